@@ -1,0 +1,101 @@
+# Helpers that keep every folder's CMakeLists.txt short and alike.
+#
+#   kelvra_add_core_library(<name> SOURCES ... [DEPENDS ...])
+#       Static library kelvra_<name> that must not link Qt.
+#   kelvra_add_qt_library(<name> SOURCES ... [DEPENDS ...])
+#       Static library kelvra_<name> with AUTOMOC and the Qt strictness defines.
+#   kelvra_add_test(<name> SOURCES ... [DEPENDS ...] [QT] [XVFB] [DBUS])
+#       GoogleTest executable <name>_test, registered with ctest through the
+#       isolating runner (pinned TZ and locale, private HOME and XDG folders).
+#       XVFB runs it under a private X server, DBUS on a private session bus.
+#   kelvra_add_benchmark(<name> SOURCES ... [DEPENDS ...])
+#       Google Benchmark executable <name>_benchmark; never run by ctest.
+
+set(KELVRA_QT_DEFINES QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+    QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
+
+function(_kelvra_is_qt_target out dep)
+  set(${out} FALSE PARENT_SCOPE)
+  if(dep MATCHES "^Qt6?::")
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(kelvra_add_core_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  foreach(dep IN LISTS ARG_DEPENDS)
+    _kelvra_is_qt_target(is_qt "${dep}")
+    if(is_qt)
+      message(FATAL_ERROR "kelvra_${name} is a core library and must not link ${dep}")
+    endif()
+  endforeach()
+  add_library(kelvra_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(kelvra_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(kelvra_${name} PUBLIC ${ARG_DEPENDS})
+  set_target_properties(kelvra_${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+endfunction()
+
+function(kelvra_add_qt_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(kelvra_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(kelvra_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(kelvra_${name} PUBLIC ${ARG_DEPENDS})
+  target_compile_definitions(kelvra_${name} PUBLIC ${KELVRA_QT_DEFINES})
+  set_target_properties(kelvra_${name} PROPERTIES AUTOMOC ON)
+endfunction()
+
+function(kelvra_add_test name)
+  if(NOT KELVRA_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "QT;XVFB;DBUS" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name}_test ${ARG_SOURCES})
+  target_link_libraries(${name}_test PRIVATE ${ARG_DEPENDS} kelvra_test_support
+                        GTest::gtest GTest::gmock)
+  if(ARG_QT OR ARG_XVFB OR ARG_DBUS)
+    target_link_libraries(${name}_test PRIVATE kelvra_test_support_qt)
+    target_compile_definitions(${name}_test PRIVATE ${KELVRA_QT_DEFINES})
+    set_target_properties(${name}_test PROPERTIES AUTOMOC ON)
+  else()
+    target_link_libraries(${name}_test PRIVATE kelvra_test_main)
+  endif()
+  set(mode plain)
+  if(ARG_XVFB AND ARG_DBUS)
+    set(mode xvfb-dbus)
+  elseif(ARG_XVFB)
+    set(mode xvfb)
+  elseif(ARG_DBUS)
+    set(mode dbus)
+  endif()
+  add_test(NAME ${name}
+           COMMAND "${PROJECT_SOURCE_DIR}/tests/support/run_test.sh" ${mode} $<TARGET_FILE:${name}_test>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endfunction()
+
+function(kelvra_add_benchmark name)
+  if(NOT KELVRA_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name}_benchmark ${ARG_SOURCES})
+  target_link_libraries(${name}_benchmark PRIVATE ${ARG_DEPENDS} benchmark::benchmark_main)
+endfunction()
+
+#   kelvra_add_qml_test(<name> QML_DIR <dir> [DEPENDS ...] [IMPORT_PATHS ...])
+#       Qt Quick Test executable <name>_qmltest running the tst_*.qml files of
+#       <dir> offscreen; DEPENDS should name the QML modules' plugin targets.
+function(kelvra_add_qml_test name)
+  if(NOT KELVRA_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "QML_DIR" "DEPENDS;SOURCES" ${ARGN})
+  add_executable(${name}_qmltest "${PROJECT_SOURCE_DIR}/tests/support/qml_test_main.cpp" ${ARG_SOURCES})
+  target_link_libraries(${name}_qmltest PRIVATE Qt6::QuickTest Qt6::Qml Qt6::Quick Qt6::Widgets ${ARG_DEPENDS})
+  target_compile_definitions(${name}_qmltest PRIVATE ${KELVRA_QT_DEFINES}
+    QUICK_TEST_SOURCE_DIR="${ARG_QML_DIR}" KELVRA_QML_IMPORT_DIR="${CMAKE_BINARY_DIR}/qml")
+  set_target_properties(${name}_qmltest PROPERTIES AUTOMOC ON)
+  add_test(NAME ${name}_qml
+           COMMAND "${PROJECT_SOURCE_DIR}/tests/support/run_test.sh" plain $<TARGET_FILE:${name}_qmltest>
+                   -input "${ARG_QML_DIR}")
+  set_tests_properties(${name}_qml PROPERTIES TIMEOUT 300)
+endfunction()
