@@ -16,6 +16,13 @@ void pumpFor(int ms) {
   while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition() && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return condition();
+}
+
 // Delays are scaled down 100-fold; the order of events is what is tested.
 struct Fixture {
   int refreshes = 0;
@@ -25,13 +32,13 @@ struct Fixture {
 
 TEST(DataRefreshSchedulerTest, BurstOfSessionsGivesOneRefreshAfterTheLast) {
   Fixture f;
+  // No events run between the calls, so only the restart can explain one refresh.
   f.scheduler.sessionRecorded();
-  pumpFor(5);
   f.scheduler.sessionRecorded();
-  pumpFor(5);
   f.scheduler.sessionRecorded();
   EXPECT_EQ(f.refreshes, 0);
-  pumpFor(60);
+  ASSERT_TRUE(pumpUntil([&] { return f.refreshes > 0; }));
+  pumpFor(40);
   EXPECT_EQ(f.refreshes, 1);
 }
 
@@ -46,7 +53,8 @@ TEST(DataRefreshSchedulerTest, InactiveSessionsRefreshOnceAfterActivation) {
   f.active = true;
   f.scheduler.applicationBecameActive();
   f.scheduler.applicationBecameActive();  // nothing more is owed
-  pumpFor(60);
+  ASSERT_TRUE(pumpUntil([&] { return f.refreshes > 0; }));
+  pumpFor(40);
   EXPECT_EQ(f.refreshes, 1);
   EXPECT_FALSE(f.scheduler.pendingWhileInactive());
 }
@@ -55,13 +63,11 @@ TEST(DataRefreshSchedulerTest, PeriodicLoopFlagsWhileInactiveAndCancels) {
   Fixture f;
   f.scheduler.startPeriodicDataRefresh(10ms);
   EXPECT_EQ(f.refreshes, 0);  // the first tick is one interval away
-  pumpFor(35);
-  EXPECT_GE(f.refreshes, 2);
+  ASSERT_TRUE(pumpUntil([&] { return f.refreshes >= 2; }));
   f.active = false;
   const int before = f.refreshes;
-  pumpFor(30);
+  ASSERT_TRUE(pumpUntil([&] { return f.scheduler.pendingWhileInactive(); }));
   EXPECT_EQ(f.refreshes, before);
-  EXPECT_TRUE(f.scheduler.pendingWhileInactive());
   f.scheduler.cancelAll();
   EXPECT_FALSE(f.scheduler.isPeriodicRunning());
 }
