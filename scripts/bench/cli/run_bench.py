@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Times `kelvra` commands as whole processes on a generated year of data,
+side by side with the sqlite3 shell running the same SQL on the same file
+(the floor), and prints the ratios.
+
+Usage: run_bench.py KELVRA_BINARY [--data DIR] [--runs 30]
+
+Without --data a year is generated into a temporary folder first
+(generate_year.py beside this script).
+"""
+import argparse
+import datetime as dt
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def fmt(t):
+    return t.strftime("%Y-%m-%dT%H:%M:%S")
+
+
+def lit(text):
+    return "'" + text.replace("'", "''") + "'"
+
+
+def dedup(start, end):
+    return ("  AND (usage.metadata_hash = 'direct_observation'\n"
+            "       OR NOT EXISTS (\n"
+            "           SELECT 1 FROM usage _dedup\n"
+            "           WHERE _dedup.app_name        = usage.app_name\n"
+            "             AND _dedup.start_time      = usage.start_time\n"
+            "             AND _dedup.metadata_hash   = 'direct_observation'\n"
+            f"             AND _dedup.start_time >= {lit(start)}\n"
+            f"             AND _dedup.start_time <  {lit(end)}\n"
+            "           LIMIT 1\n"
+            "       ))")
+
+
+def cases():
+    now = dt.datetime.now()
+    today = now.replace(hour=0, minute=0, second=0, microsecond=0)
+    tomorrow = fmt(today + dt.timedelta(days=1))
+    t0 = fmt(today)
+    d30 = fmt(now - dt.timedelta(days=30))
+    d7 = fmt(now - dt.timedelta(days=7))
+    today_sql = (
+        "SELECT stream_type, SUM(duration_seconds) AS total_seconds, COUNT(*) AS session_count\n"
+        f"FROM usage\nWHERE start_time >= {lit(t0)} AND start_time < {lit(tomorrow)}\n"
+        + dedup(t0, tomorrow) + "\nGROUP BY stream_type;\n"
+        "SELECT app_name, SUM(duration_seconds) AS total_seconds, COUNT(*) AS session_count\n"
+        f"FROM usage\nWHERE start_time >= {lit(t0)} AND start_time < {lit(tomorrow)}\n"
+        + dedup(t0, tomorrow) + "\nGROUP BY app_name\nORDER BY total_seconds DESC\nLIMIT 20;")
+    top_sql = (
+        "SELECT app_name, SUM(duration_seconds) AS total_seconds, COUNT(*) AS session_count\n"
+        f"FROM usage\nWHERE start_time >= {lit(d30)} AND start_time < {lit(tomorrow)}"
+        + dedup(d30, tomorrow) + " GROUP BY app_name ORDER BY total_seconds DESC LIMIT 25;")
+    sessions_sql = (
+        "SELECT app_name, duration_seconds, start_time, stream_type, device_id, metadata_hash\n"
+        f"FROM usage\nWHERE start_time >= {lit(d7)} AND start_time < {lit(tomorrow)}"
+        + dedup(d7, tomorrow) + " ORDER BY start_time DESC LIMIT 50;")
+    aggregate = ("SELECT app_name, SUM(duration_seconds) AS seconds FROM usage "
+                 "GROUP BY app_name ORDER BY seconds DESC LIMIT 10")
+    return [
+        ("today", ["today"], today_sql),
+        ("top-apps --since 30d", ["top-apps", "--since", "30d"], top_sql),
+        ("sessions --since 7d --limit 50", ["sessions", "--since", "7d", "--limit", "50"], sessions_sql),
+        ("sql aggregate", ["sql", aggregate], aggregate + ";"),
+    ]
+
+
+def timed(command, env, runs):
+    for _ in range(3):
+        subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    samples = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        samples.append(time.perf_counter() - start)
+    return statistics.median(samples)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("kelvra")
+    parser.add_argument("--data")
+    parser.add_argument("--runs", type=int, default=30)
+    args = parser.parse_args()
+    sqlite = shutil.which("sqlite3")
+    if not sqlite:
+        sys.exit("the sqlite3 shell is needed for the floor (apt-get install sqlite3)")
+    scratch = None
+    data = args.data
+    if not data:
+        scratch = tempfile.mkdtemp(prefix="kelvra-bench-")
+        data = scratch
+        subprocess.run([sys.executable, os.path.join(HERE, "generate_year.py"), data], check=True)
+    env = dict(os.environ, KELVRA_DATA_DIR=data)
+    env.pop("SCREENTIME_DB_PATH", None)
+    database = os.path.join(data, "screentime.db")
+    rows = subprocess.run([sqlite, "-readonly", database, "SELECT COUNT(*) FROM usage"], capture_output=True,
+                          text=True, check=True).stdout.strip()
+    print(f"data: {database} ({rows} usage rows), median of {args.runs} runs\n")
+    print(f"{'command':34} {'kelvra ms':>10} {'sqlite3 ms':>11} {'ratio':>6}")
+    for label, words, sql in cases():
+        tool = timed([args.kelvra] + words, env, args.runs)
+        floor = timed([sqlite, "-readonly", "-json", database, sql], env, args.runs)
+        print(f"{label:34} {tool * 1000:10.2f} {floor * 1000:11.2f} {tool / floor:6.2f}")
+    if scratch:
+        shutil.rmtree(scratch)
+
+
+if __name__ == "__main__":
+    main()
