@@ -41,8 +41,8 @@ std::string directObservationFilter(const std::string& alias) {
          s +
          "\n"
          "             AND _dedup.metadata_hash   = 'direct_observation'\n"
-         "             AND _dedup.start_time >= ?\n"
-         "             AND _dedup.start_time <  ?\n"
+         "             AND +_dedup.start_time >= ?\n"
+         "             AND +_dedup.start_time <  ?\n"
          "           LIMIT 1\n"
          "       ))";
 }

@@ -23,7 +23,10 @@ std::optional<std::string> optionalAppName(const Arguments& args);
 std::optional<std::string> optionalText(const Arguments& args, const std::string& name);
 
 // "  AND (H = 'direct_observation' OR NOT EXISTS (...))" with two
-// placeholders for the range start and end.
+// placeholders for the range start and end. The twin's range test uses
+// unary plus so that SQLite looks the twin up by (metadata_hash,
+// start_time, app_name) equality instead of scanning the whole range for
+// every imported row, which made year-long ranges take minutes.
 std::string directObservationFilter(const std::string& alias);
 
 // Exact match first, else the app with the most time whose dotless lower

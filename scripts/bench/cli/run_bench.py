@@ -36,8 +36,8 @@ def dedup(start, end):
             "           WHERE _dedup.app_name        = usage.app_name\n"
             "             AND _dedup.start_time      = usage.start_time\n"
             "             AND _dedup.metadata_hash   = 'direct_observation'\n"
-            f"             AND _dedup.start_time >= {lit(start)}\n"
-            f"             AND _dedup.start_time <  {lit(end)}\n"
+            f"             AND +_dedup.start_time >= {lit(start)}\n"
+            f"             AND +_dedup.start_time <  {lit(end)}\n"
             "           LIMIT 1\n"
             "       ))")
 
