@@ -235,6 +235,23 @@ bool Database::categoryTableExists() {
   return sqlite3_step(statement.handle) == SQLITE_ROW;
 }
 
+bool Database::isHardened() const {
+  auto flag = [this](int op) {
+    int value = -1;
+    sqlite3_db_config(m_handle, op, -1, &value);
+    return value;
+  };
+  if (flag(SQLITE_DBCONFIG_DEFENSIVE) != 1 || flag(SQLITE_DBCONFIG_TRUSTED_SCHEMA) != 0 ||
+      flag(SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION) != 0) {
+    return false;
+  }
+  for (const char* schema : {"main", "cat", "inp"}) {
+    // -1: not attached; 0: writable.
+    if (sqlite3_db_readonly(m_handle, schema) == 0) return false;
+  }
+  return true;
+}
+
 std::optional<LiveSession> readCurrentSession(const DataPaths& paths) {
   std::ifstream file(paths.currentSessionPath, std::ios::binary);
   if (!file) return std::nullopt;

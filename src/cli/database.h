@@ -61,6 +61,9 @@ class Database {
   Json readOnlyQuery(const std::string& sql);
   bool hasInputTable(const std::string& name);
   bool categoryTableExists();
+  // Defensive mode on, schema code untrusted, extensions off, and every
+  // open schema (main and the attached ones) read-only.
+  bool isHardened() const;
 
  private:
   Json run(const std::string& sql, const std::vector<SQLValue>& params, bool requireReadOnly,

@@ -108,6 +108,9 @@ TEST(CliDatabase, NothingCanBeWrittenThroughTheTool) {
   const auto beforeMain = kelvra::testing::readFile(world.file("screentime.db"));
   const DataPaths paths = resolveDataPaths(world.environment());
   Database database(paths);
+  EXPECT_TRUE(database.isHardened());
+  EXPECT_TRUE(database.hasInputTable("keystroke_events"));
+  EXPECT_TRUE(database.categoryTableExists());
   // Statements that start like a query but write are refused before they run.
   for (const std::string sql : {
            "WITH x AS (SELECT 1) INSERT INTO cat.app_category_map (app_name, category) VALUES ('a', 'b')",

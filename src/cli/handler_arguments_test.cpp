@@ -1,12 +1,14 @@
 #include "cli/handler_arguments.h"
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 #include <gtest/gtest.h>
 
 #include "cli/cli_test_support.h"
 #include "cli/json_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace kelvra::cli {
 namespace {
@@ -56,6 +58,23 @@ TEST(CliRanges, SinceSpecifiers) {
   // Month arithmetic stays within the target month.
   const double march31 = 1711899000;  // 2024-03-31T15:30:00
   EXPECT_EQ(parseRangeStart(std::string("1m"), std::nullopt, {march31, 1}).start, "2024-02-29T15:30:00");
+}
+
+// Day arithmetic keeps the wall-clock time across a daylight-saving change.
+TEST(CliRanges, CalendarArithmeticAcrossDaylightSaving) {
+  struct ZoneReset {
+    ~ZoneReset() { tzset(); }
+  } reset;  // destroyed after the variable is restored
+  kelvra::testing::ScopedEnv zone("TZ", "America/New_York");
+  tzset();
+  const double now = 1710099000;  // 2024-03-10T15:30:00-04:00, the day clocks went forward
+  EXPECT_EQ(formatLocalTimestamp(now), "2024-03-10T15:30:00");
+  EXPECT_EQ(parseRangeStart(std::string("1d"), std::nullopt, {now, 0}).start, "2024-03-09T15:30:00");
+  const DateRange today = parseRangeStart(std::string("today"), std::nullopt, {now, 0});
+  EXPECT_EQ(today.start, "2024-03-10T00:00:00");
+  EXPECT_EQ(today.end, "2024-03-11T00:00:00");
+  EXPECT_EQ(parseRangeStart(std::string("all"), std::nullopt, {now, 0}).start, "1969-12-31T19:00:00");
+  EXPECT_EQ(parseISOTimestamp("2024-03-10T03:00:00"), 1710054000);
 }
 
 TEST(CliRanges, UntilAndTimestamps) {

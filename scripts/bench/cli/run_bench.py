@@ -3,13 +3,15 @@
 side by side with the sqlite3 shell running the same SQL on the same file
 (the floor), and prints the ratios.
 
-Usage: run_bench.py KELVRA_BINARY [--data DIR] [--runs 30]
+Usage: run_bench.py KELVRA_BINARY [--data DIR] [--runs 30] [--check-all]
 
 Without --data a year is generated into a temporary folder first
-(generate_year.py beside this script).
+(generate_year.py beside this script). --check-all also runs every catalogue
+tool once over the whole history and fails when one does not answer.
 """
 import argparse
 import datetime as dt
+import json
 import os
 import shutil
 import statistics
@@ -85,11 +87,34 @@ def timed(command, env, runs):
     return statistics.median(samples)
 
 
+def check_all(kelvra, env):
+    listing = subprocess.run([kelvra, "list-commands"], env=env, capture_output=True, text=True, check=True)
+    failures = 0
+    for entry in json.loads(listing.stdout):
+        name = entry["name"]
+        words = [kelvra, "call", name]
+        if name == "get_app_detail":
+            words += ["--app-name", "slack"]
+        elif name == "raw_query":
+            words += ["--sql", "SELECT COUNT(*) AS n FROM usage"]
+        elif name not in ("get_schema", "get_today", "get_devices", "get_stream_types", "get_category_mappings",
+                          "compare_periods", "get_abandoned_apps"):
+            words += ["--since", "all"]
+        start = time.perf_counter()
+        result = subprocess.run(words, env=env, capture_output=True, text=True)
+        elapsed = (time.perf_counter() - start) * 1000
+        ok = result.returncode == 0 and isinstance(json.loads(result.stdout or "null"), (dict, list))
+        failures += 0 if ok else 1
+        print(f"{'ok ' if ok else 'BAD'} {name:30} {elapsed:8.1f} ms {result.stderr.strip()}")
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("kelvra")
     parser.add_argument("--data")
     parser.add_argument("--runs", type=int, default=30)
+    parser.add_argument("--check-all", action="store_true")
     args = parser.parse_args()
     sqlite = shutil.which("sqlite3")
     if not sqlite:
@@ -111,8 +136,10 @@ def main():
         tool = timed([args.kelvra] + words, env, args.runs)
         floor = timed([sqlite, "-readonly", "-json", database, sql], env, args.runs)
         print(f"{label:34} {tool * 1000:10.2f} {floor * 1000:11.2f} {tool / floor:6.2f}")
+    failures = check_all(args.kelvra, env) if args.check_all else 0
     if scratch:
         shutil.rmtree(scratch)
+    sys.exit(1 if failures else 0)
 
 
 if __name__ == "__main__":
