@@ -39,6 +39,8 @@ TEST(CliCommandLine, DispatchAndOptionEdgeCases) {
       {{"raw-query", "--sql", "SELECT 1 AS one"}, 0, "{\n  \"row_count\" : 1", ""},
       {{"SQL", "SELECT", "1", "AS", "one"}, 0, "{\n  \"row_count\" : 1", ""},
       {{"query", "--json", R"({"sql":"SELECT 2 AS two"})"}, 0, "{\n  \"row_count\" : 1", ""},
+      {{"sql", "select 1 as one where 0;"}, 0, "{\n  \"row_count\" : 0,\n  \"rows\" : []\n}\n", ""},
+      {{"sql", "WITH", "x", "AS", "(SELECT", "1)", "SELECT", "*", "FROM", "x", "--limit", "2"}, 0, "{", ""},
       {{"sql"}, 1, "", "Missing required argument: sql"},
       {{"sql", "--sql="}, 1, "", "Missing required argument: sql"},
       {{"top-apps", "7d"}, 1, "", "Unexpected positional argument: 7d"},
