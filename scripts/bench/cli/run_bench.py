@@ -76,15 +76,23 @@ def cases():
     ]
 
 
-def timed(command, env, runs):
+def once(command, env):
+    start = time.perf_counter()
+    subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start
+
+
+def timed_pair(first, second, env, runs):
+    """Median wall times of two commands, run alternately so that a change
+    in machine load affects both alike."""
     for _ in range(3):
-        subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    samples = []
+        once(first, env)
+        once(second, env)
+    a, b = [], []
     for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        samples.append(time.perf_counter() - start)
-    return statistics.median(samples)
+        a.append(once(first, env))
+        b.append(once(second, env))
+    return statistics.median(a), statistics.median(b)
 
 
 def check_all(kelvra, env):
@@ -133,8 +141,8 @@ def main():
     print(f"data: {database} ({rows} usage rows), median of {args.runs} runs\n")
     print(f"{'command':34} {'kelvra ms':>10} {'sqlite3 ms':>11} {'ratio':>6}")
     for label, words, sql in cases():
-        tool = timed([args.kelvra] + words, env, args.runs)
-        floor = timed([sqlite, "-readonly", "-json", database, sql], env, args.runs)
+        tool, floor = timed_pair([args.kelvra] + words, [sqlite, "-readonly", "-json", database, sql], env,
+                                 args.runs)
         print(f"{label:34} {tool * 1000:10.2f} {floor * 1000:11.2f} {tool / floor:6.2f}")
     failures = check_all(args.kelvra, env) if args.check_all else 0
     if scratch:
