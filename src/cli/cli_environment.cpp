@@ -25,8 +25,8 @@ int localeFirstWeekday() {
   // _NL_TIME_FIRST_WEEKDAY counts from that day, starting at 1.
   const int firstDay = static_cast<unsigned char>(nl_langinfo(_NL_TIME_FIRST_WEEKDAY)[0]);
   // A word value: only the low 32 bits of the returned pointer carry it.
-  const auto weekStart =
-      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(nl_langinfo(_NL_TIME_WEEK_1STDAY)));
+  const auto weekStart = static_cast<std::uint32_t>(
+      reinterpret_cast<std::uintptr_t>(nl_langinfo(_NL_TIME_WEEK_1STDAY)));
   const int base = weekStart == 19971201 ? 1 : 0;
   if (firstDay >= 1 && firstDay <= 7) return (base + firstDay - 1) % 7;
 #endif

@@ -8,9 +8,13 @@
 
 namespace kelvra::cli::testing {
 
-std::filesystem::path fixtureDir() { return KELVRA_CLI_FIXTURE_DIR; }
+std::filesystem::path fixtureDir() {
+  return KELVRA_CLI_FIXTURE_DIR;
+}
 
-std::string fixtureScript(const std::string& name) { return kelvra::testing::readFile(fixtureDir() / name); }
+std::string fixtureScript(const std::string& name) {
+  return kelvra::testing::readFile(fixtureDir() / name);
+}
 
 void buildDatabase(const std::filesystem::path& database, const std::string& script) {
   sqlite3* db = nullptr;
@@ -31,8 +35,10 @@ void buildDatabase(const std::filesystem::path& database, const std::string& scr
 FixtureWorld::FixtureWorld(Options options) : m_dataDir(m_temp.path() / "data") {
   std::filesystem::create_directories(m_dataDir);
   buildDatabase(m_dataDir / "screentime.db", fixtureScript("screentime.sql"));
-  if (options.categories) buildDatabase(m_dataDir / "category-mappings.db", fixtureScript("category-mappings.sql"));
-  if (options.input) buildDatabase(m_dataDir / "input-tracking.db", fixtureScript("input-tracking.sql"));
+  if (options.categories)
+    buildDatabase(m_dataDir / "category-mappings.db", fixtureScript("category-mappings.sql"));
+  if (options.input)
+    buildDatabase(m_dataDir / "input-tracking.db", fixtureScript("input-tracking.sql"));
   variables["KELVRA_DATA_DIR"] = m_dataDir.string();
 }
 

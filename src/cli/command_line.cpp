@@ -13,7 +13,9 @@ std::string lowerAscii(std::string text) {
   return text;
 }
 
-bool startsWithDashes(const std::string& word) { return word.rfind("--", 0) == 0; }
+bool startsWithDashes(const std::string& word) {
+  return word.rfind("--", 0) == 0;
+}
 
 std::string underscored(std::string key) {
   for (char& c : key) {
@@ -24,7 +26,8 @@ std::string underscored(std::string key) {
 
 class JsonTopLevelError : public std::runtime_error {
  public:
-  JsonTopLevelError() : std::runtime_error("Invalid JSON: the top level must be an object or an array") {}
+  JsonTopLevelError()
+      : std::runtime_error("Invalid JSON: the top level must be an object or an array") {}
 };
 
 std::string runCommand(const std::string& name, const Arguments& args, const CliEnvironment& env) {
@@ -54,11 +57,13 @@ const std::string& helpText() {
       "  kelvra top-apps --since 7d --limit 20\n"
       "  kelvra sessions --since today --app-name Slack --limit 50\n"
       "  kelvra call get_heatmap --since 30d --stream-type app_usage\n"
-      "  kelvra sql 'SELECT app_name, SUM(duration_seconds) AS seconds FROM usage GROUP BY app_name ORDER BY "
+      "  kelvra sql 'SELECT app_name, SUM(duration_seconds) AS seconds FROM usage GROUP BY "
+      "app_name ORDER BY "
       "seconds DESC LIMIT 10'\n"
       "\n"
       "Options:\n"
-      "  --key value                         Adds an argument, with hyphens converted to underscores\n"
+      "  --key value                         Adds an argument, with hyphens converted to "
+      "underscores\n"
       "  --key=value                         Same as above\n"
       "  --json '{\"since\":\"7d\"}'             Merge a JSON object into arguments\n"
       "\n"
@@ -70,7 +75,8 @@ const std::string& helpText() {
 std::optional<std::string> resolveCommandAlias(const std::string& word) {
   const auto first = word.find_first_not_of(" \t\n\r\v\f");
   if (first == std::string::npos) return std::nullopt;
-  const std::string name = underscored(word.substr(first, word.find_last_not_of(" \t\n\r\v\f") - first + 1));
+  const std::string name =
+      underscored(word.substr(first, word.find_last_not_of(" \t\n\r\v\f") - first + 1));
   std::set<std::string> names;
   for (const auto& entry : Tools::all()) names.insert(entry["name"].get<std::string>());
   if (names.count(name)) return name;
@@ -126,7 +132,8 @@ Json listCommands() {
   for (const auto& entry : Tools::all()) {
     const auto name = entry.find("name");
     const auto description = entry.find("description");
-    if (name == entry.end() || !name->is_string() || description == entry.end() || !description->is_string()) {
+    if (name == entry.end() || !name->is_string() || description == entry.end() ||
+        !description->is_string()) {
       continue;
     }
     list.push_back(Json{{"name", *name}, {"description", *description}});
@@ -134,7 +141,8 @@ Json listCommands() {
   return list;
 }
 
-CommandResult dispatchCommandLine(const std::vector<std::string>& arguments, const CliEnvironment& env) {
+CommandResult dispatchCommandLine(const std::vector<std::string>& arguments,
+                                  const CliEnvironment& env) {
   CommandResult result;
   const std::string keyword = arguments.empty() ? std::string() : lowerAscii(arguments[0]);
   if (arguments.empty() || keyword == "help" || keyword == "--help" || keyword == "-h") {
@@ -150,8 +158,8 @@ CommandResult dispatchCommandLine(const std::vector<std::string>& arguments, con
     if (keyword == "call") {
       const auto name = rest.empty() ? std::nullopt : resolveCommandAlias(rest[0]);
       if (!name) throw CLIError("Usage: call <command-name> [--key value ...]");
-      result.standardOutput =
-          runCommand(*name, parseCommandOptions(std::vector<std::string>(rest.begin() + 1, rest.end())), env);
+      result.standardOutput = runCommand(
+          *name, parseCommandOptions(std::vector<std::string>(rest.begin() + 1, rest.end())), env);
     } else if (keyword == "sql" || keyword == "query") {
       Arguments args;
       if (rest.empty() || startsWithDashes(rest[0])) {
@@ -169,7 +177,8 @@ CommandResult dispatchCommandLine(const std::vector<std::string>& arguments, con
     }
   } catch (const std::exception& error) {
     result.standardOutput.clear();
-    result.standardError = std::string("Error: ") + error.what() + "\nRun `kelvra help` for usage.\n";
+    result.standardError =
+        std::string("Error: ") + error.what() + "\nRun `kelvra help` for usage.\n";
     result.status = 1;
   }
   return result;

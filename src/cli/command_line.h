@@ -23,7 +23,8 @@ struct CommandResult {
 };
 
 // The whole command: never throws, status 0 or 1.
-CommandResult dispatchCommandLine(const std::vector<std::string>& arguments, const CliEnvironment& env);
+CommandResult dispatchCommandLine(const std::vector<std::string>& arguments,
+                                  const CliEnvironment& env);
 
 std::optional<std::string> resolveCommandAlias(const std::string& word);
 Arguments parseCommandOptions(const std::vector<std::string>& words);

@@ -1,8 +1,7 @@
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
-
-#include <gtest/gtest.h>
 
 #include "cli/cli_test_support.h"
 #include "cli/json_writer.h"
@@ -40,7 +39,10 @@ TEST(CliCommandLine, DispatchAndOptionEdgeCases) {
       {{"SQL", "SELECT", "1", "AS", "one"}, 0, "{\n  \"row_count\" : 1", ""},
       {{"query", "--json", R"({"sql":"SELECT 2 AS two"})"}, 0, "{\n  \"row_count\" : 1", ""},
       {{"sql", "select 1 as one where 0;"}, 0, "{\n  \"row_count\" : 0,\n  \"rows\" : []\n}\n", ""},
-      {{"sql", "WITH", "x", "AS", "(SELECT", "1)", "SELECT", "*", "FROM", "x", "--limit", "2"}, 0, "{", ""},
+      {{"sql", "WITH", "x", "AS", "(SELECT", "1)", "SELECT", "*", "FROM", "x", "--limit", "2"},
+       0,
+       "{",
+       ""},
       {{"sql"}, 1, "", "Missing required argument: sql"},
       {{"sql", "--sql="}, 1, "", "Missing required argument: sql"},
       {{"top-apps", "7d"}, 1, "", "Unexpected positional argument: 7d"},
@@ -85,7 +87,8 @@ TEST(CliCommandLine, OptionParsingTable) {
       {{"--limit", "--since", "7d"}, {{"limit", true}, {"since", "7d"}}},
       {{"--limit=-5"}, {{"limit", -5}}},
       {{"--limit", "-5"}, {{"limit", -5}}},
-      {{"--stream-type", "web_usage", "--stream_type", "app_usage"}, {{"stream_type", "app_usage"}}},
+      {{"--stream-type", "web_usage", "--stream_type", "app_usage"},
+       {{"stream_type", "app_usage"}}},
       {{"--json", R"({"limit":3})", "--limit", "7"}, {{"limit", 7}}},
       {{"--limit", "7", "--json", R"({"limit":3})"}, {{"limit", 3}}},
       {{"--json", R"({"app-name":"x"})"}, {{"app-name", "x"}}},
@@ -156,8 +159,9 @@ TEST(CliCommandLine, OpenFailureIsReportedBeforeAnyArgumentIsRead) {
        {std::vector<std::string>{"sql"}, {"today"}, {"app-detail"}}) {
     const auto result = world.run(arguments);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.standardError, "Error: Failed to open database at " + (world.dataDir() / "missing").string() +
-                                        "/screentime.db: unable to open database file\n" + kUsageLine);
+    EXPECT_EQ(result.standardError,
+              "Error: Failed to open database at " + (world.dataDir() / "missing").string() +
+                  "/screentime.db: unable to open database file\n" + kUsageLine);
   }
 }
 
@@ -165,8 +169,8 @@ TEST(CliCommandLine, OpenFailureIsReportedBeforeAnyArgumentIsRead) {
 TEST(CliCommandLine, ExecutableExitStatusAndStreams) {
   FixtureWorld world;
   auto run = [&](const std::string& arguments, std::string& out) {
-    const std::string command = "KELVRA_DATA_DIR='" + world.dataDir().string() + "' '" KELVRA_CLI_EXECUTABLE "' " +
-                                arguments + " 2>/dev/null";
+    const std::string command = "KELVRA_DATA_DIR='" + world.dataDir().string() +
+                                "' '" KELVRA_CLI_EXECUTABLE "' " + arguments + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
     out.clear();
@@ -175,8 +179,10 @@ TEST(CliCommandLine, ExecutableExitStatusAndStreams) {
   };
   std::string out;
   EXPECT_EQ(run("sql 'SELECT 3600.0 AS s, 0.5 AS h, 1 AS i'", out), 0);
-  EXPECT_EQ(out, "{\n  \"row_count\" : 1,\n  \"rows\" : [\n    {\n      \"h\" : 0.5,\n      \"i\" : 1,\n      \"s\" : 3600\n"
-                 "    }\n  ]\n}\n");
+  EXPECT_EQ(out,
+            "{\n  \"row_count\" : 1,\n  \"rows\" : [\n    {\n      \"h\" : 0.5,\n      \"i\" : "
+            "1,\n      \"s\" : 3600\n"
+            "    }\n  ]\n}\n");
   EXPECT_EQ(run("sql 'DELETE FROM usage'", out), 1);
   EXPECT_EQ(out, "");
   EXPECT_EQ(run("", out), 0);

@@ -38,14 +38,17 @@ std::optional<std::string> variable(const CliEnvironment& env, const std::string
 }
 
 std::string parentFolder(const std::string& file) {
-  std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(file)).lexically_normal();
+  std::filesystem::path path =
+      std::filesystem::absolute(std::filesystem::path(file)).lexically_normal();
   std::string text = path.string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   path = std::filesystem::path(text).parent_path();
   return path.empty() ? std::string("/") : path.string();
 }
 
-std::string errorMessage(sqlite3* db) { return db ? sqlite3_errmsg(db) : "unknown"; }
+std::string errorMessage(sqlite3* db) {
+  return db ? sqlite3_errmsg(db) : "unknown";
+}
 
 bool fileExists(const std::string& path) {
   std::error_code ec;
@@ -127,21 +130,24 @@ Database::Database(const DataPaths& paths) {
     if (!fileExists(path)) return;
     Statement statement;
     if (sqlite3_prepare_v2(m_handle, sql, -1, &statement.handle, nullptr) != SQLITE_OK) return;
-    if (sqlite3_bind_text(statement.handle, 1, path.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK) return;
+    if (sqlite3_bind_text(statement.handle, 1, path.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK)
+      return;
     sqlite3_step(statement.handle);  // a failed attach leaves the schema out
   };
   attach(paths.categoryDatabasePath, "ATTACH DATABASE ? AS cat");
   attach(paths.inputDatabasePath, "ATTACH DATABASE ? AS inp");
 }
 
-Database::~Database() { sqlite3_close(m_handle); }
+Database::~Database() {
+  sqlite3_close(m_handle);
+}
 
 Json Database::query(const std::string& sql, const std::vector<SQLValue>& params) {
   return run(sql, params, false, sql);
 }
 
-Json Database::run(const std::string& sql, const std::vector<SQLValue>& params, bool requireReadOnly,
-                   const std::string& userText) {
+Json Database::run(const std::string& sql, const std::vector<SQLValue>& params,
+                   bool requireReadOnly, const std::string& userText) {
   Statement statement;
   if (sqlite3_prepare_v2(m_handle, sql.c_str(), -1, &statement.handle, nullptr) != SQLITE_OK ||
       statement.handle == nullptr) {
@@ -184,18 +190,22 @@ Json Database::run(const std::string& sql, const std::vector<SQLValue>& params, 
         case SQLITE_INTEGER:
           cell = static_cast<std::int64_t>(sqlite3_column_int64(statement.handle, c));
           break;
-        case SQLITE_FLOAT: cell = sqlite3_column_double(statement.handle, c); break;
+        case SQLITE_FLOAT:
+          cell = sqlite3_column_double(statement.handle, c);
+          break;
         case SQLITE_TEXT: {
           const auto* text = sqlite3_column_text(statement.handle, c);
           const int bytes = sqlite3_column_bytes(statement.handle, c);
           if (text) {
-            cell = sanitizeUtf8(std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes)));
+            cell = sanitizeUtf8(
+                std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes)));
           } else {
             cell = nullptr;
           }
           break;
         }
-        default: cell = nullptr;  // NULL, and BLOBs never reach the output
+        default:
+          cell = nullptr;  // NULL, and BLOBs never reach the output
       }
     }
     rows.push_back(std::move(row));
@@ -208,17 +218,18 @@ Json Database::readOnlyQuery(const std::string& sql) {
   const std::string text = guardTrim(sql);
   std::string upper = text;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const bool startsLikeQuery =
-      upper.rfind("SELECT", 0) == 0 || upper.rfind("WITH", 0) == 0 || upper.rfind("EXPLAIN", 0) == 0;
-  if (!startsLikeQuery || text.find(';') != std::string::npos) throw DatabaseError::notReadOnly(sql);
+  const bool startsLikeQuery = upper.rfind("SELECT", 0) == 0 || upper.rfind("WITH", 0) == 0 ||
+                               upper.rfind("EXPLAIN", 0) == 0;
+  if (!startsLikeQuery || text.find(';') != std::string::npos)
+    throw DatabaseError::notReadOnly(sql);
   return run(text, {}, true, sql);
 }
 
 bool Database::hasInputTable(const std::string& name) {
   Statement statement;
-  if (sqlite3_prepare_v2(m_handle,
-                         "SELECT name FROM inp.sqlite_master WHERE type='table' AND name = ? LIMIT 1", -1,
-                         &statement.handle, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(
+          m_handle, "SELECT name FROM inp.sqlite_master WHERE type='table' AND name = ? LIMIT 1",
+          -1, &statement.handle, nullptr) != SQLITE_OK) {
     return false;
   }
   sqlite3_bind_text(statement.handle, 1, name.c_str(), -1, SQLITE_TRANSIENT);
@@ -227,9 +238,10 @@ bool Database::hasInputTable(const std::string& name) {
 
 bool Database::categoryTableExists() {
   Statement statement;
-  if (sqlite3_prepare_v2(m_handle,
-                         "SELECT name FROM cat.sqlite_master WHERE type='table' AND name='app_category_map'",
-                         -1, &statement.handle, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(
+          m_handle,
+          "SELECT name FROM cat.sqlite_master WHERE type='table' AND name='app_category_map'", -1,
+          &statement.handle, nullptr) != SQLITE_OK) {
     return false;
   }
   return sqlite3_step(statement.handle) == SQLITE_ROW;

@@ -10,7 +10,8 @@ namespace {
 
 using testing::FixtureWorld;
 
-CliEnvironment environmentWith(std::map<std::string, std::string> vars, const std::string& home = "/home/u") {
+CliEnvironment environmentWith(std::map<std::string, std::string> vars,
+                               const std::string& home = "/home/u") {
   CliEnvironment env;
   env.variable = [vars](const std::string& name) -> std::optional<std::string> {
     const auto it = vars.find(name);
@@ -31,11 +32,17 @@ TEST(CliDatabase, DataFolderResolution) {
   const std::vector<Case> cases = {
       {{}, "/home/u/.local/share/kelvra", "/home/u/.local/share/kelvra/screentime.db"},
       {{{"XDG_DATA_HOME", "/xdg"}}, "/xdg/kelvra", "/xdg/kelvra/screentime.db"},
-      {{{"XDG_DATA_HOME", "relative"}}, "/home/u/.local/share/kelvra", "/home/u/.local/share/kelvra/screentime.db"},
+      {{{"XDG_DATA_HOME", "relative"}},
+       "/home/u/.local/share/kelvra",
+       "/home/u/.local/share/kelvra/screentime.db"},
       {{{"KELVRA_DATA_DIR", "~/tmp/x"}}, "/home/u/tmp/x", "/home/u/tmp/x/screentime.db"},
       {{{"KELVRA_DATA_DIR", " /c/ \n"}}, "/c/", "/c//screentime.db"},
-      {{{"KELVRA_DATA_DIR", "   "}, {"SCREENTIME_DB_PATH", "/a/b/screentime.db"}}, "/a/b", "/a/b/screentime.db"},
-      {{{"KELVRA_DATA_DIR", "/c"}, {"SCREENTIME_DB_PATH", "/a/b/screentime.db"}}, "/c", "/a/b/screentime.db"},
+      {{{"KELVRA_DATA_DIR", "   "}, {"SCREENTIME_DB_PATH", "/a/b/screentime.db"}},
+       "/a/b",
+       "/a/b/screentime.db"},
+      {{{"KELVRA_DATA_DIR", "/c"}, {"SCREENTIME_DB_PATH", "/a/b/screentime.db"}},
+       "/c",
+       "/a/b/screentime.db"},
       {{{"SCREENTIME_DB_PATH", "~/st.db"}}, "/home/u", "/home/u/st.db"},
   };
   for (const auto& c : cases) {
@@ -55,14 +62,16 @@ TEST(CliDatabase, NoFallbackToTheWorkingDirectory) {
   std::filesystem::current_path(dir.path());
   const DataPaths paths = resolveDataPaths(environmentWith({}, (dir / "home").string()));
   std::filesystem::current_path(previous);
-  EXPECT_EQ(paths.screenTimeDatabasePath, (dir / "home").string() + "/.local/share/kelvra/screentime.db");
+  EXPECT_EQ(paths.screenTimeDatabasePath,
+            (dir / "home").string() + "/.local/share/kelvra/screentime.db");
   try {
     Database database(paths);
     FAIL() << "opened a database that is not in the data folder";
   } catch (const DatabaseError& error) {
     EXPECT_EQ(error.kind(), DatabaseError::Kind::openFailed);
-    EXPECT_EQ(std::string(error.what()),
-              "Failed to open database at " + paths.screenTimeDatabasePath + ": unable to open database file");
+    EXPECT_EQ(std::string(error.what()), "Failed to open database at " +
+                                             paths.screenTimeDatabasePath +
+                                             ": unable to open database file");
   }
 }
 
@@ -96,7 +105,8 @@ TEST(CliDatabase, ReadOnlyGuard) {
         ADD_FAILURE() << "allowed: " << c.sql;
       } catch (const DatabaseError& error) {
         EXPECT_EQ(error.kind(), DatabaseError::Kind::notReadOnly) << c.sql;
-        EXPECT_EQ(std::string(error.what()), "Only SELECT/WITH/EXPLAIN queries are allowed: " + c.sql);
+        EXPECT_EQ(std::string(error.what()),
+                  "Only SELECT/WITH/EXPLAIN queries are allowed: " + c.sql);
       }
     }
   }
@@ -113,7 +123,8 @@ TEST(CliDatabase, NothingCanBeWrittenThroughTheTool) {
   EXPECT_TRUE(database.categoryTableExists());
   // Statements that start like a query but write are refused before they run.
   for (const std::string sql : {
-           "WITH x AS (SELECT 1) INSERT INTO cat.app_category_map (app_name, category) VALUES ('a', 'b')",
+           "WITH x AS (SELECT 1) INSERT INTO cat.app_category_map (app_name, category) VALUES "
+           "('a', 'b')",
            "WITH x AS (SELECT 1) DELETE FROM usage",
            "WITH x AS (SELECT 1) UPDATE inp.typed_words SET count = 0",
        }) {
@@ -126,9 +137,9 @@ TEST(CliDatabase, NothingCanBeWrittenThroughTheTool) {
   }
   // The connection itself, attached databases included, refuses writes even
   // when a statement bypasses the guard.
-  for (const std::string sql : {"INSERT INTO cat.app_category_map (app_name, category) VALUES ('a', 'b')",
-                                "DELETE FROM inp.keystroke_events", "DELETE FROM usage",
-                                "CREATE TABLE temp_probe (x)"}) {
+  for (const std::string sql :
+       {"INSERT INTO cat.app_category_map (app_name, category) VALUES ('a', 'b')",
+        "DELETE FROM inp.keystroke_events", "DELETE FROM usage", "CREATE TABLE temp_probe (x)"}) {
     EXPECT_THROW(database.query(sql), DatabaseError) << sql;
   }
   // Extension loading stays off.
@@ -140,16 +151,19 @@ TEST(CliDatabase, NothingCanBeWrittenThroughTheTool) {
 TEST(CliDatabase, RowValues) {
   FixtureWorld world;
   Database database(resolveDataPaths(world.environment()));
-  const Json rows = database.query("SELECT 1 AS n, 2 AS n, x'00ff' AS b, NULL AS z, 2.5 AS d, 'caf\xc3\xa9' AS t");
+  const Json rows = database.query(
+      "SELECT 1 AS n, 2 AS n, x'00ff' AS b, NULL AS z, 2.5 AS d, 'caf\xc3\xa9' AS t");
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0], (Json{{"n", 2}, {"b", nullptr}, {"z", nullptr}, {"d", 2.5}, {"t", "caf\xc3\xa9"}}));
+  EXPECT_EQ(rows[0],
+            (Json{{"n", 2}, {"b", nullptr}, {"z", nullptr}, {"d", 2.5}, {"t", "caf\xc3\xa9"}}));
   EXPECT_TRUE(database.hasInputTable("keystroke_events"));
   EXPECT_FALSE(database.hasInputTable("nope"));
   try {
     database.query("SELECT * FROM nope");
     FAIL();
   } catch (const DatabaseError& error) {
-    EXPECT_EQ(std::string(error.what()), "SQL prepare failed: no such table: nope\nSQL: SELECT * FROM nope");
+    EXPECT_EQ(std::string(error.what()),
+              "SQL prepare failed: no such table: nope\nSQL: SELECT * FROM nope");
   }
   try {
     database.query("SELECT ?", {SQLValue(std::int64_t{1}), SQLValue(std::int64_t{2})});
@@ -169,8 +183,9 @@ TEST(CliDatabase, CurrentSessionFile) {
   EXPECT_EQ(session->appName, "a");
   EXPECT_EQ(session->startTimestamp, 12.5);
   EXPECT_EQ(session->streamType, "app_usage");
-  for (const char* bad : {R"({"app_name":"a","start_timestamp":0})", R"({"app_name":1,"start_timestamp":5})",
-                          R"({"app_name":"a","start_timestamp":"5"})", R"({"app_name":"a"})", "[1]", "{"}) {
+  for (const char* bad :
+       {R"({"app_name":"a","start_timestamp":0})", R"({"app_name":1,"start_timestamp":5})",
+        R"({"app_name":"a","start_timestamp":"5"})", R"({"app_name":"a"})", "[1]", "{"}) {
     world.writeCurrentSession(bad);
     EXPECT_FALSE(readCurrentSession(paths)) << bad;
   }

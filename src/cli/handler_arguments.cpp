@@ -1,5 +1,7 @@
 #include "cli/handler_arguments.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <charconv>
 #include <clocale>
@@ -7,8 +9,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
-
-#include <locale.h>
 
 namespace kelvra::cli {
 namespace {
@@ -66,7 +66,8 @@ std::optional<double> addMonths(double when, std::int64_t months) {
   if (months > kMaxDayOffset || months < -kMaxDayOffset) return std::nullopt;
   auto tm = localTime(when);
   if (!tm) return std::nullopt;
-  const std::int64_t total = static_cast<std::int64_t>(tm->tm_year + 1900) * 12 + tm->tm_mon + months;
+  const std::int64_t total =
+      static_cast<std::int64_t>(tm->tm_year + 1900) * 12 + tm->tm_mon + months;
   const std::int64_t year = total >= 0 ? total / 12 : (total - 11) / 12;
   const int month = static_cast<int>(total - year * 12);
   if (year < 1 || year > 9999) return std::nullopt;
@@ -112,12 +113,13 @@ std::optional<double> parseLayout(const std::string& text, int timeFields) {
     return std::nullopt;
   }
   if (timeFields >= 2) {
-    if (!c.letterT() || !c.number(hour, 1, 2) || !c.literal(':') || !c.number(minute, 1, 2)) return std::nullopt;
+    if (!c.letterT() || !c.number(hour, 1, 2) || !c.literal(':') || !c.number(minute, 1, 2))
+      return std::nullopt;
     if (timeFields == 3 && (!c.literal(':') || !c.number(second, 1, 2))) return std::nullopt;
   }
   if (!c.done()) return std::nullopt;
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month - 1) || hour > 23 ||
-      minute > 59 || second > 59) {
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month - 1) ||
+      hour > 23 || minute > 59 || second > 59) {
     return std::nullopt;
   }
   std::tm tm{};
@@ -139,7 +141,8 @@ double rangeStart(const std::optional<std::string>& since, const CalendarContext
   const double now = calendar.now;
   std::string spec = since.value_or("7d");
   const auto first = spec.find_first_not_of(" \t");
-  spec = first == std::string::npos ? std::string() : spec.substr(first, spec.find_last_not_of(" \t") - first + 1);
+  spec = first == std::string::npos ? std::string()
+                                    : spec.substr(first, spec.find_last_not_of(" \t") - first + 1);
   spec = lowerAscii(spec);
 
   if (spec == "today") return startOfDay(now).value_or(now);
@@ -171,10 +174,13 @@ double rangeStart(const std::optional<std::string>& since, const CalendarContext
         const std::int64_t n = -*count;
         std::optional<double> result;
         if (unit == 'd') result = addDays(now, n);
-        if (unit == 'w') result = (n > kMaxDayOffset / 7 || n < -kMaxDayOffset / 7) ? std::nullopt : addDays(now, n * 7);
+        if (unit == 'w')
+          result = (n > kMaxDayOffset / 7 || n < -kMaxDayOffset / 7) ? std::nullopt
+                                                                     : addDays(now, n * 7);
         if (unit == 'm') result = addMonths(now, n);
         if (unit == 'y') {
-          result = (n > kMaxDayOffset / 12 || n < -kMaxDayOffset / 12) ? std::nullopt : addMonths(now, n * 12);
+          result = (n > kMaxDayOffset / 12 || n < -kMaxDayOffset / 12) ? std::nullopt
+                                                                       : addMonths(now, n * 12);
         }
         return result.value_or(now);
       }
@@ -191,7 +197,8 @@ locale_t cLocale() {
 
 }  // namespace
 
-DateRange parseRangeStart(const std::optional<std::string>& since, const std::optional<std::string>& until,
+DateRange parseRangeStart(const std::optional<std::string>& since,
+                          const std::optional<std::string>& until,
                           const CalendarContext& calendar) {
   double end = 0;
   if (auto parsed = until ? parseISODate(*until) : std::nullopt) {
@@ -215,12 +222,14 @@ std::string formatLocalTimestamp(double secondsSince1970) {
   auto tm = localTime(secondsSince1970);
   if (!tm) tm = localTime(0);
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", tm->tm_year + 1900, tm->tm_mon + 1,
-                tm->tm_mday, tm->tm_hour, tm->tm_min, tm->tm_sec);
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", tm->tm_year + 1900,
+                tm->tm_mon + 1, tm->tm_mday, tm->tm_hour, tm->tm_min, tm->tm_sec);
   return buffer;
 }
 
-double parseISOTimestamp(const std::string& text) { return parseLayout(text, 3).value_or(0); }
+double parseISOTimestamp(const std::string& text) {
+  return parseLayout(text, 3).value_or(0);
+}
 
 std::optional<std::int64_t> parseDecimalInteger(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -239,7 +248,8 @@ std::optional<std::int64_t> parseDecimalInteger(const std::string& text) {
 std::optional<double> parseCDouble(const std::string& text) {
   if (text.empty()) return std::nullopt;
   const char first = text[0];
-  if (first == ' ' || first == '\t' || first == '\n' || first == '\v' || first == '\f' || first == '\r') {
+  if (first == ' ' || first == '\t' || first == '\n' || first == '\v' || first == '\f' ||
+      first == '\r') {
     return std::nullopt;
   }
   if (text.find('\0') != std::string::npos) return std::nullopt;
@@ -269,7 +279,8 @@ std::optional<std::string> stringArgument(const std::string& name, const Argumen
   return std::nullopt;
 }
 
-std::int64_t integerArgument(const std::string& name, std::int64_t fallback, const Arguments* args) {
+std::int64_t integerArgument(const std::string& name, std::int64_t fallback,
+                             const Arguments* args) {
   if (!args || !args->is_object()) return fallback;
   const auto it = args->find(name);
   if (it == args->end()) return fallback;
@@ -332,9 +343,11 @@ bool rowPrecedesInListedOrder(const Json& a, const Json& b, const std::string& k
   return position(a) < position(b);
 }
 
-void sortRowsByListedOrder(std::vector<Json>& rows, const std::string& key, const std::vector<std::string>& order) {
-  std::stable_sort(rows.begin(), rows.end(),
-                   [&](const Json& a, const Json& b) { return rowPrecedesInListedOrder(a, b, key, order); });
+void sortRowsByListedOrder(std::vector<Json>& rows, const std::string& key,
+                           const std::vector<std::string>& order) {
+  std::stable_sort(rows.begin(), rows.end(), [&](const Json& a, const Json& b) {
+    return rowPrecedesInListedOrder(a, b, key, order);
+  });
 }
 
 Json addAverageSecondsPerDay(const Json& row) {

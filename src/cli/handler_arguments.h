@@ -31,8 +31,8 @@ class HandlerError : public std::runtime_error {
 
 // A clock reading plus the calendar rules the range grammar needs.
 struct CalendarContext {
-  double now = 0;          // seconds since 1970
-  int firstWeekday = 0;    // 0 = Sunday
+  double now = 0;        // seconds since 1970
+  int firstWeekday = 0;  // 0 = Sunday
 };
 
 struct DateRange {
@@ -41,8 +41,8 @@ struct DateRange {
   Json toJson() const { return Json{{"start", start}, {"end", end}}; }
 };
 
-DateRange parseRangeStart(const std::optional<std::string>& since, const std::optional<std::string>& until,
-                          const CalendarContext& calendar);
+DateRange parseRangeStart(const std::optional<std::string>& since,
+                          const std::optional<std::string>& until, const CalendarContext& calendar);
 std::optional<double> parseISODate(const std::string& text);
 std::string formatLocalTimestamp(double secondsSince1970);
 double parseISOTimestamp(const std::string& text);
@@ -62,7 +62,8 @@ void sortRowsByTotalSeconds(std::vector<Json>& rows);
 void sortRowsByDeltaMagnitude(std::vector<Json>& rows);
 bool rowPrecedesInListedOrder(const Json& a, const Json& b, const std::string& key,
                               const std::vector<std::string>& order);
-void sortRowsByListedOrder(std::vector<Json>& rows, const std::string& key, const std::vector<std::string>& order);
+void sortRowsByListedOrder(std::vector<Json>& rows, const std::string& key,
+                           const std::vector<std::string>& order);
 Json addAverageSecondsPerDay(const Json& row);
 
 // A numeric member as double (0 when absent or not a number).

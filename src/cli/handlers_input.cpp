@@ -49,7 +49,9 @@ Json getCursorHeatmap(const Arguments& args, ToolContext& context) {
     params.push_back(text(*bundle));
   }
   sql += " GROUP BY screen_id, bin_x, bin_y";
-  return Json{{"range", range.toJson()}, {"bin_size_pixels", 32}, {"bins", context.database.query(sql, params)}};
+  return Json{{"range", range.toJson()},
+              {"bin_size_pixels", 32},
+              {"bins", context.database.query(sql, params)}};
 }
 
 Json getTopTypedWords(const Arguments& args, ToolContext& context) {
@@ -79,7 +81,8 @@ Json getTopTypedKeys(const Arguments& args, ToolContext& context) {
       "GROUP BY key_code\n"
       "ORDER BY count DESC\n"
       "LIMIT ?",
-      {SQLValue(parseISOTimestamp(range.start)), SQLValue(parseISOTimestamp(range.end)), SQLValue(limit)});
+      {SQLValue(parseISOTimestamp(range.start)), SQLValue(parseISOTimestamp(range.end)),
+       SQLValue(limit)});
   return Json{{"range", range.toJson()}, {"keys", rows}};
 }
 
@@ -87,9 +90,10 @@ Json getTypingIntensity(const Arguments& args, ToolContext& context) {
   const DateRange range = readRange(args, context, std::string("1d"));
   std::string granularity = stringArgument("granularity", &args).value_or("hour");
   for (char& c : granularity) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const std::string bucket = granularity == "minute"
-                                 ? "strftime('%Y-%m-%d %H:%M:00', datetime(ts, 'unixepoch', 'localtime'))"
-                                 : "strftime('%Y-%m-%d %H:00:00', datetime(ts, 'unixepoch', 'localtime'))";
+  const std::string bucket =
+      granularity == "minute"
+          ? "strftime('%Y-%m-%d %H:%M:00', datetime(ts, 'unixepoch', 'localtime'))"
+          : "strftime('%Y-%m-%d %H:00:00', datetime(ts, 'unixepoch', 'localtime'))";
   const Json rows = context.database.query(
       "SELECT " + bucket +
           " AS bucket, COUNT(*) AS count\n"
@@ -122,7 +126,8 @@ Json getInputEventCounts(const Arguments& args, ToolContext& context) {
       "ORDER BY mouse_event_count DESC\n"
       "LIMIT ?",
       params);
-  return Json{{"range", range.toJson()}, {"by_bundle", {{"keystrokes", keystrokes}, {"mouse_events", mouse}}}};
+  return Json{{"range", range.toJson()},
+              {"by_bundle", {{"keystrokes", keystrokes}, {"mouse_events", mouse}}}};
 }
 
 }  // namespace kelvra::cli::handlers

@@ -17,8 +17,10 @@ const char* const kNoCategoryNote = "No category mappings database found.";
 // The current range and the previous one, which ends where the current one
 // starts unless previous_until says otherwise.
 std::pair<DateRange, DateRange> twoRanges(const Arguments& args, ToolContext& context) {
-  const DateRange current = readRange(args, context, std::string("7d"), "current_since", "current_until");
-  DateRange previous = readRange(args, context, std::string("14d"), "previous_since", "previous_until");
+  const DateRange current =
+      readRange(args, context, std::string("7d"), "current_since", "current_until");
+  DateRange previous =
+      readRange(args, context, std::string("14d"), "previous_since", "previous_until");
   if (!stringArgument("previous_until", &args)) previous.end = current.start;
   return {current, previous};
 }
@@ -52,7 +54,8 @@ Json comparePeriods(const Arguments& args, ToolContext& context) {
   for (const auto& row : previousApps) {
     if (!row["app_name"].is_string()) continue;
     const auto name = row["app_name"].get<std::string>();
-    if (previousByApp.emplace(name, numberOf(row, "total_seconds")).second) previousOrder.push_back(name);
+    if (previousByApp.emplace(name, numberOf(row, "total_seconds")).second)
+      previousOrder.push_back(name);
   }
   std::vector<Json> deltas;
   for (const auto& row : currentApps) {
@@ -64,11 +67,12 @@ Json comparePeriods(const Arguments& args, ToolContext& context) {
       before = it->second;
       previousByApp.erase(it);
     }
-    deltas.push_back(Json{{"app_name", name},
-                          {"current_seconds", now},
-                          {"previous_seconds", before},
-                          {"delta_seconds", now - before},
-                          {"percent_change", before > 0 ? Json((now - before) / before * 100) : Json(nullptr)}});
+    deltas.push_back(
+        Json{{"app_name", name},
+             {"current_seconds", now},
+             {"previous_seconds", before},
+             {"delta_seconds", now - before},
+             {"percent_change", before > 0 ? Json((now - before) / before * 100) : Json(nullptr)}});
   }
   for (const auto& name : previousOrder) {
     const auto it = previousByApp.find(name);
@@ -156,7 +160,8 @@ Json getCategoryTrend(const Arguments& args, ToolContext& context) {
       "FROM usage u\n"
       "LEFT JOIN cat.app_category_map m ON u.app_name = m.app_name\n"
       "WHERE u.start_time >= ? AND u.start_time < ?\n" +
-          directObservationFilter("u") + "\nGROUP BY day, category\nORDER BY day, total_seconds DESC",
+          directObservationFilter("u") +
+          "\nGROUP BY day, category\nORDER BY day, total_seconds DESC",
       bounds(range));
   return Json{{"range", range.toJson()}, {"rows", rows}};
 }
@@ -221,15 +226,18 @@ Json getNewApps(const Arguments& args, ToolContext& context) {
   const Json rows = context.database.query(
       "SELECT app_name,\n"
       "       MIN(start_time) AS first_seen,\n"
-      "       SUM(CASE WHEN start_time >= ? AND start_time < ? THEN duration_seconds ELSE 0 END) AS "
+      "       SUM(CASE WHEN start_time >= ? AND start_time < ? THEN duration_seconds ELSE 0 END) "
+      "AS "
       "period_total_seconds,\n"
-      "       SUM(CASE WHEN start_time >= ? AND start_time < ? THEN 1 ELSE 0 END) AS period_session_count\n"
+      "       SUM(CASE WHEN start_time >= ? AND start_time < ? THEN 1 ELSE 0 END) AS "
+      "period_session_count\n"
       "FROM usage\n"
       "WHERE 1=1\n" +
           directObservationFilter("") +
-          "\nGROUP BY app_name\nHAVING first_seen >= ? AND first_seen < ?\nORDER BY period_total_seconds DESC\nLIMIT ?",
-      {text(range.start), text(range.end), text(range.start), text(range.end), text(range.start), text(range.end),
-       text(range.start), text(range.end), SQLValue(limit)});
+          "\nGROUP BY app_name\nHAVING first_seen >= ? AND first_seen < ?\nORDER BY "
+          "period_total_seconds DESC\nLIMIT ?",
+      {text(range.start), text(range.end), text(range.start), text(range.end), text(range.start),
+       text(range.end), text(range.start), text(range.end), SQLValue(limit)});
   return Json{{"range", range.toJson()}, {"apps", rows}};
 }
 
@@ -245,7 +253,8 @@ Json getAbandonedApps(const Arguments& args, ToolContext& context) {
           directObservationFilter("") + "\nGROUP BY app_name",
       bounds(previous));
   const Json currentRows = context.database.query(
-      "SELECT DISTINCT app_name FROM usage\nWHERE start_time >= ? AND start_time < ?\n" + directObservationFilter(""),
+      "SELECT DISTINCT app_name FROM usage\nWHERE start_time >= ? AND start_time < ?\n" +
+          directObservationFilter(""),
       bounds(current));
   std::set<std::string> currentApps;
   for (const auto& row : currentRows) {
@@ -253,10 +262,12 @@ Json getAbandonedApps(const Arguments& args, ToolContext& context) {
   }
   std::vector<Json> kept;
   for (const auto& row : previousRows) {
-    if (row["app_name"].is_string() && !currentApps.count(row["app_name"].get<std::string>())) kept.push_back(row);
+    if (row["app_name"].is_string() && !currentApps.count(row["app_name"].get<std::string>()))
+      kept.push_back(row);
   }
   sortRowsByTotalSeconds(kept);
-  const auto n = static_cast<size_t>(std::min<std::int64_t>({limit, static_cast<std::int64_t>(kept.size()), 500}));
+  const auto n = static_cast<size_t>(
+      std::min<std::int64_t>({limit, static_cast<std::int64_t>(kept.size()), 500}));
   kept.resize(n);
   return Json{{"current_range", current.toJson()},
               {"previous_range", previous.toJson()},
@@ -342,8 +353,8 @@ Json getWeekendVsWeekday(const Arguments& args, ToolContext& context) {
 Json getPickupCount(const Arguments& args, ToolContext& context) {
   const DateRange range = readRange(args, context, std::nullopt);
   const double threshold = numberArgument("threshold_seconds", &args, 10);
-  const std::vector<SQLValue> params = {text(range.start), text(range.end), SQLValue(threshold), text(range.start),
-                                        text(range.end)};
+  const std::vector<SQLValue> params = {text(range.start), text(range.end), SQLValue(threshold),
+                                        text(range.start), text(range.end)};
   const std::string where =
       "FROM usage\n"
       "WHERE start_time >= ? AND start_time < ?\n"
@@ -355,10 +366,10 @@ Json getPickupCount(const Arguments& args, ToolContext& context) {
       "       SUM(duration_seconds) AS total_pickup_seconds\n" +
           where + directObservationFilter(""),
       params);
-  const Json byDay = context.database.query(
-      "SELECT date(start_time) AS day, COUNT(*) AS pickup_count\n" + where + directObservationFilter("") +
-          "\nGROUP BY day\nORDER BY day",
-      params);
+  const Json byDay =
+      context.database.query("SELECT date(start_time) AS day, COUNT(*) AS pickup_count\n" + where +
+                                 directObservationFilter("") + "\nGROUP BY day\nORDER BY day",
+                             params);
   return Json{{"range", range.toJson()},
               {"threshold_seconds", threshold},
               {"summary", firstRowOrEmpty(summary)},
@@ -374,11 +385,13 @@ Json getTypicalDay(const Arguments& args, ToolContext& context) {
   if (app) params.push_back(text(*app));
   params.insert(params.end(), {text(range.start), text(range.end)});
   const Json count = context.database.query(
-      "SELECT COUNT(DISTINCT date(start_time)) AS n FROM usage WHERE start_time >= ? AND start_time < ?" + condition +
-          directObservationFilter(""),
+      "SELECT COUNT(DISTINCT date(start_time)) AS n FROM usage WHERE start_time >= ? AND "
+      "start_time < ?" +
+          condition + directObservationFilter(""),
       params);
   std::int64_t days = 1;
-  if (!count.empty() && count[0]["n"].is_number_integer() && count[0]["n"].get<std::int64_t>() >= 2) {
+  if (!count.empty() && count[0]["n"].is_number_integer() &&
+      count[0]["n"].get<std::int64_t>() >= 2) {
     days = count[0]["n"].get<std::int64_t>();
   }
   Json hours = context.database.query(
@@ -389,7 +402,8 @@ Json getTypicalDay(const Arguments& args, ToolContext& context) {
       "WHERE start_time >= ? AND start_time < ?" +
           condition + "\n" + directObservationFilter("") + "\nGROUP BY hour\nORDER BY hour",
       params);
-  for (auto& row : hours) row["average_seconds"] = numberOf(row, "total_seconds") / static_cast<double>(days);
+  for (auto& row : hours)
+    row["average_seconds"] = numberOf(row, "total_seconds") / static_cast<double>(days);
   return Json{{"range", range.toJson()},
               {"app_name", app ? Json(*app) : Json(nullptr)},
               {"days_observed", days},
@@ -399,16 +413,17 @@ Json getTypicalDay(const Arguments& args, ToolContext& context) {
 Json getMetadataHashBreakdown(const Arguments& args, ToolContext& context) {
   const DateRange range = readRange(args, context, std::string("all"));
   return Json{{"range", range.toJson()},
-              {"sources", context.database.query("SELECT COALESCE(metadata_hash, '(null)') AS metadata_hash,\n"
-                                                 "       COUNT(*) AS session_count,\n"
-                                                 "       SUM(duration_seconds) AS total_seconds,\n"
-                                                 "       MIN(start_time) AS first_seen,\n"
-                                                 "       MAX(start_time) AS last_seen\n"
-                                                 "FROM usage\n"
-                                                 "WHERE start_time >= ? AND start_time < ?\n"
-                                                 "GROUP BY metadata_hash\n"
-                                                 "ORDER BY total_seconds DESC",
-                                                 {text(range.start), text(range.end)})}};
+              {"sources",
+               context.database.query("SELECT COALESCE(metadata_hash, '(null)') AS metadata_hash,\n"
+                                      "       COUNT(*) AS session_count,\n"
+                                      "       SUM(duration_seconds) AS total_seconds,\n"
+                                      "       MIN(start_time) AS first_seen,\n"
+                                      "       MAX(start_time) AS last_seen\n"
+                                      "FROM usage\n"
+                                      "WHERE start_time >= ? AND start_time < ?\n"
+                                      "GROUP BY metadata_hash\n"
+                                      "ORDER BY total_seconds DESC",
+                                      {text(range.start), text(range.end)})}};
 }
 
 }  // namespace kelvra::cli::handlers

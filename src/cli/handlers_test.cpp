@@ -58,7 +58,8 @@ const std::vector<GoldenCase> kGoldenCases = {
     {"get_pickup_count", {"pickup-count"}},
     {"get_typical_day", {"typical-day"}},
     {"get_metadata_hash_breakdown", {"metadata-hash-breakdown"}},
-    {"raw_query", {"sql", "SELECT app_name, category FROM cat.app_category_map ORDER BY app_name;"}},
+    {"raw_query",
+     {"sql", "SELECT app_name, category FROM cat.app_category_map ORDER BY app_name;"}},
     {"get_cursor_heatmap", {"cursor-heatmap"}},
     {"get_top_typed_words", {"top-typed-words"}},
     {"get_top_typed_keys", {"top-typed-keys"}},
@@ -77,7 +78,8 @@ TEST(CliHandlers, EveryToolMatchesItsGoldenAnswer) {
     std::string output = result.standardOutput;
     const std::string folder = writeJson(Json(world.dataDir().string()));
     const std::string escaped = folder.substr(1, folder.size() - 2);
-    for (size_t at; (at = output.find(escaped)) != std::string::npos;) output.replace(at, escaped.size(), "DATA");
+    for (size_t at; (at = output.find(escaped)) != std::string::npos;)
+      output.replace(at, escaped.size(), "DATA");
     EXPECT_TRUE(kelvra::testing::matchesGolden(
         output, testing::fixtureDir() / "golden" / (std::string(testCase.golden) + ".json")));
   }
@@ -115,8 +117,8 @@ TEST(CliHandlers, LiveSessionIsLeftOutWhenStartedBeforeTheRangeOrBroken) {
   // Started 23:50 yesterday: not clipped into today, not merged at all.
   world.writeCurrentSession(R"({"app_name":"com.apple.Terminal","start_timestamp":1715730600})");
   EXPECT_EQ(answer(world, {"today"})["total_seconds"].get<double>(), 4814.5);
-  for (const char* broken : {R"({"app_name":"x","start_timestamp":0})", R"({"app_name":5,"start_timestamp":1715785200})",
-                             "not json", "[]"}) {
+  for (const char* broken : {R"({"app_name":"x","start_timestamp":0})",
+                             R"({"app_name":5,"start_timestamp":1715785200})", "not json", "[]"}) {
     world.writeCurrentSession(broken);
     EXPECT_EQ(answer(world, {"today"})["total_seconds"].get<double>(), 4814.5) << broken;
   }
@@ -124,17 +126,18 @@ TEST(CliHandlers, LiveSessionIsLeftOutWhenStartedBeforeTheRangeOrBroken) {
   // past never merges it.
   world.writeCurrentSession(R"({"app_name":"new.app","start_timestamp":1715785200})");
   const Json totals = answer(world, {"range-totals"});
-  EXPECT_NEAR(totals["total_seconds"].get<double>(), 4814.5 + 3600 + 7200 + 10 + 59.9 + 1800 + 60 + 5400 + 0 + 1800,
-              1e-9);
-  EXPECT_EQ(answer(world, {"range-totals", "--since", "2024-05-13", "--until", "2024-05-14"})["total_seconds"]
+  EXPECT_NEAR(totals["total_seconds"].get<double>(),
+              4814.5 + 3600 + 7200 + 10 + 59.9 + 1800 + 60 + 5400 + 0 + 1800, 1e-9);
+  EXPECT_EQ(answer(world, {"range-totals", "--since", "2024-05-13", "--until",
+                           "2024-05-14"})["total_seconds"]
                 .get<double>(),
             1860);
 }
 
 TEST(CliHandlers, RangeBoundsAreStartInclusiveEndExclusive) {
   FixtureWorld world;
-  const Json sessions =
-      answer(world, {"sessions", "--since", "2024-05-13T05:59:59", "--until", "2024-05-13T06:00:00"});
+  const Json sessions = answer(
+      world, {"sessions", "--since", "2024-05-13T05:59:59", "--until", "2024-05-13T06:00:00"});
   ASSERT_EQ(sessions["count"], 1);
   EXPECT_EQ(sessions["sessions"][0]["start_time"], "2024-05-13T05:59:59");
 }
@@ -157,8 +160,9 @@ TEST(CliHandlers, ComparePeriodsHandlesNewAndVanishedApps) {
     }
   }
   // An app whose previous total is exactly 0 has no percentage, either way.
-  const Json zero = answer(world, {"compare-periods", "--current-since", "2024-05-11", "--previous-since",
-                                   "2024-05-10", "--previous-until", "2024-05-11"});
+  const Json zero =
+      answer(world, {"compare-periods", "--current-since", "2024-05-11", "--previous-since",
+                     "2024-05-10", "--previous-until", "2024-05-11"});
   bool sawNotes = false;
   for (const auto& delta : zero["app_deltas"]) {
     if (delta["app_name"] == "com.apple.Notes") {
@@ -167,8 +171,9 @@ TEST(CliHandlers, ComparePeriodsHandlesNewAndVanishedApps) {
     }
   }
   EXPECT_TRUE(sawNotes);
-  const Json empty = answer(world, {"compare-periods", "--current-since", "2030-01-01", "--previous-since",
-                                    "2029-01-01", "--previous-until", "2029-01-02", "--limit", "0"});
+  const Json empty =
+      answer(world, {"compare-periods", "--current-since", "2030-01-01", "--previous-since",
+                     "2029-01-01", "--previous-until", "2029-01-02", "--limit", "0"});
   EXPECT_TRUE(empty["current_total"]["total_seconds"].is_null());
   EXPECT_EQ(empty["current_total"]["session_count"], 0);
   EXPECT_TRUE(empty["app_deltas"].empty());
@@ -183,8 +188,8 @@ TEST(CliHandlers, ActiveDaysNeverListsADayWithActivityAsZero) {
   const Json days = answer(world, {"active-days", "--since", "2024-05-11T21:00:00"});
   for (const auto& day : days["zero_days"]) EXPECT_NE(day, "2024-05-11");
   EXPECT_EQ(days["active_day_count"], 3);  // 13th, 14th, 15th
-  EXPECT_EQ(days["zero_days"], Json::array({"2024-05-12", "2024-05-16", "2024-05-17", "2024-05-18", "2024-05-19",
-                                            "2024-05-20"}));
+  EXPECT_EQ(days["zero_days"], Json::array({"2024-05-12", "2024-05-16", "2024-05-17", "2024-05-18",
+                                            "2024-05-19", "2024-05-20"}));
 }
 
 TEST(CliHandlers, BlankAppNameIsAbsentOrMissingAndPatternsAreLiteral) {
@@ -194,15 +199,19 @@ TEST(CliHandlers, BlankAppNameIsAbsentOrMissingAndPatternsAreLiteral) {
   for (const char* blank : {"", "   "}) {
     const auto result = world.run({"app-detail", "--app-name", blank});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.standardError, "Error: Missing required argument: app_name\nRun `kelvra help` for usage.\n");
+    EXPECT_EQ(result.standardError,
+              "Error: Missing required argument: app_name\nRun `kelvra help` for usage.\n");
   }
   // "%" and "_" match themselves only, never every app.
   for (const char* wildcard : {"%", "_", "com_apple", "\\"}) {
-    EXPECT_EQ(answer(world, {"sessions", "--since", "all", "--app-name", wildcard})["count"], 0) << wildcard;
+    EXPECT_EQ(answer(world, {"sessions", "--since", "all", "--app-name", wildcard})["count"], 0)
+        << wildcard;
   }
   // Loose names find the app with the most time among the matches.
   EXPECT_EQ(answer(world, {"app-detail", "--app-name", "apple"})["app_name"], "com.apple.Safari");
-  EXPECT_EQ(answer(world, {"app-detail", "--app-name", "nothing-like-it"})["summary"]["session_count"], 0);
+  EXPECT_EQ(
+      answer(world, {"app-detail", "--app-name", "nothing-like-it"})["summary"]["session_count"],
+      0);
 }
 
 TEST(CliHandlers, UnserialisableResultIsAFailure) {
@@ -211,7 +220,8 @@ TEST(CliHandlers, UnserialisableResultIsAFailure) {
     const auto result = world.run({"focus-blocks", "--min_duration_seconds", value});
     EXPECT_EQ(result.status, 1) << value;
     EXPECT_EQ(result.standardOutput, "");
-    EXPECT_EQ(result.standardError, "Error: Failed to serialize result\nRun `kelvra help` for usage.\n");
+    EXPECT_EQ(result.standardError,
+              "Error: Failed to serialize result\nRun `kelvra help` for usage.\n");
   }
   EXPECT_EQ(world.run({"pickup-count", "--threshold-seconds", "1e400"}).status, 1);
 }
@@ -225,12 +235,14 @@ TEST(CliHandlers, SideDatabasesMissing) {
   for (const char* tool : {"top-categories", "category-mappings", "category-trend"}) {
     EXPECT_EQ(answer(world, {tool})["note"], "No category mappings database found.") << tool;
   }
-  EXPECT_EQ(answer(world, {"app-detail", "--app-name", "com.apple.Safari"})["category"], "Uncategorized");
-  for (const char* tool : {"cursor-heatmap", "top-typed-words", "top-typed-keys", "typing-intensity",
-                           "input-event-counts"}) {
+  EXPECT_EQ(answer(world, {"app-detail", "--app-name", "com.apple.Safari"})["category"],
+            "Uncategorized");
+  for (const char* tool : {"cursor-heatmap", "top-typed-words", "top-typed-keys",
+                           "typing-intensity", "input-event-counts"}) {
     const auto result = world.run({tool});
     EXPECT_EQ(result.status, 1) << tool;
-    EXPECT_NE(result.standardError.find("Error: SQL prepare failed: no such table: inp."), std::string::npos)
+    EXPECT_NE(result.standardError.find("Error: SQL prepare failed: no such table: inp."),
+              std::string::npos)
         << result.standardError;
   }
 }
@@ -243,7 +255,9 @@ TEST(CliHandlers, InputToolOptions) {
     EXPECT_EQ(bins["bins"][0]["samples"], 7);
   }
   for (const char* id : {"one", "1.5", ""}) {
-    EXPECT_EQ(answer(world, {"cursor-heatmap", "--screen-id=" + std::string(id)})["bins"].size(), 2u) << id;
+    EXPECT_EQ(answer(world, {"cursor-heatmap", "--screen-id=" + std::string(id)})["bins"].size(),
+              2u)
+        << id;
   }
   const Json day = answer(world, {"typing-intensity", "--granularity", "day"});
   EXPECT_EQ(day["granularity"], "day");

@@ -11,14 +11,30 @@ void writeString(std::string& out, const std::string& text) {
   out += '"';
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '/': out += "\\/"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '/':
+        out += "\\/";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           static const char* hex = "0123456789abcdef";
@@ -45,16 +61,30 @@ void writeDouble(std::string& out, double value) {
   out.append(buffer, result.ptr);
 }
 
-void indent(std::string& out, int level) { out.append(static_cast<size_t>(level) * 2, ' '); }
+void indent(std::string& out, int level) {
+  out.append(static_cast<size_t>(level) * 2, ' ');
+}
 
 void writeValue(std::string& out, const Json& value, int level) {
   switch (value.type()) {
-    case Json::value_t::null: out += "null"; break;
-    case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
-    case Json::value_t::number_integer: out += std::to_string(value.get<std::int64_t>()); break;
-    case Json::value_t::number_unsigned: out += std::to_string(value.get<std::uint64_t>()); break;
-    case Json::value_t::number_float: writeDouble(out, value.get<double>()); break;
-    case Json::value_t::string: writeString(out, sanitizeUtf8(value.get_ref<const std::string&>())); break;
+    case Json::value_t::null:
+      out += "null";
+      break;
+    case Json::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      break;
+    case Json::value_t::number_integer:
+      out += std::to_string(value.get<std::int64_t>());
+      break;
+    case Json::value_t::number_unsigned:
+      out += std::to_string(value.get<std::uint64_t>());
+      break;
+    case Json::value_t::number_float:
+      writeDouble(out, value.get<double>());
+      break;
+    case Json::value_t::string:
+      writeString(out, sanitizeUtf8(value.get_ref<const std::string&>()));
+      break;
     case Json::value_t::array: {
       if (value.empty()) {
         out += "[]";
@@ -93,7 +123,8 @@ void writeValue(std::string& out, const Json& value, int level) {
       out += '}';
       break;
     }
-    default: throw JsonSerializationError();
+    default:
+      throw JsonSerializationError();
   }
 }
 
@@ -104,7 +135,9 @@ std::string sanitizeUtf8(std::string_view bytes) {
   out.reserve(bytes.size());
   size_t i = 0;
   const size_t n = bytes.size();
-  auto cont = [&](size_t k) { return k < n && (static_cast<unsigned char>(bytes[k]) & 0xC0) == 0x80; };
+  auto cont = [&](size_t k) {
+    return k < n && (static_cast<unsigned char>(bytes[k]) & 0xC0) == 0x80;
+  };
   while (i < n) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     size_t len = 0;
@@ -114,7 +147,8 @@ std::string sanitizeUtf8(std::string_view bytes) {
       len = cont(i + 1) ? 2 : 0;
     } else if (c >= 0xE0 && c <= 0xEF) {
       const auto c1 = i + 1 < n ? static_cast<unsigned char>(bytes[i + 1]) : 0;
-      const bool ok = cont(i + 1) && cont(i + 2) && !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 > 0x9F);
+      const bool ok =
+          cont(i + 1) && cont(i + 2) && !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 > 0x9F);
       len = ok ? 3 : 0;
     } else if (c >= 0xF0 && c <= 0xF4) {
       const auto c1 = i + 1 < n ? static_cast<unsigned char>(bytes[i + 1]) : 0;

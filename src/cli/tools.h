@@ -30,8 +30,8 @@ struct Option {
   std::string description;
 };
 
-Json tool(const std::string& name, const std::string& description, const std::vector<Option>& options,
-          const std::vector<std::string>& required);
+Json tool(const std::string& name, const std::string& description,
+          const std::vector<Option>& options, const std::vector<std::string>& required);
 // The 40 catalogue entries in their fixed order, built anew on each call.
 Json all();
 

@@ -4,14 +4,16 @@
 
 namespace kelvra::cli::usage {
 
-DateRange readRange(const Arguments& args, ToolContext& context, const std::optional<std::string>& defaultSince,
-                    const char* sinceKey, const char* untilKey) {
+DateRange readRange(const Arguments& args, ToolContext& context,
+                    const std::optional<std::string>& defaultSince, const char* sinceKey,
+                    const char* untilKey) {
   auto since = stringArgument(sinceKey, &args);
   if (!since) since = defaultSince;
   return parseRangeStart(since, stringArgument(untilKey, &args), context.calendar());
 }
 
-std::int64_t readLimit(const Arguments& args, const std::string& name, std::int64_t fallback, std::int64_t maximum) {
+std::int64_t readLimit(const Arguments& args, const std::string& name, std::int64_t fallback,
+                       std::int64_t maximum) {
   return std::clamp<std::int64_t>(integerArgument(name, fallback, &args), 1, maximum);
 }
 
@@ -49,8 +51,10 @@ std::string directObservationFilter(const std::string& alias) {
 
 std::string resolveAppName(const std::string& name, Database& database) {
   try {
-    const Json exact = database.query("SELECT app_name FROM usage WHERE app_name = ? LIMIT 1", {text(name)});
-    if (!exact.empty() && exact[0]["app_name"].is_string()) return exact[0]["app_name"].get<std::string>();
+    const Json exact =
+        database.query("SELECT app_name FROM usage WHERE app_name = ? LIMIT 1", {text(name)});
+    if (!exact.empty() && exact[0]["app_name"].is_string())
+      return exact[0]["app_name"].get<std::string>();
     std::string pattern = "%";
     for (char c : name) {
       if (c == ' ' || c == '\t') continue;
@@ -66,7 +70,8 @@ std::string resolveAppName(const std::string& name, Database& database) {
         "ORDER BY total DESC\n"
         "LIMIT 1",
         {text(pattern)});
-    if (!fuzzy.empty() && fuzzy[0]["app_name"].is_string()) return fuzzy[0]["app_name"].get<std::string>();
+    if (!fuzzy.empty() && fuzzy[0]["app_name"].is_string())
+      return fuzzy[0]["app_name"].get<std::string>();
   } catch (const DatabaseError&) {
     // A failed lookup queries with the name as given.
   }
@@ -88,7 +93,8 @@ double liveSeconds(const LiveSession& session, ToolContext& context) {
 
 namespace {
 
-void mergeLive(std::vector<Json>& rows, const std::string& key, const std::string& value, double seconds) {
+void mergeLive(std::vector<Json>& rows, const std::string& key, const std::string& value,
+               double seconds) {
   for (auto& row : rows) {
     const auto it = row.find(key);
     if (it != row.end() && it->is_string() && it->get<std::string>() == value) {
@@ -101,7 +107,8 @@ void mergeLive(std::vector<Json>& rows, const std::string& key, const std::strin
 
 }  // namespace
 
-void mergeLiveStreamSeconds(std::vector<Json>& rows, const std::string& streamType, double seconds) {
+void mergeLiveStreamSeconds(std::vector<Json>& rows, const std::string& streamType,
+                            double seconds) {
   mergeLive(rows, "stream_type", streamType, seconds);
 }
 
@@ -110,8 +117,12 @@ void mergeLiveAppSeconds(std::vector<Json>& rows, const std::string& appName, do
   sortRowsByTotalSeconds(rows);
 }
 
-std::vector<Json> rowsOf(const Json& array) { return std::vector<Json>(array.begin(), array.end()); }
+std::vector<Json> rowsOf(const Json& array) {
+  return std::vector<Json>(array.begin(), array.end());
+}
 
-Json firstRowOrEmpty(const Json& rows) { return rows.empty() ? Json::object() : rows[0]; }
+Json firstRowOrEmpty(const Json& rows) {
+  return rows.empty() ? Json::object() : rows[0];
+}
 
 }  // namespace kelvra::cli::usage

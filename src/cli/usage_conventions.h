@@ -13,10 +13,12 @@ namespace kelvra::cli::usage {
 
 // The range of `since` (or `defaultSince` when absent; none means the
 // resolver's own default) and `until`.
-DateRange readRange(const Arguments& args, ToolContext& context, const std::optional<std::string>& defaultSince,
-                    const char* sinceKey = "since", const char* untilKey = "until");
+DateRange readRange(const Arguments& args, ToolContext& context,
+                    const std::optional<std::string>& defaultSince, const char* sinceKey = "since",
+                    const char* untilKey = "until");
 
-std::int64_t readLimit(const Arguments& args, const std::string& name, std::int64_t fallback, std::int64_t maximum);
+std::int64_t readLimit(const Arguments& args, const std::string& name, std::int64_t fallback,
+                       std::int64_t maximum);
 
 // An optional filter text; for app names a blank text counts as absent.
 std::optional<std::string> optionalAppName(const Arguments& args);
@@ -41,6 +43,8 @@ void mergeLiveAppSeconds(std::vector<Json>& rows, const std::string& appName, do
 std::vector<Json> rowsOf(const Json& array);
 Json firstRowOrEmpty(const Json& rows);
 
-inline SQLValue text(const std::string& value) { return SQLValue(value); }
+inline SQLValue text(const std::string& value) {
+  return SQLValue(value);
+}
 
 }  // namespace kelvra::cli::usage
