@@ -139,37 +139,37 @@ std::string lowerAscii(std::string text) {
 
 double rangeStart(const std::optional<std::string>& since, const CalendarContext& calendar) {
   const double now = calendar.now;
-  std::string spec = since.value_or("7d");
-  const auto first = spec.find_first_not_of(" \t");
-  spec = first == std::string::npos ? std::string()
-                                    : spec.substr(first, spec.find_last_not_of(" \t") - first + 1);
-  spec = lowerAscii(spec);
+  std::string specifier = since.value_or("7d");
+  const auto first = specifier.find_first_not_of(" \t");
+  specifier = first == std::string::npos ? std::string()
+                                    : specifier.substr(first, specifier.find_last_not_of(" \t") - first + 1);
+  specifier = lowerAscii(specifier);
 
-  if (spec == "today") return startOfDay(now).value_or(now);
-  if (spec == "yesterday") {
+  if (specifier == "today") return startOfDay(now).value_or(now);
+  if (specifier == "yesterday") {
     auto day = addDays(now, -1);
     return day ? startOfDay(*day).value_or(now) : now;
   }
-  if (spec == "this_week") {
+  if (specifier == "this_week") {
     auto tm = localTime(now);
     auto today = startOfDay(now);
     if (!tm || !today) return now;
     const int back = (tm->tm_wday - calendar.firstWeekday + 7) % 7;
     return addDays(*today, -back).value_or(now);
   }
-  if (spec == "this_month" || spec == "this_year") {
+  if (specifier == "this_month" || specifier == "this_year") {
     auto tm = localTime(now);
     if (!tm) return now;
     tm->tm_hour = tm->tm_min = tm->tm_sec = 0;
     tm->tm_mday = 1;
-    if (spec == "this_year") tm->tm_mon = 0;
+    if (specifier == "this_year") tm->tm_mon = 0;
     return makeTime(*tm).value_or(now);
   }
-  if (spec == "all") return 0;
-  if (spec.size() >= 2) {
-    const char unit = spec.back();
+  if (specifier == "all") return 0;
+  if (specifier.size() >= 2) {
+    const char unit = specifier.back();
     if (unit == 'd' || unit == 'w' || unit == 'm' || unit == 'y') {
-      if (auto count = parseDecimalInteger(spec.substr(0, spec.size() - 1))) {
+      if (auto count = parseDecimalInteger(specifier.substr(0, specifier.size() - 1))) {
         if (*count == std::numeric_limits<std::int64_t>::min()) return now;
         const std::int64_t n = -*count;
         std::optional<double> result;
@@ -186,7 +186,7 @@ double rangeStart(const std::optional<std::string>& since, const CalendarContext
       }
     }
   }
-  if (auto date = parseISODate(spec)) return *date;
+  if (auto date = parseISODate(specifier)) return *date;
   return addDays(now, -7).value_or(now);
 }
 
