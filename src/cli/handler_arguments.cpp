@@ -141,8 +141,9 @@ double rangeStart(const std::optional<std::string>& since, const CalendarContext
   const double now = calendar.now;
   std::string specifier = since.value_or("7d");
   const auto first = specifier.find_first_not_of(" \t");
-  specifier = first == std::string::npos ? std::string()
-                                    : specifier.substr(first, specifier.find_last_not_of(" \t") - first + 1);
+  specifier = first == std::string::npos
+                  ? std::string()
+                  : specifier.substr(first, specifier.find_last_not_of(" \t") - first + 1);
   specifier = lowerAscii(specifier);
 
   if (specifier == "today") return startOfDay(now).value_or(now);
