@@ -493,10 +493,13 @@ TEST_F(PaddoxTelemetryIngestorTest, HundredThousandLinesImportInBoundedMemory) {
   std::printf("[ MEMORY   ] %d lines, %lld bytes: peak RSS %ld KiB, growth during import %ld KiB (%s)\n", kLines,
               static_cast<long long>(fileBytes), peak, growth, reset ? "peak reset before import" : "process peak");
   // Chunked reading keeps the growth to a few MiB; holding the file and its
-  // records at once would take well over its size.
+  // records at once would take well over its size. (The address sanitizer
+  // quarantines freed memory, so its figure says nothing.)
+#if !defined(__SANITIZE_ADDRESS__)
   if (reset) {
     EXPECT_LT(growth * 1024, fileBytes);
   }
+#endif
 }
 
 }  // namespace
