@@ -147,6 +147,19 @@ TEST_F(PaddoxTelemetryStoreTest, FailedImportLeavesNothingBehind) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM paddox_focus_intervals"), 0);
 }
 
+TEST_F(PaddoxTelemetryStoreTest, ReadersProceedWhileAnImportHoldsTheWriteLock) {
+  m_store.importEvents({event("e1")});
+  auto writer = sql::Database::open(m_store.databasePath(), {.mode = sql::OpenMode::ReadWrite, .busyTimeoutMs = 0});
+  writer.execute("BEGIN IMMEDIATE");
+  writer.execute(
+      "INSERT INTO paddox_events (id, type, emitted_at, payload_json) VALUES ('pending', 't', 'x', '{}')");
+  // Neither the schema step nor the read waits for the writer.
+  EXPECT_EQ(m_store.dashboardData(std::nullopt).totalEvents, 1);
+  EXPECT_EQ(m_store.totalEventCount(), 1);
+  writer.execute("COMMIT");
+  EXPECT_EQ(m_store.totalEventCount(), 2);
+}
+
 TEST_F(PaddoxTelemetryStoreTest, ExceptionFromBatchSourceRollsBack) {
   int calls = 0;
   EXPECT_THROW(m_store.importEventBatches([&](std::vector<PaddoxTelemetryEventRecord>& batch) {
