@@ -248,10 +248,10 @@ std::filesystem::path PaddoxTelemetryIngestor::defaultEventsFilePath() {
 }
 
 std::int64_t PaddoxTelemetryIngestor::storedOffset() const {
-  const auto value = m_preferences->doubleValue(kPaddoxTelemetryLastConsumedOffsetKey);
   if (const auto exact = m_preferences->intValue(kPaddoxTelemetryLastConsumedOffsetKey)) {
     return *exact < 1 ? 0 : *exact;
   }
+  const auto value = m_preferences->doubleValue(kPaddoxTelemetryLastConsumedOffsetKey);
   // 2^63 is the first double that no longer fits.
   if (!value || !(*value >= 1) || *value >= 9223372036854775808.0) return 0;
   return static_cast<std::int64_t>(*value);
