@@ -48,8 +48,8 @@ class PaddoxTelemetryIngestor {
   const std::filesystem::path& eventsFileURL() const { return m_eventsFile; }
   const PaddoxTelemetryStore& store() const { return m_store; }
 
-  // Throws FileError for the events file and PaddoxTelemetryDatabaseError
-  // (or FileError) for the store; a failed import changes no stored value.
+  // Throws FileError for the events file and ScreenTimeDataError (or
+  // FileError) for the store; a failed import changes no stored value.
   PaddoxTelemetryImportResult importNewEvents();
   // Never throws.
   PaddoxTelemetryStatus status(std::optional<bool> isEnabled = std::nullopt);

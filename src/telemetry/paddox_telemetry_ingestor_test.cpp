@@ -11,6 +11,7 @@
 #include "base/file_error.h"
 #include "base/log.h"
 #include "sql/database.h"
+#include "store/screen_time_data_error.h"
 #include "telemetry/sha256.h"
 #include "tests/support/file_corruption.h"
 #include "tests/support/temp_dir.h"
@@ -358,7 +359,7 @@ TEST_F(PaddoxTelemetryIngestorTest, FailedImportChangesNoStoredValue) {
   m_clock.advanceSeconds(60);
 
   testing::corruptSqliteHeader(m_dir / "data" / "paddox-telemetry.db");
-  EXPECT_THROW(m_ingestor.importNewEvents(), PaddoxTelemetryDatabaseError);
+  EXPECT_THROW(m_ingestor.importNewEvents(), ScreenTimeDataError);
   EXPECT_EQ(m_ingestor.storedOffset(), offset);
   EXPECT_EQ(m_preferences->intValue(kPaddoxTelemetryLastImportCountKey), 9);
   EXPECT_EQ(m_preferences->doubleValue(kPaddoxTelemetryLastImportDateKey), 1.0);

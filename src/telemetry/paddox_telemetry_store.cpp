@@ -11,13 +11,9 @@
 #include "base/data_access.h"
 #include "base/paths.h"
 #include "sql/database.h"
+#include "store/screen_time_data_error.h"
 
 namespace kelvra {
-
-PaddoxTelemetryDatabaseError::PaddoxTelemetryDatabaseError(std::string path, std::string message)
-    : std::runtime_error("SQLite error for " + path + ": " + message),
-      m_path(std::move(path)),
-      m_message(std::move(message)) {}
 
 namespace {
 
@@ -150,7 +146,7 @@ decltype(auto) onTable(const sql::Database& db, const char* table, Work&& work) 
   try {
     return std::forward<Work>(work)();
   } catch (const sql::SqlError& error) {
-    throw PaddoxTelemetryDatabaseError(table, connectionMessage(db, error));
+    throw ScreenTimeDataError::sqlite(table, connectionMessage(db, error));
   }
 }
 
@@ -162,7 +158,7 @@ sql::Database openDatabase(const std::filesystem::path& path, sql::OpenMode mode
     return sql::Database::open(path, options);
   } catch (const sql::SqlError& error) {
     const char* text = sqlite3_errstr(error.extendedCode());
-    throw PaddoxTelemetryDatabaseError(path.string(), text && *text ? text : kOpenFailedMessage);
+    throw ScreenTimeDataError::sqlite(path.string(), text && *text ? text : kOpenFailedMessage);
   }
 }
 
@@ -235,7 +231,7 @@ std::filesystem::path PaddoxTelemetryStore::databaseURL() const {
   try {
     db.execute(kSchema);
   } catch (const sql::SqlError& error) {
-    throw PaddoxTelemetryDatabaseError(path.string(), connectionMessage(db, error));
+    throw ScreenTimeDataError::sqlite(path.string(), connectionMessage(db, error));
   }
   // A file created before the data folder was private keeps no wider mode.
   struct stat st {};
@@ -336,7 +332,7 @@ PaddoxTelemetryInsertCounts PaddoxTelemetryStore::importEventBatches(const Batch
       db.execute("ROLLBACK");
     } catch (const sql::SqlError&) {
     }
-    throw PaddoxTelemetryDatabaseError(kEventsTable, message);
+    throw ScreenTimeDataError::sqlite(kEventsTable, message);
   }
   return counts;
 }
@@ -362,15 +358,15 @@ std::int64_t PaddoxTelemetryStore::totalEventCount() const {
 }
 
 std::optional<std::pair<std::string, std::string>> PaddoxTelemetryStore::dashboardRange(
-    const std::optional<PaddoxTelemetryDateRange>& range) {
-  if (!range) return std::nullopt;
-  const auto start = range->startDate;
-  const auto end = range->endDate > start ? range->endDate : start + std::chrono::milliseconds(1);
+    const std::optional<FilterSnapshot>& filters) {
+  if (!filters) return std::nullopt;
+  const auto start = filters->startDate;
+  const auto end = filters->endDate > start ? filters->endDate : start + std::chrono::milliseconds(1);
   return std::make_pair(formatISO8601(start, true), formatISO8601(end, true));
 }
 
 PaddoxTelemetryDashboardData PaddoxTelemetryStore::dashboardData(
-    const std::optional<PaddoxTelemetryDateRange>& filters) const {
+    const std::optional<FilterSnapshot>& filters) const {
   KELVRA_CHECK_DATA_SCOPE("PaddoxTelemetryStore.dashboardData");
   sql::Database db = openDatabase(databaseURL(), sql::OpenMode::ReadOnly);
   const auto range = dashboardRange(filters);

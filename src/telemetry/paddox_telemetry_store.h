@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/models.h"
 #include "telemetry/paddox_telemetry_types.h"
 
 namespace kelvra {
@@ -16,7 +18,8 @@ namespace kelvra {
 // imports in one transaction, and the status and dashboard queries. Holds
 // nothing but the folder; every operation opens its own connection and closes
 // it before returning, so one instance may be used from several threads.
-// Every SQLite failure is thrown as PaddoxTelemetryDatabaseError.
+// Every SQLite failure is thrown as ScreenTimeDataError::sqlite, naming the
+// database file (open, schema) or the table concerned (statements).
 class PaddoxTelemetryStore {
  public:
   static constexpr const char* kDatabaseFileName = "paddox-telemetry.db";
@@ -29,7 +32,7 @@ class PaddoxTelemetryStore {
   // The database file's path, without creating anything.
   std::filesystem::path databasePath() const;
   // Creates the folder, the database (0600) and its schema when missing and
-  // returns the file's path. Throws FileError or PaddoxTelemetryDatabaseError.
+  // returns the file's path. Throws FileError or ScreenTimeDataError.
   std::filesystem::path databaseURL() const;
 
   // Inserts the records, ignoring rows already present, in one transaction;
@@ -46,13 +49,14 @@ class PaddoxTelemetryStore {
   // All-time work per repository, largest first.
   std::vector<PaddoxRepoFocusSummary> recentRepoFocus(std::int64_t limit) const;
   std::int64_t totalEventCount() const;
-  // The dashboard over `range` (clipped to it), or over everything.
-  PaddoxTelemetryDashboardData dashboardData(const std::optional<PaddoxTelemetryDateRange>& range) const;
+  // The dashboard over the filter's start and end (intervals clipped to
+  // them), or over everything without a filter.
+  PaddoxTelemetryDashboardData dashboardData(const std::optional<FilterSnapshot>& filters) const;
 
   // The range's two ends as the texts bound to the queries: ISO 8601 in UTC
   // with milliseconds; an end not after the start becomes start + 1 ms.
   static std::optional<std::pair<std::string, std::string>> dashboardRange(
-      const std::optional<PaddoxTelemetryDateRange>& range);
+      const std::optional<FilterSnapshot>& filters);
 
   static constexpr std::int64_t kDashboardRepoLimit = 8;
   static constexpr std::int64_t kDashboardDayLimit = 14;

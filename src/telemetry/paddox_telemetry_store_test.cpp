@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "base/preferences.h"
 #include "sql/database.h"
+#include "store/screen_time_data_error.h"
 #include "telemetry/paddox_telemetry_ingestor.h"
 #include "tests/support/file_corruption.h"
 #include "tests/support/temp_dir.h"
@@ -22,6 +23,13 @@ system_clock::time_point at(const char* iso) {
   std::tm tm{};
   strptime(iso, "%Y-%m-%dT%H:%M:%S", &tm);
   return system_clock::from_time_t(timegm(&tm));
+}
+
+FilterSnapshot range(system_clock::time_point start, system_clock::time_point end) {
+  FilterSnapshot filters;
+  filters.startDate = start;
+  filters.endDate = end;
+  return filters;
 }
 
 PaddoxTelemetryEventRecord event(std::string id, std::string emittedAt = "2026-03-01T10:00:00Z") {
@@ -136,7 +144,7 @@ TEST_F(PaddoxTelemetryStoreTest, FailedImportLeavesNothingBehind) {
   try {
     m_store.importEvents({event("e1"), bad});
     FAIL() << "the import should fail";
-  } catch (const PaddoxTelemetryDatabaseError& error) {
+  } catch (const ScreenTimeDataError& error) {
     EXPECT_EQ(error.path(), "paddox_focus_intervals");
     EXPECT_EQ(std::string(error.what()), "SQLite error for paddox_focus_intervals: " + error.message());
     EXPECT_EQ(error.message(), "refused by test");
@@ -177,7 +185,7 @@ TEST_F(PaddoxTelemetryStoreTest, CorruptDatabaseIsReportedWithItsPath) {
   try {
     m_store.totalEventCount();
     FAIL() << "a corrupt database should fail";
-  } catch (const PaddoxTelemetryDatabaseError& error) {
+  } catch (const ScreenTimeDataError& error) {
     EXPECT_EQ(error.path(), m_store.databasePath().string());
     EXPECT_EQ(std::string(error.what()).rfind("SQLite error for " + m_store.databasePath().string() + ": ", 0), 0u);
   }
@@ -186,12 +194,12 @@ TEST_F(PaddoxTelemetryStoreTest, CorruptDatabaseIsReportedWithItsPath) {
 TEST_F(PaddoxTelemetryStoreTest, DashboardRangeFormatsUtcMillisecondsAndWidensEmptyRanges) {
   EXPECT_FALSE(PaddoxTelemetryStore::dashboardRange(std::nullopt));
   const auto start = at("2026-03-01T09:30:00") + std::chrono::milliseconds(250);
-  auto range = PaddoxTelemetryStore::dashboardRange(PaddoxTelemetryDateRange{start, start + std::chrono::hours(1)});
-  ASSERT_TRUE(range);
-  EXPECT_EQ(range->first, "2026-03-01T09:30:00.250Z");
-  EXPECT_EQ(range->second, "2026-03-01T10:30:00.250Z");
-  range = PaddoxTelemetryStore::dashboardRange(PaddoxTelemetryDateRange{start, start - std::chrono::hours(1)});
-  EXPECT_EQ(range->second, "2026-03-01T09:30:00.251Z");
+  auto texts = PaddoxTelemetryStore::dashboardRange(range(start, start + std::chrono::hours(1)));
+  ASSERT_TRUE(texts);
+  EXPECT_EQ(texts->first, "2026-03-01T09:30:00.250Z");
+  EXPECT_EQ(texts->second, "2026-03-01T10:30:00.250Z");
+  texts = PaddoxTelemetryStore::dashboardRange(range(start, start - std::chrono::hours(1)));
+  EXPECT_EQ(texts->second, "2026-03-01T09:30:00.251Z");
 }
 
 // The fixture is imported through the ingestor, as in the application.
@@ -232,7 +240,7 @@ void expectDays(const std::vector<PaddoxDailyFocusSummary>& actual,
 
 TEST_F(PaddoxTelemetryDashboardTest, RangeClipsIntervalsAndExcludesEdgeTouches) {
   const auto data =
-      m_store.dashboardData(PaddoxTelemetryDateRange{at("2026-03-01T09:30:00"), at("2026-03-02T10:15:00")});
+      m_store.dashboardData(range(at("2026-03-01T09:30:00"), at("2026-03-02T10:15:00")));
   // a1 emitted inside, b1, e1, nofocus inside, edge1 exactly at the start.
   EXPECT_EQ(data.totalEvents, 5);
   // a1 half (1800), b1 whole (3600), a2 first quarter hour (900), e1 (600);
@@ -295,7 +303,7 @@ TEST_F(PaddoxTelemetryStoreTest, TracesReportExactOrEstimatedTokensNewestFirst) 
   m_store.importEvents({exact, estimated, none, outside});
 
   const auto data =
-      m_store.dashboardData(PaddoxTelemetryDateRange{at("2026-03-01T00:00:00"), at("2026-03-02T00:00:00")});
+      m_store.dashboardData(range(at("2026-03-01T00:00:00"), at("2026-03-02T00:00:00")));
   EXPECT_EQ(data.traceSummaryCount, 3);
   EXPECT_EQ(data.messageCount, 6);
   EXPECT_EQ(data.toolCallCount, 6);

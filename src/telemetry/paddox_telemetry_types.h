@@ -1,9 +1,7 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,12 +112,6 @@ struct PaddoxTelemetryDashboardData {
   friend bool operator==(const PaddoxTelemetryDashboardData&, const PaddoxTelemetryDashboardData&) = default;
 };
 
-// The part of the global filter the dashboard reads: its start and end.
-struct PaddoxTelemetryDateRange {
-  std::chrono::system_clock::time_point startDate;
-  std::chrono::system_clock::time_point endDate;
-};
-
 struct PaddoxTelemetryImportResult {
   std::int64_t linesRead = 0;
   std::int64_t skippedLines = 0;
@@ -146,20 +138,6 @@ struct PaddoxTelemetryStatus {
   std::vector<PaddoxRepoFocusSummary> recentRepoFocus;
 
   friend bool operator==(const PaddoxTelemetryStatus&, const PaddoxTelemetryStatus&) = default;
-};
-
-// Every SQLite failure of the telemetry store. `path` is the database file
-// for open and schema failures, otherwise the table concerned; the text users
-// see is "SQLite error for <path>: <message>".
-class PaddoxTelemetryDatabaseError : public std::runtime_error {
- public:
-  PaddoxTelemetryDatabaseError(std::string path, std::string message);
-  const std::string& path() const { return m_path; }
-  const std::string& message() const { return m_message; }
-
- private:
-  std::string m_path;
-  std::string m_message;
 };
 
 }  // namespace kelvra
