@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 #include "base/clock.h"
@@ -262,6 +263,18 @@ TEST_F(PaddoxTelemetryDashboardTest, WithoutRangeEverythingCountsByStoredDuratio
   expectDays(data.dailyFocus, {{"2026-02-20", 1200}, {"2026-03-01", 9000}, {"2026-03-02", 4200}});
   EXPECT_TRUE(data.recentTraces.empty());
   EXPECT_EQ(data.traceSummaryCount, 0);
+}
+
+TEST_F(PaddoxTelemetryDashboardTest, DaysAreLocalCalendarDaysOfTheStart) {
+  std::vector<PaddoxDailyFocusSummary> days;
+  {
+    testing::ScopedEnv zone("TZ", "Europe/Berlin");
+    tzset();
+    days = m_store.dashboardData(std::nullopt).dailyFocus;
+  }
+  tzset();
+  // b1 starts at 23:30 UTC, already the next day in Berlin.
+  expectDays(days, {{"2026-02-20", 1200}, {"2026-03-01", 5400}, {"2026-03-02", 7800}});
 }
 
 TEST_F(PaddoxTelemetryDashboardTest, RecentRepoFocusIsAllTimeAndHonoursItsLimit) {
