@@ -1,14 +1,15 @@
 #include "export_automation/automation_schedule.h"
 
-#include <algorithm>
-
 #include <unicode/gregocal.h>
+
+#include <algorithm>
 
 namespace kelvra::ExportAutomationKit {
 namespace {
 
 UDate toUDate(AutomationDate date) {
-  return static_cast<UDate>(std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
+  return static_cast<UDate>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
 }
 
 AutomationDate fromUDate(UDate value) {
@@ -39,9 +40,10 @@ std::int64_t AutomationSchedule::clampedLookbackDays(std::int64_t days) {
   return std::clamp(days, minimumLookbackDays, maximumLookbackDays);
 }
 
-AutomationSchedule::AutomationSchedule(bool enabled, AutomationScheduleFrequency freq, std::int64_t hour,
-                                       std::int64_t minute, std::int64_t day, std::optional<std::int64_t> lookback,
-                                       std::string zone, std::optional<AutomationDate> lastExport)
+AutomationSchedule::AutomationSchedule(bool enabled, AutomationScheduleFrequency freq,
+                                       std::int64_t hour, std::int64_t minute, std::int64_t day,
+                                       std::optional<std::int64_t> lookback, std::string zone,
+                                       std::optional<AutomationDate> lastExport)
     : isEnabled(enabled),
       frequency(freq),
       preferredHour(hour),
@@ -106,7 +108,8 @@ void from_json(const nlohmann::json& json, AutomationExportDateWindow& value) {
 namespace AutomationScheduleDateMath {
 namespace {
 
-std::unique_ptr<icu::Calendar> chooseCalendar(const AutomationSchedule& schedule, const icu::Calendar* calendar) {
+std::unique_ptr<icu::Calendar> chooseCalendar(const AutomationSchedule& schedule,
+                                              const icu::Calendar* calendar) {
   if (calendar) return std::unique_ptr<icu::Calendar>(calendar->clone());
   return schedule.calendar();
 }
@@ -116,8 +119,8 @@ int step(const AutomationSchedule& schedule) {
 }
 
 // The preferred time on the reference moment's day.
-std::optional<AutomationDate> candidate(const AutomationSchedule& schedule, AutomationDate reference,
-                                        icu::Calendar& calendar) {
+std::optional<AutomationDate> candidate(const AutomationSchedule& schedule,
+                                        AutomationDate reference, icu::Calendar& calendar) {
   UErrorCode status = U_ZERO_ERROR;
   calendar.setTime(toUDate(reference), status);
   const int32_t year = calendar.get(UCAL_EXTENDED_YEAR, status);
@@ -147,7 +150,8 @@ std::optional<Bounds> lookbackBounds(const AutomationSchedule& schedule, Automat
                                      const icu::Calendar& calendar) {
   const auto fireDay = startOfDay(fireDate, calendar);
   if (!fireDay) return std::nullopt;
-  const auto days = static_cast<int>(AutomationSchedule::clampedLookbackDays(schedule.lookbackDays()));
+  const auto days =
+      static_cast<int>(AutomationSchedule::clampedLookbackDays(schedule.lookbackDays()));
   const auto start = addingDays(*fireDay, -days, calendar);
   const auto end = addingDays(*fireDay, -1, calendar);
   if (!start || !end) return std::nullopt;
@@ -169,7 +173,8 @@ std::optional<AutomationDate> startOfDay(AutomationDate date, const icu::Calenda
   return fromUDate(result);
 }
 
-std::optional<AutomationDate> addingDays(AutomationDate date, int days, const icu::Calendar& source) {
+std::optional<AutomationDate> addingDays(AutomationDate date, int days,
+                                         const icu::Calendar& source) {
   std::unique_ptr<icu::Calendar> calendar(source.clone());
   UErrorCode status = U_ZERO_ERROR;
   calendar->setTime(toUDate(date), status);
@@ -189,13 +194,14 @@ bool isSameDay(AutomationDate a, AutomationDate b, const icu::Calendar& source) 
   const int32_t yearA = calendar->get(UCAL_EXTENDED_YEAR, status);
   const int32_t dayA = calendar->get(UCAL_DAY_OF_YEAR, status);
   calendar->setTime(toUDate(b), status);
-  const bool same = eraA == calendar->get(UCAL_ERA, status) && yearA == calendar->get(UCAL_EXTENDED_YEAR, status) &&
+  const bool same = eraA == calendar->get(UCAL_ERA, status) &&
+                    yearA == calendar->get(UCAL_EXTENDED_YEAR, status) &&
                     dayA == calendar->get(UCAL_DAY_OF_YEAR, status);
   return U_SUCCESS(status) && same;
 }
 
-std::optional<AutomationDate> nextFireDate(const AutomationSchedule& schedule, AutomationDate reference,
-                                           const icu::Calendar* given) {
+std::optional<AutomationDate> nextFireDate(const AutomationSchedule& schedule,
+                                           AutomationDate reference, const icu::Calendar* given) {
   auto calendar = chooseCalendar(schedule, given);
   const auto fire = candidate(schedule, reference, *calendar);
   if (!fire) return std::nullopt;
@@ -203,8 +209,8 @@ std::optional<AutomationDate> nextFireDate(const AutomationSchedule& schedule, A
   return addingDays(*fire, step(schedule), *calendar);
 }
 
-std::optional<AutomationDate> latestFireDate(const AutomationSchedule& schedule, AutomationDate reference,
-                                             const icu::Calendar* given) {
+std::optional<AutomationDate> latestFireDate(const AutomationSchedule& schedule,
+                                             AutomationDate reference, const icu::Calendar* given) {
   auto calendar = chooseCalendar(schedule, given);
   const auto fire = candidate(schedule, reference, *calendar);
   if (!fire) return std::nullopt;
@@ -212,7 +218,8 @@ std::optional<AutomationDate> latestFireDate(const AutomationSchedule& schedule,
   return addingDays(*fire, -step(schedule), *calendar);
 }
 
-std::vector<AutomationDate> dayStarts(AutomationDate start, AutomationDate end, const icu::Calendar& calendar) {
+std::vector<AutomationDate> dayStarts(AutomationDate start, AutomationDate end,
+                                      const icu::Calendar& calendar) {
   std::vector<AutomationDate> days;
   if (start > end) return days;
   for (auto cursor = start; cursor <= end;) {
@@ -221,7 +228,8 @@ std::vector<AutomationDate> dayStarts(AutomationDate start, AutomationDate end, 
     if (!next) break;
     // A day start stays a day start even after a skipped midnight.
     if (startOfDay(cursor, calendar) == cursor) {
-      if (auto anchored = startOfDay(*next, calendar); anchored && *anchored > cursor) next = anchored;
+      if (auto anchored = startOfDay(*next, calendar); anchored && *anchored > cursor)
+        next = anchored;
     }
     if (*next <= cursor) break;
     cursor = *next;
@@ -229,16 +237,16 @@ std::vector<AutomationDate> dayStarts(AutomationDate start, AutomationDate end, 
   return days;
 }
 
-std::vector<AutomationDate> lookbackDates(const AutomationSchedule& schedule, AutomationDate fireDate,
-                                          const icu::Calendar* given) {
+std::vector<AutomationDate> lookbackDates(const AutomationSchedule& schedule,
+                                          AutomationDate fireDate, const icu::Calendar* given) {
   auto calendar = chooseCalendar(schedule, given);
   const auto bounds = lookbackBounds(schedule, fireDate, *calendar);
   if (!bounds) return {};
   return dayStarts(bounds->start, bounds->end, *calendar);
 }
 
-std::vector<AutomationDate> catchUpDates(const AutomationSchedule& schedule, AutomationDate fireDate,
-                                         const icu::Calendar* given) {
+std::vector<AutomationDate> catchUpDates(const AutomationSchedule& schedule,
+                                         AutomationDate fireDate, const icu::Calendar* given) {
   auto calendar = chooseCalendar(schedule, given);
   const auto bounds = lookbackBounds(schedule, fireDate, *calendar);
   if (!bounds) return {};
@@ -257,7 +265,8 @@ std::vector<AutomationDate> catchUpDates(const AutomationSchedule& schedule, Aut
   return dayStarts(std::max(bounds->start, *first), bounds->end, *calendar);
 }
 
-AutomationExportDateWindow exportDateWindow(const AutomationSchedule& schedule, AutomationDate fireDate,
+AutomationExportDateWindow exportDateWindow(const AutomationSchedule& schedule,
+                                            AutomationDate fireDate,
                                             const icu::Calendar* calendar) {
   return {fireDate, lookbackDates(schedule, fireDate, calendar)};
 }

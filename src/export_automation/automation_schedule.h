@@ -1,24 +1,25 @@
 #pragma once
 
+#include <unicode/calendar.h>
+#include <unicode/timezone.h>
+
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <unicode/calendar.h>
-#include <unicode/timezone.h>
-#include <nlohmann/json.hpp>
 
 #include "export_automation/automation_support.h"
 
 namespace kelvra::ExportAutomationKit {
 
 enum class AutomationScheduleFrequency { daily, weekly };
-inline constexpr internal::RawValueTable<AutomationScheduleFrequency, 2> kAutomationScheduleFrequencyRawValues{{
-    {AutomationScheduleFrequency::daily, "daily"},
-    {AutomationScheduleFrequency::weekly, "weekly"},
-}};
+inline constexpr internal::RawValueTable<AutomationScheduleFrequency, 2>
+    kAutomationScheduleFrequencyRawValues{{
+        {AutomationScheduleFrequency::daily, "daily"},
+        {AutomationScheduleFrequency::weekly, "weekly"},
+    }};
 KELVRA_AUTOMATION_RAW_ENUM(AutomationScheduleFrequency, kAutomationScheduleFrequencyRawValues)
 inline constexpr std::array<AutomationScheduleFrequency, 2> kAllAutomationScheduleFrequencies{
     AutomationScheduleFrequency::daily, AutomationScheduleFrequency::weekly};
@@ -33,9 +34,10 @@ class AutomationSchedule {
   static std::int64_t defaultLookbackDays(AutomationScheduleFrequency frequency);
   static std::int64_t clampedLookbackDays(std::int64_t days);
 
-  AutomationSchedule(bool isEnabled, AutomationScheduleFrequency frequency, std::int64_t preferredHour,
-                     std::int64_t preferredMinute, std::int64_t weekday, std::optional<std::int64_t> lookbackDays,
-                     std::string timeZoneIdentifier, std::optional<AutomationDate> lastExportDate);
+  AutomationSchedule(bool isEnabled, AutomationScheduleFrequency frequency,
+                     std::int64_t preferredHour, std::int64_t preferredMinute, std::int64_t weekday,
+                     std::optional<std::int64_t> lookbackDays, std::string timeZoneIdentifier,
+                     std::optional<AutomationDate> lastExportDate);
 
   bool isEnabled;
   AutomationScheduleFrequency frequency;
@@ -84,7 +86,9 @@ struct AutomationExportDateWindow {
   std::optional<AutomationDate> startDate() const {
     return dates.empty() ? std::nullopt : std::optional(dates.front());
   }
-  std::optional<AutomationDate> endDate() const { return dates.empty() ? std::nullopt : std::optional(dates.back()); }
+  std::optional<AutomationDate> endDate() const {
+    return dates.empty() ? std::nullopt : std::optional(dates.back());
+  }
   std::int64_t dayCount() const { return static_cast<std::int64_t>(dates.size()); }
   bool operator==(const AutomationExportDateWindow&) const = default;
 };
@@ -95,21 +99,28 @@ void from_json(const nlohmann::json& json, AutomationExportDateWindow& value);
 // calendar; without one the schedule's own calendar is used.
 namespace AutomationScheduleDateMath {
 
-std::optional<AutomationDate> nextFireDate(const AutomationSchedule& schedule, AutomationDate reference,
+std::optional<AutomationDate> nextFireDate(const AutomationSchedule& schedule,
+                                           AutomationDate reference,
                                            const icu::Calendar* calendar = nullptr);
-std::optional<AutomationDate> latestFireDate(const AutomationSchedule& schedule, AutomationDate reference,
+std::optional<AutomationDate> latestFireDate(const AutomationSchedule& schedule,
+                                             AutomationDate reference,
                                              const icu::Calendar* calendar = nullptr);
-std::vector<AutomationDate> lookbackDates(const AutomationSchedule& schedule, AutomationDate fireDate,
+std::vector<AutomationDate> lookbackDates(const AutomationSchedule& schedule,
+                                          AutomationDate fireDate,
                                           const icu::Calendar* calendar = nullptr);
-std::vector<AutomationDate> catchUpDates(const AutomationSchedule& schedule, AutomationDate fireDate,
+std::vector<AutomationDate> catchUpDates(const AutomationSchedule& schedule,
+                                         AutomationDate fireDate,
                                          const icu::Calendar* calendar = nullptr);
-AutomationExportDateWindow exportDateWindow(const AutomationSchedule& schedule, AutomationDate fireDate,
+AutomationExportDateWindow exportDateWindow(const AutomationSchedule& schedule,
+                                            AutomationDate fireDate,
                                             const icu::Calendar* calendar = nullptr);
-std::vector<AutomationDate> dayStarts(AutomationDate start, AutomationDate end, const icu::Calendar& calendar);
+std::vector<AutomationDate> dayStarts(AutomationDate start, AutomationDate end,
+                                      const icu::Calendar& calendar);
 
 // Calendar helpers shared with the rest of the library.
 std::optional<AutomationDate> startOfDay(AutomationDate date, const icu::Calendar& calendar);
-std::optional<AutomationDate> addingDays(AutomationDate date, int days, const icu::Calendar& calendar);
+std::optional<AutomationDate> addingDays(AutomationDate date, int days,
+                                         const icu::Calendar& calendar);
 bool isSameDay(AutomationDate a, AutomationDate b, const icu::Calendar& calendar);
 
 }  // namespace AutomationScheduleDateMath

@@ -17,12 +17,14 @@ int hexValue(char c) {
 
 std::string format(const std::array<std::uint8_t, 16>& b, const char* pattern) {
   char text[37];
-  std::snprintf(text, sizeof text, pattern, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11],
-                b[12], b[13], b[14], b[15]);
+  std::snprintf(text, sizeof text, pattern, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8],
+                b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
   return text;
 }
 
-[[noreturn]] void badDate() { throw AutomationDecodingError("Expected date string to be ISO8601-formatted."); }
+[[noreturn]] void badDate() {
+  throw AutomationDecodingError("Expected date string to be ISO8601-formatted.");
+}
 
 int parseNumber(std::string_view text, size_t pos, size_t count) {
   int value = 0;
@@ -74,7 +76,9 @@ std::string AutomationUUID::lowercaseString() const {
   return format(m_bytes, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x");
 }
 
-void to_json(nlohmann::json& json, const AutomationUUID& value) { json = value.uppercaseString(); }
+void to_json(nlohmann::json& json, const AutomationUUID& value) {
+  json = value.uppercaseString();
+}
 
 void from_json(const nlohmann::json& json, AutomationUUID& value) {
   const auto parsed = AutomationUUID::parse(json.get<std::string>());
@@ -92,9 +96,10 @@ nlohmann::json encodeDate(AutomationDate date) {
   const year_month_day ymd{sys_days{days}};
   const hh_mm_ss<seconds> time{secondsPart - days};
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02ld:%02ld:%02ld", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                static_cast<long>(time.hours().count()), static_cast<long>(time.minutes().count()),
+  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02ld:%02ld:%02ld",
+                static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                static_cast<unsigned>(ymd.day()), static_cast<long>(time.hours().count()),
+                static_cast<long>(time.minutes().count()),
                 static_cast<long>(time.seconds().count()));
   std::string text = buffer;
   if (fraction > 0) {
@@ -113,7 +118,8 @@ AutomationDate decodeDate(const nlohmann::json& json) {
       text[16] != ':' || text.back() != 'Z') {
     badDate();
   }
-  const year_month_day ymd{year{parseNumber(text, 0, 4)}, month{static_cast<unsigned>(parseNumber(text, 5, 2))},
+  const year_month_day ymd{year{parseNumber(text, 0, 4)},
+                           month{static_cast<unsigned>(parseNumber(text, 5, 2))},
                            day{static_cast<unsigned>(parseNumber(text, 8, 2))}};
   if (!ymd.ok()) badDate();
   const int hour = parseNumber(text, 11, 2);
@@ -137,8 +143,8 @@ AutomationDate decodeDate(const nlohmann::json& json) {
     while (digits++ < 9) nanos *= 10;
   }
   if (pos != text.size() - 1) badDate();
-  const auto total = sys_days{ymd}.time_since_epoch() + hours{hour} + minutes{minute} + seconds{second} +
-                     nanoseconds{nanos};
+  const auto total = sys_days{ymd}.time_since_epoch() + hours{hour} + minutes{minute} +
+                     seconds{second} + nanoseconds{nanos};
   return AutomationDate{duration_cast<AutomationDate::duration>(total)};
 }
 
@@ -152,7 +158,8 @@ std::string base64Encode(std::string_view bytes) {
   std::string out;
   size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                       (static_cast<unsigned char>(bytes[i + 1]) << 8) |
                        static_cast<unsigned char>(bytes[i + 2]);
     out += kBase64[(v >> 18) & 63];
     out += kBase64[(v >> 12) & 63];
@@ -171,7 +178,8 @@ std::string base64Encode(std::string_view bytes) {
 }
 
 std::string base64Decode(std::string_view text) {
-  if (text.size() % 4 != 0) throw AutomationDecodingError("The data couldn't be read because it isn't valid base64.");
+  if (text.size() % 4 != 0)
+    throw AutomationDecodingError("The data couldn't be read because it isn't valid base64.");
   std::string out;
   for (size_t i = 0; i < text.size(); i += 4) {
     unsigned v = 0;
@@ -186,7 +194,8 @@ std::string base64Decode(std::string_view text) {
         const char* found = std::char_traits<char>::find(kBase64, 64, c);
         if (found != nullptr) value = static_cast<int>(found - kBase64);
       }
-      if (value < 0) throw AutomationDecodingError("The data couldn't be read because it isn't valid base64.");
+      if (value < 0)
+        throw AutomationDecodingError("The data couldn't be read because it isn't valid base64.");
       v = (v << 6) | static_cast<unsigned>(value);
     }
     out += static_cast<char>((v >> 16) & 0xFF);

@@ -5,13 +5,12 @@
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 // Small shared values of the automation library: moments, UUIDs, the JSON
 // coding conventions (ISO 8601 UTC moments, base64 bytes, raw-value enums).
@@ -75,11 +74,12 @@ std::optional<E> valueOfRaw(const RawValueTable<E, N>& table, std::string_view r
 }
 
 template <typename E, size_t N>
-E decodeRawValue(const RawValueTable<E, N>& table, const nlohmann::json& json, const char* typeName) {
+E decodeRawValue(const RawValueTable<E, N>& table, const nlohmann::json& json,
+                 const char* typeName) {
   const auto text = json.get<std::string>();
   if (auto value = valueOfRaw(table, text)) return *value;
-  throw AutomationDecodingError(std::string("Cannot initialize ") + typeName + " from invalid raw value '" + text +
-                                "'");
+  throw AutomationDecodingError(std::string("Cannot initialize ") + typeName +
+                                " from invalid raw value '" + text + "'");
 }
 
 template <typename T>
@@ -103,14 +103,16 @@ std::optional<AutomationDate> decodeOptionalDate(const nlohmann::json& json, con
 }  // namespace kelvra::ExportAutomationKit
 
 // rawValue(), fromRawValue<Type>() and JSON coding for a raw-value enumeration.
-#define KELVRA_AUTOMATION_RAW_ENUM(Type, table)                                                          \
-  inline std::string_view rawValue(Type value) {                                                         \
-    return ::kelvra::ExportAutomationKit::internal::rawValueOf(table, value);                            \
-  }                                                                                                      \
-  inline std::optional<Type> Type##FromRawValue(std::string_view raw) {                                  \
-    return ::kelvra::ExportAutomationKit::internal::valueOfRaw(table, raw);                              \
-  }                                                                                                      \
-  inline void to_json(nlohmann::json& json, Type value) { json = std::string(rawValue(value)); }         \
-  inline void from_json(const nlohmann::json& json, Type& value) {                                       \
-    value = ::kelvra::ExportAutomationKit::internal::decodeRawValue(table, json, #Type);                 \
+#define KELVRA_AUTOMATION_RAW_ENUM(Type, table)                                          \
+  inline std::string_view rawValue(Type value) {                                         \
+    return ::kelvra::ExportAutomationKit::internal::rawValueOf(table, value);            \
+  }                                                                                      \
+  inline std::optional<Type> Type##FromRawValue(std::string_view raw) {                  \
+    return ::kelvra::ExportAutomationKit::internal::valueOfRaw(table, raw);              \
+  }                                                                                      \
+  inline void to_json(nlohmann::json& json, Type value) {                                \
+    json = std::string(rawValue(value));                                                 \
+  }                                                                                      \
+  inline void from_json(const nlohmann::json& json, Type& value) {                       \
+    value = ::kelvra::ExportAutomationKit::internal::decodeRawValue(table, json, #Type); \
   }

@@ -2,7 +2,8 @@
 
 namespace kelvra::ExportKit {
 
-ExportBookmarkResolution PlainPathBookmarkAccess::resolveBookmark(const ExportBookmarkData& bookmark) const {
+ExportBookmarkResolution PlainPathBookmarkAccess::resolveBookmark(
+    const ExportBookmarkData& bookmark) const {
   const std::string text(bookmark.begin(), bookmark.end());
   if (text.empty() || text.front() != '/' || text.find('\0') != std::string::npos) {
     throw ExportBookmarkError("The stored export folder is not an absolute path.");
@@ -26,7 +27,8 @@ ExportDestinationAccessError ExportDestinationAccessError::accessDenied(std::fil
   return ExportDestinationAccessError(std::move(url));
 }
 
-void PassthroughDestinationAccess::withAccess(const std::filesystem::path&, const std::function<void()>& body) const {
+void PassthroughDestinationAccess::withAccess(const std::filesystem::path&,
+                                              const std::function<void()>& body) const {
   body();
 }
 
@@ -43,8 +45,9 @@ void SecurityScopedDestinationAccess::withAccess(const std::filesystem::path& ur
 }
 
 ExportDestinationBookmarkStore::ExportDestinationBookmarkStore(
-    std::shared_ptr<ExportDestinationDataStoring> storage, std::shared_ptr<const ExportBookmarkAccessing> bookmarkAccess,
-    ExportDestinationStoreKeys keys, std::string defaultBaseRelativePath)
+    std::shared_ptr<ExportDestinationDataStoring> storage,
+    std::shared_ptr<const ExportBookmarkAccessing> bookmarkAccess, ExportDestinationStoreKeys keys,
+    std::string defaultBaseRelativePath)
     : m_storage(std::move(storage)),
       m_bookmarkAccess(std::move(bookmarkAccess)),
       m_keys(std::move(keys)),
@@ -72,7 +75,8 @@ std::optional<ExportDestination> ExportDestinationBookmarkStore::loadDestination
       throw;
     }
   }
-  return ExportDestination(resolution.url, lastPathComponent(resolution.url), loadBaseRelativePath());
+  return ExportDestination(resolution.url, lastPathComponent(resolution.url),
+                           loadBaseRelativePath());
 }
 
 void ExportDestinationBookmarkStore::saveBookmark(const std::filesystem::path& folder) const {
@@ -87,6 +91,8 @@ void ExportDestinationBookmarkStore::saveBaseRelativePath(const std::string& pat
   m_storage->setString(path, m_keys.baseRelativePathKey);
 }
 
-void ExportDestinationBookmarkStore::clearBookmark() const { m_storage->removeValue(m_keys.bookmarkKey); }
+void ExportDestinationBookmarkStore::clearBookmark() const {
+  m_storage->removeValue(m_keys.bookmarkKey);
+}
 
 }  // namespace kelvra::ExportKit

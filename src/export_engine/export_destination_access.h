@@ -81,7 +81,8 @@ class ExportDestinationAccessError : public std::runtime_error {
 class DestinationAccess {
  public:
   virtual ~DestinationAccess() = default;
-  virtual void withAccess(const std::filesystem::path& url, const std::function<void()>& body) const = 0;
+  virtual void withAccess(const std::filesystem::path& url,
+                          const std::function<void()>& body) const = 0;
 
   template <typename Body>
   auto withAccessReturning(const std::filesystem::path& url, Body&& body) const {
@@ -98,14 +99,17 @@ class DestinationAccess {
 
 class PassthroughDestinationAccess final : public DestinationAccess {
  public:
-  void withAccess(const std::filesystem::path& url, const std::function<void()>& body) const override;
+  void withAccess(const std::filesystem::path& url,
+                  const std::function<void()>& body) const override;
 };
 
 class SecurityScopedDestinationAccess final : public DestinationAccess {
  public:
-  explicit SecurityScopedDestinationAccess(std::shared_ptr<const ExportBookmarkAccessing> bookmarkAccess)
+  explicit SecurityScopedDestinationAccess(
+      std::shared_ptr<const ExportBookmarkAccessing> bookmarkAccess)
       : m_bookmarkAccess(std::move(bookmarkAccess)) {}
-  void withAccess(const std::filesystem::path& url, const std::function<void()>& body) const override;
+  void withAccess(const std::filesystem::path& url,
+                  const std::function<void()>& body) const override;
 
  private:
   std::shared_ptr<const ExportBookmarkAccessing> m_bookmarkAccess;
@@ -116,7 +120,8 @@ class ExportDestinationBookmarkStore {
  public:
   ExportDestinationBookmarkStore(std::shared_ptr<ExportDestinationDataStoring> storage,
                                  std::shared_ptr<const ExportBookmarkAccessing> bookmarkAccess,
-                                 ExportDestinationStoreKeys keys, std::string defaultBaseRelativePath);
+                                 ExportDestinationStoreKeys keys,
+                                 std::string defaultBaseRelativePath);
 
   std::optional<ExportDestination> loadDestination() const;
   void saveBookmark(const std::filesystem::path& folder) const;

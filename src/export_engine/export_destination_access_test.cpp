@@ -20,8 +20,12 @@ struct MemoryStore final : ExportDestinationDataStoring {
     auto it = datas.find(key);
     return it == datas.end() ? std::nullopt : std::optional(it->second);
   }
-  void setString(const std::string& value, const std::string& key) override { strings[key] = value; }
-  void setData(const ExportBookmarkData& value, const std::string& key) override { datas[key] = value; }
+  void setString(const std::string& value, const std::string& key) override {
+    strings[key] = value;
+  }
+  void setData(const ExportBookmarkData& value, const std::string& key) override {
+    datas[key] = value;
+  }
   void removeValue(const std::string& key) override {
     strings.erase(key);
     datas.erase(key);
@@ -44,7 +48,9 @@ struct ScriptedBookmarks final : ExportBookmarkAccessing {
   void stopAccessing(const std::filesystem::path&) const override { ++stops; }
 };
 
-ExportBookmarkData bytes(const std::string& text) { return {text.begin(), text.end()}; }
+ExportBookmarkData bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
 
 class BookmarkStoreTest : public ::testing::Test {
  protected:
@@ -59,9 +65,11 @@ TEST(ExportDestinationTest, DisplayNameBaseDirectoryAndJSON) {
   EXPECT_EQ(ExportDestination("/Users/a/Reports/", std::nullopt, "").displayName, "Reports");
   EXPECT_EQ(destination.baseDirectoryURL(ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths),
             std::filesystem::path("/Users/a/Reports/2024/Q1"));
-  EXPECT_EQ(ExportDestination("/r", "R", "").baseDirectoryURL(ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths),
+  EXPECT_EQ(ExportDestination("/r", "R", "")
+                .baseDirectoryURL(ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths),
             std::filesystem::path("/r"));
-  EXPECT_THROW(ExportDestination("/r", "R", "/abs").baseDirectoryURL(ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths),
+  EXPECT_THROW(ExportDestination("/r", "R", "/abs")
+                   .baseDirectoryURL(ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths),
                ExportPathTemplateError);
 
   const ExportDestination odd("/home/me/My Exports/ü%", std::string("Shown"), "a/b");
@@ -73,8 +81,9 @@ TEST(ExportDestinationTest, DisplayNameBaseDirectoryAndJSON) {
     missing.erase(key);
     EXPECT_ANY_THROW(missing.get<ExportDestination>()) << key;
   }
-  EXPECT_ANY_THROW(json::parse(R"({"rootURL":"file:///a%00b","displayName":"x","baseRelativePath":""})")
-                       .get<ExportDestination>());
+  EXPECT_ANY_THROW(
+      json::parse(R"({"rootURL":"file:///a%00b","displayName":"x","baseRelativePath":""})")
+          .get<ExportDestination>());
   EXPECT_ANY_THROW(json("Overwrite").get<ExportWriteMode>());
   EXPECT_EQ(json("append").get<ExportWriteMode>(), ExportWriteMode::append);
   EXPECT_NE((ExportWarning{"a", "x"}), (ExportWarning{"a", "y"}));
@@ -143,7 +152,8 @@ TEST(DestinationAccessTest, SecurityScopedPairsStartAndStop) {
   auto bookmarks = std::make_shared<ScriptedBookmarks>();
   const SecurityScopedDestinationAccess access(bookmarks);
   EXPECT_EQ(access.withAccessReturning("/x", [] { return 7; }), 7);
-  EXPECT_THROW(access.withAccess("/x", [] { throw std::runtime_error("body"); }), std::runtime_error);
+  EXPECT_THROW(access.withAccess("/x", [] { throw std::runtime_error("body"); }),
+               std::runtime_error);
   EXPECT_EQ(bookmarks->stops, 2);
   bookmarks->grant = false;
   bool ran = false;
@@ -152,7 +162,8 @@ TEST(DestinationAccessTest, SecurityScopedPairsStartAndStop) {
     FAIL();
   } catch (const ExportDestinationAccessError& error) {
     EXPECT_EQ(error.url(), std::filesystem::path("/x"));
-    EXPECT_STREQ(error.what(), "Cannot access the selected export destination. Please re-select it.");
+    EXPECT_STREQ(error.what(),
+                 "Cannot access the selected export destination. Please re-select it.");
   }
   EXPECT_FALSE(ran);
   EXPECT_EQ(bookmarks->stops, 2);

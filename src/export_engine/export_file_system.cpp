@@ -1,11 +1,11 @@
 #include "export_engine/export_file_system.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
+#include <cerrno>
 #include <random>
 
 #include "export_engine/internal/text.h"
@@ -14,7 +14,8 @@ namespace kelvra::ExportKit {
 namespace {
 
 [[noreturn]] void throwErrno(const char* what, const std::filesystem::path& url, int error) {
-  throw std::filesystem::filesystem_error(what, url, std::error_code(error, std::generic_category()));
+  throw std::filesystem::filesystem_error(what, url,
+                                          std::error_code(error, std::generic_category()));
 }
 
 void writeAll(int fd, const std::string& text, const std::filesystem::path& url) {
@@ -31,7 +32,8 @@ void writeAll(int fd, const std::string& text, const std::filesystem::path& url)
 
 std::string temporarySibling(const std::filesystem::path& url) {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
-  const auto name = "." + url.filename().string() + ".tmp-" + std::to_string(generator() % 1000000000ULL);
+  const auto name =
+      "." + url.filename().string() + ".tmp-" + std::to_string(generator() % 1000000000ULL);
   return (url.parent_path() / name).string();
 }
 
@@ -40,7 +42,8 @@ std::string temporarySibling(const std::filesystem::path& url) {
 void requireNoNul(const std::filesystem::path& url) {
   if (url.native().find('\0') != std::string::npos) {
     assert(!"a path holding NUL reached the export file system");
-    throw std::filesystem::filesystem_error("path holds a NUL character", std::make_error_code(std::errc::invalid_argument));
+    throw std::filesystem::filesystem_error("path holds a NUL character",
+                                            std::make_error_code(std::errc::invalid_argument));
   }
 }
 
@@ -79,8 +82,8 @@ std::string FileManagerExportFileSystem::readString(const std::filesystem::path&
   return text;
 }
 
-void FileManagerExportFileSystem::writeString(const std::string& text, const std::filesystem::path& url,
-                                              bool atomically) {
+void FileManagerExportFileSystem::writeString(const std::string& text,
+                                              const std::filesystem::path& url, bool atomically) {
   requireNoNul(url);
   if (!atomically) {
     const int fd = ::open(url.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -127,7 +130,8 @@ void FileManagerExportFileSystem::writeString(const std::string& text, const std
     throwErrno("rename", url, error);
   }
   // Make the rename itself durable.
-  const int folder = ::open(url.parent_path().empty() ? "." : url.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = ::open(url.parent_path().empty() ? "." : url.parent_path().c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);
@@ -142,7 +146,8 @@ bool InMemoryExportFileSystem::fileExists(const std::filesystem::path& url) cons
 void InMemoryExportFileSystem::createDirectory(const std::filesystem::path& url) {
   requireNoNul(url);
   ++createDirectoryCount;
-  for (auto folder = url; !folder.empty() && folder != folder.root_path(); folder = folder.parent_path()) {
+  for (auto folder = url; !folder.empty() && folder != folder.root_path();
+       folder = folder.parent_path()) {
     if (files.count(folder) > 0) throwErrno("create directory", folder, EEXIST);
     directories.insert(folder);
   }
@@ -158,7 +163,8 @@ std::string InMemoryExportFileSystem::readString(const std::filesystem::path& ur
   return it->second;
 }
 
-void InMemoryExportFileSystem::writeString(const std::string& text, const std::filesystem::path& url, bool) {
+void InMemoryExportFileSystem::writeString(const std::string& text,
+                                           const std::filesystem::path& url, bool) {
   requireNoNul(url);
   if (failingWrites.count(url) > 0) throwErrno("write", url, EIO);
   if (directories.count(url) > 0) throwErrno("write", url, EISDIR);

@@ -15,7 +15,8 @@ class ExportFileSystem {
   virtual bool fileExists(const std::filesystem::path& url) const = 0;
   virtual void createDirectory(const std::filesystem::path& url) = 0;
   virtual std::string readString(const std::filesystem::path& url) const = 0;
-  virtual void writeString(const std::string& text, const std::filesystem::path& url, bool atomically) = 0;
+  virtual void writeString(const std::string& text, const std::filesystem::path& url,
+                           bool atomically) = 0;
 };
 
 // Over the POSIX file system. Atomic writes go to a temporary file in the
@@ -26,7 +27,8 @@ class FileManagerExportFileSystem final : public ExportFileSystem {
   bool fileExists(const std::filesystem::path& url) const override;
   void createDirectory(const std::filesystem::path& url) override;
   std::string readString(const std::filesystem::path& url) const override;
-  void writeString(const std::string& text, const std::filesystem::path& url, bool atomically) override;
+  void writeString(const std::string& text, const std::filesystem::path& url,
+                   bool atomically) override;
 };
 
 // In-memory file system for tests: files, folders and injected failures.
@@ -35,7 +37,8 @@ class InMemoryExportFileSystem final : public ExportFileSystem {
   bool fileExists(const std::filesystem::path& url) const override;
   void createDirectory(const std::filesystem::path& url) override;
   std::string readString(const std::filesystem::path& url) const override;
-  void writeString(const std::string& text, const std::filesystem::path& url, bool atomically) override;
+  void writeString(const std::string& text, const std::filesystem::path& url,
+                   bool atomically) override;
 
   std::map<std::filesystem::path, std::string> files;
   std::set<std::filesystem::path> directories;

@@ -9,17 +9,17 @@ constexpr std::string_view kNotAFileReason = "does not name a file";
 
 }  // namespace
 
-std::vector<ExportFileWriteResult> ExportFileWriter::write(const std::vector<PlannedExportFile>& files,
-                                                           const ExportDestination& destination, ExportWriteMode mode,
-                                                           const ExportMergeStrategies& mergeStrategies,
-                                                           bool atomically) const {
+std::vector<ExportFileWriteResult> ExportFileWriter::write(
+    const std::vector<PlannedExportFile>& files, const ExportDestination& destination,
+    ExportWriteMode mode, const ExportMergeStrategies& mergeStrategies, bool atomically) const {
   std::vector<ExportFileWriteResult> results;
   auto writeAll = [&] {
     for (const auto& file : files) {
       std::shared_ptr<const ExportMergeStrategy> strategy;
       if (auto it = mergeStrategies.find(file.id); it != mergeStrategies.end()) {
         strategy = it->second;
-      } else if (auto byRole = mergeStrategies.find(file.role.identifier); byRole != mergeStrategies.end()) {
+      } else if (auto byRole = mergeStrategies.find(file.role.identifier);
+                 byRole != mergeStrategies.end()) {
         strategy = byRole->second;
       }
 
@@ -30,7 +30,8 @@ std::vector<ExportFileWriteResult> ExportFileWriter::write(const std::vector<Pla
       const auto parts = split(safetyPolicy, file.relativePath);
       // The destination folder itself is never the target file.
       if (parts.empty() || parts.back() == "." || parts.back() == "..") {
-        throw ExportPathTemplateError::invalidPathComponent(file.relativePath, std::string(kNotAFileReason));
+        throw ExportPathTemplateError::invalidPathComponent(file.relativePath,
+                                                            std::string(kNotAFileReason));
       }
       std::filesystem::path url = base;
       for (const auto& part : parts) url /= part;
@@ -80,22 +81,22 @@ std::vector<ExportFileWriteResult> ExportFileWriter::write(const std::vector<Pla
   return results;
 }
 
-std::vector<ExportFileWriteResult> ExportFileWriter::write(const std::vector<PlannedExportFile>& files,
-                                                           const ExportDestination& destination,
-                                                           bool atomically) const {
+std::vector<ExportFileWriteResult> ExportFileWriter::write(
+    const std::vector<PlannedExportFile>& files, const ExportDestination& destination,
+    bool atomically) const {
   return write(files, destination, ExportWriteMode::overwrite, {}, atomically);
 }
 
-ExportFileWriteResult ExportFileWriter::writeFile(const PlannedExportFile& file, const ExportDestination& destination,
-                                                  ExportWriteMode mode,
-                                                  std::shared_ptr<const ExportMergeStrategy> strategy,
-                                                  bool atomically) const {
+ExportFileWriteResult ExportFileWriter::writeFile(
+    const PlannedExportFile& file, const ExportDestination& destination, ExportWriteMode mode,
+    std::shared_ptr<const ExportMergeStrategy> strategy, bool atomically) const {
   ExportMergeStrategies strategies;
   if (strategy) strategies.emplace(file.id, std::move(strategy));
   return write({file}, destination, mode, strategies, atomically).front();
 }
 
-ExportFileWriteResult ExportFileWriter::writeFile(const PlannedExportFile& file, const ExportDestination& destination,
+ExportFileWriteResult ExportFileWriter::writeFile(const PlannedExportFile& file,
+                                                  const ExportDestination& destination,
                                                   bool atomically) const {
   return writeFile(file, destination, ExportWriteMode::overwrite, nullptr, atomically);
 }

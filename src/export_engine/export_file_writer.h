@@ -36,7 +36,9 @@ struct ExportFileWriteResult {
 
 class ExportFileWriterError : public std::runtime_error {
  public:
-  static ExportFileWriterError emptyRelativePath(std::string fileID) { return ExportFileWriterError(std::move(fileID)); }
+  static ExportFileWriterError emptyRelativePath(std::string fileID) {
+    return ExportFileWriterError(std::move(fileID));
+  }
   const std::string& fileID() const { return m_fileID; }
   std::string description() const { return what(); }
   bool operator==(const ExportFileWriterError& other) const { return m_fileID == other.m_fileID; }
@@ -66,15 +68,19 @@ struct ExportFileWriter {
   ExportPathSafetyPolicy safetyPolicy = ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths;
 
   std::vector<ExportFileWriteResult> write(const std::vector<PlannedExportFile>& files,
-                                           const ExportDestination& destination, ExportWriteMode mode,
-                                           const ExportMergeStrategies& mergeStrategies, bool atomically) const;
+                                           const ExportDestination& destination,
+                                           ExportWriteMode mode,
+                                           const ExportMergeStrategies& mergeStrategies,
+                                           bool atomically) const;
   std::vector<ExportFileWriteResult> write(const std::vector<PlannedExportFile>& files,
-                                           const ExportDestination& destination, bool atomically) const;
-  ExportFileWriteResult writeFile(const PlannedExportFile& file, const ExportDestination& destination,
-                                  ExportWriteMode mode, std::shared_ptr<const ExportMergeStrategy> strategy,
+                                           const ExportDestination& destination,
+                                           bool atomically) const;
+  ExportFileWriteResult writeFile(const PlannedExportFile& file,
+                                  const ExportDestination& destination, ExportWriteMode mode,
+                                  std::shared_ptr<const ExportMergeStrategy> strategy,
                                   bool atomically) const;
-  ExportFileWriteResult writeFile(const PlannedExportFile& file, const ExportDestination& destination,
-                                  bool atomically) const;
+  ExportFileWriteResult writeFile(const PlannedExportFile& file,
+                                  const ExportDestination& destination, bool atomically) const;
 };
 
 }  // namespace kelvra::ExportKit

@@ -1,11 +1,11 @@
 #include "export_engine/export_path_template.h"
 
-#include <memory>
-
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+
+#include <memory>
 
 #include "export_engine/internal/text.h"
 
@@ -14,21 +14,26 @@ namespace {
 
 constexpr std::string_view kNulReason = "contains a NUL character";
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // "^[A-Za-z]:[\\/]"
 bool startsWithDriveRoot(std::string_view text) {
-  return text.size() >= 3 && isAsciiLetter(text[0]) && text[1] == ':' && (text[2] == '/' || text[2] == '\\');
+  return text.size() >= 3 && isAsciiLetter(text[0]) && text[1] == ':' &&
+         (text[2] == '/' || text[2] == '\\');
 }
 
 bool isAbsolute(std::string_view trimmed) {
-  return (!trimmed.empty() && (trimmed.front() == '/' || trimmed.front() == '\\')) || startsWithDriveRoot(trimmed);
+  return (!trimmed.empty() && (trimmed.front() == '/' || trimmed.front() == '\\')) ||
+         startsWithDriveRoot(trimmed);
 }
 
 std::vector<std::string> splitRefusingTraversalAndNul(std::string_view path) {
   auto parts = internal::baseSplitPath(path);
   for (const auto& component : parts) {
-    if (component == "..") throw ExportPathTemplateError::pathTraversalNotAllowed(std::string(path));
+    if (component == "..")
+      throw ExportPathTemplateError::pathTraversalNotAllowed(std::string(path));
     if (component.find('\0') != std::string::npos) {
       throw ExportPathTemplateError::invalidPathComponent(component, std::string(kNulReason));
     }
@@ -95,18 +100,26 @@ ExportPathTemplateError::ExportPathTemplateError(Kind kind, std::string path, st
       m_description(description) {}
 
 ExportPathTemplateError ExportPathTemplateError::absolutePathNotAllowed(std::string path) {
-  return {Kind::absolutePathNotAllowed, std::move(path), {},
-          "Export path templates must be relative to the selected destination. Absolute paths are not allowed."};
+  return {Kind::absolutePathNotAllowed,
+          std::move(path),
+          {},
+          "Export path templates must be relative to the selected destination. Absolute paths are "
+          "not allowed."};
 }
 
 ExportPathTemplateError ExportPathTemplateError::pathTraversalNotAllowed(std::string path) {
-  return {Kind::pathTraversalNotAllowed, std::move(path), {},
-          "Export path templates cannot contain '..' because traversal could write outside the selected "
+  return {Kind::pathTraversalNotAllowed,
+          std::move(path),
+          {},
+          "Export path templates cannot contain '..' because traversal could write outside the "
+          "selected "
           "destination."};
 }
 
-ExportPathTemplateError ExportPathTemplateError::invalidPathComponent(std::string component, std::string reason) {
-  const std::string description = "Export path component '" + component + "' is invalid: " + reason + ".";
+ExportPathTemplateError ExportPathTemplateError::invalidPathComponent(std::string component,
+                                                                      std::string reason) {
+  const std::string description =
+      "Export path component '" + component + "' is invalid: " + reason + ".";
   return {Kind::invalidPathComponent, std::move(component), std::move(reason), description};
 }
 
@@ -126,7 +139,8 @@ std::vector<std::string> split(ExportPathSafetyPolicy policy, std::string_view p
   return {};
 }
 
-std::filesystem::path destinationURL(ExportPathSafetyPolicy policy, const std::filesystem::path& base,
+std::filesystem::path destinationURL(ExportPathSafetyPolicy policy,
+                                     const std::filesystem::path& base,
                                      std::string_view relativePath, bool /*isDirectory*/) {
   std::filesystem::path result = base;
   for (const auto& component : split(policy, relativePath)) result /= component;
@@ -143,13 +157,15 @@ std::string components(ExportPathSafetyPolicy policy, const std::vector<std::str
 }
 
 std::map<std::string, std::string> ExportPathVariables::builtInValues() const {
-  const icu::Locale locale = dateEnvironment.localeID ? icu::Locale(dateEnvironment.localeID->c_str())
-                                                     : icu::Locale::getDefault();
-  std::unique_ptr<icu::TimeZone> zone(dateEnvironment.timeZoneID
-                                          ? icu::TimeZone::createTimeZone(dateEnvironment.timeZoneID->c_str())
-                                          : icu::TimeZone::createDefault());
-  const UDate when =
-      static_cast<UDate>(std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
+  const icu::Locale locale = dateEnvironment.localeID
+                                 ? icu::Locale(dateEnvironment.localeID->c_str())
+                                 : icu::Locale::getDefault();
+  std::unique_ptr<icu::TimeZone> zone(
+      dateEnvironment.timeZoneID
+          ? icu::TimeZone::createTimeZone(dateEnvironment.timeZoneID->c_str())
+          : icu::TimeZone::createDefault());
+  const UDate when = static_cast<UDate>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
 
   auto format = [&](const char* pattern) {
     UErrorCode status = U_ZERO_ERROR;
@@ -164,11 +180,12 @@ std::map<std::string, std::string> ExportPathVariables::builtInValues() const {
   };
 
   std::map<std::string, std::string> values{
-      {"date", format("yyyy-MM-dd")}, {"year", format("yyyy")},     {"month", format("MM")},
+      {"date", format("yyyy-MM-dd")}, {"year", format("yyyy")},    {"month", format("MM")},
       {"day", format("dd")},          {"weekday", format("EEEE")}, {"monthName", format("MMMM")},
   };
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zone->clone(), locale, status));
+  std::unique_ptr<icu::Calendar> calendar(
+      icu::Calendar::createInstance(zone->clone(), locale, status));
   int month = 1;
   if (U_SUCCESS(status)) {
     calendar->setTime(when, status);
@@ -208,7 +225,8 @@ std::string ExportPathTemplate::expandedFilename(const ExportPathVariables& vari
   return name;
 }
 
-ExportPathPlan ExportPathTemplate::plan(const ExportPathVariables& variables, ExportPathSafetyPolicy policy) const {
+ExportPathPlan ExportPathTemplate::plan(const ExportPathVariables& variables,
+                                        ExportPathSafetyPolicy policy) const {
   const std::string folderText = expandedFolder(variables);
   const std::string fileText = expandedFilename(variables);
   const auto folderComponents = split(policy, folderText);

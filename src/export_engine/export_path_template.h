@@ -3,13 +3,12 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "export_engine/internal/coding.h"
 
@@ -17,15 +16,22 @@ namespace kelvra::ExportKit {
 
 // How a relative path from settings or record data is vetted before it is
 // joined onto a destination folder.
-enum class ExportPathSafetyPolicy { preserveCurrentBehavior, rejectTraversalAndAbsolutePaths, sanitizePathComponents };
+enum class ExportPathSafetyPolicy {
+  preserveCurrentBehavior,
+  rejectTraversalAndAbsolutePaths,
+  sanitizePathComponents
+};
 
-inline constexpr internal::RawValueTable<ExportPathSafetyPolicy, 3> kExportPathSafetyPolicyRawValues{{
-    {ExportPathSafetyPolicy::preserveCurrentBehavior, "preserveCurrentBehavior"},
-    {ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths, "rejectTraversalAndAbsolutePaths"},
-    {ExportPathSafetyPolicy::sanitizePathComponents, "sanitizePathComponents"},
-}};
+inline constexpr internal::RawValueTable<ExportPathSafetyPolicy, 3>
+    kExportPathSafetyPolicyRawValues{{
+        {ExportPathSafetyPolicy::preserveCurrentBehavior, "preserveCurrentBehavior"},
+        {ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths,
+         "rejectTraversalAndAbsolutePaths"},
+        {ExportPathSafetyPolicy::sanitizePathComponents, "sanitizePathComponents"},
+    }};
 KELVRA_EXPORT_RAW_ENUM_CODING(ExportPathSafetyPolicy, kExportPathSafetyPolicyRawValues)
-inline std::optional<ExportPathSafetyPolicy> exportPathSafetyPolicyFromRawValue(std::string_view raw) {
+inline std::optional<ExportPathSafetyPolicy> exportPathSafetyPolicyFromRawValue(
+    std::string_view raw) {
   return internal::valueOfRaw(kExportPathSafetyPolicyRawValues, raw);
 }
 
@@ -49,7 +55,8 @@ class ExportPathTemplateError : public std::runtime_error {
   }
 
  private:
-  ExportPathTemplateError(Kind kind, std::string path, std::string reason, const std::string& description);
+  ExportPathTemplateError(Kind kind, std::string path, std::string reason,
+                          const std::string& description);
   Kind m_kind;
   std::string m_path;
   std::string m_reason;
@@ -61,7 +68,8 @@ std::vector<std::string> split(ExportPathSafetyPolicy policy, std::string_view p
 // The base with the components of the relative path appended (the base itself
 // when there are none). File-system paths carry no directory flag; it is kept
 // for callers that mirror URL semantics.
-std::filesystem::path destinationURL(ExportPathSafetyPolicy policy, const std::filesystem::path& base,
+std::filesystem::path destinationURL(ExportPathSafetyPolicy policy,
+                                     const std::filesystem::path& base,
                                      std::string_view relativePath, bool isDirectory);
 // Every part split under the policy, all components joined with "/".
 std::string components(ExportPathSafetyPolicy policy, const std::vector<std::string>& paths);
@@ -80,7 +88,8 @@ struct ExportPathVariables {
   ExportDateEnvironment dateEnvironment;
 
   ExportPathVariables() = default;
-  ExportPathVariables(std::chrono::system_clock::time_point date, std::map<std::string, std::string> values,
+  ExportPathVariables(std::chrono::system_clock::time_point date,
+                      std::map<std::string, std::string> values,
                       ExportDateEnvironment environment = {})
       : date(date), values(std::move(values)), dateEnvironment(std::move(environment)) {}
 
@@ -88,7 +97,9 @@ struct ExportPathVariables {
   std::map<std::string, std::string> allValues() const;
   std::string expand(std::string_view templateText) const;
 
-  bool operator==(const ExportPathVariables& other) const { return date == other.date && values == other.values; }
+  bool operator==(const ExportPathVariables& other) const {
+    return date == other.date && values == other.values;
+  }
 };
 void to_json(nlohmann::json& json, const ExportPathVariables& value);
 void from_json(const nlohmann::json& json, ExportPathVariables& value);
@@ -111,7 +122,8 @@ struct ExportPathTemplate {
   std::string expandedFolder(const ExportPathVariables& variables) const;
   std::string expandedFilename(const ExportPathVariables& variables) const;
   ExportPathPlan plan(const ExportPathVariables& variables, ExportPathSafetyPolicy policy) const;
-  std::string relativePath(const ExportPathVariables& variables, ExportPathSafetyPolicy policy) const;
+  std::string relativePath(const ExportPathVariables& variables,
+                           ExportPathSafetyPolicy policy) const;
 
   bool operator==(const ExportPathTemplate&) const = default;
 };

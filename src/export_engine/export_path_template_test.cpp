@@ -11,7 +11,9 @@ namespace {
 using namespace std::chrono;
 using Components = std::vector<std::string>;
 
-system_clock::time_point march7() { return sys_days{2024y / March / 7} + 12h; }
+system_clock::time_point march7() {
+  return sys_days{2024y / March / 7} + 12h;
+}
 
 ExportPathVariables englishVariables(std::map<std::string, std::string> values = {}) {
   return ExportPathVariables(march7(), std::move(values), ExportDateEnvironment{"en_US", "UTC"});
@@ -45,7 +47,10 @@ TEST(ExportPathSafetyPolicyTest, SplitTable) {
       {P::preserveCurrentBehavior, "a/../b", {}, K::pathTraversalNotAllowed},
       {P::preserveCurrentBehavior, nul, {}, K::invalidPathComponent},
       {P::preserveCurrentBehavior, "C:\\x/./y", {"C:\\x", ".", "y"}, std::nullopt},
-      {P::sanitizePathComponents, "//C:\\\\Reports/./a:b?/../c*", {"Reports", "a_b_", "c_"}, std::nullopt},
+      {P::sanitizePathComponents,
+       "//C:\\\\Reports/./a:b?/../c*",
+       {"Reports", "a_b_", "c_"},
+       std::nullopt},
       {P::sanitizePathComponents, "\\\\\\x", {"x"}, std::nullopt},
       {P::sanitizePathComponents, "C:name", {"name"}, std::nullopt},
       {P::sanitizePathComponents, "./.././/..", {}, std::nullopt},
@@ -75,27 +80,32 @@ TEST(ExportPathSafetyPolicyTest, ErrorsCarryPathAndDescription) {
   } catch (const ExportPathTemplateError& error) {
     EXPECT_EQ(error.path(), " /abs ");
     EXPECT_EQ(error.description(),
-              "Export path templates must be relative to the selected destination. Absolute paths are not allowed.");
+              "Export path templates must be relative to the selected destination. Absolute paths "
+              "are not allowed.");
   }
   try {
     split(ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths, std::string("x\0y", 3));
     FAIL();
   } catch (const ExportPathTemplateError& error) {
-    EXPECT_EQ(error.description(), std::string("Export path component 'x\0y' is invalid: contains a NUL character.", 65));
+    EXPECT_EQ(
+        error.description(),
+        std::string("Export path component 'x\0y' is invalid: contains a NUL character.", 65));
   }
   try {
     split(ExportPathSafetyPolicy::preserveCurrentBehavior, "a/..");
     FAIL();
   } catch (const ExportPathTemplateError& error) {
     EXPECT_EQ(error.description(),
-              "Export path templates cannot contain '..' because traversal could write outside the selected "
+              "Export path templates cannot contain '..' because traversal could write outside the "
+              "selected "
               "destination.");
   }
 }
 
 TEST(ExportPathSafetyPolicyTest, DestinationURLAndComponents) {
   const auto policy = ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths;
-  EXPECT_EQ(destinationURL(policy, "/base", "a/b/c.txt", false), std::filesystem::path("/base/a/b/c.txt"));
+  EXPECT_EQ(destinationURL(policy, "/base", "a/b/c.txt", false),
+            std::filesystem::path("/base/a/b/c.txt"));
   EXPECT_EQ(destinationURL(policy, "/base", "  ", false), std::filesystem::path("/base"));
   EXPECT_EQ(destinationURL(policy, "/base", "", false), std::filesystem::path("/base"));
   EXPECT_THROW(destinationURL(policy, "/base", "../x", false), ExportPathTemplateError);
@@ -105,7 +115,8 @@ TEST(ExportPathSafetyPolicyTest, DestinationURLAndComponents) {
 }
 
 TEST(ExportPathSafetyPolicyTest, RawValuesAreCaseNames) {
-  EXPECT_EQ(nlohmann::json(ExportPathSafetyPolicy::sanitizePathComponents), "sanitizePathComponents");
+  EXPECT_EQ(nlohmann::json(ExportPathSafetyPolicy::sanitizePathComponents),
+            "sanitizePathComponents");
   EXPECT_EQ(exportPathSafetyPolicyFromRawValue("rejectTraversalAndAbsolutePaths"),
             ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths);
   EXPECT_FALSE(exportPathSafetyPolicyFromRawValue("RejectTraversalAndAbsolutePaths"));
@@ -136,14 +147,16 @@ TEST(ExportPathVariablesTest, LocaleAndTimeZoneAreHonoured) {
 
 TEST(ExportPathVariablesTest, Quarters) {
   for (unsigned m = 1; m <= 12; ++m) {
-    const ExportPathVariables variables(sys_days{2024y / month{m} / 15}, {}, ExportDateEnvironment{"en_US", "UTC"});
+    const ExportPathVariables variables(sys_days{2024y / month{m} / 15}, {},
+                                        ExportDateEnvironment{"en_US", "UTC"});
     EXPECT_EQ(variables.builtInValues().at("quarter"), "Q" + std::to_string((m - 1) / 3 + 1)) << m;
   }
 }
 
 TEST(ExportPathVariablesTest, ExpansionOrderAndOverrides) {
   EXPECT_EQ(englishVariables({{"year", "archive"}}).expand("{year}"), "archive");
-  EXPECT_EQ(englishVariables().expand("{nosuchkey}/{date}{date}"), "{nosuchkey}/2024-03-072024-03-07");
+  EXPECT_EQ(englishVariables().expand("{nosuchkey}/{date}{date}"),
+            "{nosuchkey}/2024-03-072024-03-07");
   // Keys are applied in sorted order: a value of "a" is expanded by "b", not vice versa.
   EXPECT_EQ(englishVariables({{"a", "{b}"}, {"b", "B"}}).expand("{a}"), "B");
   EXPECT_EQ(englishVariables({{"a", "A"}, {"b", "{a}"}}).expand("{b}"), "{a}");
@@ -154,14 +167,16 @@ TEST(ExportPathTemplateTest, Plans) {
   const auto simple = ExportPathTemplate{"", "{date}", "md"}.plan(englishVariables(), policy);
   EXPECT_EQ(simple, (ExportPathPlan{"", "2024-03-07.md", "2024-03-07.md", {"2024-03-07.md"}}));
 
-  const auto nested = ExportPathTemplate{"{year}/{monthName}", "{date}", ".md"}.plan(englishVariables(), policy);
+  const auto nested =
+      ExportPathTemplate{"{year}/{monthName}", "{date}", ".md"}.plan(englishVariables(), policy);
   EXPECT_EQ(nested.relativePath, "2024/March/2024-03-07.md");
   EXPECT_EQ(nested.components.size(), 3u);
   EXPECT_EQ(nested.folderPath, "2024/March");
 
   // A caller value cannot smuggle a traversal past the policy.
-  EXPECT_THROW(ExportPathTemplate({"{x}", "f", "md"}).plan(englishVariables({{"x", "../.."}}), policy),
-               ExportPathTemplateError);
+  EXPECT_THROW(
+      ExportPathTemplate({"{x}", "f", "md"}).plan(englishVariables({{"x", "../.."}}), policy),
+      ExportPathTemplateError);
   try {
     ExportPathTemplate({"/abs", "{x}", ""}).plan(englishVariables({{"x", "../y"}}), policy);
     FAIL();
@@ -173,10 +188,14 @@ TEST(ExportPathTemplateTest, Plans) {
 
 TEST(ExportPathTemplateTest, Extensions) {
   const auto variables = englishVariables({{"n", "notes"}});
-  const std::vector<std::pair<std::string, std::string>> cases{
-      {"", "notes"}, {".", "notes"}, {"..", "notes"}, {"..md..", "notes.md"}, {"tar.gz", "notes.tar.gz"}};
+  const std::vector<std::pair<std::string, std::string>> cases{{"", "notes"},
+                                                               {".", "notes"},
+                                                               {"..", "notes"},
+                                                               {"..md..", "notes.md"},
+                                                               {"tar.gz", "notes.tar.gz"}};
   for (const auto& [extension, expected] : cases) {
-    EXPECT_EQ((ExportPathTemplate{"", "{n}", extension}.expandedFilename(variables)), expected) << extension;
+    EXPECT_EQ((ExportPathTemplate{"", "{n}", extension}.expandedFilename(variables)), expected)
+        << extension;
   }
   EXPECT_EQ((ExportPathTemplate{"", "", "md"}.expandedFilename(variables)), ".md");
   EXPECT_EQ((ExportPathTemplate{"", "notes.md", "md"}.expandedFilename(variables)), "notes.md.md");
@@ -191,7 +210,8 @@ TEST(ExportPathTemplateTest, JSONRoundTrip) {
   EXPECT_EQ(encoded.get<ExportPathVariables>(), variables);
   const ExportPathPlan plan{"a", "b.md", "a/b.md", {"a", "b.md"}};
   EXPECT_EQ(nlohmann::json(plan).get<ExportPathPlan>(), plan);
-  EXPECT_ANY_THROW(nlohmann::json::parse(R"({"folderTemplate":"","filenameTemplate":""})").get<ExportPathTemplate>());
+  EXPECT_ANY_THROW(nlohmann::json::parse(R"({"folderTemplate":"","filenameTemplate":""})")
+                       .get<ExportPathTemplate>());
 }
 
 }  // namespace

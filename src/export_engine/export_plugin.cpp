@@ -26,7 +26,8 @@ std::optional<std::vector<std::string>> placedComponents(const std::string& path
 }  // namespace
 
 ExportPluginCollision::ExportPluginCollision(std::string pluginID, std::string mutationRelativePath,
-                                             std::string aggregateRelativePath, std::optional<std::string> message)
+                                             std::string aggregateRelativePath,
+                                             std::optional<std::string> message)
     : std::runtime_error(message ? *message : collisionMessage(mutationRelativePath)),
       pluginID(std::move(pluginID)),
       mutationRelativePath(std::move(mutationRelativePath)),
@@ -37,11 +38,13 @@ bool ExportPluginCollisionDetector::conflicts(const std::string& a, const std::s
   const auto placedA = placedComponents(a);
   const auto placedB = placedComponents(b);
   if (placedA && placedB) return *placedA == *placedB;
-  return internal::join(internal::baseSplitPath(a), "/") == internal::join(internal::baseSplitPath(b), "/");
+  return internal::join(internal::baseSplitPath(a), "/") ==
+         internal::join(internal::baseSplitPath(b), "/");
 }
 
 std::vector<ExportPluginCollision> ExportPluginCollisionDetector::detect(
-    const std::vector<PlannedExportFile>& pluginFiles, const std::vector<PlannedExportFile>& aggregateFiles) {
+    const std::vector<PlannedExportFile>& pluginFiles,
+    const std::vector<PlannedExportFile>& aggregateFiles) {
   std::vector<ExportPluginCollision> collisions;
   if (aggregateFiles.empty()) return collisions;
   for (const auto& file : pluginFiles) {

@@ -21,7 +21,8 @@ inline constexpr internal::RawValueTable<ExportPluginOperation, 3> kExportPlugin
     {ExportPluginOperation::write, "write"},
 }};
 KELVRA_EXPORT_RAW_ENUM_CODING(ExportPluginOperation, kExportPluginOperationRawValues)
-inline std::optional<ExportPluginOperation> exportPluginOperationFromRawValue(std::string_view raw) {
+inline std::optional<ExportPluginOperation> exportPluginOperationFromRawValue(
+    std::string_view raw) {
   return internal::valueOfRaw(kExportPluginOperationRawValues, raw);
 }
 
@@ -56,7 +57,8 @@ struct ExportPluginCollision : std::runtime_error {
   std::string aggregateRelativePath;
   std::string message;
 
-  ExportPluginCollision(std::string pluginID, std::string mutationRelativePath, std::string aggregateRelativePath,
+  ExportPluginCollision(std::string pluginID, std::string mutationRelativePath,
+                        std::string aggregateRelativePath,
                         std::optional<std::string> message = std::nullopt);
   std::string description() const { return message; }
   bool operator==(const ExportPluginCollision& other) const {
@@ -67,8 +69,9 @@ struct ExportPluginCollision : std::runtime_error {
 
 struct ExportPluginCollisionDetector {
   ExportPluginCollisionDetector() = delete;
-  static std::vector<ExportPluginCollision> detect(const std::vector<PlannedExportFile>& pluginFiles,
-                                                   const std::vector<PlannedExportFile>& aggregateFiles);
+  static std::vector<ExportPluginCollision> detect(
+      const std::vector<PlannedExportFile>& pluginFiles,
+      const std::vector<PlannedExportFile>& aggregateFiles);
   // Whether two relative paths name the same file (exposed for tests).
   static bool conflicts(const std::string& a, const std::string& b);
 };
@@ -94,14 +97,14 @@ struct AnyExportPlugin {
       : id(std::move(pluginID)),
         validateClosure(std::move(validate)),
         planFilesClosure(std::move(planFiles)),
-        performSideEffectsClosure(performSideEffects
-                                      ? std::move(performSideEffects)
-                                      : SideEffectsClosure([pluginID = id](const Record&, const Context&) {
-                                          return ExportPluginRunResult{pluginID, 0, {}, {}};
-                                        })) {}
+        performSideEffectsClosure(
+            performSideEffects ? std::move(performSideEffects)
+                               : SideEffectsClosure([pluginID = id](const Record&, const Context&) {
+                                   return ExportPluginRunResult{pluginID, 0, {}, {}};
+                                 })) {}
 
   template <ExportPlugin Plugin>
-    requires std::same_as<typename Plugin::Record, Record>
+  requires std::same_as<typename Plugin::Record, Record>
   static AnyExportPlugin erasing(Plugin plugin) {
     const std::string pluginID = plugin.id();
     ValidateClosure validate = [plugin](const Record& record, const Context& context) {
@@ -118,14 +121,16 @@ struct AnyExportPlugin {
         return ExportPluginPlan{};
       }
     };
-    SideEffectsClosure sideEffects = [plugin, pluginID](const Record& record, const Context& context) {
+    SideEffectsClosure sideEffects = [plugin, pluginID](const Record& record,
+                                                        const Context& context) {
       if constexpr (requires { plugin.performSideEffects(record, context); }) {
         return ExportPluginRunResult(plugin.performSideEffects(record, context));
       } else {
         return ExportPluginRunResult{pluginID, 0, {}, {}};
       }
     };
-    return AnyExportPlugin(pluginID, std::move(validate), std::move(planFiles), std::move(sideEffects));
+    return AnyExportPlugin(pluginID, std::move(validate), std::move(planFiles),
+                           std::move(sideEffects));
   }
 
   std::vector<ExportWarning> validate(const Record& record, const Context& context) const {
@@ -150,7 +155,8 @@ template <ExportRecord Record>
 struct ExportPluginRunner {
   std::vector<AnyExportPlugin<Record>> plugins;
 
-  std::vector<ExportWarning> validate(const Record& record, const ExportPluginContext<Record>& context) const {
+  std::vector<ExportWarning> validate(const Record& record,
+                                      const ExportPluginContext<Record>& context) const {
     std::vector<ExportWarning> warnings;
     for (const auto& plugin : plugins) {
       auto more = plugin.validateClosure(record, context);
@@ -159,7 +165,8 @@ struct ExportPluginRunner {
     return warnings;
   }
 
-  ExportPluginPlan planFiles(const Record& record, const ExportPluginContext<Record>& context) const {
+  ExportPluginPlan planFiles(const Record& record,
+                             const ExportPluginContext<Record>& context) const {
     ExportPluginPlan combined;
     for (const auto& plugin : plugins) {
       auto plan = plugin.planFilesClosure(record, context);
@@ -169,10 +176,11 @@ struct ExportPluginRunner {
     return combined;
   }
 
-  std::vector<ExportPluginRunResult> performSideEffects(const Record& record,
-                                                        const ExportPluginContext<Record>& context) const {
+  std::vector<ExportPluginRunResult> performSideEffects(
+      const Record& record, const ExportPluginContext<Record>& context) const {
     std::vector<ExportPluginRunResult> results;
-    for (const auto& plugin : plugins) results.push_back(plugin.performSideEffectsClosure(record, context));
+    for (const auto& plugin : plugins)
+      results.push_back(plugin.performSideEffectsClosure(record, context));
     return results;
   }
 };

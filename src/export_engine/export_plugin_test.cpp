@@ -20,13 +20,17 @@ PlannedExportFile fileAt(std::string path, PlannedExportFile::Role role) {
   return f;
 }
 
-Context context() { return Context{TestRecord{}, ExportPluginOperation::write, std::nullopt, {}, ExportWriteMode::overwrite, {}}; }
+Context context() {
+  return Context{TestRecord{}, ExportPluginOperation::write, std::nullopt,
+                 {},           ExportWriteMode::overwrite,   {}};
+}
 
 struct OnlyPlans {
   using Record = TestRecord;
   std::string id() const { return "plans"; }
   ExportPluginPlan planFiles(const TestRecord&, const Context&) const {
-    return {{fileAt("extra.md", PlannedExportFile::Role::supplemental("plans"))}, {{"p", "planned"}}};
+    return {{fileAt("extra.md", PlannedExportFile::Role::supplemental("plans"))},
+            {{"p", "planned"}}};
   }
 };
 
@@ -35,12 +39,17 @@ TEST(ExportPluginTest, ErasedPluginDefaults) {
   EXPECT_EQ(erased.id, "plans");
   EXPECT_TRUE(erased.validate(TestRecord{}, context()).empty());
   EXPECT_EQ(erased.planFiles(TestRecord{}, context()).files.size(), 1u);
-  EXPECT_EQ(erased.performSideEffects(TestRecord{}, context()), (ExportPluginRunResult{"plans", 0, {}, {}}));
+  EXPECT_EQ(erased.performSideEffects(TestRecord{}, context()),
+            (ExportPluginRunResult{"plans", 0, {}, {}}));
 
   const AnyExportPlugin<TestRecord> closures(
-      "c", [](const TestRecord&, const Context&) { return std::vector<ExportWarning>{{"v", "m"}}; },
+      "c",
+      [](const TestRecord&, const Context&) {
+        return std::vector<ExportWarning>{{"v", "m"}};
+      },
       [](const TestRecord&, const Context&) { return ExportPluginPlan{}; });
-  EXPECT_EQ(closures.performSideEffects(TestRecord{}, context()), (ExportPluginRunResult{"c", 0, {}, {}}));
+  EXPECT_EQ(closures.performSideEffects(TestRecord{}, context()),
+            (ExportPluginRunResult{"c", 0, {}, {}}));
   EXPECT_FALSE(exportPluginOperationFromRawValue("Write"));
   EXPECT_EQ(exportPluginOperationFromRawValue("validation"), ExportPluginOperation::validation);
 }
@@ -58,7 +67,8 @@ TEST(ExportPluginTest, RunnerStopsAtTheFirstFailure) {
         [&calls, id, fails](const TestRecord&, const Context&) {
           calls.push_back("plan " + id);
           if (fails) throw std::runtime_error(id);
-          return ExportPluginPlan{{fileAt(id + ".md", PlannedExportFile::Role::supplemental(id))}, {{id, "p"}}};
+          return ExportPluginPlan{{fileAt(id + ".md", PlannedExportFile::Role::supplemental(id))},
+                                  {{id, "p"}}};
         },
         [&calls, id, fails](const TestRecord&, const Context&) {
           calls.push_back("side " + id);
@@ -74,7 +84,8 @@ TEST(ExportPluginTest, RunnerStopsAtTheFirstFailure) {
   EXPECT_EQ(healthy.performSideEffects(TestRecord{}, context()).at(1).metadata.at("k"), "b");
 
   calls.clear();
-  const ExportPluginRunner<TestRecord> broken{{plugin("a", false), plugin("b", true), plugin("c", false)}};
+  const ExportPluginRunner<TestRecord> broken{
+      {plugin("a", false), plugin("b", true), plugin("c", false)}};
   EXPECT_THROW(broken.planFiles(TestRecord{}, context()), std::runtime_error);
   EXPECT_EQ(calls, (std::vector<std::string>{"plan a", "plan b"}));
 
@@ -92,11 +103,16 @@ TEST(ExportPluginCollisionDetectorTest, PathConflicts) {
   };
   const std::string nul("a\0b.md", 6);
   const std::vector<Case> cases{
-      {"notes/today.md", "notes/today.md", true},  {"notes/today.md", "notes//today.md", true},
-      {"notes/today.md", "./notes/today.md", true}, {"notes/today.md", " notes/today.md ", true},
-      {"notes/today.md", "Notes/today.md", false}, {"/notes/today.md", "notes/today.md", true},
-      {"../x.md", "../x.md", true},                {"../x.md", "x.md", false},
-      {nul, nul, true},                            {"a\\b.md", "a/b.md", false},
+      {"notes/today.md", "notes/today.md", true},
+      {"notes/today.md", "notes//today.md", true},
+      {"notes/today.md", "./notes/today.md", true},
+      {"notes/today.md", " notes/today.md ", true},
+      {"notes/today.md", "Notes/today.md", false},
+      {"/notes/today.md", "notes/today.md", true},
+      {"../x.md", "../x.md", true},
+      {"../x.md", "x.md", false},
+      {nul, nul, true},
+      {"a\\b.md", "a/b.md", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ExportPluginCollisionDetector::conflicts(c.mutation, c.aggregate), c.conflicts)
@@ -105,15 +121,18 @@ TEST(ExportPluginCollisionDetectorTest, PathConflicts) {
 }
 
 TEST(ExportPluginCollisionDetectorTest, ReportsEachMutationOnceWithTheFirstHit) {
-  const std::vector<PlannedExportFile> aggregates{fileAt("day.md", PlannedExportFile::Role::aggregate("md")),
-                                                  fileAt("./day.md", PlannedExportFile::Role::aggregate("obs"))};
-  const std::vector<PlannedExportFile> pluginFiles{fileAt("day.md", PlannedExportFile::Role::supplemental("s")),
-                                                   fileAt("day.md", PlannedExportFile::Role::mutation("m")),
-                                                   fileAt("other.md", PlannedExportFile::Role::mutation("m"))};
+  const std::vector<PlannedExportFile> aggregates{
+      fileAt("day.md", PlannedExportFile::Role::aggregate("md")),
+      fileAt("./day.md", PlannedExportFile::Role::aggregate("obs"))};
+  const std::vector<PlannedExportFile> pluginFiles{
+      fileAt("day.md", PlannedExportFile::Role::supplemental("s")),
+      fileAt("day.md", PlannedExportFile::Role::mutation("m")),
+      fileAt("other.md", PlannedExportFile::Role::mutation("m"))};
   const auto collisions = ExportPluginCollisionDetector::detect(pluginFiles, aggregates);
   ASSERT_EQ(collisions.size(), 1u);
   EXPECT_EQ(collisions[0], ExportPluginCollision("m", "day.md", "day.md"));
-  EXPECT_EQ(collisions[0].message, "Plugin mutation target conflicts with aggregate output: day.md.");
+  EXPECT_EQ(collisions[0].message,
+            "Plugin mutation target conflicts with aggregate output: day.md.");
   EXPECT_TRUE(ExportPluginCollisionDetector::detect(pluginFiles, {}).empty());
 }
 

@@ -1,10 +1,10 @@
 #include "export_engine/export_preview.h"
 
-#include <cstdio>
-#include <memory>
-
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
+
+#include <cstdio>
+#include <memory>
 
 namespace kelvra::ExportKit {
 namespace {
@@ -54,8 +54,10 @@ class GraphemeBoundaries {
 
 }  // namespace
 
-ExportPreviewDisplayContent::ExportPreviewDisplayContent(std::string_view content, std::int64_t byteLimit,
-                                                         std::int64_t headBudget, std::int64_t tailBudget) {
+ExportPreviewDisplayContent::ExportPreviewDisplayContent(std::string_view content,
+                                                         std::int64_t byteLimit,
+                                                         std::int64_t headBudget,
+                                                         std::int64_t tailBudget) {
   if (content.empty()) {
     text = "(empty file)";
     return;
@@ -68,7 +70,8 @@ ExportPreviewDisplayContent::ExportPreviewDisplayContent(std::string_view conten
   }
   const std::int64_t limit = std::max<std::int64_t>(1, byteLimit);
   const std::int64_t h = std::clamp<std::int64_t>(headBudget, 0, limit);
-  const std::int64_t t = std::min(std::max<std::int64_t>(0, limit - h), std::max<std::int64_t>(0, tailBudget));
+  const std::int64_t t =
+      std::min(std::max<std::int64_t>(0, limit - h), std::max<std::int64_t>(0, tailBudget));
 
   GraphemeBoundaries boundaries(content);
   const std::int64_t headEnd = boundaries.atOrBefore(std::min(h, n));
@@ -76,8 +79,9 @@ ExportPreviewDisplayContent::ExportPreviewDisplayContent(std::string_view conten
   tailStart = std::max(tailStart, headEnd);
   const std::int64_t omitted = std::max<std::int64_t>(0, n - (headEnd + (n - tailStart)));
   omittedByteCount = omitted;
-  text = std::string(content.substr(0, static_cast<size_t>(headEnd))) + "\n\n\u2026 Preview truncated: " +
-         formatByteCount(omitted) + " omitted from the middle of this " + formatByteCount(n) + " file. \u2026\n\n" +
+  text = std::string(content.substr(0, static_cast<size_t>(headEnd))) +
+         "\n\n\u2026 Preview truncated: " + formatByteCount(omitted) +
+         " omitted from the middle of this " + formatByteCount(n) + " file. \u2026\n\n" +
          std::string(content.substr(static_cast<size_t>(tailStart)));
 }
 

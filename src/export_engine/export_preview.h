@@ -26,7 +26,8 @@ struct ExportPreviewDisplayContent {
   std::int64_t omittedByteCount = 0;
 
   ExportPreviewDisplayContent() = default;
-  explicit ExportPreviewDisplayContent(std::string_view content, std::int64_t byteLimit = kDefaultByteLimit,
+  explicit ExportPreviewDisplayContent(std::string_view content,
+                                       std::int64_t byteLimit = kDefaultByteLimit,
                                        std::int64_t headBudget = kDefaultHeadBudget,
                                        std::int64_t tailBudget = kDefaultTailBudget);
 
@@ -81,7 +82,8 @@ struct ExportPreviewRequest {
   ExportRenderContext renderContext;
   bool requiresFormats = true;
   std::function<ExportRecordReference(const Input&)> recordReference;
-  std::function<PlannedExportFile(const Record&, const ExportFormatDescriptor&, const RenderedExport&)>
+  std::function<PlannedExportFile(const Record&, const ExportFormatDescriptor&,
+                                  const RenderedExport&)>
       planAggregateFile;
   std::function<ExportPreviewSupplementalPlan(const Record&, const std::vector<PlannedExportFile>&)>
       supplementalFilePlanner;
@@ -107,18 +109,21 @@ struct ExportPreviewBuilder {
     const auto formats = request.rendererRegistry.selectedDescriptors(request.selectedFormatIDs);
     std::int64_t fetches = 0;
     for (auto it = request.recordInputs.rbegin(); it != request.recordInputs.rend(); ++it) {
-      if (static_cast<std::int64_t>(preview.records.size()) >= maxRenderedRecords || fetches >= maxFetchAttempts) {
+      if (static_cast<std::int64_t>(preview.records.size()) >= maxRenderedRecords ||
+          fetches >= maxFetchAttempts) {
         break;
       }
       auto fetched = request.dataSource.fetch(*it);
       ++fetches;
-      preview.warnings.insert(preview.warnings.end(), fetched.warnings.begin(), fetched.warnings.end());
+      preview.warnings.insert(preview.warnings.end(), fetched.warnings.begin(),
+                              fetched.warnings.end());
       if (!fetched.record) continue;
       const Record& record = *fetched.record;
 
       std::vector<PlannedExportFile> files;
       for (const auto& format : formats) {
-        const auto rendered = request.rendererRegistry.render(record, format.id, request.renderContext);
+        const auto rendered =
+            request.rendererRegistry.render(record, format.id, request.renderContext);
         auto file = request.planAggregateFile(record, format, rendered);
         if (!file.format) file.format = format;
         if (!file.contentType) file.contentType = rendered.contentType;
@@ -131,7 +136,8 @@ struct ExportPreviewBuilder {
         preview.warnings.insert(preview.warnings.end(), file.warnings.begin(), file.warnings.end());
         files.push_back(std::move(file));
       }
-      preview.records.push_back({ExportRecordReference(record.id(), record.date()), std::move(files)});
+      preview.records.push_back(
+          {ExportRecordReference(record.id(), record.date()), std::move(files)});
     }
     preview.renderedRecordCount = static_cast<std::int64_t>(preview.records.size());
     preview.fetchAttemptCount = fetches;

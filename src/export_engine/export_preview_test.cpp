@@ -9,16 +9,17 @@ using namespace std::chrono;
 using Display = ExportPreviewDisplayContent;
 
 std::string marker(const std::string& omitted, const std::string& total) {
-  return "\n\n\u2026 Preview truncated: " + omitted + " omitted from the middle of this " + total + " file. \u2026\n\n";
+  return "\n\n\u2026 Preview truncated: " + omitted + " omitted from the middle of this " + total +
+         " file. \u2026\n\n";
 }
 
 TEST(ExportPreviewDisplayContentTest, SizeLabels) {
   const std::vector<std::pair<std::int64_t, std::string>> cases{
-      {0, "0 B"},           {-5, "-5 B"},           {1023, "1023 B"},
-      {1024, "1.0 KB"},     {1536, "1.5 KB"},       {1048575, "1024.0 KB"},
-      {1048576, "1.0 MB"},  {5LL << 30, "5120.0 MB"},
+      {0, "0 B"},       {-5, "-5 B"},           {1023, "1023 B"},    {1024, "1.0 KB"},
+      {1536, "1.5 KB"}, {1048575, "1024.0 KB"}, {1048576, "1.0 MB"}, {5LL << 30, "5120.0 MB"},
   };
-  for (const auto& [bytes, label] : cases) EXPECT_EQ(Display::formatByteCount(bytes), label) << bytes;
+  for (const auto& [bytes, label] : cases)
+    EXPECT_EQ(Display::formatByteCount(bytes), label) << bytes;
 }
 
 TEST(ExportPreviewDisplayContentTest, WholeEmptyAndTruncatedASCII) {
@@ -40,8 +41,9 @@ TEST(ExportPreviewDisplayContentTest, WholeEmptyAndTruncatedASCII) {
 }
 
 TEST(ExportPreviewDisplayContentTest, CutsAtGraphemeBoundaries) {
-  const std::string thumbs = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // thumbs up + skin tone: 8 bytes, one character
-  const std::string eAcute = "e\xCC\x81";                          // e + combining acute: 3 bytes, one character
+  const std::string thumbs =
+      "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // thumbs up + skin tone: 8 bytes, one character
+  const std::string eAcute = "e\xCC\x81";  // e + combining acute: 3 bytes, one character
   {
     // Head budget 10 ends inside the second emoji cluster: back off to 8.
     const Display d(thumbs + thumbs + "tail", 14, 10, 4);
@@ -64,7 +66,11 @@ TEST(ExportPreviewDisplayContentTest, CutsAtGraphemeBoundaries) {
   {
     // A limit of 0 behaves as 1.
     EXPECT_EQ(Display("abc", 0).text.substr(0, 1), "a");
-    EXPECT_EQ(Display("\xC3\xA9" "bc", -4).text.substr(0, 2), "\n\n");
+    EXPECT_EQ(Display("\xC3\xA9"
+                      "bc",
+                      -4)
+                  .text.substr(0, 2),
+              "\n\n");
   }
 }
 
@@ -81,7 +87,8 @@ ExportRendererRegistry<Rec> registry() {
                                     return RenderedExport{id + " of " + r.recordID, type};
                                   });
   };
-  return ExportRendererRegistry<Rec>({renderer("csv", "text/csv"), renderer("md", "text/markdown")});
+  return ExportRendererRegistry<Rec>(
+      {renderer("csv", "text/csv"), renderer("md", "text/markdown")});
 }
 
 ExportPreviewRequest<int, Rec> request(int inputs, std::set<int> empty, std::vector<int>* fetched) {
@@ -92,7 +99,8 @@ ExportPreviewRequest<int, Rec> request(int inputs, std::set<int> empty, std::vec
       {"md", "csv"},
       AnyExportRecordDataSource<int, Rec>([empty, fetched](const int& i) {
         fetched->push_back(i);
-        if (empty.count(i)) return ExportFetchedRecord<Rec>{std::nullopt, {{"none", std::to_string(i)}}};
+        if (empty.count(i))
+          return ExportFetchedRecord<Rec>{std::nullopt, {{"none", std::to_string(i)}}};
         return ExportFetchedRecord<Rec>{Rec{std::to_string(i)}, {}};
       }),
       registry(),
@@ -124,7 +132,8 @@ ExportPreviewRequest<int, Rec> request(int inputs, std::set<int> empty, std::vec
 
 TEST(ExportPreviewBuilderTest, VisitsFromTheEndWithinLimits) {
   std::vector<int> fetched;
-  const auto preview = ExportPreviewBuilder<int, Rec>().buildPreview(request(10, {8, 9, 10}, &fetched));
+  const auto preview =
+      ExportPreviewBuilder<int, Rec>().buildPreview(request(10, {8, 9, 10}, &fetched));
   EXPECT_EQ(fetched, (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3}));
   ASSERT_EQ(preview.records.size(), 5u);
   EXPECT_EQ(preview.records[0].reference, ExportRecordReference("7", sys_days{2024y / 3 / 7}));

@@ -1,8 +1,8 @@
 #include "export_engine/export_record.h"
 
-#include <memory>
-
 #include <unicode/calendar.h>
+
+#include <memory>
 
 namespace kelvra::ExportKit {
 namespace {
@@ -88,7 +88,8 @@ void from_json(const json& j, ExportFailedRecord& value) {
 
 ExportRunStatus ExportRunResult::status() const {
   if (totalCount == 0) return ExportRunStatus::empty;
-  if (successCount == totalCount && !wasCancelled && failedRecords.empty()) return ExportRunStatus::fullSuccess;
+  if (successCount == totalCount && !wasCancelled && failedRecords.empty())
+    return ExportRunStatus::fullSuccess;
   return successCount > 0 ? ExportRunStatus::partialSuccess : ExportRunStatus::failure;
 }
 
@@ -98,9 +99,12 @@ std::optional<ExportRunFailure> ExportRunResult::firstFailure() const {
 }
 
 void to_json(json& j, const ExportRunResult& value) {
-  j = json{{"successCount", value.successCount},   {"totalCount", value.totalCount},
-           {"filesWritten", value.filesWritten},   {"failedRecords", value.failedRecords},
-           {"warnings", value.warnings},           {"wasCancelled", value.wasCancelled},
+  j = json{{"successCount", value.successCount},
+           {"totalCount", value.totalCount},
+           {"filesWritten", value.filesWritten},
+           {"failedRecords", value.failedRecords},
+           {"warnings", value.warnings},
+           {"wasCancelled", value.wasCancelled},
            {"formatsPerRecord", value.formatsPerRecord}};
 }
 
@@ -134,10 +138,12 @@ void from_json(const json& j, ExportProgress& value) {
   internal::getOptional(j, "currentFormatID", value.currentFormatID);
 }
 
-ExportHistoryEvent ExportHistoryEvent::fromResult(const ExportRunResult& result, std::string sourceID,
-                                                  ExportDate dateRangeStart, ExportDate dateRangeEnd,
+ExportHistoryEvent ExportHistoryEvent::fromResult(const ExportRunResult& result,
+                                                  std::string sourceID, ExportDate dateRangeStart,
+                                                  ExportDate dateRangeEnd,
                                                   std::optional<std::string> targetLabel,
-                                                  std::optional<std::int64_t> fileCount, ExportDate timestamp) {
+                                                  std::optional<std::int64_t> fileCount,
+                                                  ExportDate timestamp) {
   ExportHistoryEvent event;
   event.id = internal::makeUUID();
   event.timestamp = timestamp;

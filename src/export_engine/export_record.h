@@ -1,18 +1,17 @@
 #pragma once
 
+#include <unicode/calendar.h>
+
 #include <chrono>
 #include <concepts>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "export_engine/export_shared_values.h"
 #include "export_engine/internal/coding.h"
-
-#include <unicode/calendar.h>
 
 namespace kelvra::ExportKit {
 
@@ -60,20 +59,22 @@ enum class ExportRunFailureReason {
   cancelled,
   unknown,
 };
-inline constexpr internal::RawValueTable<ExportRunFailureReason, 10> kExportRunFailureReasonRawValues{{
-    {ExportRunFailureReason::noDestination, "no_destination"},
-    {ExportRunFailureReason::accessDenied, "access_denied"},
-    {ExportRunFailureReason::noData, "no_data"},
-    {ExportRunFailureReason::noFormatsSelected, "no_formats_selected"},
-    {ExportRunFailureReason::protectedDataUnavailable, "protected_data_unavailable"},
-    {ExportRunFailureReason::dataSourceError, "data_source_error"},
-    {ExportRunFailureReason::renderError, "render_error"},
-    {ExportRunFailureReason::writeError, "write_error"},
-    {ExportRunFailureReason::cancelled, "cancelled"},
-    {ExportRunFailureReason::unknown, "unknown"},
-}};
+inline constexpr internal::RawValueTable<ExportRunFailureReason, 10>
+    kExportRunFailureReasonRawValues{{
+        {ExportRunFailureReason::noDestination, "no_destination"},
+        {ExportRunFailureReason::accessDenied, "access_denied"},
+        {ExportRunFailureReason::noData, "no_data"},
+        {ExportRunFailureReason::noFormatsSelected, "no_formats_selected"},
+        {ExportRunFailureReason::protectedDataUnavailable, "protected_data_unavailable"},
+        {ExportRunFailureReason::dataSourceError, "data_source_error"},
+        {ExportRunFailureReason::renderError, "render_error"},
+        {ExportRunFailureReason::writeError, "write_error"},
+        {ExportRunFailureReason::cancelled, "cancelled"},
+        {ExportRunFailureReason::unknown, "unknown"},
+    }};
 KELVRA_EXPORT_RAW_ENUM_CODING(ExportRunFailureReason, kExportRunFailureReasonRawValues)
-inline std::optional<ExportRunFailureReason> exportRunFailureReasonFromRawValue(std::string_view raw) {
+inline std::optional<ExportRunFailureReason> exportRunFailureReasonFromRawValue(
+    std::string_view raw) {
   return internal::valueOfRaw(kExportRunFailureReasonRawValues, raw);
 }
 
@@ -161,8 +162,9 @@ struct ExportHistoryEvent {
   bool wasCancelled = false;
 
   // Summarises a run under a new random id.
-  static ExportHistoryEvent fromResult(const ExportRunResult& result, std::string sourceID, ExportDate dateRangeStart,
-                                       ExportDate dateRangeEnd, std::optional<std::string> targetLabel,
+  static ExportHistoryEvent fromResult(const ExportRunResult& result, std::string sourceID,
+                                       ExportDate dateRangeStart, ExportDate dateRangeEnd,
+                                       std::optional<std::string> targetLabel,
                                        std::optional<std::int64_t> fileCount, ExportDate timestamp);
   bool operator==(const ExportHistoryEvent&) const = default;
 };

@@ -1,11 +1,10 @@
 #include "export_engine/export_record.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
-
 #include <unicode/calendar.h>
 #include <unicode/timezone.h>
+
+#include <memory>
 
 namespace kelvra::ExportKit {
 namespace {
@@ -19,8 +18,9 @@ ExportRunResult result(std::int64_t success, std::int64_t total, bool cancelled,
   r.totalCount = total;
   r.wasCancelled = cancelled;
   for (size_t i = 0; i < failures; ++i) {
-    r.failedRecords.push_back({ExportRecordReference("r" + std::to_string(i), std::nullopt),
-                               {ExportRunFailureReason::writeError, "failure " + std::to_string(i)}});
+    r.failedRecords.push_back(
+        {ExportRecordReference("r" + std::to_string(i), std::nullopt),
+         {ExportRunFailureReason::writeError, "failure " + std::to_string(i)}});
   }
   return r;
 }
@@ -85,7 +85,11 @@ TEST(ExportRecordCodingTest, ProgressLeavesOutAbsentFields) {
   EXPECT_EQ(encoded.get<ExportProgress>(), planning);
   ExportProgress rendering{ExportProgressPhase::rendering,
                            ExportRecordReference("r", sys_days{2024y / 1 / 2}),
-                           1, 2, 0, 0, std::string("csv")};
+                           1,
+                           2,
+                           0,
+                           0,
+                           std::string("csv")};
   EXPECT_EQ(json(rendering).get<ExportProgress>(), rendering);
 }
 
@@ -94,14 +98,15 @@ TEST(ExportHistoryEventTest, BuiltFromResult) {
   const auto end = sys_days{2024y / 3 / 7};
   auto runResult = result(1, 3, false, 2);
   runResult.filesWritten = 5;
-  const auto event = ExportHistoryEvent::fromResult(runResult, "manual", start, end, "Folder", 0, end);
+  const auto event =
+      ExportHistoryEvent::fromResult(runResult, "manual", start, end, "Folder", 0, end);
   EXPECT_TRUE(event.success);
   EXPECT_EQ(event.fileCount, 0);
   EXPECT_EQ(event.failure, runResult.firstFailure());
   EXPECT_EQ(event.failedRecords.size(), 2u);
   EXPECT_EQ(event.id.size(), 36u);
-  const auto withoutCount = ExportHistoryEvent::fromResult(runResult, "manual", start, end, std::nullopt,
-                                                           std::nullopt, end);
+  const auto withoutCount = ExportHistoryEvent::fromResult(runResult, "manual", start, end,
+                                                           std::nullopt, std::nullopt, end);
   EXPECT_EQ(withoutCount.fileCount, 5);
   EXPECT_NE(withoutCount.id, event.id);
   EXPECT_EQ(json(event).get<ExportHistoryEvent>(), event);
@@ -110,8 +115,8 @@ TEST(ExportHistoryEventTest, BuiltFromResult) {
 
 TEST(ExportDateWindowRequestTest, DaysInCalendar) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Calendar> calendar(
-      icu::Calendar::createInstance(icu::TimeZone::createTimeZone("Europe/Berlin"), icu::Locale("de_DE"), status));
+  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(
+      icu::TimeZone::createTimeZone("Europe/Berlin"), icu::Locale("de_DE"), status));
   ASSERT_TRUE(U_SUCCESS(status));
   // 23:30 local on 30 March to 00:10 local on 1 April, across the spring change.
   const ExportDateWindowRequest window{sys_days{2024y / 3 / 30} + 22h + 30min,
@@ -122,7 +127,8 @@ TEST(ExportDateWindowRequestTest, DaysInCalendar) {
   EXPECT_EQ(days[1], sys_days{2024y / 3 / 30} + 23h);
   EXPECT_EQ(days[2], sys_days{2024y / 3 / 31} + 22h);  // midnight CEST
   EXPECT_TRUE((ExportDateWindowRequest{window.endDate, window.startDate}.days(*calendar).empty()));
-  EXPECT_EQ((ExportDateWindowRequest{window.startDate, window.startDate}.days(*calendar).size()), 1u);
+  EXPECT_EQ((ExportDateWindowRequest{window.startDate, window.startDate}.days(*calendar).size()),
+            1u);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "export_engine/export_renderer_registry.h"
 
-#include <algorithm>
-#include <mutex>
-
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include <algorithm>
+#include <mutex>
 
 #include "export_engine/internal/text.h"
 
@@ -12,8 +12,10 @@ namespace kelvra::ExportKit {
 
 using nlohmann::json;
 
-ExportFormatDescriptor::ExportFormatDescriptor(std::string id, std::string displayName, std::string fileExtension,
-                                               std::optional<std::string> collisionSuffix, std::string contentType,
+ExportFormatDescriptor::ExportFormatDescriptor(std::string id, std::string displayName,
+                                               std::string fileExtension,
+                                               std::optional<std::string> collisionSuffix,
+                                               std::string contentType,
                                                std::optional<std::string> defaultSortKey)
     : id(std::move(id)),
       displayName(std::move(displayName)),
@@ -52,7 +54,8 @@ ExportRenderContext ExportRenderContext::current() {
 bool ExportRenderContext::operator==(const ExportRenderContext& other) const {
   if (!(locale == other.locale) || userInfo != other.userInfo) return false;
   if (!calendar || !other.calendar) return calendar == other.calendar;
-  return calendar->isEquivalentTo(*other.calendar) && calendar->getTimeZone() == other.calendar->getTimeZone();
+  return calendar->isEquivalentTo(*other.calendar) &&
+         calendar->getTimeZone() == other.calendar->getTimeZone();
 }
 
 ExportRendererRegistryError ExportRendererRegistryError::duplicateFormatID(std::string id) {
@@ -100,8 +103,8 @@ std::vector<ExportFormatDescriptor> listingOrder(std::vector<ExportFormatDescrip
   return descriptors;
 }
 
-std::vector<ResolvedExportFormat> resolveFileNames(const std::vector<ExportFormatDescriptor>& formats,
-                                                   const std::string& baseFileName) {
+std::vector<ResolvedExportFormat> resolveFileNames(
+    const std::vector<ExportFormatDescriptor>& formats, const std::string& baseFileName) {
   auto normalisedExtension = [](const std::string& extension) {
     std::string_view text = extension;
     while (!text.empty() && text.front() == '.') text.remove_prefix(1);
@@ -115,7 +118,9 @@ std::vector<ResolvedExportFormat> resolveFileNames(const std::vector<ExportForma
   std::vector<ResolvedExportFormat> resolved;
   for (const auto& format : formats) {
     const auto extension = normalisedExtension(format.fileExtension);
-    auto candidate = [&](const std::string& suffix) { return baseFileName + suffix + "." + extension; };
+    auto candidate = [&](const std::string& suffix) {
+      return baseFileName + suffix + "." + extension;
+    };
     std::string suffix;
     if (extensionCounts[extension] > 1 && format.collisionSuffix) suffix = *format.collisionSuffix;
     std::string name = candidate(suffix);

@@ -1,17 +1,17 @@
 #pragma once
 
+#include <unicode/calendar.h>
+#include <unicode/locid.h>
+
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <unicode/calendar.h>
-#include <unicode/locid.h>
-#include <nlohmann/json.hpp>
 
 #include "export_engine/export_record.h"
 
@@ -93,7 +93,7 @@ struct AnyExportRenderer {
   AnyExportRenderer(ExportFormatDescriptor descriptor, RenderClosure render)
       : descriptor(std::move(descriptor)), renderClosure(std::move(render)) {}
   template <ExportRenderer Renderer>
-    requires std::same_as<typename Renderer::Record, Record>
+  requires std::same_as<typename Renderer::Record, Record>
   explicit AnyExportRenderer(Renderer renderer)
       : descriptor(renderer.descriptor()),
         renderClosure([renderer](const Record& record, const ExportRenderContext& context) {
@@ -112,8 +112,8 @@ namespace registry_detail {
 // Sorted by defaultSortKey, then id, by code point (canonically equivalent
 // texts compare equal).
 std::vector<ExportFormatDescriptor> listingOrder(std::vector<ExportFormatDescriptor> descriptors);
-std::vector<ResolvedExportFormat> resolveFileNames(const std::vector<ExportFormatDescriptor>& formats,
-                                                   const std::string& baseFileName);
+std::vector<ResolvedExportFormat> resolveFileNames(
+    const std::vector<ExportFormatDescriptor>& formats, const std::string& baseFileName);
 }  // namespace registry_detail
 
 // Letters, marks, numbers, "-" and "_" kept; anything else becomes "-";
@@ -147,11 +147,13 @@ class ExportRendererRegistry {
 
   const AnyExportRenderer<Record>& renderer(const std::string& formatID) const {
     const auto it = renderersByFormatID.find(formatID);
-    if (it == renderersByFormatID.end()) throw ExportRendererRegistryError::missingFormatID(formatID);
+    if (it == renderersByFormatID.end())
+      throw ExportRendererRegistryError::missingFormatID(formatID);
     return it->second;
   }
 
-  RenderedExport render(const Record& record, const std::string& formatID, const ExportRenderContext& context) const {
+  RenderedExport render(const Record& record, const std::string& formatID,
+                        const ExportRenderContext& context) const {
     return renderer(formatID).renderClosure(record, context);
   }
 
@@ -160,7 +162,8 @@ class ExportRendererRegistry {
     if (!formatIDs) return descriptors();
     const std::set<std::string> selected(formatIDs->begin(), formatIDs->end());
     for (const auto& id : selected) {
-      if (renderersByFormatID.count(id) == 0) throw ExportRendererRegistryError::missingFormatID(id);
+      if (renderersByFormatID.count(id) == 0)
+        throw ExportRendererRegistryError::missingFormatID(id);
     }
     std::vector<ExportFormatDescriptor> result;
     for (auto& descriptor : descriptors()) {
@@ -169,8 +172,9 @@ class ExportRendererRegistry {
     return result;
   }
 
-  std::vector<ResolvedExportFormat> resolveFormats(const std::string& baseFileName,
-                                                   const std::optional<std::vector<std::string>>& formatIDs) const {
+  std::vector<ResolvedExportFormat> resolveFormats(
+      const std::string& baseFileName,
+      const std::optional<std::vector<std::string>>& formatIDs) const {
     return registry_detail::resolveFileNames(selectedDescriptors(formatIDs), baseFileName);
   }
 

@@ -16,11 +16,13 @@ struct TestRecord {
 AnyExportRenderer<TestRecord> renderer(ExportFormatDescriptor descriptor) {
   const auto type = descriptor.contentType;
   const auto id = descriptor.id;
-  return AnyExportRenderer<TestRecord>(std::move(descriptor), [type, id](const TestRecord& record,
-                                                                        const ExportRenderContext& context) {
-    if (id == "broken") throw std::runtime_error("cannot render");
-    return RenderedExport{id + ":" + record.id() + ":" + (context.userInfo.count("k") ? "k" : ""), type};
-  });
+  return AnyExportRenderer<TestRecord>(
+      std::move(descriptor),
+      [type, id](const TestRecord& record, const ExportRenderContext& context) {
+        if (id == "broken") throw std::runtime_error("cannot render");
+        return RenderedExport{
+            id + ":" + record.id() + ":" + (context.userInfo.count("k") ? "k" : ""), type};
+      });
 }
 
 ExportRendererRegistry<TestRecord> applicationRegistry() {
@@ -66,8 +68,11 @@ TEST(ExportRendererRegistryTest, DuplicateAndMissingIdentifiers) {
   } catch (const ExportRendererRegistryError& error) {
     EXPECT_EQ(error.description(), "No export renderer registered for format id 'zzz'.");
   }
-  EXPECT_THROW(registry.render(TestRecord{}, "zzz", ExportRenderContext::current()), ExportRendererRegistryError);
-  EXPECT_TRUE(ExportRendererRegistry<TestRecord>(std::vector<AnyExportRenderer<TestRecord>>{}).descriptors().empty());
+  EXPECT_THROW(registry.render(TestRecord{}, "zzz", ExportRenderContext::current()),
+               ExportRendererRegistryError);
+  EXPECT_TRUE(ExportRendererRegistry<TestRecord>(std::vector<AnyExportRenderer<TestRecord>>{})
+                  .descriptors()
+                  .empty());
 }
 
 TEST(ExportRendererRegistryTest, ListingOrderAndSelection) {
@@ -89,19 +94,24 @@ TEST(ExportRendererRegistryTest, RendersThroughTheRendererAndPassesItsErrors) {
   const auto registry = applicationRegistry();
   ExportRenderContext context = ExportRenderContext::current();
   context.userInfo["k"] = "v";
-  EXPECT_EQ(registry.render(TestRecord{}, "kelvra-csv", context), (RenderedExport{"kelvra-csv:r:k", "text/csv"}));
-  const ExportRendererRegistry<TestRecord> broken({renderer({"broken", "B", "txt", std::nullopt, "t"})});
+  EXPECT_EQ(registry.render(TestRecord{}, "kelvra-csv", context),
+            (RenderedExport{"kelvra-csv:r:k", "text/csv"}));
+  const ExportRendererRegistry<TestRecord> broken(
+      {renderer({"broken", "B", "txt", std::nullopt, "t"})});
   EXPECT_THROW(broken.render(TestRecord{}, "broken", context), std::runtime_error);
   EXPECT_EQ(ExportRenderContext::current(), ExportRenderContext::current());
 }
 
 TEST(ExportRendererRegistryTest, ResolvesCollidingOutputNames) {
   const auto registry = applicationRegistry();
-  EXPECT_EQ(names(registry.resolveFormats("2024-03-07", std::vector<std::string>{"kelvra-markdown", "kelvra-csv"})),
-            (std::vector<std::string>{"kelvra-csv=2024-03-07.csv", "kelvra-markdown=2024-03-07.md"}));
   EXPECT_EQ(
-      names(registry.resolveFormats("2024-03-07", std::vector<std::string>{"kelvra-obsidian", "kelvra-markdown"})),
-      (std::vector<std::string>{"kelvra-markdown=2024-03-07-markdown.md", "kelvra-obsidian=2024-03-07-obsidian.md"}));
+      names(registry.resolveFormats("2024-03-07",
+                                    std::vector<std::string>{"kelvra-markdown", "kelvra-csv"})),
+      (std::vector<std::string>{"kelvra-csv=2024-03-07.csv", "kelvra-markdown=2024-03-07.md"}));
+  EXPECT_EQ(names(registry.resolveFormats(
+                "2024-03-07", std::vector<std::string>{"kelvra-obsidian", "kelvra-markdown"})),
+            (std::vector<std::string>{"kelvra-markdown=2024-03-07-markdown.md",
+                                      "kelvra-obsidian=2024-03-07-obsidian.md"}));
   EXPECT_EQ(registry.resolveFormats("d", std::nullopt).size(), 5u);
   EXPECT_TRUE(registry.resolveFormats("d", std::vector<std::string>{}).empty());
 

@@ -61,7 +61,8 @@ struct AnyExportRecordDataSource {
 
   explicit AnyExportRecordDataSource(FetchClosure fetch) : fetchClosure(std::move(fetch)) {}
   template <ExportRecordDataSource Source>
-    requires std::same_as<typename Source::Input, Input> && std::same_as<typename Source::Record, Record>
+  requires std::same_as<typename Source::Input, Input> &&
+      std::same_as<typename Source::Record, Record>
   static AnyExportRecordDataSource erasing(Source source) {
     return AnyExportRecordDataSource([source](const Input& input) { return source.fetch(input); });
   }
@@ -74,14 +75,17 @@ struct AnyExportRecordDataSource {
 template <ExportRecord RecordType>
 struct AnyExportRecordWriter {
   using Record = RecordType;
-  using WriteClosure = std::function<ExportRecordWriteSummary(const Record&, const ExportRunWriteContext&)>;
+  using WriteClosure =
+      std::function<ExportRecordWriteSummary(const Record&, const ExportRunWriteContext&)>;
 
   explicit AnyExportRecordWriter(WriteClosure write) : writeClosure(std::move(write)) {}
   template <ExportRecordWriter Writer>
-    requires std::same_as<typename Writer::Record, Record>
+  requires std::same_as<typename Writer::Record, Record>
   static AnyExportRecordWriter erasing(Writer writer) {
     return AnyExportRecordWriter(
-        [writer](const Record& record, const ExportRunWriteContext& context) { return writer.write(record, context); });
+        [writer](const Record& record, const ExportRunWriteContext& context) {
+          return writer.write(record, context);
+        });
   }
 
   ExportRecordWriteSummary write(const Record& record, const ExportRunWriteContext& context) const {
@@ -114,15 +118,17 @@ struct ExportRunOrchestrator {
   AnyExportRecordWriter<Record> writer;
   ExportFailureMapper failureMapper;
 
-  ExportRunResult run(const ExportRunRequest<Input>& request, const ExportProgressObserver& observer = {},
+  ExportRunResult run(const ExportRunRequest<Input>& request,
+                      const ExportProgressObserver& observer = {},
                       std::stop_token stopToken = {}) const {
     const auto n = static_cast<std::int64_t>(request.recordInputs.size());
     ExportRunResult result;
     result.totalCount = n;
     result.formatsPerRecord = static_cast<std::int64_t>(request.formatIDs.size());
 
-    auto report = [&](ExportProgressPhase phase, const std::optional<ExportRecordReference>& reference,
-                      std::int64_t index, std::optional<std::string> formatID = std::nullopt) {
+    auto report = [&](ExportProgressPhase phase,
+                      const std::optional<ExportRecordReference>& reference, std::int64_t index,
+                      std::optional<std::string> formatID = std::nullopt) {
       if (!observer) return;
       observer(ExportProgress{phase, reference, index, n, result.successCount, result.filesWritten,
                               std::move(formatID)});
@@ -140,8 +146,9 @@ struct ExportRunOrchestrator {
     if (request.requiresDestination && !request.destination) {
       validationFailure = ExportRunFailure{ExportRunFailureReason::noDestination, std::nullopt};
     } else if (request.requiresFormats && request.formatIDs.empty()) {
-      validationFailure = ExportRunFailure{ExportRunFailureReason::noFormatsSelected,
-                                           std::string("At least one export format must be selected")};
+      validationFailure =
+          ExportRunFailure{ExportRunFailureReason::noFormatsSelected,
+                           std::string("At least one export format must be selected")};
     }
     if (validationFailure) {
       for (size_t i = 0; i < request.recordInputs.size(); ++i) {
@@ -169,9 +176,11 @@ struct ExportRunOrchestrator {
         result.failedRecords.push_back({reference, failureMapper(std::current_exception())});
         continue;
       }
-      result.warnings.insert(result.warnings.end(), fetched->warnings.begin(), fetched->warnings.end());
+      result.warnings.insert(result.warnings.end(), fetched->warnings.begin(),
+                             fetched->warnings.end());
       if (!fetched->record) {
-        result.failedRecords.push_back({reference, ExportRunFailure{ExportRunFailureReason::noData, std::nullopt}});
+        result.failedRecords.push_back(
+            {reference, ExportRunFailure{ExportRunFailureReason::noData, std::nullopt}});
         continue;
       }
       if (stopToken.stop_requested()) return finish(true);
@@ -192,7 +201,8 @@ struct ExportRunOrchestrator {
       }
       result.successCount += 1;
       result.filesWritten += summary.filesWritten;
-      result.warnings.insert(result.warnings.end(), summary.warnings.begin(), summary.warnings.end());
+      result.warnings.insert(result.warnings.end(), summary.warnings.begin(),
+                             summary.warnings.end());
     }
     return finish(false);
   }

@@ -29,16 +29,18 @@ struct Script {
   std::vector<ExportRunWriteContext> contexts;
 };
 
-Orchestrator makeOrchestrator(std::shared_ptr<Script> script,
-                              std::function<ExportRecordWriteSummary(const TestRecord&, const ExportRunWriteContext&)>
-                                  write = nullptr) {
+Orchestrator makeOrchestrator(
+    std::shared_ptr<Script> script,
+    std::function<ExportRecordWriteSummary(const TestRecord&, const ExportRunWriteContext&)> write =
+        nullptr) {
   AnyExportRecordDataSource<std::string, TestRecord> source([script](const std::string& input) {
     script->fetched.push_back(input);
     if (script->onFetch) script->onFetch(input);
     if (script->fetchCancels.count(input)) throw ExportCancelled();
     if (script->fetchFails.count(input)) throw std::runtime_error("fetch " + input);
     if (script->fetchEmpty.count(input)) {
-      return ExportFetchedRecord<TestRecord>{std::nullopt, {{"empty-" + input, "nothing"}, {"again", "x"}}};
+      return ExportFetchedRecord<TestRecord>{std::nullopt,
+                                             {{"empty-" + input, "nothing"}, {"again", "x"}}};
     }
     return ExportFetchedRecord<TestRecord>{TestRecord{input, "body of " + input}, {}};
   });
@@ -47,27 +49,32 @@ Orchestrator makeOrchestrator(std::shared_ptr<Script> script,
         script->written.push_back(record.recordID);
         script->contexts.push_back(context);
         if (script->writeCancels.count(record.recordID)) throw ExportCancelled();
-        if (script->writeFails.count(record.recordID)) throw std::runtime_error("write " + record.recordID);
+        if (script->writeFails.count(record.recordID))
+          throw std::runtime_error("write " + record.recordID);
         if (write) return write(record, context);
         return ExportRecordWriteSummary{2, {{"w-" + record.recordID, "written"}}};
       });
-  return Orchestrator{source, writer, [](std::exception_ptr error) {
-                        try {
-                          std::rethrow_exception(error);
-                        } catch (const std::exception& e) {
-                          return ExportRunFailure{ExportRunFailureReason::writeError, std::string(e.what())};
-                        }
-                      }};
+  return Orchestrator{
+      source, writer, [](std::exception_ptr error) {
+        try {
+          std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+          return ExportRunFailure{ExportRunFailureReason::writeError, std::string(e.what())};
+        }
+      }};
 }
 
-ExportRunRequest<std::string> request(std::vector<std::string> inputs, std::vector<std::string> formats = {"a", "b"}) {
+ExportRunRequest<std::string> request(std::vector<std::string> inputs,
+                                      std::vector<std::string> formats = {"a", "b"}) {
   ExportRunRequest<std::string> r;
   r.recordInputs = std::move(inputs);
   r.formatIDs = std::move(formats);
   r.destination = ExportDestination("/exports", std::nullopt, "");
   r.requiresDestination = true;
   r.requiresFormats = true;
-  r.recordReference = [](const std::string& input) { return ExportRecordReference(input, std::nullopt); };
+  r.recordReference = [](const std::string& input) {
+    return ExportRecordReference(input, std::nullopt);
+  };
   return r;
 }
 
@@ -84,13 +91,15 @@ std::string phases(const std::vector<ExportProgress>& snapshots) {
 TEST(ExportRunOrchestratorTest, SnapshotsAndCountsOfASuccessfulRun) {
   auto script = std::make_shared<Script>();
   std::vector<ExportProgress> snapshots;
-  const auto result = makeOrchestrator(script).run(request({"1", "2"}), [&](const auto& p) { snapshots.push_back(p); });
+  const auto result = makeOrchestrator(script).run(request({"1", "2"}),
+                                                   [&](const auto& p) { snapshots.push_back(p); });
   EXPECT_EQ(result.status(), ExportRunStatus::fullSuccess);
   EXPECT_EQ(result.filesWritten, 4);
   EXPECT_EQ(result.warnings.size(), 2u);
   EXPECT_EQ(result.formatsPerRecord, 2);
   EXPECT_EQ(phases(snapshots),
-            "planning,fetching,rendering:a,rendering:b,writing,fetching,rendering:a,rendering:b,writing,completed");
+            "planning,fetching,rendering:a,rendering:b,writing,fetching,rendering:a,rendering:b,"
+            "writing,completed");
   EXPECT_EQ(snapshots[5].currentIndex, 2);
   EXPECT_EQ(snapshots[5].successCount, 1);
   EXPECT_EQ(snapshots.back().successCount, 2);
@@ -106,15 +115,17 @@ TEST(ExportRunOrchestratorTest, ValidationFailsEveryInputWithoutFetching) {
   std::vector<ExportProgress> snapshots;
   auto result = makeOrchestrator(script).run(both, [&](const auto& p) { snapshots.push_back(p); });
   ASSERT_EQ(result.failedRecords.size(), 3u);
-  EXPECT_EQ(result.failedRecords[2].failure, (ExportRunFailure{ExportRunFailureReason::noDestination, std::nullopt}));
+  EXPECT_EQ(result.failedRecords[2].failure,
+            (ExportRunFailure{ExportRunFailureReason::noDestination, std::nullopt}));
   EXPECT_EQ(result.status(), ExportRunStatus::failure);
   EXPECT_EQ(phases(snapshots), "planning,fetching,fetching,fetching,completed");
   EXPECT_EQ(snapshots[3].currentIndex, 3);
   EXPECT_TRUE(script->fetched.empty());
 
   result = makeOrchestrator(script).run(request({"1"}, {}));
-  EXPECT_EQ(result.firstFailure(), (ExportRunFailure{ExportRunFailureReason::noFormatsSelected,
-                                                     std::string("At least one export format must be selected")}));
+  EXPECT_EQ(result.firstFailure(),
+            (ExportRunFailure{ExportRunFailureReason::noFormatsSelected,
+                              std::string("At least one export format must be selected")}));
   EXPECT_EQ(result.formatsPerRecord, 0);
 
   result = makeOrchestrator(script).run(request({}, {}));
@@ -128,7 +139,8 @@ TEST(ExportRunOrchestratorTest, OptionalRequirementsPassThrough) {
   r.requiresDestination = false;
   r.destination.reset();
   std::vector<ExportProgress> snapshots;
-  const auto result = makeOrchestrator(script).run(r, [&](const auto& p) { snapshots.push_back(p); });
+  const auto result =
+      makeOrchestrator(script).run(r, [&](const auto& p) { snapshots.push_back(p); });
   EXPECT_EQ(result.successCount, 1);
   EXPECT_EQ(phases(snapshots), "planning,fetching,writing,completed");
   EXPECT_FALSE(script->contexts.at(0).destination);
@@ -166,7 +178,8 @@ TEST(ExportRunOrchestratorTest, CancellationPoints) {
       return ExportRecordReference(input, std::nullopt);
     };
     std::vector<ExportProgress> snapshots;
-    const auto result = makeOrchestrator(script).run(r, [&](const auto& p) { snapshots.push_back(p); }, stop.get_token());
+    const auto result = makeOrchestrator(script).run(
+        r, [&](const auto& p) { snapshots.push_back(p); }, stop.get_token());
     EXPECT_TRUE(result.wasCancelled);
     EXPECT_EQ(result.status(), ExportRunStatus::failure);
     EXPECT_EQ(phases(snapshots), "planning,completed");
@@ -177,8 +190,8 @@ TEST(ExportRunOrchestratorTest, CancellationPoints) {
     auto script = std::make_shared<Script>();
     script->writeCancels = {"2"};
     std::vector<ExportProgress> snapshots;
-    const auto result =
-        makeOrchestrator(script).run(request({"1", "2", "3"}), [&](const auto& p) { snapshots.push_back(p); });
+    const auto result = makeOrchestrator(script).run(
+        request({"1", "2", "3"}), [&](const auto& p) { snapshots.push_back(p); });
     EXPECT_EQ(result.successCount, 1);
     EXPECT_TRUE(result.failedRecords.empty());
     EXPECT_TRUE(result.wasCancelled);
@@ -193,7 +206,8 @@ TEST(ExportRunOrchestratorTest, CancellationPoints) {
     script->onFetch = [&](const std::string& input) {
       if (input == "2") stop.request_stop();
     };
-    const auto result = makeOrchestrator(script).run(request({"1", "2", "3"}), {}, stop.get_token());
+    const auto result =
+        makeOrchestrator(script).run(request({"1", "2", "3"}), {}, stop.get_token());
     EXPECT_TRUE(result.wasCancelled);
     EXPECT_EQ(result.successCount, 1);
     EXPECT_EQ(script->written, (std::vector<std::string>{"1"}));
@@ -214,15 +228,17 @@ TEST(ExportRunOrchestratorTest, WritesThroughTheFileWriterOnAFakeFileSystem) {
   fileSystem->failingWrites.insert("/exports/2.md");
   const ExportFileWriter fileWriter{fileSystem, nullptr};
   auto script = std::make_shared<Script>();
-  auto orchestrator = makeOrchestrator(script, [&](const TestRecord& record, const ExportRunWriteContext& context) {
-    PlannedExportFile file;
-    file.id = record.recordID;
-    file.role = PlannedExportFile::Role::aggregate("md");
-    file.relativePath = record.recordID + ".md";
-    file.content = record.body;
-    const auto results = fileWriter.write({file}, *context.destination, context.writeMode, {}, true);
-    return ExportRecordWriteSummary{static_cast<std::int64_t>(results.size()), {}};
-  });
+  auto orchestrator =
+      makeOrchestrator(script, [&](const TestRecord& record, const ExportRunWriteContext& context) {
+        PlannedExportFile file;
+        file.id = record.recordID;
+        file.role = PlannedExportFile::Role::aggregate("md");
+        file.relativePath = record.recordID + ".md";
+        file.content = record.body;
+        const auto results =
+            fileWriter.write({file}, *context.destination, context.writeMode, {}, true);
+        return ExportRecordWriteSummary{static_cast<std::int64_t>(results.size()), {}};
+      });
   const auto result = orchestrator.run(request({"1", "2", "3"}));
   EXPECT_EQ(result.successCount, 2);
   EXPECT_EQ(result.filesWritten, 2);

@@ -17,7 +17,9 @@ std::vector<std::string> documentLines(std::string_view text) {
   return lines;
 }
 
-bool isDelimiter(std::string_view line) { return internal::trimWhitespace(line) == "---"; }
+bool isDelimiter(std::string_view line) {
+  return internal::trimWhitespace(line) == "---";
+}
 
 struct FrontmatterEntry {
   std::string key;
@@ -36,7 +38,8 @@ std::vector<FrontmatterEntry> readFrontmatter(std::string_view frontmatter) {
       auto& entry = entries[*current];
       entry.value = std::string(internal::trimWhitespaceAndNewlines(entry.value));
       // Blank lines after a block belong to no value.
-      while (entry.lines.size() > 1 && internal::isBlank(entry.lines.back())) entry.lines.pop_back();
+      while (entry.lines.size() > 1 && internal::isBlank(entry.lines.back()))
+        entry.lines.pop_back();
       current.reset();
     }
   };
@@ -96,10 +99,12 @@ int MarkdownMergeStrategy::headingLevel(std::string_view line) {
 
 std::string MarkdownMergeStrategy::normalizeSectionName(std::string_view headingLine) {
   size_t start = 0;
-  while (start < headingLine.size() && (headingLine[start] == '#' || headingLine[start] == ' ')) ++start;
+  while (start < headingLine.size() && (headingLine[start] == '#' || headingLine[start] == ' '))
+    ++start;
   std::string kept;
   for (const char c : headingLine.substr(start)) {
-    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ';
+    const bool keep =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ';
     if (keep) kept += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
   std::string result;
@@ -117,7 +122,8 @@ std::string MarkdownMergeStrategy::normalizeSectionName(std::string_view heading
   return result;
 }
 
-int MarkdownMergeStrategy::sectionLevel(std::string_view text, const std::set<std::string>& managedNames) {
+int MarkdownMergeStrategy::sectionLevel(std::string_view text,
+                                        const std::set<std::string>& managedNames) {
   if (managedNames.empty()) return 2;
   for (const auto& line : documentLines(text)) {
     const int level = headingLevel(line);
@@ -126,7 +132,8 @@ int MarkdownMergeStrategy::sectionLevel(std::string_view text, const std::set<st
   return 2;
 }
 
-MarkdownMergeStrategy::ParsedDocument MarkdownMergeStrategy::parse(std::string_view text, int level) {
+MarkdownMergeStrategy::ParsedDocument MarkdownMergeStrategy::parse(std::string_view text,
+                                                                   int level) {
   const auto lines = documentLines(text);
   ParsedDocument document;
   size_t bodyStart = 0;
@@ -158,11 +165,13 @@ MarkdownMergeStrategy::ParsedDocument MarkdownMergeStrategy::parse(std::string_v
 std::vector<std::pair<std::string, std::string>> MarkdownMergeStrategy::frontmatterEntries(
     std::string_view frontmatter) {
   std::vector<std::pair<std::string, std::string>> pairs;
-  for (auto& entry : readFrontmatter(frontmatter)) pairs.emplace_back(std::move(entry.key), std::move(entry.value));
+  for (auto& entry : readFrontmatter(frontmatter))
+    pairs.emplace_back(std::move(entry.key), std::move(entry.value));
   return pairs;
 }
 
-std::string MarkdownMergeStrategy::mergeFrontmatter(std::string_view existing, std::string_view incoming) {
+std::string MarkdownMergeStrategy::mergeFrontmatter(std::string_view existing,
+                                                    std::string_view incoming) {
   const auto oldEntries = readFrontmatter(existing);
   const auto newEntries = readFrontmatter(incoming);
   if (oldEntries.empty()) return newEntries.empty() ? std::string() : std::string(incoming);
@@ -203,14 +212,16 @@ std::string MarkdownMergeStrategy::merge(const std::string& existing, const std:
   return merge(existing, incoming);
 }
 
-std::string MarkdownMergeStrategy::merge(const std::string& existing, const std::string& incoming) const {
+std::string MarkdownMergeStrategy::merge(const std::string& existing,
+                                         const std::string& incoming) const {
   const auto oldDocument = parse(existing, sectionLevel(existing, managedSectionNames));
   const auto newDocument = parse(incoming, sectionLevel(incoming, managedSectionNames));
 
   std::map<std::string, const Section*> incomingByName;
   std::vector<std::string> incomingOrder;
   for (const auto& section : newDocument.sections) {
-    if (incomingByName.count(section.normalizedName) == 0) incomingOrder.push_back(section.normalizedName);
+    if (incomingByName.count(section.normalizedName) == 0)
+      incomingOrder.push_back(section.normalizedName);
     incomingByName[section.normalizedName] = &section;
   }
 
@@ -224,7 +235,8 @@ std::string MarkdownMergeStrategy::merge(const std::string& existing, const std:
     result += chosen.headingLine + chosen.body;
   }
   for (const auto& name : incomingOrder) {
-    if (used.count(name) == 0) result += incomingByName[name]->headingLine + incomingByName[name]->body;
+    if (used.count(name) == 0)
+      result += incomingByName[name]->headingLine + incomingByName[name]->body;
   }
   return result;
 }

@@ -45,7 +45,8 @@ struct MarkdownMergeStrategy final : ExportMergeStrategy {
   static std::string normalizeSectionName(std::string_view headingLine);
   static int sectionLevel(std::string_view text, const std::set<std::string>& managedNames);
   static ParsedDocument parse(std::string_view text, int level);
-  static std::vector<std::pair<std::string, std::string>> frontmatterEntries(std::string_view frontmatter);
+  static std::vector<std::pair<std::string, std::string>> frontmatterEntries(
+      std::string_view frontmatter);
   static std::string mergeFrontmatter(std::string_view existing, std::string_view incoming);
 };
 

@@ -97,7 +97,8 @@ TEST(MarkdownMergeStrategyTest, FrontmatterMerge) {
   // A multi-line value is written back as it was, so it stays valid YAML.
   EXPECT_EQ(M::mergeFrontmatter("---\ntitle: A\n---\n", "---\ntags:\n  - a\n  - b\n---\n"),
             "---\ntitle: A\ntags:\n  - a\n  - b\n---\n");
-  EXPECT_EQ(M().merge("---\na: 1\n---\n## S\nold\n", "---\na: 2\n---\n## S\nnew\n"), "---\na: 2\n---\n## S\nnew\n");
+  EXPECT_EQ(M().merge("---\na: 1\n---\n## S\nold\n", "---\na: 2\n---\n## S\nnew\n"),
+            "---\na: 2\n---\n## S\nnew\n");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@ namespace kelvra::ExportKit {
 
 using nlohmann::json;
 
-std::vector<std::string> PlannedExportFile::pathComponents() const { return internal::baseSplitPath(relativePath); }
+std::vector<std::string> PlannedExportFile::pathComponents() const {
+  return internal::baseSplitPath(relativePath);
+}
 
 std::string PlannedExportFile::fileName() const {
   const auto parts = pathComponents();
@@ -39,7 +41,8 @@ void from_json(const json& j, PlannedExportFile::Role& value) {
   using Kind = PlannedExportFile::Role::Kind;
   if (!j.is_object()) throw ExportDecodingError("Invalid number of keys found, expected one.");
   int found = 0;
-  for (const char* key : {"aggregate", "supplemental", "mutation"}) found += j.contains(key) ? 1 : 0;
+  for (const char* key : {"aggregate", "supplemental", "mutation"})
+    found += j.contains(key) ? 1 : 0;
   if (found != 1) throw ExportDecodingError("Invalid number of keys found, expected one.");
   if (j.contains("aggregate")) {
     value = {Kind::aggregate, j.at("aggregate").at("formatID").get<std::string>()};

@@ -2,11 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "export_engine/export_renderer_registry.h"
 #include "export_engine/export_shared_values.h"
@@ -23,7 +22,9 @@ struct PlannedExportFile {
     std::string identifier;
 
     static Role aggregate(std::string formatID) { return {Kind::aggregate, std::move(formatID)}; }
-    static Role supplemental(std::string pluginID) { return {Kind::supplemental, std::move(pluginID)}; }
+    static Role supplemental(std::string pluginID) {
+      return {Kind::supplemental, std::move(pluginID)};
+    }
     static Role mutation(std::string pluginID) { return {Kind::mutation, std::move(pluginID)}; }
     bool operator==(const Role&) const = default;
   };

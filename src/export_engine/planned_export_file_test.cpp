@@ -48,7 +48,8 @@ TEST(PlannedExportFileTest, ByteCounts) {
 TEST(PlannedExportFileTest, CodingLeavesOutAbsentFieldsAndRoundTrips) {
   const auto bare = file("a/b.csv");
   const json encoded = bare;
-  for (const char* key : {"destinationURL", "format", "contentType", "displayName", "estimatedByteCount"}) {
+  for (const char* key :
+       {"destinationURL", "format", "contentType", "displayName", "estimatedByteCount"}) {
     EXPECT_FALSE(encoded.contains(key)) << key;
   }
   EXPECT_EQ(encoded.at("role"), json::parse(R"({"aggregate":{"formatID":"csv"}})"));
@@ -75,9 +76,11 @@ TEST(PlannedExportFileTest, RoleNeedsExactlyOneKnownKey) {
       EXPECT_STREQ(error.what(), "Invalid number of keys found, expected one.");
     }
   }
-  EXPECT_EQ(json::parse(R"({"supplemental":{"pluginID":"p"},"extra":1})").get<PlannedExportFile::Role>(),
-            PlannedExportFile::Role::supplemental("p"));
-  EXPECT_ANY_THROW(json::parse(R"({"supplemental":{"formatID":"p"}})").get<PlannedExportFile::Role>());
+  EXPECT_EQ(
+      json::parse(R"({"supplemental":{"pluginID":"p"},"extra":1})").get<PlannedExportFile::Role>(),
+      PlannedExportFile::Role::supplemental("p"));
+  EXPECT_ANY_THROW(
+      json::parse(R"({"supplemental":{"formatID":"p"}})").get<PlannedExportFile::Role>());
 }
 
 TEST(PlannedExportFileTest, EqualityCoversWarnings) {

@@ -16,10 +16,9 @@ std::vector<std::string> firstOccurrences(std::vector<std::string> ids) {
 
 }  // namespace
 
-PortableExportProfileSnapshot::PortableExportProfileSnapshot(std::vector<std::string> formats, std::string folder,
-                                                             std::string filename, ExportWriteMode mode,
-                                                             std::vector<std::string> plugins,
-                                                             std::map<std::string, std::string> meta)
+PortableExportProfileSnapshot::PortableExportProfileSnapshot(
+    std::vector<std::string> formats, std::string folder, std::string filename,
+    ExportWriteMode mode, std::vector<std::string> plugins, std::map<std::string, std::string> meta)
     : formatIDs(firstOccurrences(std::move(formats))),
       aggregateFolderTemplate(std::move(folder)),
       aggregateFilenameTemplate(std::move(filename)),

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "export_engine/export_path_template.h"
 #include "export_engine/export_record.h"
@@ -23,9 +22,11 @@ struct PortableExportProfileSnapshot {
 
   PortableExportProfileSnapshot() = default;
   // Repeated identifiers keep only their first occurrence.
-  PortableExportProfileSnapshot(std::vector<std::string> formatIDs, std::string aggregateFolderTemplate,
+  PortableExportProfileSnapshot(std::vector<std::string> formatIDs,
+                                std::string aggregateFolderTemplate,
                                 std::string aggregateFilenameTemplate, ExportWriteMode writeMode,
-                                std::vector<std::string> enabledPluginIDs, std::map<std::string, std::string> metadata);
+                                std::vector<std::string> enabledPluginIDs,
+                                std::map<std::string, std::string> metadata);
 
   ExportPathTemplate aggregatePathTemplate(const std::string& fileExtension) const {
     return {aggregateFolderTemplate, aggregateFilenameTemplate, fileExtension};

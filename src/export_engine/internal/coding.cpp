@@ -9,12 +9,15 @@ namespace {
 
 using namespace std::chrono;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int parseNumber(std::string_view text, size_t pos, size_t count) {
   int value = 0;
   for (size_t i = pos; i < pos + count; ++i) {
-    if (i >= text.size() || !isDigit(text[i])) throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
+    if (i >= text.size() || !isDigit(text[i]))
+      throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
     value = value * 10 + (text[i] - '0');
   }
   return value;
@@ -37,9 +40,10 @@ nlohmann::json encodeDate(system_clock::time_point date) {
   const year_month_day ymd{sys_days{days}};
   const hh_mm_ss<seconds> time{secondsPart - days};
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02ld:%02ld:%02ld", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                static_cast<long>(time.hours().count()), static_cast<long>(time.minutes().count()),
+  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02ld:%02ld:%02ld",
+                static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                static_cast<unsigned>(ymd.day()), static_cast<long>(time.hours().count()),
+                static_cast<long>(time.minutes().count()),
                 static_cast<long>(time.seconds().count()));
   std::string text = buffer;
   if (fraction > 0) {
@@ -59,20 +63,23 @@ system_clock::time_point decodeDate(const nlohmann::json& json) {
       text[16] != ':' || text.back() != 'Z') {
     throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
   }
-  const year_month_day ymd{year{parseNumber(text, 0, 4)}, month{static_cast<unsigned>(parseNumber(text, 5, 2))},
+  const year_month_day ymd{year{parseNumber(text, 0, 4)},
+                           month{static_cast<unsigned>(parseNumber(text, 5, 2))},
                            day{static_cast<unsigned>(parseNumber(text, 8, 2))}};
   if (!ymd.ok()) throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
   const int hour = parseNumber(text, 11, 2);
   const int minute = parseNumber(text, 14, 2);
   const int second = parseNumber(text, 17, 2);
-  if (hour > 23 || minute > 59 || second > 60) throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
+  if (hour > 23 || minute > 59 || second > 60)
+    throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
   long long nanos = 0;
   size_t pos = 19;
   if (text[pos] == '.') {
     ++pos;
     int digits = 0;
     while (pos < text.size() - 1) {
-      if (!isDigit(text[pos])) throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
+      if (!isDigit(text[pos]))
+        throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
       if (digits < 9) {
         nanos = nanos * 10 + (text[pos] - '0');
         ++digits;
@@ -82,13 +89,15 @@ system_clock::time_point decodeDate(const nlohmann::json& json) {
     if (digits == 0) throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
     while (digits++ < 9) nanos *= 10;
   }
-  if (pos != text.size() - 1) throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
-  const auto total = sys_days{ymd}.time_since_epoch() + hours{hour} + minutes{minute} + seconds{second} +
-                     nanoseconds{nanos};
+  if (pos != text.size() - 1)
+    throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
+  const auto total = sys_days{ymd}.time_since_epoch() + hours{hour} + minutes{minute} +
+                     seconds{second} + nanoseconds{nanos};
   return system_clock::time_point{duration_cast<system_clock::duration>(total)};
 }
 
-std::optional<system_clock::time_point> decodeOptionalDate(const nlohmann::json& json, const char* key) {
+std::optional<system_clock::time_point> decodeOptionalDate(const nlohmann::json& json,
+                                                           const char* key) {
   const auto it = json.find(key);
   if (it == json.end() || it->is_null()) return std::nullopt;
   return decodeDate(*it);
@@ -98,8 +107,8 @@ nlohmann::json encodeFileURL(const std::filesystem::path& path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string url = "file://";
   for (const unsigned char c : path.string()) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                       c == '.' || c == '_' || c == '~' || c == '/';
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
     if (plain) {
       url += static_cast<char>(c);
     } else {
@@ -115,7 +124,8 @@ std::filesystem::path decodeFileURL(const nlohmann::json& json) {
   const auto text = json.get<std::string>();
   std::string_view rest = text;
   constexpr std::string_view kScheme = "file://";
-  if (rest.substr(0, kScheme.size()) != kScheme) throw ExportDecodingError("Invalid file URL string.");
+  if (rest.substr(0, kScheme.size()) != kScheme)
+    throw ExportDecodingError("Invalid file URL string.");
   rest.remove_prefix(kScheme.size());
   if (rest.substr(0, 9) == "localhost") rest.remove_prefix(9);
   if (rest.empty() || rest.front() != '/') throw ExportDecodingError("Invalid file URL string.");
@@ -145,9 +155,10 @@ std::string makeUUID() {
   bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
   bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
   char text[37];
-  std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
-                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
-                bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+  std::snprintf(text, sizeof text,
+                "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
+                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+                bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
   return text;
 }
 
@@ -165,7 +176,8 @@ bool isUUID(std::string_view text) {
 
 std::string decodeUUID(const nlohmann::json& json) {
   auto text = json.get<std::string>();
-  if (!isUUID(text)) throw ExportDecodingError("Attempted to decode UUID from invalid UUID string.");
+  if (!isUUID(text))
+    throw ExportDecodingError("Attempted to decode UUID from invalid UUID string.");
   for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }

@@ -3,13 +3,12 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 // Coding helpers: optional keys are left out when absent, enumerations are
 // their raw value text, and anything else that does not fit fails decoding.
@@ -44,10 +43,12 @@ std::optional<E> valueOfRaw(const RawValueTable<E, N>& table, std::string_view r
 }
 
 template <typename E, size_t N>
-E decodeRawValue(const RawValueTable<E, N>& table, const nlohmann::json& json, const char* typeName) {
+E decodeRawValue(const RawValueTable<E, N>& table, const nlohmann::json& json,
+                 const char* typeName) {
   const auto text = json.get<std::string>();
   if (auto value = valueOfRaw(table, text)) return *value;
-  throw ExportDecodingError(std::string("Cannot initialize ") + typeName + " from invalid raw value '" + text + "'");
+  throw ExportDecodingError(std::string("Cannot initialize ") + typeName +
+                            " from invalid raw value '" + text + "'");
 }
 
 template <typename T>
@@ -69,7 +70,8 @@ void getOptional(const nlohmann::json& json, const char* key, std::optional<T>& 
 // ("2024-03-07T10:00:00Z", "2024-03-07T10:00:00.5Z").
 nlohmann::json encodeDate(std::chrono::system_clock::time_point date);
 std::chrono::system_clock::time_point decodeDate(const nlohmann::json& json);
-std::optional<std::chrono::system_clock::time_point> decodeOptionalDate(const nlohmann::json& json, const char* key);
+std::optional<std::chrono::system_clock::time_point> decodeOptionalDate(const nlohmann::json& json,
+                                                                        const char* key);
 
 // File addresses are written as "file://" URLs with percent-escaped bytes.
 nlohmann::json encodeFileURL(const std::filesystem::path& path);
@@ -82,9 +84,13 @@ std::string decodeUUID(const nlohmann::json& json);
 }  // namespace internal
 }  // namespace kelvra::ExportKit
 
-#define KELVRA_EXPORT_RAW_ENUM_CODING(Type, table)                                                  \
-  inline std::string_view rawValue(Type value) { return ::kelvra::ExportKit::internal::rawValueOf(table, value); } \
-  inline void to_json(nlohmann::json& json, Type value) { json = std::string(rawValue(value)); }     \
-  inline void from_json(const nlohmann::json& json, Type& value) {                                   \
-    value = ::kelvra::ExportKit::internal::decodeRawValue(table, json, #Type);                       \
+#define KELVRA_EXPORT_RAW_ENUM_CODING(Type, table)                             \
+  inline std::string_view rawValue(Type value) {                               \
+    return ::kelvra::ExportKit::internal::rawValueOf(table, value);            \
+  }                                                                            \
+  inline void to_json(nlohmann::json& json, Type value) {                      \
+    json = std::string(rawValue(value));                                       \
+  }                                                                            \
+  inline void from_json(const nlohmann::json& json, Type& value) {             \
+    value = ::kelvra::ExportKit::internal::decodeRawValue(table, json, #Type); \
   }

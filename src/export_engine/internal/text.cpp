@@ -32,8 +32,12 @@ std::string_view trimBy(std::string_view text, Predicate isTrimmed) {
   return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
-bool isWhiteSpaceOrNewline(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
-bool isWhiteSpaceOnly(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
+bool isWhiteSpaceOrNewline(UChar32 c) {
+  return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
+}
+bool isWhiteSpaceOnly(UChar32 c) {
+  return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
+}
 
 }  // namespace
 
@@ -41,9 +45,13 @@ std::string_view trimWhitespaceAndNewlines(std::string_view text) {
   return trimBy(text, isWhiteSpaceOrNewline);
 }
 
-std::string_view trimWhitespace(std::string_view text) { return trimBy(text, isWhiteSpaceOnly); }
+std::string_view trimWhitespace(std::string_view text) {
+  return trimBy(text, isWhiteSpaceOnly);
+}
 
-bool isBlank(std::string_view text) { return trimWhitespace(text).empty(); }
+bool isBlank(std::string_view text) {
+  return trimWhitespace(text).empty();
+}
 
 std::vector<std::string> baseSplitPath(std::string_view path) {
   std::vector<std::string> pieces;
