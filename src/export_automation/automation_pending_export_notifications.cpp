@@ -1,6 +1,7 @@
 #include "export_automation/automation_pending_export_notifications.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace kelvra::ExportAutomationKit {
 namespace {
@@ -25,7 +26,13 @@ AutomationPendingExportNotificationConfiguration::AutomationPendingExportNotific
       sourceUserInfoKey(std::move(sourceKey)),
       reasonUserInfoKey(std::move(reasonKey)),
       categoryIdentifier(std::move(category)),
-      threadIdentifier(thread ? std::move(*thread) : categoryIdentifier) {}
+      threadIdentifier(thread ? std::move(*thread) : categoryIdentifier) {
+  // With two of these keys equal no user info could be parsed back.
+  if (typeUserInfoKey == requestIDUserInfoKey || typeUserInfoKey == sourceUserInfoKey ||
+      requestIDUserInfoKey == sourceUserInfoKey) {
+    throw std::invalid_argument("The type, request id and source user-info keys must differ.");
+  }
+}
 
 AutomationUserInfo AutomationPendingExportNotificationPayload::userInfo(
     const AutomationPendingExportNotificationConfiguration& configuration) const {

@@ -24,7 +24,9 @@ struct AutomationPendingExportNotificationConfiguration {
   std::string categoryIdentifier;
   std::string threadIdentifier;
 
-  // An absent thread identifier becomes the category identifier.
+  // An absent thread identifier becomes the category identifier. Throws
+  // std::invalid_argument when the type, request-id and source keys are not
+  // three different texts.
   AutomationPendingExportNotificationConfiguration(
       AutomationPendingExportNotificationIdentifierFactory factory, std::string typeValue,
       std::string typeUserInfoKey, std::string requestIDUserInfoKey, std::string sourceUserInfoKey,

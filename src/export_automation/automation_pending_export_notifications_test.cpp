@@ -52,6 +52,9 @@ struct FakeCenter final : AutomationUserNotificationCentering {
 
 TEST(PendingExportNotificationTest, ConfigurationAndUserInfo) {
   EXPECT_EQ(configuration().threadIdentifier, "pending-exports");
+  EXPECT_THROW(AutomationPendingExportNotificationConfiguration({"p"}, "t", "key", "key", "source",
+                                                                "reason", "c"),
+               std::invalid_argument);
   const auto without =
       AutomationPendingExportNotificationPayload::fromRequest(request(std::nullopt));
   const auto info = without.userInfo(configuration());
