@@ -11,7 +11,8 @@ namespace kelvra::web_history {
 // call, from an injected store (the process-wide one by default).
 class BrowserSettings {
  public:
-  explicit BrowserSettings(std::shared_ptr<PreferencesStore> preferences = nullptr);
+  BrowserSettings() = default;
+  explicit BrowserSettings(std::shared_ptr<PreferencesStore> preferences);
 
   // "browser.<case name>.enabled"; true when absent, and for `all`.
   bool isEnabled(BrowserSource browser) const;
