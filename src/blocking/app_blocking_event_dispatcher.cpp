@@ -14,6 +14,11 @@ void AppBlockingEventDispatcher::dispatch(const std::string& appIdentifier, doub
   dispatch(AppBlockingSession{appIdentifier, startedAt, durationSeconds, std::nullopt});
 }
 
+void AppBlockingEventDispatcher::dispatch(const std::string& appIdentifier, Clock::TimePoint startedAt,
+                                          double durationSeconds) {
+  dispatch(appIdentifier, secondsFromTimePoint(startedAt), durationSeconds);
+}
+
 void AppBlockingEventDispatcher::dispatch(const AppBlockingSession& session) {
   if (!isBlockingEventsEnabled()) return;
   // Written so that a NaN length fails too.

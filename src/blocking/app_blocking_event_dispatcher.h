@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "base/clock.h"
 #include "base/preferences.h"
 #include "base/qt/executors.h"
 #include "blocking/app_blocking_event_processor.h"
@@ -32,6 +33,7 @@ class AppBlockingEventDispatcher {
   // Never fails; returns once the work is queued (or dropped).
   void dispatch(const AppBlockingSession& session);
   void dispatch(const std::string& appIdentifier, double startedAt, double durationSeconds);
+  void dispatch(const std::string& appIdentifier, Clock::TimePoint startedAt, double durationSeconds);
 
   bool isBlockingEventsEnabled() const;
 

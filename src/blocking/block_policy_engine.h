@@ -51,7 +51,7 @@ class BlockPolicyEngine {
  public:
   explicit BlockPolicyEngine(std::shared_ptr<const BlockRuleStore> store);
 
-  // Throws BlockRuleStoreError, FileError and BlockRuleValidationError.
+  // Throws ScreenTimeDataError, FileError and BlockRuleValidationError.
   BlockPolicyDecision evaluate(const BlockAccessEvent& event) const;
   std::vector<BlockState> clearExpiredBlocks(double now) const;
   static std::vector<ActiveBlock> activeBlocks(const std::vector<BlockRule>& rules,

@@ -411,8 +411,8 @@ TEST_F(EngineTest, ClearExpiredBlocks) {
 TEST_F(EngineTest, StoreFailureIsRethrown) {
   std::filesystem::create_directories(dir / "folder.db");
   BlockPolicyEngine broken(std::make_shared<BlockRuleStore>(dir / "folder.db"));
-  EXPECT_THROW(broken.evaluate(appEvent(0)), BlockRuleStoreError);
-  EXPECT_THROW(broken.clearExpiredBlocks(0), BlockRuleStoreError);
+  EXPECT_THROW(broken.evaluate(appEvent(0)), ScreenTimeDataError);
+  EXPECT_THROW(broken.clearExpiredBlocks(0), ScreenTimeDataError);
 }
 
 TEST_F(EngineTest, ConcurrentEvaluationsNeverLoseAStrike) {

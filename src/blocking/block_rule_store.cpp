@@ -136,7 +136,7 @@ void ensureSchema(const std::filesystem::path& path) {
     options.mode = sql::OpenMode::ReadWriteCreate;
     db.emplace(Database::open(path, options));
   } catch (const SqlError&) {
-    throw BlockRuleStoreError(path, "Failed to open blocking rules database");
+    throw ScreenTimeDataError::sqlite(path.string(), "Failed to open blocking rules database");
   }
   try {
     try {
@@ -146,12 +146,12 @@ void ensureSchema(const std::filesystem::path& path) {
     }
     db->execute(kSchema);
   } catch (const SqlError& error) {
-    throw BlockRuleStoreError(path, sqliteMessage(&*db, error));
+    throw ScreenTimeDataError::sqlite(path.string(), sqliteMessage(&*db, error));
   }
 }
 
 // Runs `body` with an open connection; every SQLite failure becomes a
-// BlockRuleStoreError carrying the path.
+// ScreenTimeDataError carrying the path.
 template <typename Body>
 auto withDatabase(const std::filesystem::path& path, bool readOnly, Body&& body) {
   ensureSchema(path);
@@ -161,12 +161,12 @@ auto withDatabase(const std::filesystem::path& path, bool readOnly, Body&& body)
     options.mode = readOnly ? sql::OpenMode::ReadOnly : sql::OpenMode::ReadWriteCreate;
     db.emplace(Database::open(path, options));
   } catch (const SqlError& error) {
-    throw BlockRuleStoreError(path, sqliteMessage(nullptr, error));
+    throw ScreenTimeDataError::sqlite(path.string(), sqliteMessage(nullptr, error));
   }
   try {
     return body(*db);
   } catch (const SqlError& error) {
-    throw BlockRuleStoreError(path, sqliteMessage(&*db, error));
+    throw ScreenTimeDataError::sqlite(path.string(), sqliteMessage(&*db, error));
   }
 }
 
@@ -301,11 +301,6 @@ std::string canonicalValue(BlockTargetType type, std::string_view value) {
 }
 
 }  // namespace
-
-BlockRuleStoreError::BlockRuleStoreError(std::filesystem::path path, std::string message)
-    : std::runtime_error("SQLite error for " + path.string() + ": " + message),
-      m_path(std::move(path)),
-      m_message(std::move(message)) {}
 
 std::filesystem::path BlockRuleStore::defaultDatabasePath() {
   if (const char* variable = std::getenv("KELVRA_BLOCKING_DB_PATH")) {

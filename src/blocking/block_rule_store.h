@@ -8,27 +8,16 @@
 #include <vector>
 
 #include "blocking/block_models.h"
+#include "store/screen_time_data_error.h"
 
 namespace kelvra {
-
-// An SQLite failure on blocking-rules.db: "SQLite error for <path>: <message>".
-class BlockRuleStoreError : public std::runtime_error {
- public:
-  BlockRuleStoreError(std::filesystem::path path, std::string message);
-  const std::filesystem::path& path() const { return m_path; }
-  const std::string& message() const { return m_message; }
-  static constexpr std::string_view recoverySuggestion = "Verify the database file is valid and not corrupted.";
-
- private:
-  std::filesystem::path m_path;
-  std::string m_message;
-};
 
 // Rules, per-target states and the audit log in blocking-rules.db. Holds no
 // state between calls: every operation resolves the file, ensures the schema
 // (tables and indexes are created IF NOT EXISTS), opens its own connection
 // (serialized mode, WAL, busy timeout 5 s), runs its statement and closes it.
-// Safe to call from any thread; SQLite arbitrates between connections.
+// Safe to call from any thread; SQLite arbitrates between connections. Every
+// SQLite failure is a ScreenTimeDataError (sqlite) with the file's path.
 //
 // Every record read back carries a canonical target; rows that cannot be read
 // (unknown type, bad policy, negative strikes, ...) are skipped silently.

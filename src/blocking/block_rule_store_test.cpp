@@ -89,7 +89,7 @@ TEST_F(BlockRuleStoreTest, UpsertUpdatesInPlaceAndRefusesDuplicateTargets) {
   try {
     store.upsertRule(duplicate);
     FAIL();
-  } catch (const BlockRuleStoreError& error) {
+  } catch (const ScreenTimeDataError& error) {
     EXPECT_NE(error.message().find("UNIQUE constraint failed"), std::string::npos) << error.what();
     EXPECT_EQ(std::string(error.what()), "SQLite error for " + path.string() + ": " + error.message());
   }
@@ -263,10 +263,10 @@ TEST_F(BlockRuleStoreTest, CorruptFileGivesStoreErrorAndIsLeftAlone) {
   std::filesystem::remove(dir / "blocking-rules.db-shm");
   testing::corruptSqliteHeader(path);
   const auto bytes = testing::readFile(path);
-  EXPECT_THROW(store.fetchRules(true), BlockRuleStoreError);
+  EXPECT_THROW(store.fetchRules(true), ScreenTimeDataError);
   BlockState state;
   state.target = BlockTarget::make(BlockTargetType::app, "x");
-  EXPECT_THROW(store.upsertState(state), BlockRuleStoreError);
+  EXPECT_THROW(store.upsertState(state), ScreenTimeDataError);
   EXPECT_EQ(testing::readFile(path), bytes);
 }
 
