@@ -1,5 +1,6 @@
 #include "blocking/block_rule_store.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -300,6 +301,25 @@ std::string canonicalValue(BlockTargetType type, std::string_view value) {
   }
 }
 
+// The stored texts of the state rows whose value normalises to `canonical`.
+std::vector<std::string> storedSpellings(Database& db, BlockTargetType type, const std::string& canonical) {
+  std::vector<std::string> matches;
+  auto select = db.prepare(kSelectStateValues);
+  select.bind(1, rawValue(type));
+  while (select.step()) {
+    if (select.columnType(0) != SQLITE_TEXT) continue;
+    auto stored = select.columnText(0);
+    if (stored == canonical || canonicalValue(type, stored) == canonical) matches.push_back(std::move(stored));
+  }
+  return matches;
+}
+
+void deleteStoredState(Database& db, BlockTargetType type, const std::string& storedValue) {
+  auto remove = db.prepare(kDeleteState);
+  remove.bind(1, rawValue(type)).bind(2, storedValue);
+  remove.run();
+}
+
 }  // namespace
 
 std::filesystem::path BlockRuleStore::defaultDatabasePath() {
@@ -407,6 +427,12 @@ std::optional<BlockState> BlockRuleStore::fetchState(const BlockTarget& target) 
 void BlockRuleStore::upsertState(const BlockState& state) const {
   const auto value = canonicalValue(state.target.type, state.target.value);
   withDatabase(resolvedPath(), false, [&](Database& db) {
+    sql::Transaction transaction(db);
+    // A row of the same target in another spelling (written by an older
+    // build) would otherwise survive beside the canonical one.
+    for (const auto& stored : storedSpellings(db, state.target.type, value)) {
+      if (stored != value) deleteStoredState(db, state.target.type, stored);
+    }
     auto statement = db.prepare(kUpsertState);
     statement.bind(1, rawValue(state.target.type))
         .bind(2, value)
@@ -418,6 +444,7 @@ void BlockRuleStore::upsertState(const BlockState& state) const {
         .bind(8, state.lastBlockedAt)
         .bind(9, state.updatedAt);
     statement.run();
+    transaction.commit();
   });
 }
 
@@ -427,22 +454,9 @@ void BlockRuleStore::deleteState(BlockTargetType type, std::string_view value) c
     sql::Transaction transaction(db);
     // Rows are matched on their normalised value, so one written in another
     // spelling of the same target goes as well.
-    std::vector<std::string> storedValues;
-    {
-      auto select = db.prepare(kSelectStateValues);
-      select.bind(1, rawValue(type));
-      while (select.step()) {
-        if (select.columnType(0) != SQLITE_TEXT) continue;
-        auto stored = select.columnText(0);
-        if (stored == value || canonicalValue(type, stored) == wanted) storedValues.push_back(std::move(stored));
-      }
-    }
-    auto remove = db.prepare(kDeleteState);
-    for (const auto& stored : storedValues) {
-      remove.reset();
-      remove.bind(1, rawValue(type)).bind(2, stored);
-      remove.run();
-    }
+    auto stored = storedSpellings(db, type, wanted);
+    if (std::find(stored.begin(), stored.end(), value) == stored.end()) stored.emplace_back(value);
+    for (const auto& each : stored) deleteStoredState(db, type, each);
     transaction.commit();
   });
 }

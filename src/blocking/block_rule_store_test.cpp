@@ -193,6 +193,19 @@ TEST_F(BlockRuleStoreTest, DeleteStateMatchesNonCanonicalStoredValue) {
   EXPECT_NO_THROW(store.deleteState(BlockTargetType::domain, "missing.com"));
 }
 
+TEST_F(BlockRuleStoreTest, UpsertStateReplacesAnOldSpellingOfTheTarget) {
+  store.fetchStates();
+  raw().execute(
+      "INSERT INTO block_states (target_type, target_value, strike_count, blocked_until, updated_at) VALUES "
+      "('domain', 'WWW.Example.com', 4, 9999, 1)");
+  BlockState state{BlockTarget::make(BlockTargetType::domain, "example.com"), std::nullopt, 5, std::nullopt,
+                   2.0, 2.0, 2.0};
+  store.upsertState(state);
+  const auto states = store.fetchStates();
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0], state);
+}
+
 TEST_F(BlockRuleStoreTest, DeleteRuleWithAndWithoutState) {
   auto rule = makeRule(BlockTargetType::domain, "example.com");
   store.upsertRule(rule);
