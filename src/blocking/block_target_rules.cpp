@@ -82,25 +82,26 @@ std::optional<ParsedUrl> parseAbsoluteUrl(std::string_view text) {
 
   ParsedUrl parsed;
   if (!host.empty()) parsed.host = std::string(host);
+  // The query and fragment are dropped, so only control characters and
+  // blanks fail there; browsers keep characters such as "{" or "|" unescaped
+  // in history. In the path, such characters and non-ASCII bytes are
+  // percent-encoded as a browser would send them.
   const auto pathEnd = std::min(tail.find_first_of("?#"), tail.size());
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (std::size_t i = 0; i < tail.size(); ++i) {
     const auto c = static_cast<unsigned char>(tail[i]);
-    const bool inPath = i < pathEnd;
-    if (c >= 0x80) {
-      if (inPath) {
-        parsed.path += '%';
-        parsed.path += kHex[c >> 4];
-        parsed.path += kHex[c & 0x0F];
-      }
-      continue;
-    }
+    if (c <= 0x20 || c == 0x7F) return std::nullopt;
+    if (i >= pathEnd) continue;
     if (c == '%') {
       if (i + 2 >= tail.size() || !isHexDigit(tail[i + 1]) || !isHexDigit(tail[i + 2])) return std::nullopt;
-    } else if (!isUrlCharacter(static_cast<char>(c))) {
-      return std::nullopt;
+      parsed.path += '%';
+    } else if (c >= 0x80 || !isUrlCharacter(static_cast<char>(c))) {
+      parsed.path += '%';
+      parsed.path += kHex[c >> 4];
+      parsed.path += kHex[c & 0x0F];
+    } else {
+      parsed.path += static_cast<char>(c);
     }
-    if (inPath) parsed.path += static_cast<char>(c);
   }
   return parsed;
 }
