@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/paths.h"
+#include "blocking/blocking_rule_storing.h"
 #include "sql/database.h"
 #include "tests/support/file_corruption.h"
 #include "tests/support/temp_dir.h"
@@ -297,6 +298,27 @@ TEST(BlockRuleStorePath, EnvironmentVariableAndDefault) {
     EXPECT_EQ(BlockRuleStore().databasePath(), xdgDataHome() / "kelvra" / "blocking-rules.db");
     EXPECT_EQ(testing::permissionsOf(xdgDataHome() / "kelvra"), 0700u);
   }
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST(LiveBlockingRuleStore, ForwardsToTheStore) {
+  testing::TempDir dir;
+  auto store = std::make_shared<BlockRuleStore>(dir / "rules.db");
+  LiveBlockingRuleStore live(store);
+  const auto rule = makeRule(BlockTargetType::domain, "example.com");
+  live.upsertRule(rule);
+  live.upsertState(BlockState{rule.target, rule.id, 1, 5.0, 1.0, 1.0, 1.0});
+  EXPECT_EQ(live.fetchRules(false), std::vector<BlockRule>{rule});
+  EXPECT_EQ(live.fetchStates().size(), 1u);
+  live.deleteState(BlockTarget{BlockTargetType::domain, "www.example.com", std::nullopt});
+  EXPECT_TRUE(store->fetchStates().empty());
+  live.deleteRule(rule.id, true);
+  EXPECT_TRUE(live.fetchRules(true).empty());
 }
 
 }  // namespace
