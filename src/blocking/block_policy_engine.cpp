@@ -76,6 +76,8 @@ std::string_view rawValue(BlockPolicyDecisionKind kind) {
   return "ignored";
 }
 
+BlockPolicyEngine::BlockPolicyEngine() : m_store(std::make_shared<BlockRuleStore>()) {}
+
 BlockPolicyEngine::BlockPolicyEngine(std::shared_ptr<const BlockRuleStore> store) : m_store(std::move(store)) {}
 
 double BlockPolicyEngine::cooldownDuration(const BlockPolicy& policy, std::int64_t strikeCount) {

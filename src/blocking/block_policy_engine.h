@@ -49,6 +49,8 @@ struct ActiveBlock {
 // stored state and no strike or block is lost.
 class BlockPolicyEngine {
  public:
+  // Over the live blocking-rules.db.
+  BlockPolicyEngine();
   explicit BlockPolicyEngine(std::shared_ptr<const BlockRuleStore> store);
 
   // Throws ScreenTimeDataError, FileError and BlockRuleValidationError.

@@ -432,6 +432,16 @@ TEST_F(EngineTest, ConcurrentEvaluationsNeverLoseAStrike) {
   EXPECT_EQ(store->fetchState(rule.target)->strikeCount, 1);
 }
 
+TEST(EngineDefault, UsesTheDatabaseOfTheEnvironment) {
+  TempDir dir;
+  testing::ScopedEnv env("KELVRA_BLOCKING_DB_PATH", (dir / "env.db").c_str());
+  BlockPolicyEngine engine;
+  BlockAccessEvent event;
+  event.target = BlockTarget::make(BlockTargetType::app, "x");
+  EXPECT_EQ(engine.evaluate(event).kind, Kind::ignored);
+  EXPECT_EQ(BlockRuleStore(dir / "env.db").fetchAuditEvents(10).size(), 1u);
+}
+
 TEST(EngineFormatting, NumbersAndDates) {
   EXPECT_EQ(BlockPolicyEngine::formatNumber(60), "60.0");
   EXPECT_EQ(BlockPolicyEngine::formatNumber(1700000000.25), "1700000000.25");
