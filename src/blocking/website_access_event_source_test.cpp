@@ -24,13 +24,9 @@ class CountingHistory final : public WebsiteVisitReading {
   std::vector<std::string> availableBrowsers() const override { return {"All", "Firefox"}; }
   std::vector<WebsiteVisit> fetchVisits(const std::string&, double, double, int) override {
     ++reads;
-    if (block) {
-      while (block.load()) QThread::msleep(5);
-    }
     return {WebsiteVisit{"https://example.com/", "", 9900, std::nullopt}};
   }
   std::atomic<int> reads{0};
-  std::atomic<bool> block{false};
 };
 
 class SourceTest : public ::testing::Test {
