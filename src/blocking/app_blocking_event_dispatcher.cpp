@@ -14,8 +14,8 @@ void AppBlockingEventDispatcher::dispatch(const std::string& appIdentifier, doub
   dispatch(AppBlockingSession{appIdentifier, startedAt, durationSeconds, std::nullopt});
 }
 
-void AppBlockingEventDispatcher::dispatch(const std::string& appIdentifier, Clock::TimePoint startedAt,
-                                          double durationSeconds) {
+void AppBlockingEventDispatcher::dispatch(const std::string& appIdentifier,
+                                          Clock::TimePoint startedAt, double durationSeconds) {
   dispatch(appIdentifier, secondsFromTimePoint(startedAt), durationSeconds);
 }
 
@@ -31,15 +31,16 @@ void AppBlockingEventDispatcher::dispatch(const AppBlockingSession& session) {
   });
 }
 
-AppBlockingEventResolver makeAppBlockingEventResolver(const PreferencesStore& preferences,
-                                                      AppBlockingEventResolver::CategoryLookup categoryLookup,
-                                                      AppBlockingEventResolver::CategoryLookup fallbackLookup,
-                                                      std::set<std::string> ownAppIdentifiers) {
+AppBlockingEventResolver makeAppBlockingEventResolver(
+    const PreferencesStore& preferences, AppBlockingEventResolver::CategoryLookup categoryLookup,
+    AppBlockingEventResolver::CategoryLookup fallbackLookup,
+    std::set<std::string> ownAppIdentifiers) {
   AppBlockingEventResolver resolver;
   resolver.categoryLookup = std::move(categoryLookup);
   resolver.fallbackCategoryLookup = std::move(fallbackLookup);
   resolver.protectedAppIdentifiers = std::move(ownAppIdentifiers);
-  resolver.allowProtectedApps = preferences.boolValue(kAppBlockingAllowSelfBlockingKey).value_or(false);
+  resolver.allowProtectedApps =
+      preferences.boolValue(kAppBlockingAllowSelfBlockingKey).value_or(false);
   return resolver;
 }
 

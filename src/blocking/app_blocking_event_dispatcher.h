@@ -33,7 +33,8 @@ class AppBlockingEventDispatcher {
   // Never fails; returns once the work is queued (or dropped).
   void dispatch(const AppBlockingSession& session);
   void dispatch(const std::string& appIdentifier, double startedAt, double durationSeconds);
-  void dispatch(const std::string& appIdentifier, Clock::TimePoint startedAt, double durationSeconds);
+  void dispatch(const std::string& appIdentifier, Clock::TimePoint startedAt,
+                double durationSeconds);
 
   bool isBlockingEventsEnabled() const;
 
@@ -43,9 +44,9 @@ class AppBlockingEventDispatcher {
 
 // The resolver the application uses: the category lookups it is given, its
 // own identifiers protected unless "appCategoryBlockingAllowSelfBlocking".
-AppBlockingEventResolver makeAppBlockingEventResolver(const PreferencesStore& preferences,
-                                                      AppBlockingEventResolver::CategoryLookup categoryLookup,
-                                                      AppBlockingEventResolver::CategoryLookup fallbackLookup,
-                                                      std::set<std::string> ownAppIdentifiers);
+AppBlockingEventResolver makeAppBlockingEventResolver(
+    const PreferencesStore& preferences, AppBlockingEventResolver::CategoryLookup categoryLookup,
+    AppBlockingEventResolver::CategoryLookup fallbackLookup,
+    std::set<std::string> ownAppIdentifiers);
 
 }  // namespace kelvra

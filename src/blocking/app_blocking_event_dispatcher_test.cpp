@@ -24,8 +24,8 @@ class DispatcherTest : public ::testing::Test {
     deps.resolverFactory = [this] {
       ++resolversMade;
       return makeAppBlockingEventResolver(
-          *preferences, [](const std::string&) { return std::optional<std::string>("Games"); }, nullptr,
-          {"io.kelvra.kelvra"});
+          *preferences, [](const std::string&) { return std::optional<std::string>("Games"); },
+          nullptr, {"io.kelvra.kelvra"});
     };
     deps.engineFactory = [this] { return std::make_shared<BlockPolicyEngine>(store); };
     deps.queue = queue;
@@ -39,8 +39,10 @@ class DispatcherTest : public ::testing::Test {
 
   testing::TempDir dir;
   std::shared_ptr<BlockRuleStore> store = std::make_shared<BlockRuleStore>(dir / "rules.db");
-  std::shared_ptr<InMemoryPreferencesStore> preferences = std::make_shared<InMemoryPreferencesStore>();
-  std::shared_ptr<SerialQueue> queue = std::make_shared<SerialQueue>(QStringLiteral("kelvra.blocking-test"));
+  std::shared_ptr<InMemoryPreferencesStore> preferences =
+      std::make_shared<InMemoryPreferencesStore>();
+  std::shared_ptr<SerialQueue> queue =
+      std::make_shared<SerialQueue>(QStringLiteral("kelvra.blocking-test"));
   int resolversMade = 0;
 };
 
@@ -81,11 +83,14 @@ TEST_F(DispatcherTest, ConcurrentSessionsFromManyThreadsKeepEveryStrike) {
   // one has ended, so every one of them must add a strike.
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) {
-    threads.emplace_back([&, i] { dispatcher.dispatch(AppBlockingSession{"Solitaire", i * 100000.0, 10, "Games"}); });
+    threads.emplace_back([&, i] {
+      dispatcher.dispatch(AppBlockingSession{"Solitaire", i * 100000.0, 10, "Games"});
+    });
     threads.back().join();  // tracker order: one after another, from other threads
   }
   queue->waitForIdle(10000);
-  EXPECT_EQ(store->fetchState(BlockTarget::make(BlockTargetType::category, "games"))->strikeCount, 4);
+  EXPECT_EQ(store->fetchState(BlockTarget::make(BlockTargetType::category, "games"))->strikeCount,
+            4);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 namespace kelvra {
 namespace {
 
-std::optional<std::string> ask(const AppBlockingEventResolver::CategoryLookup& lookup, const std::string& app) {
+std::optional<std::string> ask(const AppBlockingEventResolver::CategoryLookup& lookup,
+                               const std::string& app) {
   if (!lookup) return std::nullopt;
   try {
     return lookup(app);
@@ -19,12 +20,13 @@ std::optional<std::string> ask(const AppBlockingEventResolver::CategoryLookup& l
 
 }  // namespace
 
-std::optional<BlockAccessEvent> AppBlockingEventResolver::resolve(const AppBlockingSession& session) const {
+std::optional<BlockAccessEvent> AppBlockingEventResolver::resolve(
+    const AppBlockingSession& session) const {
   const auto trimmed = trimmedNonEmpty(session.appIdentifier);
   if (!trimmed) return std::nullopt;
   const auto app = BlockTarget::normalizedValue(*trimmed, BlockTargetType::app);
-  if (!allowProtectedApps &&
-      (protectedAppIdentifiers.count(app.value) != 0 || protectedAppIdentifiers.count(*trimmed) != 0)) {
+  if (!allowProtectedApps && (protectedAppIdentifiers.count(app.value) != 0 ||
+                              protectedAppIdentifiers.count(*trimmed) != 0)) {
     return std::nullopt;
   }
 
@@ -46,14 +48,16 @@ std::optional<BlockAccessEvent> AppBlockingEventResolver::resolve(const AppBlock
   return event;
 }
 
-std::optional<BlockPolicyDecision> AppBlockingEventProcessor::process(const AppBlockingSession& session) const {
+std::optional<BlockPolicyDecision> AppBlockingEventProcessor::process(
+    const AppBlockingSession& session) const {
   if (!enabled || !(session.durationSeconds >= minimumObservedSessionSeconds)) return std::nullopt;
   try {
     const auto event = resolver.resolve(session);
     if (!event) return std::nullopt;
     return engine->evaluate(*event);
   } catch (const std::exception& error) {
-    logLine("AppBlockingEventDispatcher", std::string("Failed to process app blocking event: ") + error.what(),
+    logLine("AppBlockingEventDispatcher",
+            std::string("Failed to process app blocking event: ") + error.what(),
             LogLevel::Warning);
     return std::nullopt;
   }

@@ -26,8 +26,8 @@ struct AppBlockingSession {
 struct AppBlockingEventResolver {
   using CategoryLookup = std::function<std::optional<std::string>(const std::string& app)>;
 
-  CategoryLookup categoryLookup;          // the user's category mapping; an error counts as no answer
-  CategoryLookup fallbackCategoryLookup;  // the category the application declares
+  CategoryLookup categoryLookup;  // the user's category mapping; an error counts as no answer
+  CategoryLookup fallbackCategoryLookup;          // the category the application declares
   std::set<std::string> protectedAppIdentifiers;  // the application itself
   bool allowProtectedApps = false;
 
@@ -47,8 +47,10 @@ struct AppBlockingEventProcessor {
 };
 
 inline constexpr const char* kAppBlockingEventsEnabledKey = "appCategoryBlockingEventsEnabled";
-inline constexpr const char* kAppBlockingAllowSelfBlockingKey = "appCategoryBlockingAllowSelfBlocking";
-inline constexpr const char* kWebsiteAccessBlockingEventsEnabledKey = "websiteAccessBlockingEventsEnabled";
+inline constexpr const char* kAppBlockingAllowSelfBlockingKey =
+    "appCategoryBlockingAllowSelfBlocking";
+inline constexpr const char* kWebsiteAccessBlockingEventsEnabledKey =
+    "websiteAccessBlockingEventsEnabled";
 
 // The gates of the background sources: a Boolean is taken, an absent key or
 // any other value counts as on.

@@ -33,8 +33,9 @@ TEST(AppBlockingEventResolver, BuildsAppAndCategoryTargets) {
   EXPECT_EQ(event->relatedTargets[0].displayName, "Social Networking");
   EXPECT_EQ(event->occurredAt, 130);  // the end of the session
   EXPECT_EQ(event->observedDurationSeconds, 30);
-  EXPECT_EQ(asked, (std::vector<std::string>{"primary:Com.Example.Editor", "primary:com.example.editor",
-                                             "fallback:Com.Example.Editor", "fallback:com.example.editor"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{
+                       "primary:Com.Example.Editor", "primary:com.example.editor",
+                       "fallback:Com.Example.Editor", "fallback:com.example.editor"}));
 }
 
 TEST(AppBlockingEventResolver, NamesProtectedAppsAndBlankCategories) {
@@ -65,7 +66,9 @@ TEST(AppBlockingEventProcessor, EvaluatesLongEnoughSessionsAndLogsFailures) {
 
   AppBlockingEventProcessor processor;
   processor.engine = std::make_shared<BlockPolicyEngine>(store);
-  processor.resolver.categoryLookup = [](const std::string&) { return std::optional<std::string>("Games"); };
+  processor.resolver.categoryLookup = [](const std::string&) {
+    return std::optional<std::string>("Games");
+  };
   EXPECT_FALSE(processor.process(session("Solitaire", 0, 1.99)));
   EXPECT_FALSE(processor.process(session("Solitaire", 0, std::nan(""))));
   const auto decision = processor.process(session("Solitaire", 0, 2.0));
@@ -75,12 +78,15 @@ TEST(AppBlockingEventProcessor, EvaluatesLongEnoughSessionsAndLogsFailures) {
 
   std::vector<std::string> lines;
   setLogSinkForTesting([&](LogLevel, const std::string& line) { lines.push_back(line); });
-  processor.resolver.categoryLookup = [](const std::string&) { return std::optional<std::string>(" "); };
+  processor.resolver.categoryLookup = [](const std::string&) {
+    return std::optional<std::string>(" ");
+  };
   EXPECT_FALSE(processor.process(session("Solitaire", 10, 5)));
   setLogSinkForTesting({});
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
-            "[AppBlockingEventDispatcher] Failed to process app blocking event: A blocking target for Category "
+            "[AppBlockingEventDispatcher] Failed to process app blocking event: A blocking target "
+            "for Category "
             "cannot be empty.");
 }
 

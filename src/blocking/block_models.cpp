@@ -17,16 +17,19 @@ std::optional<Enum> fromRaw(std::string_view raw, const std::array<Enum, N>& all
   return std::nullopt;
 }
 
-constexpr std::array kTargetTypes{BlockTargetType::domain, BlockTargetType::app, BlockTargetType::category};
+constexpr std::array kTargetTypes{BlockTargetType::domain, BlockTargetType::app,
+                                  BlockTargetType::category};
 constexpr std::array kDecayBehaviors{BlockDecayBehavior::none, BlockDecayBehavior::resetAfterIdle,
                                      BlockDecayBehavior::stepDownAfterIdle};
-constexpr std::array kEnforcementModes{BlockEnforcementMode::monitorOnly, BlockEnforcementMode::domainNetwork,
+constexpr std::array kEnforcementModes{BlockEnforcementMode::monitorOnly,
+                                       BlockEnforcementMode::domainNetwork,
                                        BlockEnforcementMode::appFocus};
 constexpr std::array kAuditKinds{
-    BlockAuditEventKind::ruleCreated,    BlockAuditEventKind::ruleUpdated,  BlockAuditEventKind::ruleDeleted,
-    BlockAuditEventKind::stateUpdated,   BlockAuditEventKind::corruptRowSkipped,
-    BlockAuditEventKind::accessObserved, BlockAuditEventKind::ruleMatched,  BlockAuditEventKind::blockStarted,
-    BlockAuditEventKind::blockDenied,    BlockAuditEventKind::blockExpired,
+    BlockAuditEventKind::ruleCreated,       BlockAuditEventKind::ruleUpdated,
+    BlockAuditEventKind::ruleDeleted,       BlockAuditEventKind::stateUpdated,
+    BlockAuditEventKind::corruptRowSkipped, BlockAuditEventKind::accessObserved,
+    BlockAuditEventKind::ruleMatched,       BlockAuditEventKind::blockStarted,
+    BlockAuditEventKind::blockDenied,       BlockAuditEventKind::blockExpired,
 };
 
 class BlockJsonError : public std::runtime_error {
@@ -69,48 +72,69 @@ double requiredNumber(const nlohmann::json& json, const char* key) {
 
 std::string_view rawValue(BlockTargetType type) {
   switch (type) {
-    case BlockTargetType::domain: return "domain";
-    case BlockTargetType::app: return "app";
-    case BlockTargetType::category: return "category";
+    case BlockTargetType::domain:
+      return "domain";
+    case BlockTargetType::app:
+      return "app";
+    case BlockTargetType::category:
+      return "category";
   }
   return "domain";
 }
 
 std::string_view rawValue(BlockDecayBehavior behavior) {
   switch (behavior) {
-    case BlockDecayBehavior::none: return "none";
-    case BlockDecayBehavior::resetAfterIdle: return "resetAfterIdle";
-    case BlockDecayBehavior::stepDownAfterIdle: return "stepDownAfterIdle";
+    case BlockDecayBehavior::none:
+      return "none";
+    case BlockDecayBehavior::resetAfterIdle:
+      return "resetAfterIdle";
+    case BlockDecayBehavior::stepDownAfterIdle:
+      return "stepDownAfterIdle";
   }
   return "none";
 }
 
 std::string_view rawValue(BlockEnforcementMode mode) {
   switch (mode) {
-    case BlockEnforcementMode::monitorOnly: return "monitorOnly";
-    case BlockEnforcementMode::domainNetwork: return "domainNetwork";
-    case BlockEnforcementMode::appFocus: return "appFocus";
+    case BlockEnforcementMode::monitorOnly:
+      return "monitorOnly";
+    case BlockEnforcementMode::domainNetwork:
+      return "domainNetwork";
+    case BlockEnforcementMode::appFocus:
+      return "appFocus";
   }
   return "monitorOnly";
 }
 
 std::string_view rawValue(BlockAuditEventKind kind) {
   switch (kind) {
-    case BlockAuditEventKind::ruleCreated: return "ruleCreated";
-    case BlockAuditEventKind::ruleUpdated: return "ruleUpdated";
-    case BlockAuditEventKind::ruleDeleted: return "ruleDeleted";
-    case BlockAuditEventKind::stateUpdated: return "stateUpdated";
-    case BlockAuditEventKind::corruptRowSkipped: return "corruptRowSkipped";
-    case BlockAuditEventKind::accessObserved: return "accessObserved";
-    case BlockAuditEventKind::ruleMatched: return "ruleMatched";
-    case BlockAuditEventKind::blockStarted: return "blockStarted";
-    case BlockAuditEventKind::blockDenied: return "blockDenied";
-    case BlockAuditEventKind::blockExpired: return "blockExpired";
+    case BlockAuditEventKind::ruleCreated:
+      return "ruleCreated";
+    case BlockAuditEventKind::ruleUpdated:
+      return "ruleUpdated";
+    case BlockAuditEventKind::ruleDeleted:
+      return "ruleDeleted";
+    case BlockAuditEventKind::stateUpdated:
+      return "stateUpdated";
+    case BlockAuditEventKind::corruptRowSkipped:
+      return "corruptRowSkipped";
+    case BlockAuditEventKind::accessObserved:
+      return "accessObserved";
+    case BlockAuditEventKind::ruleMatched:
+      return "ruleMatched";
+    case BlockAuditEventKind::blockStarted:
+      return "blockStarted";
+    case BlockAuditEventKind::blockDenied:
+      return "blockDenied";
+    case BlockAuditEventKind::blockExpired:
+      return "blockExpired";
   }
   return "accessObserved";
 }
 
-std::optional<BlockTargetType> blockTargetTypeFromRaw(std::string_view raw) { return fromRaw(raw, kTargetTypes); }
+std::optional<BlockTargetType> blockTargetTypeFromRaw(std::string_view raw) {
+  return fromRaw(raw, kTargetTypes);
+}
 std::optional<BlockDecayBehavior> blockDecayBehaviorFromRaw(std::string_view raw) {
   return fromRaw(raw, kDecayBehaviors);
 }
@@ -123,9 +147,12 @@ std::optional<BlockAuditEventKind> blockAuditEventKindFromRaw(std::string_view r
 
 std::string_view label(BlockTargetType type) {
   switch (type) {
-    case BlockTargetType::domain: return "Website";
-    case BlockTargetType::app: return "App";
-    case BlockTargetType::category: return "Category";
+    case BlockTargetType::domain:
+      return "Website";
+    case BlockTargetType::app:
+      return "App";
+    case BlockTargetType::category:
+      return "Category";
   }
   return "Website";
 }
@@ -135,18 +162,21 @@ std::size_t BlockTargetHash::operator()(const BlockTarget& target) const {
 }
 
 BlockRuleValidationError BlockRuleValidationError::emptyTarget(BlockTargetType type) {
-  return BlockRuleValidationError(Kind::emptyTarget, type, {},
-                                  "A blocking target for " + std::string(label(type)) + " cannot be empty.");
+  return BlockRuleValidationError(
+      Kind::emptyTarget, type, {},
+      "A blocking target for " + std::string(label(type)) + " cannot be empty.");
 }
 
 BlockRuleValidationError BlockRuleValidationError::invalidDomain(std::string input) {
   std::string description = input + " is not a valid domain or website URL.";
-  return BlockRuleValidationError(Kind::invalidDomain, BlockTargetType::domain, std::move(input), description);
+  return BlockRuleValidationError(Kind::invalidDomain, BlockTargetType::domain, std::move(input),
+                                  description);
 }
 
 BlockRuleValidationError BlockRuleValidationError::invalidPolicy(std::string message) {
   const std::string description = message;
-  return BlockRuleValidationError(Kind::invalidPolicy, BlockTargetType::domain, std::move(message), description);
+  return BlockRuleValidationError(Kind::invalidPolicy, BlockTargetType::domain, std::move(message),
+                                  description);
 }
 
 BlockTarget::Normalized BlockTarget::normalizedValue(std::string_view text, BlockTargetType type) {
@@ -158,7 +188,8 @@ BlockTarget::Normalized BlockTarget::normalizedValue(std::string_view text, Bloc
       if (!trimmed) throw BlockRuleValidationError::emptyTarget(type);
       // An identifier with a point is a reverse-DNS or desktop-file id and
       // compares without case; a plain name keeps its case.
-      std::string value = trimmed->find('.') != std::string::npos ? internal::lowercased(*trimmed) : *trimmed;
+      std::string value =
+          trimmed->find('.') != std::string::npos ? internal::lowercased(*trimmed) : *trimmed;
       return {std::move(value), *trimmed};
     }
     case BlockTargetType::category: {
@@ -193,15 +224,20 @@ void BlockPolicy::validate() const {
   if (!(baseDurationSeconds > 0)) {
     throw BlockRuleValidationError::invalidPolicy("Base block duration must be greater than zero.");
   }
-  if (!(multiplier >= 1.0)) throw BlockRuleValidationError::invalidPolicy("Block multiplier must be at least 1.0.");
+  if (!(multiplier >= 1.0))
+    throw BlockRuleValidationError::invalidPolicy("Block multiplier must be at least 1.0.");
   if (!(maxDurationSeconds >= baseDurationSeconds)) {
-    throw BlockRuleValidationError::invalidPolicy("Maximum block duration must be at least the base duration.");
+    throw BlockRuleValidationError::invalidPolicy(
+        "Maximum block duration must be at least the base duration.");
   }
   if (!(gracePeriodSeconds >= 0) || !(minimumSessionSeconds >= 0)) {
-    throw BlockRuleValidationError::invalidPolicy("Grace period and minimum session duration cannot be negative.");
+    throw BlockRuleValidationError::invalidPolicy(
+        "Grace period and minimum session duration cannot be negative.");
   }
-  if (decayBehavior != BlockDecayBehavior::none && !(decayIntervalSeconds && *decayIntervalSeconds > 0)) {
-    throw BlockRuleValidationError::invalidPolicy("Decay interval must be greater than zero when decay is enabled.");
+  if (decayBehavior != BlockDecayBehavior::none &&
+      !(decayIntervalSeconds && *decayIntervalSeconds > 0)) {
+    throw BlockRuleValidationError::invalidPolicy(
+        "Decay interval must be greater than zero when decay is enabled.");
   }
 }
 
@@ -240,8 +276,9 @@ nlohmann::json toJson(const BlockRule& rule) {
 }
 
 nlohmann::json toJson(const BlockState& state) {
-  nlohmann::json json = {
-      {"target", toJson(state.target)}, {"strikeCount", state.strikeCount}, {"updatedAt", state.updatedAt}};
+  nlohmann::json json = {{"target", toJson(state.target)},
+                         {"strikeCount", state.strikeCount},
+                         {"updatedAt", state.updatedAt}};
   if (state.ruleID) json["ruleID"] = state.ruleID->text();
   if (state.blockedUntil) json["blockedUntil"] = *state.blockedUntil;
   if (state.lastAllowedAt) json["lastAllowedAt"] = *state.lastAllowedAt;
@@ -315,7 +352,8 @@ BlockAuditEvent blockAuditEventFromJson(const nlohmann::json& json) {
   event.id = uuidFromJson(json, "id");
   event.timestamp = requiredNumber(json, "timestamp");
   event.kind = enumFromJson(json, "kind", &blockAuditEventKindFromRaw);
-  if (auto it = json.find("target"); it != json.end() && !it->is_null()) event.target = blockTargetFromJson(*it);
+  if (auto it = json.find("target"); it != json.end() && !it->is_null())
+    event.target = blockTargetFromJson(*it);
   event.ruleID = optionalUuid(json, "ruleID");
   event.message = json.at("message").get<std::string>();
   event.metadata = json.at("metadata").get<std::map<std::string, std::string>>();

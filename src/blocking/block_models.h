@@ -2,13 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "blocking/block_uuid.h"
 
@@ -94,8 +93,12 @@ class BlockRuleValidationError : public std::runtime_error {
   }
 
  private:
-  BlockRuleValidationError(Kind kind, BlockTargetType type, std::string payload, const std::string& description)
-      : std::runtime_error(description), m_kind(kind), m_targetType(type), m_payload(std::move(payload)) {}
+  BlockRuleValidationError(Kind kind, BlockTargetType type, std::string payload,
+                           const std::string& description)
+      : std::runtime_error(description),
+        m_kind(kind),
+        m_targetType(type),
+        m_payload(std::move(payload)) {}
 
   Kind m_kind;
   BlockTargetType m_targetType;
@@ -131,8 +134,8 @@ struct BlockRule {
 
   friend bool operator==(const BlockRule& a, const BlockRule& b) {
     return a.id == b.id && a.target == b.target && a.policy == b.policy && a.enabled == b.enabled &&
-           a.enforcementMode == b.enforcementMode && a.priority == b.priority && a.createdAt == b.createdAt &&
-           a.updatedAt == b.updatedAt;
+           a.enforcementMode == b.enforcementMode && a.priority == b.priority &&
+           a.createdAt == b.createdAt && a.updatedAt == b.updatedAt;
   }
 };
 

@@ -24,14 +24,18 @@ TEST(BlockModels, AppAndCategoryTargets) {
       FAIL();
     } catch (const BlockRuleValidationError& error) {
       EXPECT_EQ(error, BlockRuleValidationError::emptyTarget(type));
-      EXPECT_EQ(error.errorDescription(), "A blocking target for " + std::string(label(type)) + " cannot be empty.");
+      EXPECT_EQ(error.errorDescription(),
+                "A blocking target for " + std::string(label(type)) + " cannot be empty.");
     }
   }
 }
 
 TEST(BlockModels, MakeTakesTrimmedDisplayNameOrSuggested) {
-  EXPECT_EQ(BlockTarget::make(BlockTargetType::app, "Com.X.Y", std::string("  Editor ")).displayName, "Editor");
-  EXPECT_EQ(BlockTarget::make(BlockTargetType::app, "Com.X.Y", std::string("  ")).displayName, "Com.X.Y");
+  EXPECT_EQ(
+      BlockTarget::make(BlockTargetType::app, "Com.X.Y", std::string("  Editor ")).displayName,
+      "Editor");
+  EXPECT_EQ(BlockTarget::make(BlockTargetType::app, "Com.X.Y", std::string("  ")).displayName,
+            "Com.X.Y");
   EXPECT_EQ(BlockTarget::make(BlockTargetType::domain, "Example.com").displayName, std::nullopt);
 }
 
@@ -58,21 +62,25 @@ TEST(BlockModels, PolicyValidationReportsFirstFailingCheck) {
   };
   const Case cases[] = {
       {"default", BlockPolicy::defaultPolicy(), nullptr},
-      {"base 0 and multiplier 0.5", with([](BlockPolicy& p) { p.baseDurationSeconds = 0; p.multiplier = 0.5; }),
+      {"base 0 and multiplier 0.5", with([](BlockPolicy& p) {
+         p.baseDurationSeconds = 0;
+         p.multiplier = 0.5;
+       }),
        "Base block duration must be greater than zero."},
       {"NaN base", with([](BlockPolicy& p) { p.baseDurationSeconds = std::nan(""); }),
        "Base block duration must be greater than zero."},
-      {"multiplier 0.5", with([](BlockPolicy& p) { p.multiplier = 0.5; }), "Block multiplier must be at least 1.0."},
+      {"multiplier 0.5", with([](BlockPolicy& p) { p.multiplier = 0.5; }),
+       "Block multiplier must be at least 1.0."},
       {"max below base", with([](BlockPolicy& p) { p.maxDurationSeconds = 30; }),
        "Maximum block duration must be at least the base duration."},
       {"grace -1", with([](BlockPolicy& p) { p.gracePeriodSeconds = -1; }),
        "Grace period and minimum session duration cannot be negative."},
       {"minimum -1", with([](BlockPolicy& p) { p.minimumSessionSeconds = -1; }),
        "Grace period and minimum session duration cannot be negative."},
-      {"reset without interval", with([](BlockPolicy& p) { p.decayBehavior = BlockDecayBehavior::resetAfterIdle; }),
+      {"reset without interval",
+       with([](BlockPolicy& p) { p.decayBehavior = BlockDecayBehavior::resetAfterIdle; }),
        "Decay interval must be greater than zero when decay is enabled."},
-      {"step with interval 0",
-       with([](BlockPolicy& p) {
+      {"step with interval 0", with([](BlockPolicy& p) {
          p.decayBehavior = BlockDecayBehavior::stepDownAfterIdle;
          p.decayIntervalSeconds = 0;
        }),
@@ -119,13 +127,26 @@ TEST(BlockModels, JsonFormsRoundTripAndRejectMissingKeys) {
             R"({"baseDurationSeconds":60.0,"decayBehavior":"none","gracePeriodSeconds":0.0,)"
             R"("maxDurationSeconds":14400.0,"minimumSessionSeconds":0.0,"multiplier":2.0})");
 
-  BlockRule rule{BlockUuid::random(), {BlockTargetType::app, "com.x.y", "X"}, policy, false,
-                 BlockEnforcementMode::appFocus, -3, 10.5, 20.25};
+  BlockRule rule{BlockUuid::random(),
+                 {BlockTargetType::app, "com.x.y", "X"},
+                 policy,
+                 false,
+                 BlockEnforcementMode::appFocus,
+                 -3,
+                 10.5,
+                 20.25};
   EXPECT_EQ(blockRuleFromJson(toJson(rule)), rule);
-  BlockState state{{BlockTargetType::domain, "example.com", std::nullopt}, rule.id, 4, 99.0, std::nullopt, 5.0, 6.0};
+  BlockState state{{BlockTargetType::domain, "example.com", std::nullopt},
+                   rule.id,
+                   4,
+                   99.0,
+                   std::nullopt,
+                   5.0,
+                   6.0};
   EXPECT_EQ(blockStateFromJson(toJson(state)), state);
-  BlockAuditEvent event{BlockUuid::random(), 7.0, BlockAuditEventKind::blockStarted, state.target, std::nullopt,
-                        "m", {{"a", "1"}}};
+  BlockAuditEvent event{BlockUuid::random(), 7.0,          BlockAuditEventKind::blockStarted,
+                        state.target,        std::nullopt, "m",
+                        {{"a", "1"}}};
   EXPECT_EQ(blockAuditEventFromJson(toJson(event)), event);
 
   auto json = toJson(policy);

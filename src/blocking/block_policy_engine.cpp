@@ -23,7 +23,9 @@ struct TargetKeyHash {
   }
 };
 
-TargetKey keyOf(const BlockTarget& target) { return {target.type, target.value}; }
+TargetKey keyOf(const BlockTarget& target) {
+  return {target.type, target.value};
+}
 
 using RankMap = std::unordered_map<TargetKey, std::size_t, TargetKeyHash>;
 using RulesByTarget = std::unordered_map<TargetKey, std::vector<const BlockRule*>, TargetKeyHash>;
@@ -69,30 +71,37 @@ double maxDurationFor(const BlockRule* rule) {
 
 std::string_view rawValue(BlockPolicyDecisionKind kind) {
   switch (kind) {
-    case BlockPolicyDecisionKind::ignored: return "ignored";
-    case BlockPolicyDecisionKind::allowedAndStartedCooldown: return "allowedAndStartedCooldown";
-    case BlockPolicyDecisionKind::deniedActiveBlock: return "deniedActiveBlock";
+    case BlockPolicyDecisionKind::ignored:
+      return "ignored";
+    case BlockPolicyDecisionKind::allowedAndStartedCooldown:
+      return "allowedAndStartedCooldown";
+    case BlockPolicyDecisionKind::deniedActiveBlock:
+      return "deniedActiveBlock";
   }
   return "ignored";
 }
 
 BlockPolicyEngine::BlockPolicyEngine() : m_store(std::make_shared<BlockRuleStore>()) {}
 
-BlockPolicyEngine::BlockPolicyEngine(std::shared_ptr<const BlockRuleStore> store) : m_store(std::move(store)) {}
+BlockPolicyEngine::BlockPolicyEngine(std::shared_ptr<const BlockRuleStore> store)
+    : m_store(std::move(store)) {}
 
 double BlockPolicyEngine::cooldownDuration(const BlockPolicy& policy, std::int64_t strikeCount) {
   double length = 0;
   if (policy.multiplier > 1.0) {
     const std::int64_t exponent = strikeCount < 0 ? 0 : std::min<std::int64_t>(strikeCount, 1024);
-    const double raw = policy.baseDurationSeconds * std::pow(policy.multiplier, static_cast<double>(exponent));
-    length = std::isfinite(raw) && raw > 0 ? std::min(raw, policy.maxDurationSeconds) : policy.maxDurationSeconds;
+    const double raw =
+        policy.baseDurationSeconds * std::pow(policy.multiplier, static_cast<double>(exponent));
+    length = std::isfinite(raw) && raw > 0 ? std::min(raw, policy.maxDurationSeconds)
+                                           : policy.maxDurationSeconds;
   } else {
     length = std::min(policy.baseDurationSeconds, policy.maxDurationSeconds);
   }
   return std::ceil(length);
 }
 
-std::optional<double> BlockPolicyEngine::effectiveBlockedUntil(const BlockState& state, double maxDurationSeconds) {
+std::optional<double> BlockPolicyEngine::effectiveBlockedUntil(const BlockState& state,
+                                                               double maxDurationSeconds) {
   if (!state.blockedUntil) return std::nullopt;
   if (state.lastBlockedAt) {
     const double capped = *state.lastBlockedAt + maxDurationSeconds;
@@ -109,10 +118,11 @@ std::vector<BlockTarget> BlockPolicyEngine::candidateTargets(const BlockAccessEv
   return out;
 }
 
-std::int32_t BlockPolicyEngine::decayedStrikeCount(const BlockPolicy& policy, std::int32_t strikeCount,
-                                                   double elapsed) {
+std::int32_t BlockPolicyEngine::decayedStrikeCount(const BlockPolicy& policy,
+                                                   std::int32_t strikeCount, double elapsed) {
   if (policy.decayBehavior == BlockDecayBehavior::none) return strikeCount;
-  if (!policy.decayIntervalSeconds || !(*policy.decayIntervalSeconds > 0) || !(elapsed >= 0)) return strikeCount;
+  if (!policy.decayIntervalSeconds || !(*policy.decayIntervalSeconds > 0) || !(elapsed >= 0))
+    return strikeCount;
   // Kept as a double: the step count may exceed any integer type, and any
   // count at least as large as the strikes has the same effect.
   const double steps = std::floor(elapsed / *policy.decayIntervalSeconds);
@@ -142,9 +152,9 @@ std::string BlockPolicyEngine::formatDate(double secondsSince1970) {
   return buffer;
 }
 
-void BlockPolicyEngine::audit(BlockAuditEventKind kind, const char* message, std::optional<BlockTarget> target,
-                              std::optional<BlockUuid> ruleID, double timestamp,
-                              std::map<std::string, std::string> metadata) const {
+void BlockPolicyEngine::audit(BlockAuditEventKind kind, const char* message,
+                              std::optional<BlockTarget> target, std::optional<BlockUuid> ruleID,
+                              double timestamp, std::map<std::string, std::string> metadata) const {
   BlockAuditEvent event;
   event.id = BlockUuid::random();
   event.timestamp = timestamp;
@@ -165,8 +175,9 @@ std::optional<BlockRule> BlockPolicyEngine::matchingRule(const BlockAccessEvent&
     if (ranks.count(keyOf(rule.target))) kept.push_back(std::move(rule));
   }
   if (kept.empty()) return std::nullopt;
-  return *std::min_element(kept.begin(), kept.end(),
-                           [&](const BlockRule& a, const BlockRule& b) { return rulePrecedes(a, b, ranks); });
+  return *std::min_element(kept.begin(), kept.end(), [&](const BlockRule& a, const BlockRule& b) {
+    return rulePrecedes(a, b, ranks);
+  });
 }
 
 BlockPolicyDecision BlockPolicyEngine::evaluate(const BlockAccessEvent& event) const {
@@ -184,7 +195,8 @@ BlockPolicyDecision BlockPolicyEngine::evaluate(const BlockAccessEvent& event) c
   const BlockPolicy& policy = rule->policy;
   audit(BlockAuditEventKind::ruleMatched, "Rule matched for access event", target, rule->id, at);
 
-  if (event.observedDurationSeconds && *event.observedDurationSeconds < policy.minimumSessionSeconds) {
+  if (event.observedDurationSeconds &&
+      *event.observedDurationSeconds < policy.minimumSessionSeconds) {
     BlockPolicyDecision decision;
     decision.rule = rule;
     decision.state = m_store->fetchState(target);
@@ -204,8 +216,8 @@ BlockPolicyDecision BlockPolicyEngine::evaluate(const BlockAccessEvent& event) c
 
   const auto runningEnd = effectiveBlockedUntil(working, policy.maxDurationSeconds);
   if (runningEnd && *runningEnd > at) {
-    audit(BlockAuditEventKind::blockDenied, "Access denied while block is active", target, rule->id, at,
-          {{"blockedUntil", formatNumber(*runningEnd)}});
+    audit(BlockAuditEventKind::blockDenied, "Access denied while block is active", target, rule->id,
+          at, {{"blockedUntil", formatNumber(*runningEnd)}});
     BlockPolicyDecision decision;
     decision.kind = BlockPolicyDecisionKind::deniedActiveBlock;
     decision.rule = rule;
@@ -219,8 +231,8 @@ BlockPolicyDecision BlockPolicyEngine::evaluate(const BlockAccessEvent& event) c
     working.blockedUntil.reset();
     working.updatedAt = at;
     m_store->upsertState(working);
-    audit(BlockAuditEventKind::blockExpired, "Expired block cleared before scheduling next cooldown", target,
-          rule->id, at);
+    audit(BlockAuditEventKind::blockExpired,
+          "Expired block cleared before scheduling next cooldown", target, rule->id, at);
   }
 
   if (policy.gracePeriodSeconds > 0 && working.lastAllowedAt &&
@@ -233,7 +245,8 @@ BlockPolicyDecision BlockPolicyEngine::evaluate(const BlockAccessEvent& event) c
   }
 
   if (working.lastAllowedAt && at >= *working.lastAllowedAt) {
-    const auto decayed = decayedStrikeCount(policy, working.strikeCount, at - *working.lastAllowedAt);
+    const auto decayed =
+        decayedStrikeCount(policy, working.strikeCount, at - *working.lastAllowedAt);
     if (decayed != working.strikeCount) working.updatedAt = at;
     working.strikeCount = decayed;
   }
@@ -243,9 +256,10 @@ BlockPolicyDecision BlockPolicyEngine::evaluate(const BlockAccessEvent& event) c
   // Widened so that a count at the integer limit saturates instead of
   // wrapping into a negative number.
   const std::int64_t nextCount = static_cast<std::int64_t>(working.strikeCount) + 1;
-  if (nextCount < 0) throw BlockRuleValidationError::invalidPolicy("Strike count cannot be negative.");
-  const auto newCount =
-      static_cast<std::int32_t>(std::min<std::int64_t>(nextCount, std::numeric_limits<std::int32_t>::max()));
+  if (nextCount < 0)
+    throw BlockRuleValidationError::invalidPolicy("Strike count cannot be negative.");
+  const auto newCount = static_cast<std::int32_t>(
+      std::min<std::int64_t>(nextCount, std::numeric_limits<std::int32_t>::max()));
 
   BlockState next;
   next.target = target;
@@ -256,7 +270,8 @@ BlockPolicyDecision BlockPolicyEngine::evaluate(const BlockAccessEvent& event) c
   next.lastBlockedAt = at;
   next.updatedAt = at;
   m_store->upsertState(next);
-  audit(BlockAuditEventKind::blockStarted, "Cooldown scheduled after allowed access", target, rule->id, at,
+  audit(BlockAuditEventKind::blockStarted, "Cooldown scheduled after allowed access", target,
+        rule->id, at,
         {{"durationSeconds", formatNumber(duration)},
          {"blockedUntil", formatNumber(blockedUntil)},
          {"strikeCount", std::to_string(newCount)}});
@@ -278,20 +293,22 @@ std::vector<BlockState> BlockPolicyEngine::clearExpiredBlocks(double now) const 
   std::vector<BlockState> cleared;
   for (auto& state : states) {
     if (!state.blockedUntil) continue;
-    const auto end = effectiveBlockedUntil(state, maxDurationFor(firstRuleFor(grouped, state.target)));
+    const auto end =
+        effectiveBlockedUntil(state, maxDurationFor(firstRuleFor(grouped, state.target)));
     if (end && *end > now) continue;
     state.blockedUntil.reset();
     state.updatedAt = now;
     m_store->upsertState(state);
     cleared.push_back(state);
-    audit(BlockAuditEventKind::blockExpired, "Expired block cleared by scheduler cleanup", state.target,
-          state.ruleID, now);
+    audit(BlockAuditEventKind::blockExpired, "Expired block cleared by scheduler cleanup",
+          state.target, state.ruleID, now);
   }
   return cleared;
 }
 
 std::vector<ActiveBlock> BlockPolicyEngine::activeBlocks(const std::vector<BlockRule>& rules,
-                                                         const std::vector<BlockState>& states, double now) {
+                                                         const std::vector<BlockState>& states,
+                                                         double now) {
   const auto grouped = rulesByTarget(rules);
   std::vector<ActiveBlock> active;
   for (const auto& state : states) {
@@ -307,7 +324,8 @@ std::vector<ActiveBlock> BlockPolicyEngine::activeBlocks(const std::vector<Block
     active.push_back(std::move(block));
   }
   std::stable_sort(active.begin(), active.end(), [](const ActiveBlock& a, const ActiveBlock& b) {
-    if (a.effectiveBlockedUntil != b.effectiveBlockedUntil) return a.effectiveBlockedUntil < b.effectiveBlockedUntil;
+    if (a.effectiveBlockedUntil != b.effectiveBlockedUntil)
+      return a.effectiveBlockedUntil < b.effectiveBlockedUntil;
     return a.state.target.value < b.state.target.value;
   });
   return active;

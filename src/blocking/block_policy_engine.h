@@ -62,11 +62,13 @@ class BlockPolicyEngine {
   // Cooldown length for a policy at `strikeCount` (the count before the new
   // cooldown), whole seconds.
   static double cooldownDuration(const BlockPolicy& policy, std::int64_t strikeCount);
-  static std::optional<double> effectiveBlockedUntil(const BlockState& state, double maxDurationSeconds);
+  static std::optional<double> effectiveBlockedUntil(const BlockState& state,
+                                                     double maxDurationSeconds);
   // The event's target and related targets, later repeats dropped.
   static std::vector<BlockTarget> candidateTargets(const BlockAccessEvent& event);
   // Strikes left after `elapsed` seconds of idle time.
-  static std::int32_t decayedStrikeCount(const BlockPolicy& policy, std::int32_t strikeCount, double elapsed);
+  static std::int32_t decayedStrikeCount(const BlockPolicy& policy, std::int32_t strikeCount,
+                                         double elapsed);
 
   // Metadata numbers as the audit log writes them ("60.0", "1").
   static std::string formatNumber(double value);

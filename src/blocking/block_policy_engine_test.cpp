@@ -16,8 +16,8 @@ using testing::TempDir;
 
 class EngineTest : public ::testing::Test {
  protected:
-  BlockRule addRule(BlockTargetType type, const std::string& value, BlockPolicy policy = {}, std::int32_t priority = 0,
-                    bool enabled = true) {
+  BlockRule addRule(BlockTargetType type, const std::string& value, BlockPolicy policy = {},
+                    std::int32_t priority = 0, bool enabled = true) {
     BlockRule rule;
     rule.id = BlockUuid::random();
     rule.target = BlockTarget::make(type, value);
@@ -33,7 +33,8 @@ class EngineTest : public ::testing::Test {
                                    std::optional<std::string> category = std::nullopt) {
     BlockAccessEvent event;
     event.target = BlockTarget::make(BlockTargetType::app, "com.example.Editor");
-    if (category) event.relatedTargets.push_back(BlockTarget::make(BlockTargetType::category, *category));
+    if (category)
+      event.relatedTargets.push_back(BlockTarget::make(BlockTargetType::category, *category));
     event.occurredAt = at;
     event.observedDurationSeconds = duration;
     return event;
@@ -42,7 +43,8 @@ class EngineTest : public ::testing::Test {
   std::size_t auditCount() const { return store->fetchAuditEvents(100000).size(); }
 
   TempDir dir;
-  std::shared_ptr<BlockRuleStore> store = std::make_shared<BlockRuleStore>(dir / "blocking-rules.db");
+  std::shared_ptr<BlockRuleStore> store =
+      std::make_shared<BlockRuleStore>(dir / "blocking-rules.db");
   BlockPolicyEngine engine{store};
 };
 
@@ -68,13 +70,17 @@ BlockPolicy policyWith(void (*change)(BlockPolicy&)) {
 
 TEST_F(EngineTest, PolicyScenarios) {
   const Scenario scenarios[] = {
-      {"first access starts the base cooldown", {}, {{1000, {}, Kind::allowedAndStartedCooldown, 60, 1}}},
+      {"first access starts the base cooldown",
+       {},
+       {{1000, {}, Kind::allowedAndStartedCooldown, 60, 1}}},
       {"access at the block end starts the next, longer cooldown",
        {},
-       {{1000, {}, Kind::allowedAndStartedCooldown, 60, 1}, {1060, {}, Kind::allowedAndStartedCooldown, 120, 2}}},
+       {{1000, {}, Kind::allowedAndStartedCooldown, 60, 1},
+        {1060, {}, Kind::allowedAndStartedCooldown, 120, 2}}},
       {"access one second before the end is denied",
        {},
-       {{1000, {}, Kind::allowedAndStartedCooldown, 60, 1}, {1059, {}, Kind::deniedActiveBlock, {}, 1}}},
+       {{1000, {}, Kind::allowedAndStartedCooldown, 60, 1},
+        {1059, {}, Kind::deniedActiveBlock, {}, 1}}},
       {"escalation stops at the maximum",
        {},
        {{0, {}, Kind::allowedAndStartedCooldown, 60, 1},
@@ -135,13 +141,15 @@ TEST_F(EngineTest, PolicyScenarios) {
         {1e9, {}, Kind::allowedAndStartedCooldown, 60, 1}}},
       {"decay interval is ignored without a decay behaviour",
        policyWith([](BlockPolicy& p) { p.decayIntervalSeconds = 1; }),
-       {{0, {}, Kind::allowedAndStartedCooldown, 60, 1}, {5000, {}, Kind::allowedAndStartedCooldown, 120, 2}}},
+       {{0, {}, Kind::allowedAndStartedCooldown, 60, 1},
+        {5000, {}, Kind::allowedAndStartedCooldown, 120, 2}}},
       {"multiplier 1 keeps the base, rounded up",
        policyWith([](BlockPolicy& p) {
          p.multiplier = 1;
          p.baseDurationSeconds = 90.5;
        }),
-       {{0, {}, Kind::allowedAndStartedCooldown, 91, 1}, {91, {}, Kind::allowedAndStartedCooldown, 91, 2}}},
+       {{0, {}, Kind::allowedAndStartedCooldown, 91, 1},
+        {91, {}, Kind::allowedAndStartedCooldown, 91, 2}}},
   };
   for (const auto& scenario : scenarios) {
     SCOPED_TRACE(scenario.name);
@@ -191,14 +199,16 @@ TEST_F(EngineTest, FirstCooldownStateAndAuditRows) {
   for (const auto& event : events) kinds.push_back(event.kind);
   // Equal timestamps: order among them is not fixed, the set is.
   std::sort(kinds.begin(), kinds.end());
-  EXPECT_EQ(kinds, (std::vector{BlockAuditEventKind::accessObserved, BlockAuditEventKind::ruleMatched,
-                                BlockAuditEventKind::blockStarted}));
+  EXPECT_EQ(kinds,
+            (std::vector{BlockAuditEventKind::accessObserved, BlockAuditEventKind::ruleMatched,
+                         BlockAuditEventKind::blockStarted}));
   for (const auto& event : events) {
     EXPECT_EQ(event.timestamp, 1000);
     if (event.kind == BlockAuditEventKind::blockStarted) {
       EXPECT_EQ(event.message, "Cooldown scheduled after allowed access");
-      EXPECT_EQ(event.metadata, (std::map<std::string, std::string>{
-                                    {"durationSeconds", "60.0"}, {"blockedUntil", "1060.0"}, {"strikeCount", "1"}}));
+      EXPECT_EQ(event.metadata, (std::map<std::string, std::string>{{"durationSeconds", "60.0"},
+                                                                    {"blockedUntil", "1060.0"},
+                                                                    {"strikeCount", "1"}}));
       EXPECT_EQ(event.ruleID, rule.id);
     }
     if (event.kind == BlockAuditEventKind::accessObserved) {
@@ -222,8 +232,8 @@ TEST_F(EngineTest, DeniedAccessLeavesStateAndExplainsEnd) {
 }
 
 TEST_F(EngineTest, NoRuleAndShortSessionWriteFewRows) {
-  addRule(BlockTargetType::app, "com.example.editor", policyWith([](BlockPolicy& p) { p.minimumSessionSeconds = 5; }),
-          0, true);
+  addRule(BlockTargetType::app, "com.example.editor",
+          policyWith([](BlockPolicy& p) { p.minimumSessionSeconds = 5; }), 0, true);
   addRule(BlockTargetType::app, "com.other.app", {}, 9, false);  // disabled never matches
 
   BlockAccessEvent other;
@@ -270,8 +280,9 @@ TEST_F(EngineTest, RulePriorityBetweenAppCategoryAndWebsiteTargets) {
   const auto events = store->fetchAuditEvents(10);
   for (const auto& event : events) {
     ASSERT_TRUE(event.target);
-    EXPECT_EQ(event.target->type, event.kind == BlockAuditEventKind::accessObserved ? BlockTargetType::app
-                                                                                     : BlockTargetType::category);
+    EXPECT_EQ(event.target->type, event.kind == BlockAuditEventKind::accessObserved
+                                      ? BlockTargetType::app
+                                      : BlockTargetType::category);
   }
 
   // The app's own rule beats the category rule despite its lower priority.
@@ -284,10 +295,12 @@ TEST_F(EngineTest, RulePriorityBetweenAppCategoryAndWebsiteTargets) {
   const auto site = addRule(BlockTargetType::domain, "example.com", {}, 50);
   const auto path = addRule(BlockTargetType::domain, "news.example.com/world", {}, 0);
   auto candidates = websiteTargetCandidates("https://news.example.com/world/europe?id=1");
-  BlockAccessEvent visit{candidates.front(), {candidates.begin() + 1, candidates.end()}, 20, std::nullopt};
+  BlockAccessEvent visit{
+      candidates.front(), {candidates.begin() + 1, candidates.end()}, 20, std::nullopt};
   EXPECT_EQ(engine.evaluate(visit).rule->id, path.id);
   candidates = websiteTargetCandidates("https://news.example.com/sport");
-  visit = BlockAccessEvent{candidates.front(), {candidates.begin() + 1, candidates.end()}, 20, std::nullopt};
+  visit = BlockAccessEvent{
+      candidates.front(), {candidates.begin() + 1, candidates.end()}, 20, std::nullopt};
   EXPECT_EQ(engine.evaluate(visit).rule->id, site.id);
 }
 
@@ -312,7 +325,8 @@ TEST(EngineArithmetic, CooldownAndDecayAtTheLimits) {
   EXPECT_EQ(BlockPolicyEngine::cooldownDuration(policy, 7), 7680);
   EXPECT_EQ(BlockPolicyEngine::cooldownDuration(policy, 8), 14400);
   EXPECT_EQ(BlockPolicyEngine::cooldownDuration(policy, 2000), 14400);
-  EXPECT_EQ(BlockPolicyEngine::cooldownDuration(policy, std::numeric_limits<std::int64_t>::max()), 14400);
+  EXPECT_EQ(BlockPolicyEngine::cooldownDuration(policy, std::numeric_limits<std::int64_t>::max()),
+            14400);
 
   BlockPolicy step;
   step.decayBehavior = BlockDecayBehavior::stepDownAfterIdle;
@@ -321,14 +335,16 @@ TEST(EngineArithmetic, CooldownAndDecayAtTheLimits) {
   EXPECT_EQ(BlockPolicyEngine::decayedStrikeCount(step, max32, 1e300), 0);
   step.decayIntervalSeconds = 1;
   EXPECT_EQ(BlockPolicyEngine::decayedStrikeCount(step, max32, 2.5), max32 - 2);
-  EXPECT_EQ(BlockPolicyEngine::decayedStrikeCount(step, 5, std::numeric_limits<double>::infinity()), 0);
+  EXPECT_EQ(BlockPolicyEngine::decayedStrikeCount(step, 5, std::numeric_limits<double>::infinity()),
+            0);
   EXPECT_EQ(BlockPolicyEngine::decayedStrikeCount(step, 5, std::nan("")), 5);
   EXPECT_EQ(BlockPolicyEngine::decayedStrikeCount(step, 5, 0.99), 5);
 }
 
 TEST_F(EngineTest, StrikeCountAtTheIntegerLimitSaturates) {
   const auto rule = addRule(BlockTargetType::app, "com.example.editor");
-  BlockState state{rule.target, rule.id, std::numeric_limits<std::int32_t>::max(), std::nullopt, 0.0, 0.0, 0.0};
+  BlockState state{
+      rule.target, rule.id, std::numeric_limits<std::int32_t>::max(), std::nullopt, 0.0, 0.0, 0.0};
   store->upsertState(state);
   const auto decision = engine.evaluate(appEvent(100));
   EXPECT_EQ(decision.kind, Kind::allowedAndStartedCooldown);
@@ -344,7 +360,8 @@ TEST_F(EngineTest, LoweredMaximumShortensRunningBlocks) {
   rule.policy.baseDurationSeconds = 60;
   store->upsertRule(rule);
 
-  const auto active = BlockPolicyEngine::activeBlocks(store->fetchRules(true), store->fetchStates(), 1500);
+  const auto active =
+      BlockPolicyEngine::activeBlocks(store->fetchRules(true), store->fetchStates(), 1500);
   ASSERT_EQ(active.size(), 1u);
   EXPECT_EQ(active[0].effectiveBlockedUntil, 1600);
   EXPECT_EQ(active[0].remainingSeconds, 100);
@@ -355,14 +372,17 @@ TEST_F(EngineTest, LoweredMaximumShortensRunningBlocks) {
 }
 
 TEST(EngineActiveBlocks, CapsOrdersAndExcludes) {
-  const auto target = [](const char* value) { return BlockTarget{BlockTargetType::domain, value, std::nullopt}; };
+  const auto target = [](const char* value) {
+    return BlockTarget{BlockTargetType::domain, value, std::nullopt};
+  };
   std::vector<BlockState> states = {
       {target("b.com"), std::nullopt, 1, 500.0, std::nullopt, std::nullopt, 0},
       {target("a.com"), std::nullopt, 1, 500.0, std::nullopt, std::nullopt, 0},
       {target("none.com"), std::nullopt, 1, std::nullopt, std::nullopt, std::nullopt, 0},
       {target("ends-now.com"), std::nullopt, 1, 100.0, std::nullopt, std::nullopt, 0},
       {target("capped.com"), std::nullopt, 1, 99999.0, std::nullopt, 0.0, 0},
-      {target("forever.com"), std::nullopt, 1, indefiniteBlockEndDate, std::nullopt, std::nullopt, 0},
+      {target("forever.com"), std::nullopt, 1, indefiniteBlockEndDate, std::nullopt, std::nullopt,
+       0},
   };
   BlockRule disabled;
   disabled.target = target("a.com");
@@ -384,11 +404,12 @@ TEST_F(EngineTest, ClearExpiredBlocks) {
   EXPECT_EQ(auditCount(), 0u);
 
   const auto ruleID = BlockUuid::random();
-  store->upsertState({BlockTarget::make(BlockTargetType::domain, "ends.com"), ruleID, 3, 100.0, 40.0, 40.0, 40.0});
-  store->upsertState({BlockTarget::make(BlockTargetType::domain, "orphan.com"), std::nullopt, 1, 50.0, std::nullopt,
-                      std::nullopt, 10.0});
-  store->upsertState({BlockTarget::make(BlockTargetType::domain, "later.com"), std::nullopt, 1, 101.0, std::nullopt,
-                      std::nullopt, 20.0});
+  store->upsertState(
+      {BlockTarget::make(BlockTargetType::domain, "ends.com"), ruleID, 3, 100.0, 40.0, 40.0, 40.0});
+  store->upsertState({BlockTarget::make(BlockTargetType::domain, "orphan.com"), std::nullopt, 1,
+                      50.0, std::nullopt, std::nullopt, 10.0});
+  store->upsertState({BlockTarget::make(BlockTargetType::domain, "later.com"), std::nullopt, 1,
+                      101.0, std::nullopt, std::nullopt, 20.0});
   store->upsertState({BlockTarget::make(BlockTargetType::domain, "forever.com"), std::nullopt, 0,
                       indefiniteBlockEndDate, std::nullopt, std::nullopt, 30.0});
   const auto cleared = engine.clearExpiredBlocks(100);
@@ -403,9 +424,11 @@ TEST_F(EngineTest, ClearExpiredBlocks) {
   for (const auto& event : events) {
     EXPECT_EQ(event.message, "Expired block cleared by scheduler cleanup");
     EXPECT_EQ(event.timestamp, 100);
-    EXPECT_EQ(event.ruleID, event.target->value == "ends.com" ? std::optional(ruleID) : std::nullopt);
+    EXPECT_EQ(event.ruleID,
+              event.target->value == "ends.com" ? std::optional(ruleID) : std::nullopt);
   }
-  EXPECT_TRUE(store->fetchState(BlockTarget::make(BlockTargetType::domain, "forever.com"))->blockedUntil);
+  EXPECT_TRUE(
+      store->fetchState(BlockTarget::make(BlockTargetType::domain, "forever.com"))->blockedUntil);
 }
 
 TEST_F(EngineTest, StoreFailureIsRethrown) {

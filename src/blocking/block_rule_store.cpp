@@ -67,7 +67,8 @@ constexpr std::string_view kSelectRules =
     "       enabled, enforcement_mode, priority, created_at, updated_at\n"
     "FROM block_rules\n";
 constexpr std::string_view kEnabledOnly = "WHERE enabled = 1";
-constexpr std::string_view kRulesOrder = "\nORDER BY priority DESC, updated_at DESC, target_value ASC";
+constexpr std::string_view kRulesOrder =
+    "\nORDER BY priority DESC, updated_at DESC, target_value ASC";
 constexpr std::string_view kSelectStates =
     "SELECT target_type, target_value, target_display_name, rule_id, strike_count,\n"
     "       blocked_until, last_allowed_at, last_blocked_at, updated_at\n"
@@ -114,9 +115,11 @@ constexpr std::string_view kInsertAudit =
 constexpr std::string_view kDeleteRule = "DELETE FROM block_rules WHERE id = ?";
 constexpr std::string_view kSelectStateValues =
     "SELECT target_value FROM block_states WHERE target_type = ? ORDER BY target_value";
-constexpr std::string_view kDeleteState = "DELETE FROM block_states WHERE target_type = ? AND target_value = ?";
+constexpr std::string_view kDeleteState =
+    "DELETE FROM block_states WHERE target_type = ? AND target_value = ?";
 constexpr std::string_view kHasDomainNetworkRules =
-    "SELECT 1\nFROM block_rules\nWHERE enabled = 1\n  AND target_type = ?\n  AND enforcement_mode = ?\nLIMIT 1";
+    "SELECT 1\nFROM block_rules\nWHERE enabled = 1\n  AND target_type = ?\n  AND enforcement_mode "
+    "= ?\nLIMIT 1";
 
 // SQLite's own message: the handle's when there is one, else the text after
 // the wrapper's "context: " prefix.
@@ -126,7 +129,8 @@ std::string sqliteMessage(const Database* db, const SqlError& error) {
     if (message && *message) return message;
   }
   std::string text = error.what();
-  if (const auto colon = text.rfind(": "); colon != std::string::npos) text = text.substr(colon + 2);
+  if (const auto colon = text.rfind(": "); colon != std::string::npos)
+    text = text.substr(colon + 2);
   return text.empty() ? "Unknown SQLite error" : text;
 }
 
@@ -187,7 +191,8 @@ std::optional<double> optionalDateColumn(const Statement& statement, int column)
 
 std::optional<std::int32_t> int32Column(const Statement& statement, int column) {
   const auto value = statement.columnInt64(column);
-  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+  if (value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
     return std::nullopt;
   }
   return static_cast<std::int32_t>(value);
@@ -302,14 +307,16 @@ std::string canonicalValue(BlockTargetType type, std::string_view value) {
 }
 
 // The stored texts of the state rows whose value normalises to `canonical`.
-std::vector<std::string> storedSpellings(Database& db, BlockTargetType type, const std::string& canonical) {
+std::vector<std::string> storedSpellings(Database& db, BlockTargetType type,
+                                         const std::string& canonical) {
   std::vector<std::string> matches;
   auto select = db.prepare(kSelectStateValues);
   select.bind(1, rawValue(type));
   while (select.step()) {
     if (select.columnType(0) != SQLITE_TEXT) continue;
     auto stored = select.columnText(0);
-    if (stored == canonical || canonicalValue(type, stored) == canonical) matches.push_back(std::move(stored));
+    if (stored == canonical || canonicalValue(type, stored) == canonical)
+      matches.push_back(std::move(stored));
   }
   return matches;
 }
@@ -337,7 +344,9 @@ std::filesystem::path BlockRuleStore::defaultDatabasePath() {
   return dataDirectory() / "blocking-rules.db";
 }
 
-std::filesystem::path BlockRuleStore::databasePath() const { return resolvedPath(); }
+std::filesystem::path BlockRuleStore::databasePath() const {
+  return resolvedPath();
+}
 
 std::filesystem::path BlockRuleStore::resolvedPath() const {
   if (m_path) {
@@ -376,7 +385,8 @@ std::optional<BlockRule> BlockRuleStore::fetchRule(const BlockUuid& id) const {
 void BlockRuleStore::upsertRule(const BlockRule& rule) const {
   rule.policy.validate();
   // Stored targets are canonical, whoever built the record.
-  const auto target = BlockTarget::make(rule.target.type, rule.target.value, rule.target.displayName);
+  const auto target =
+      BlockTarget::make(rule.target.type, rule.target.value, rule.target.displayName);
   const std::string policyJson = toJson(rule.policy).dump();
   withDatabase(resolvedPath(), false, [&](Database& db) {
     auto statement = db.prepare(kUpsertRule);
@@ -473,7 +483,8 @@ void BlockRuleStore::insertAuditEvent(const BlockAuditEvent& event) const {
     } else {
       statement.bindNull(4).bindNull(5).bindNull(6);
     }
-    statement.bind(7, event.ruleID ? std::optional<std::string>(event.ruleID->text()) : std::nullopt)
+    statement
+        .bind(7, event.ruleID ? std::optional<std::string>(event.ruleID->text()) : std::nullopt)
         .bind(8, event.message)
         .bind(9, metadataJson);
     statement.run();
@@ -497,7 +508,8 @@ bool BlockRuleStore::hasEnabledDomainNetworkRules() const {
   KELVRA_CHECK_DATA_SCOPE("BlockRuleStore.hasEnabledDomainNetworkRules");
   return withDatabase(resolvedPath(), true, [&](Database& db) {
     auto statement = db.prepare(kHasDomainNetworkRules);
-    statement.bind(1, rawValue(BlockTargetType::domain)).bind(2, rawValue(BlockEnforcementMode::domainNetwork));
+    statement.bind(1, rawValue(BlockTargetType::domain))
+        .bind(2, rawValue(BlockEnforcementMode::domainNetwork));
     return statement.step();
   });
 }

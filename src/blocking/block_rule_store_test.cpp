@@ -14,7 +14,8 @@ namespace {
 using testing::ScopedEnv;
 using testing::TempDir;
 
-BlockRule makeRule(BlockTargetType type, const std::string& value, std::int32_t priority = 0, double updatedAt = 10) {
+BlockRule makeRule(BlockTargetType type, const std::string& value, std::int32_t priority = 0,
+                   double updatedAt = 10) {
   BlockRule rule;
   rule.id = BlockUuid::random();
   rule.target = BlockTarget::make(type, value);
@@ -41,8 +42,10 @@ class BlockRuleStoreTest : public ::testing::Test {
 TEST_F(BlockRuleStoreTest, FirstCallCreatesSchemaPrivately) {
   EXPECT_FALSE(store.hasEnabledDomainNetworkRules());
   auto db = raw();
-  for (const char* table : {"block_rules", "block_states", "block_audit_events"}) EXPECT_TRUE(db.tableExists(table));
-  auto indexes = db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_block_%'");
+  for (const char* table : {"block_rules", "block_states", "block_audit_events"})
+    EXPECT_TRUE(db.tableExists(table));
+  auto indexes = db.prepare(
+      "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_block_%'");
   ASSERT_TRUE(indexes.step());
   EXPECT_EQ(indexes.columnInt(0), 5);
   EXPECT_EQ(testing::permissionsOf(path), 0600u);
@@ -92,7 +95,8 @@ TEST_F(BlockRuleStoreTest, UpsertUpdatesInPlaceAndRefusesDuplicateTargets) {
     FAIL();
   } catch (const ScreenTimeDataError& error) {
     EXPECT_NE(error.message().find("UNIQUE constraint failed"), std::string::npos) << error.what();
-    EXPECT_EQ(std::string(error.what()), "SQLite error for " + path.string() + ": " + error.message());
+    EXPECT_EQ(std::string(error.what()),
+              "SQLite error for " + path.string() + ": " + error.message());
   }
   EXPECT_EQ(store.fetchRules(true).size(), 1u);
 }
@@ -117,17 +121,20 @@ TEST_F(BlockRuleStoreTest, UnreadableRowsAreSkipped) {
   store.upsertRule(good);
   auto db = raw();
   const char* insertRule =
-      "INSERT INTO block_rules (id, target_type, target_value, target_display_name, policy_json, enabled, "
-      "enforcement_mode, priority, created_at, updated_at) VALUES (?, ?, ?, NULL, ?, 1, ?, 0, 1, 1)";
+      "INSERT INTO block_rules (id, target_type, target_value, target_display_name, policy_json, "
+      "enabled, "
+      "enforcement_mode, priority, created_at, updated_at) VALUES (?, ?, ?, NULL, ?, 1, ?, 0, 1, "
+      "1)";
   const std::string validPolicy = toJson(BlockPolicy::defaultPolicy()).dump();
   struct BadRule {
     std::string id, type, value, policy, mode;
   };
   const BadRule bad[] = {
       {BlockUuid::random().text(), "domain", "a.com", "{not json", "monitorOnly"},
-      {BlockUuid::random().text(), "domain", "b.com", R"({"baseDurationSeconds":60,"multiplier":0.5,)"
-                                                     R"("maxDurationSeconds":100,"decayBehavior":"none",)"
-                                                     R"("gracePeriodSeconds":0,"minimumSessionSeconds":0})",
+      {BlockUuid::random().text(), "domain", "b.com",
+       R"({"baseDurationSeconds":60,"multiplier":0.5,)"
+       R"("maxDurationSeconds":100,"decayBehavior":"none",)"
+       R"("gracePeriodSeconds":0,"minimumSessionSeconds":0})",
        "monitorOnly"},
       {BlockUuid::random().text(), "domain", "   ", validPolicy, "monitorOnly"},
       {"not-a-uuid", "domain", "d.com", validPolicy, "monitorOnly"},
@@ -136,7 +143,11 @@ TEST_F(BlockRuleStoreTest, UnreadableRowsAreSkipped) {
   };
   for (const auto& row : bad) {
     auto statement = db.prepare(insertRule);
-    statement.bind(1, row.id).bind(2, row.type).bind(3, row.value).bind(4, row.policy).bind(5, row.mode);
+    statement.bind(1, row.id)
+        .bind(2, row.type)
+        .bind(3, row.value)
+        .bind(4, row.policy)
+        .bind(5, row.mode);
     statement.run();
   }
   const auto rules = store.fetchRules(true);
@@ -165,8 +176,13 @@ TEST_F(BlockRuleStoreTest, UnreadableRowsAreSkipped) {
 }
 
 TEST_F(BlockRuleStoreTest, StatesRoundTripAndUpsertKeepsOneRow) {
-  BlockState state{BlockTarget::make(BlockTargetType::app, "Com.Example.App"), BlockUuid::random(), 3, 200.0,
-                   100.0, 100.0, 100.0};
+  BlockState state{BlockTarget::make(BlockTargetType::app, "Com.Example.App"),
+                   BlockUuid::random(),
+                   3,
+                   200.0,
+                   100.0,
+                   100.0,
+                   100.0};
   store.upsertState(state);
   state.strikeCount = 4;
   state.blockedUntil.reset();
@@ -177,30 +193,40 @@ TEST_F(BlockRuleStoreTest, StatesRoundTripAndUpsertKeepsOneRow) {
   ASSERT_EQ(states.size(), 1u);
   EXPECT_EQ(states[0], state);
   EXPECT_EQ(states[0].target.displayName, "Com.Example.App");
-  EXPECT_EQ(store.fetchState(BlockTarget{BlockTargetType::app, "com.example.app", std::nullopt}), state);
+  EXPECT_EQ(store.fetchState(BlockTarget{BlockTargetType::app, "com.example.app", std::nullopt}),
+            state);
 }
 
 TEST_F(BlockRuleStoreTest, DeleteStateMatchesNonCanonicalStoredValue) {
   store.fetchStates();
   raw().execute(
       "INSERT INTO block_states (target_type, target_value, strike_count, updated_at) VALUES "
-      "('domain', ' WWW.Example.com ', 1, 1), ('domain', 'other.com', 1, 1), ('app', 'example.com', 1, 1)");
+      "('domain', ' WWW.Example.com ', 1, 1), ('domain', 'other.com', 1, 1), ('app', "
+      "'example.com', 1, 1)");
   const auto before = store.fetchStates();
   ASSERT_EQ(before.size(), 3u);
   store.deleteState(BlockTargetType::domain, "example.com");
   const auto after = store.fetchStates();
   ASSERT_EQ(after.size(), 2u);
-  for (const auto& state : after) EXPECT_FALSE(state.target.type == BlockTargetType::domain && state.target.value == "example.com");
+  for (const auto& state : after)
+    EXPECT_FALSE(state.target.type == BlockTargetType::domain &&
+                 state.target.value == "example.com");
   EXPECT_NO_THROW(store.deleteState(BlockTargetType::domain, "missing.com"));
 }
 
 TEST_F(BlockRuleStoreTest, UpsertStateReplacesAnOldSpellingOfTheTarget) {
   store.fetchStates();
   raw().execute(
-      "INSERT INTO block_states (target_type, target_value, strike_count, blocked_until, updated_at) VALUES "
+      "INSERT INTO block_states (target_type, target_value, strike_count, blocked_until, "
+      "updated_at) VALUES "
       "('domain', 'WWW.Example.com', 4, 9999, 1)");
-  BlockState state{BlockTarget::make(BlockTargetType::domain, "example.com"), std::nullopt, 5, std::nullopt,
-                   2.0, 2.0, 2.0};
+  BlockState state{BlockTarget::make(BlockTargetType::domain, "example.com"),
+                   std::nullopt,
+                   5,
+                   std::nullopt,
+                   2.0,
+                   2.0,
+                   2.0};
   store.upsertState(state);
   const auto states = store.fetchStates();
   ASSERT_EQ(states.size(), 1u);
@@ -223,8 +249,12 @@ TEST_F(BlockRuleStoreTest, DeleteRuleWithAndWithoutState) {
 
 TEST_F(BlockRuleStoreTest, AuditEventsNewestFirstWithLimit) {
   for (int i = 0; i < 5; ++i) {
-    BlockAuditEvent event{BlockUuid::random(), static_cast<double>(i), BlockAuditEventKind::accessObserved,
-                          BlockTarget::make(BlockTargetType::domain, "example.com"), std::nullopt, "Access observed",
+    BlockAuditEvent event{BlockUuid::random(),
+                          static_cast<double>(i),
+                          BlockAuditEventKind::accessObserved,
+                          BlockTarget::make(BlockTargetType::domain, "example.com"),
+                          std::nullopt,
+                          "Access observed",
                           {{"n", std::to_string(i)}}};
     store.insertAuditEvent(event);
   }
@@ -251,12 +281,15 @@ TEST_F(BlockRuleStoreTest, ExistingDatabaseGainsMissingIndexesAndKeepsRows) {
     options.mode = sql::OpenMode::ReadWriteCreate;
     auto db = sql::Database::open(path, options);
     db.execute(
-        "CREATE TABLE block_rules (id TEXT PRIMARY KEY, target_type TEXT NOT NULL, target_value TEXT NOT NULL,"
+        "CREATE TABLE block_rules (id TEXT PRIMARY KEY, target_type TEXT NOT NULL, target_value "
+        "TEXT NOT NULL,"
         " target_display_name TEXT, policy_json TEXT NOT NULL, enabled INTEGER NOT NULL DEFAULT 1,"
-        " enforcement_mode TEXT NOT NULL, priority INTEGER NOT NULL DEFAULT 0, created_at REAL NOT NULL,"
+        " enforcement_mode TEXT NOT NULL, priority INTEGER NOT NULL DEFAULT 0, created_at REAL NOT "
+        "NULL,"
         " updated_at REAL NOT NULL, UNIQUE(target_type, target_value));");
     auto insert = db.prepare(
-        "INSERT INTO block_rules (id, target_type, target_value, policy_json, enforcement_mode, created_at, "
+        "INSERT INTO block_rules (id, target_type, target_value, policy_json, enforcement_mode, "
+        "created_at, "
         "updated_at) VALUES (?, 'domain', 'Example.com', ?, 'domainNetwork', 1, 2)");
     insert.bind(1, BlockUuid::random().text()).bind(2, toJson(BlockPolicy::defaultPolicy()).dump());
     insert.run();
@@ -267,7 +300,8 @@ TEST_F(BlockRuleStoreTest, ExistingDatabaseGainsMissingIndexesAndKeepsRows) {
   EXPECT_EQ(rules[0].target.value, "example.com");
   auto db = raw();
   EXPECT_TRUE(db.tableExists("block_audit_events"));
-  auto index = db.prepare("SELECT 1 FROM sqlite_master WHERE name = 'idx_block_rules_enabled_domain_enforcement'");
+  auto index = db.prepare(
+      "SELECT 1 FROM sqlite_master WHERE name = 'idx_block_rules_enabled_domain_enforcement'");
   EXPECT_TRUE(index.step());
 }
 

@@ -18,18 +18,43 @@ struct ParsedUrl {
   std::string path;                 // percent-encoded
 };
 
-bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isAsciiAlpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isAsciiDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isHexDigit(char c) {
+  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 // Characters RFC 3986 allows unescaped after the authority (path, query and
 // fragment), "%" handled separately.
 bool isUrlCharacter(char c) {
   if (isAsciiAlpha(c) || isAsciiDigit(c)) return true;
   switch (c) {
-    case '-': case '.': case '_': case '~': case '!': case '$': case '&': case '\'': case '(': case ')':
-    case '*': case '+': case ',': case ';': case '=': case ':': case '@': case '/': case '?': case '#':
-    case '[': case ']':
+    case '-':
+    case '.':
+    case '_':
+    case '~':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
+    case ':':
+    case '@':
+    case '/':
+    case '?':
+    case '#':
+    case '[':
+    case ']':
       return true;
     default:
       return false;
@@ -44,7 +69,8 @@ std::optional<ParsedUrl> parseAbsoluteUrl(std::string_view text) {
   if (schemeEnd == std::string_view::npos || schemeEnd == 0) return std::nullopt;
   if (!isAsciiAlpha(text[0])) return std::nullopt;
   for (char c : text.substr(0, schemeEnd)) {
-    if (!(isAsciiAlpha(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.')) return std::nullopt;
+    if (!(isAsciiAlpha(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.'))
+      return std::nullopt;
   }
   const std::string_view rest = text.substr(schemeEnd + 3);
   const auto authorityEnd = std::min(rest.find_first_of("/?#"), rest.size());
@@ -55,14 +81,17 @@ std::optional<ParsedUrl> parseAbsoluteUrl(std::string_view text) {
     const auto c = static_cast<unsigned char>(authority[i]);
     if (c >= 0x80) continue;
     if (c == '%') {
-      if (i + 2 >= authority.size() || !isHexDigit(authority[i + 1]) || !isHexDigit(authority[i + 2])) {
+      if (i + 2 >= authority.size() || !isHexDigit(authority[i + 1]) ||
+          !isHexDigit(authority[i + 2])) {
         return std::nullopt;
       }
       continue;
     }
-    if (!isUrlCharacter(static_cast<char>(c)) || c == '/' || c == '?' || c == '#') return std::nullopt;
+    if (!isUrlCharacter(static_cast<char>(c)) || c == '/' || c == '?' || c == '#')
+      return std::nullopt;
   }
-  if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos)
+    authority = authority.substr(at + 1);
   std::string_view host = authority;
   if (!authority.empty() && authority.front() == '[') {
     const auto close = authority.find(']');
@@ -70,7 +99,8 @@ std::optional<ParsedUrl> parseAbsoluteUrl(std::string_view text) {
     host = authority.substr(0, close + 1);
     const auto after = authority.substr(close + 1);
     if (!after.empty() && after.front() != ':') return std::nullopt;
-    if (!after.empty() && !std::all_of(after.begin() + 1, after.end(), isAsciiDigit)) return std::nullopt;
+    if (!after.empty() && !std::all_of(after.begin() + 1, after.end(), isAsciiDigit))
+      return std::nullopt;
   } else if (const auto colon = authority.rfind(':'); colon != std::string_view::npos) {
     const auto port = authority.substr(colon + 1);
     if (!std::all_of(port.begin(), port.end(), isAsciiDigit)) return std::nullopt;
@@ -93,7 +123,8 @@ std::optional<ParsedUrl> parseAbsoluteUrl(std::string_view text) {
     if (c <= 0x20 || c == 0x7F) return std::nullopt;
     if (i >= pathEnd) continue;
     if (c == '%') {
-      if (i + 2 >= tail.size() || !isHexDigit(tail[i + 1]) || !isHexDigit(tail[i + 2])) return std::nullopt;
+      if (i + 2 >= tail.size() || !isHexDigit(tail[i + 1]) || !isHexDigit(tail[i + 2]))
+        return std::nullopt;
       parsed.path += '%';
     } else if (c >= 0x80 || !isUrlCharacter(static_cast<char>(c))) {
       parsed.path += '%';
@@ -127,10 +158,12 @@ std::optional<std::string> asciiHostName(const std::string& host) {
   if (U_FAILURE(status) || !idna) return std::nullopt;
   UIDNAInfo info = UIDNA_INFO_INITIALIZER;
   char buffer[1024];
-  const int32_t length = uidna_nameToASCII_UTF8(idna, host.data(), static_cast<int32_t>(host.size()), buffer,
-                                                static_cast<int32_t>(sizeof buffer), &info, &status);
+  const int32_t length =
+      uidna_nameToASCII_UTF8(idna, host.data(), static_cast<int32_t>(host.size()), buffer,
+                             static_cast<int32_t>(sizeof buffer), &info, &status);
   uidna_close(idna);
-  if (U_FAILURE(status) || info.errors != 0 || length <= 0 || length >= static_cast<int32_t>(sizeof buffer)) {
+  if (U_FAILURE(status) || info.errors != 0 || length <= 0 ||
+      length >= static_cast<int32_t>(sizeof buffer)) {
     return std::nullopt;
   }
   return std::string(buffer, static_cast<std::size_t>(length));
@@ -184,7 +217,8 @@ std::vector<std::string> websiteHostSuffixCandidates(const std::string& host) {
   return out;
 }
 
-std::vector<std::optional<std::string>> websitePathPrefixCandidates(const std::optional<std::string>& path) {
+std::vector<std::optional<std::string>> websitePathPrefixCandidates(
+    const std::optional<std::string>& path) {
   if (!path) return {std::nullopt};
   const auto segments = splitNonEmpty(*path, '/');
   if (segments.empty()) return {std::nullopt};
@@ -211,7 +245,8 @@ std::optional<std::string> normalizeWebsiteHost(std::string_view candidate) {
   if (startsWith(host, "*.")) host.erase(0, 2);
   if (host.empty() || internal::containsWhiteSpace(host)) return std::nullopt;
   if (host.find_first_of("/:@?#*") != std::string::npos) return std::nullopt;
-  if (host.find('.') == std::string::npos || host.front() == '.' || host.back() == '.') return std::nullopt;
+  if (host.find('.') == std::string::npos || host.front() == '.' || host.back() == '.')
+    return std::nullopt;
   auto ascii = asciiHostName(host);
   if (!ascii) return std::nullopt;
   // After the ASCII conversion, so that a full-width "ｗｗｗ." goes too.
@@ -241,7 +276,8 @@ std::optional<std::string> normalizeWebsitePath(std::optional<std::string_view> 
 WebsiteTarget normalizeWebsiteTarget(std::string_view text) {
   const auto trimmed = trimmedNonEmpty(text);
   if (!trimmed) throw BlockRuleValidationError::emptyTarget(BlockTargetType::domain);
-  const std::string url = trimmed->find("://") != std::string::npos ? *trimmed : "https://" + *trimmed;
+  const std::string url =
+      trimmed->find("://") != std::string::npos ? *trimmed : "https://" + *trimmed;
   const auto parsed = parseAbsoluteUrl(url);
   const std::string hostCandidate = parsed && parsed->host ? *parsed->host : *trimmed;
   auto host = normalizeWebsiteHost(hostCandidate);

@@ -56,7 +56,8 @@ TEST(BlockTargetRules, WebsiteInputsNormaliseToHostAndPath) {
         ADD_FAILURE() << "accepted";
       } catch (const BlockRuleValidationError& error) {
         EXPECT_EQ(error.kind(), BlockRuleValidationError::Kind::invalidDomain);
-        EXPECT_EQ(error.errorDescription(), std::string(c.input) + " is not a valid domain or website URL.");
+        EXPECT_EQ(error.errorDescription(),
+                  std::string(c.input) + " is not a valid domain or website URL.");
       }
     }
   }
@@ -111,12 +112,12 @@ TEST(BlockTargetRules, CandidatesMostSpecificFirst) {
   using V = std::vector<std::string>;
   EXPECT_EQ(candidateValues("example.com"), V{"example.com"});
   EXPECT_EQ(candidateValues("a.b.example.com/x"),
-            (V{"a.b.example.com/x", "a.b.example.com", "b.example.com/x", "b.example.com", "example.com/x",
-               "example.com"}));
+            (V{"a.b.example.com/x", "a.b.example.com", "b.example.com/x", "b.example.com",
+               "example.com/x", "example.com"}));
   EXPECT_EQ(candidateValues("https://Docs.Shop.Example.com/A/b?x=1"),
             (V{"docs.shop.example.com/a/b", "docs.shop.example.com/a", "docs.shop.example.com",
-               "shop.example.com/a/b", "shop.example.com/a", "shop.example.com", "example.com/a/b", "example.com/a",
-               "example.com"}));
+               "shop.example.com/a/b", "shop.example.com/a", "shop.example.com", "example.com/a/b",
+               "example.com/a", "example.com"}));
   // A rule stored for a path with an empty segment matches its own address.
   const auto stored = normalizeWebsiteTarget("example.com/a//b/").value();
   const auto candidates = candidateValues("https://example.com/a//b/");

@@ -22,13 +22,20 @@ class BlockingRuleStoring {
 
 class LiveBlockingRuleStore final : public BlockingRuleStoring {
  public:
-  explicit LiveBlockingRuleStore(std::shared_ptr<const BlockRuleStore> store) : m_store(std::move(store)) {}
+  explicit LiveBlockingRuleStore(std::shared_ptr<const BlockRuleStore> store)
+      : m_store(std::move(store)) {}
 
-  std::vector<BlockRule> fetchRules(bool includeDisabled) override { return m_store->fetchRules(includeDisabled); }
+  std::vector<BlockRule> fetchRules(bool includeDisabled) override {
+    return m_store->fetchRules(includeDisabled);
+  }
   std::vector<BlockState> fetchStates() override { return m_store->fetchStates(); }
   void upsertRule(const BlockRule& rule) override { m_store->upsertRule(rule); }
-  void deleteRule(const BlockUuid& id, bool clearState) override { m_store->deleteRule(id, clearState); }
-  void deleteState(const BlockTarget& target) override { m_store->deleteState(target.type, target.value); }
+  void deleteRule(const BlockUuid& id, bool clearState) override {
+    m_store->deleteRule(id, clearState);
+  }
+  void deleteState(const BlockTarget& target) override {
+    m_store->deleteState(target.type, target.value);
+  }
   void upsertState(const BlockState& state) override { m_store->upsertState(state); }
 
  private:

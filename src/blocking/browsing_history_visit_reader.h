@@ -15,7 +15,8 @@ class BrowsingHistoryVisitReader final : public WebsiteVisitReading {
 
   std::vector<std::string> availableBrowsers() const override;
   // An unknown browser name reads nothing.
-  std::vector<WebsiteVisit> fetchVisits(const std::string& browser, double start, double end, int limit) override;
+  std::vector<WebsiteVisit> fetchVisits(const std::string& browser, double start, double end,
+                                        int limit) override;
 
  private:
   std::shared_ptr<web_history::BrowsingHistoryServing> m_service;

@@ -10,7 +10,8 @@ using namespace web_history;
 class FakeBrowsingHistory final : public BrowsingHistoryServing {
  public:
   std::vector<BrowsingVisit> fetchVisits(BrowserSource browser, Instant start, Instant end,
-                                         const std::optional<std::string>& search, std::int64_t limit) override {
+                                         const std::optional<std::string>& search,
+                                         std::int64_t limit) override {
     asked = {browser, secondsFromTimePoint(start), secondsFromTimePoint(end), limit};
     searched = search;
     BrowsingVisit visit;
@@ -21,9 +22,13 @@ class FakeBrowsingHistory final : public BrowsingHistoryServing {
     visit.browser = browser;
     return {visit};
   }
-  std::vector<DomainSummary> fetchTopDomains(BrowserSource, Instant, Instant, std::int64_t) override { return {}; }
-  BrowsingHistoryComposite fetchCompositeHistory(BrowserSource, Instant, Instant, const std::optional<std::string>&,
-                                                 std::int64_t, std::int64_t) override {
+  std::vector<DomainSummary> fetchTopDomains(BrowserSource, Instant, Instant,
+                                             std::int64_t) override {
+    return {};
+  }
+  BrowsingHistoryComposite fetchCompositeHistory(BrowserSource, Instant, Instant,
+                                                 const std::optional<std::string>&, std::int64_t,
+                                                 std::int64_t) override {
     return {};
   }
   std::vector<PageSummary> fetchPagesForDomain(const std::string&, BrowserSource, Instant, Instant,

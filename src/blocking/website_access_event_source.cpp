@@ -5,7 +5,8 @@
 namespace kelvra {
 
 WebsiteAccessEventSource::WebsiteAccessEventSource(std::shared_ptr<WebsiteAccessPoller> poller,
-                                                   std::shared_ptr<SerialQueue> queue, QObject* parent)
+                                                   std::shared_ptr<SerialQueue> queue,
+                                                   QObject* parent)
     : QObject(parent), m_poller(std::move(poller)), m_queue(std::move(queue)) {}
 
 WebsiteAccessEventSource::~WebsiteAccessEventSource() = default;
@@ -13,7 +14,8 @@ WebsiteAccessEventSource::~WebsiteAccessEventSource() = default;
 void WebsiteAccessEventSource::start(const std::string& browser) {
   if (!m_poller->isBlockingEventsEnabled()) return;
   if (QThread::currentThread() != thread()) {
-    QMetaObject::invokeMethod(this, [this, browser] { startOnOwnThread(browser); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, browser] { startOnOwnThread(browser); }, Qt::QueuedConnection);
     return;
   }
   startOnOwnThread(browser);
@@ -21,7 +23,8 @@ void WebsiteAccessEventSource::start(const std::string& browser) {
 
 void WebsiteAccessEventSource::stop() {
   if (QThread::currentThread() != thread()) {
-    QMetaObject::invokeMethod(this, [this] { stopOnOwnThread(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { stopOnOwnThread(); }, Qt::QueuedConnection);
     return;
   }
   stopOnOwnThread();

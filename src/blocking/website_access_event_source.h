@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QTimer>
-
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -24,8 +23,8 @@ class WebsiteAccessEventSource : public QObject {
  public:
   static constexpr int kPollIntervalMs = 15000;
 
-  WebsiteAccessEventSource(std::shared_ptr<WebsiteAccessPoller> poller, std::shared_ptr<SerialQueue> queue,
-                           QObject* parent = nullptr);
+  WebsiteAccessEventSource(std::shared_ptr<WebsiteAccessPoller> poller,
+                           std::shared_ptr<SerialQueue> queue, QObject* parent = nullptr);
   ~WebsiteAccessEventSource() override;
 
   // Any thread. Does nothing while "websiteAccessBlockingEventsEnabled" is

@@ -1,10 +1,10 @@
 #include "blocking/website_access_event_source.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-
-#include <gtest/gtest.h>
 
 #include "blocking/app_blocking_event_processor.h"
 #include "tests/support/temp_dir.h"
@@ -15,7 +15,8 @@ namespace {
 bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
   QElapsedTimer timer;
   timer.start();
-  while (!condition() && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (!condition() && timer.elapsed() < timeoutMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   return condition();
 }
 
@@ -51,8 +52,10 @@ class SourceTest : public ::testing::Test {
   testing::TempDir dir;
   std::shared_ptr<BlockRuleStore> store = std::make_shared<BlockRuleStore>(dir / "rules.db");
   std::shared_ptr<CountingHistory> history = std::make_shared<CountingHistory>();
-  std::shared_ptr<InMemoryPreferencesStore> preferences = std::make_shared<InMemoryPreferencesStore>();
-  std::shared_ptr<SerialQueue> queue = std::make_shared<SerialQueue>(QStringLiteral("kelvra.blocking-test"));
+  std::shared_ptr<InMemoryPreferencesStore> preferences =
+      std::make_shared<InMemoryPreferencesStore>();
+  std::shared_ptr<SerialQueue> queue =
+      std::make_shared<SerialQueue>(QStringLiteral("kelvra.blocking-test"));
   ManualClock clock{10000.0};
   std::shared_ptr<WebsiteAccessPoller> poller;
 };

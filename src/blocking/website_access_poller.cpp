@@ -50,7 +50,8 @@ PreferencesWebsiteAccessHighWaterStore::PreferencesWebsiteAccessHighWaterStore(
     std::shared_ptr<PreferencesStore> preferences, std::string keyPrefix)
     : m_preferences(std::move(preferences)), m_keyPrefix(std::move(keyPrefix)) {}
 
-std::optional<double> PreferencesWebsiteAccessHighWaterStore::highWater(const std::string& browser) const {
+std::optional<double> PreferencesWebsiteAccessHighWaterStore::highWater(
+    const std::string& browser) const {
   const auto value = m_preferences->doubleValue(m_keyPrefix + "." + browser).value_or(0);
   if (value > 0) return value;
   return std::nullopt;
@@ -60,7 +61,8 @@ void PreferencesWebsiteAccessHighWaterStore::setHighWater(double date, const std
   m_preferences->setDouble(m_keyPrefix + "." + browser, date);
 }
 
-std::optional<double> InMemoryWebsiteAccessHighWaterStore::highWater(const std::string& browser) const {
+std::optional<double> InMemoryWebsiteAccessHighWaterStore::highWater(
+    const std::string& browser) const {
   std::lock_guard lock(m_mutex);
   const auto it = m_values.find(browser);
   if (it == m_values.end()) return std::nullopt;
@@ -72,10 +74,10 @@ void InMemoryWebsiteAccessHighWaterStore::setHighWater(double date, const std::s
   m_values[browser] = date;
 }
 
-bool WebsiteAccessDeduplicator::shouldProcess(const std::string& targetValue, const std::string& address,
-                                              double date) const {
-  const std::string key =
-      internal::lowercased(targetValue) + "|" + internal::lowercased(internal::trimWhiteSpace(address));
+bool WebsiteAccessDeduplicator::shouldProcess(const std::string& targetValue,
+                                              const std::string& address, double date) const {
+  const std::string key = internal::lowercased(targetValue) + "|" +
+                          internal::lowercased(internal::trimWhiteSpace(address));
   auto& table = deduplicatorTable();
   std::lock_guard lock(table.mutex);
   auto& entries = table.entries[id];
@@ -128,10 +130,12 @@ std::string WebsiteAccessEventResolver::visitKey(const WebsiteVisit& visit) {
   } catch (const BlockRuleValidationError&) {
     target = internal::lowercased(visit.domain);
   }
-  return target + "|" + std::to_string(wholeMilliseconds(visit.visitTime)) + "|" + internal::lowercased(visit.url);
+  return target + "|" + std::to_string(wholeMilliseconds(visit.visitTime)) + "|" +
+         internal::lowercased(visit.url);
 }
 
-WebsiteAccessPoller::WebsiteAccessPoller(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
+WebsiteAccessPoller::WebsiteAccessPoller(Dependencies dependencies)
+    : m_deps(std::move(dependencies)) {}
 
 bool WebsiteAccessPoller::isBlockingEventsEnabled() const {
   return isPreferenceGateOn(*m_deps.preferences, kWebsiteAccessBlockingEventsEnabledKey);
@@ -148,7 +152,8 @@ std::vector<BlockPolicyDecision> WebsiteAccessPoller::pollOnce(const std::string
   try {
     if (m_deps.shouldPollDomainHistory && !m_deps.shouldPollDomainHistory()) return {};
   } catch (const std::exception& error) {
-    logLine(kComponent, std::string("Failed to inspect domain blocking rules: ") + error.what(), LogLevel::Warning);
+    logLine(kComponent, std::string("Failed to inspect domain blocking rules: ") + error.what(),
+            LogLevel::Warning);
   }
   if (m_isPolling.exchange(true)) return {};
   struct ClearFlag {
@@ -175,7 +180,8 @@ std::vector<BlockPolicyDecision> WebsiteAccessPoller::pollOnce(const std::string
     try {
       visits = m_deps.history->fetchVisits(name, start, end, m_deps.fetchLimit);
     } catch (const std::exception& error) {
-      logLine(kComponent, "Failed to read " + name + " history: " + error.what(), LogLevel::Warning);
+      logLine(kComponent, "Failed to read " + name + " history: " + error.what(),
+              LogLevel::Warning);
       continue;
     }
     processVisits(std::move(visits), name, mark, seenKeys, decisions);
@@ -184,8 +190,9 @@ std::vector<BlockPolicyDecision> WebsiteAccessPoller::pollOnce(const std::string
   return decisions;
 }
 
-void WebsiteAccessPoller::processVisits(std::vector<WebsiteVisit> visits, const std::string& browser,
-                                        std::optional<double> mark, std::unordered_set<std::string>& seenKeys,
+void WebsiteAccessPoller::processVisits(std::vector<WebsiteVisit> visits,
+                                        const std::string& browser, std::optional<double> mark,
+                                        std::unordered_set<std::string>& seenKeys,
                                         std::vector<BlockPolicyDecision>& decisions) {
   std::stable_sort(visits.begin(), visits.end(), [](const WebsiteVisit& a, const WebsiteVisit& b) {
     if (a.visitTime != b.visitTime) return a.visitTime < b.visitTime;
@@ -197,7 +204,8 @@ void WebsiteAccessPoller::processVisits(std::vector<WebsiteVisit> visits, const 
     if (!latest || visit.visitTime > *latest) latest = visit.visitTime;
     if (!seenKeys.insert(WebsiteAccessEventResolver::visitKey(visit)).second) continue;
     for (const auto& event : WebsiteAccessEventResolver::events(visit)) {
-      if (!m_deps.deduplicator.shouldProcess(event.target.value, visit.address(), event.occurredAt)) continue;
+      if (!m_deps.deduplicator.shouldProcess(event.target.value, visit.address(), event.occurredAt))
+        continue;
       try {
         decisions.push_back(m_deps.engine->evaluate(event));
       } catch (const std::exception& error) {
@@ -209,7 +217,8 @@ void WebsiteAccessPoller::processVisits(std::vector<WebsiteVisit> visits, const 
   if (latest && latest != mark) m_deps.highWaterStore->setHighWater(*latest, browser);
 }
 
-void WebsiteAccessPoller::reconcileIfNeeded(const std::vector<BlockPolicyDecision>& decisions, double now) {
+void WebsiteAccessPoller::reconcileIfNeeded(const std::vector<BlockPolicyDecision>& decisions,
+                                            double now) {
   if (std::none_of(decisions.begin(), decisions.end(), needsReconcile)) return;
   if (!m_deps.domainReconcilerFactory) return;
   const auto reconciler = m_deps.domainReconcilerFactory();
@@ -217,7 +226,8 @@ void WebsiteAccessPoller::reconcileIfNeeded(const std::vector<BlockPolicyDecisio
   try {
     reconciler->reconcile(now);
   } catch (const std::exception& error) {
-    logLine(kComponent, std::string("Failed to reconcile domain blocks: ") + error.what(), LogLevel::Warning);
+    logLine(kComponent, std::string("Failed to reconcile domain blocks: ") + error.what(),
+            LogLevel::Warning);
   }
 }
 

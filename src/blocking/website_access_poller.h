@@ -38,8 +38,8 @@ class WebsiteVisitReading {
   virtual std::vector<std::string> availableBrowsers() const = 0;
   // Visits of one browser in [start, end], at most `limit`. Throws with a
   // description the user can read.
-  virtual std::vector<WebsiteVisit> fetchVisits(const std::string& browser, double start, double end,
-                                                int limit) = 0;
+  virtual std::vector<WebsiteVisit> fetchVisits(const std::string& browser, double start,
+                                                double end, int limit) = 0;
 };
 
 inline constexpr const char* kAllBrowsers = "All";
@@ -133,8 +133,9 @@ class WebsiteAccessPoller {
   bool isPolling() const { return m_isPolling.load(); }
 
  private:
-  void processVisits(std::vector<WebsiteVisit> visits, const std::string& browser, std::optional<double> mark,
-                     std::unordered_set<std::string>& seenKeys, std::vector<BlockPolicyDecision>& decisions);
+  void processVisits(std::vector<WebsiteVisit> visits, const std::string& browser,
+                     std::optional<double> mark, std::unordered_set<std::string>& seenKeys,
+                     std::vector<BlockPolicyDecision>& decisions);
   void reconcileIfNeeded(const std::vector<BlockPolicyDecision>& decisions, double now);
 
   Dependencies m_deps;

@@ -20,10 +20,12 @@ class FakeHistory final : public WebsiteVisitReading {
   };
 
   std::vector<std::string> availableBrowsers() const override { return browsers; }
-  std::vector<WebsiteVisit> fetchVisits(const std::string& browser, double start, double end, int limit) override {
+  std::vector<WebsiteVisit> fetchVisits(const std::string& browser, double start, double end,
+                                        int limit) override {
     calls.push_back({browser, start, end, limit});
     if (onFetch) onFetch();
-    if (auto it = failures.find(browser); it != failures.end()) throw std::runtime_error(it->second);
+    if (auto it = failures.find(browser); it != failures.end())
+      throw std::runtime_error(it->second);
     std::vector<WebsiteVisit> out;
     for (const auto& visit : visits[browser]) {
       if (visit.visitTime >= start && visit.visitTime <= end) out.push_back(visit);
@@ -84,15 +86,18 @@ class PollerTest : public ::testing::Test {
 
   std::size_t accessRows() {
     std::size_t count = 0;
-    for (const auto& event : store->fetchAuditEvents(100000)) count += event.kind == BlockAuditEventKind::accessObserved;
+    for (const auto& event : store->fetchAuditEvents(100000))
+      count += event.kind == BlockAuditEventKind::accessObserved;
     return count;
   }
 
   testing::TempDir dir;
   std::shared_ptr<BlockRuleStore> store = std::make_shared<BlockRuleStore>(dir / "rules.db");
   std::shared_ptr<FakeHistory> history = std::make_shared<FakeHistory>();
-  std::shared_ptr<InMemoryWebsiteAccessHighWaterStore> marks = std::make_shared<InMemoryWebsiteAccessHighWaterStore>();
-  std::shared_ptr<InMemoryPreferencesStore> preferences = std::make_shared<InMemoryPreferencesStore>();
+  std::shared_ptr<InMemoryWebsiteAccessHighWaterStore> marks =
+      std::make_shared<InMemoryWebsiteAccessHighWaterStore>();
+  std::shared_ptr<InMemoryPreferencesStore> preferences =
+      std::make_shared<InMemoryPreferencesStore>();
   std::shared_ptr<FakeReconciler> reconciler = std::make_shared<FakeReconciler>();
   ManualClock clock{10000.0};
   bool ruleCheckFails = false;
@@ -101,7 +106,8 @@ class PollerTest : public ::testing::Test {
 };
 
 TEST_F(PollerTest, FirstPollLooksBackAndMarksTheNewestVisit) {
-  history->visits["Firefox"] = {visit("https://example.com/a", 9800), visit("https://example.com/old", 9600)};
+  history->visits["Firefox"] = {visit("https://example.com/a", 9800),
+                                visit("https://example.com/old", 9600)};
   const auto decisions = poller->pollOnce("All");
   ASSERT_EQ(decisions.size(), 1u);
   EXPECT_EQ(decisions[0].kind, BlockPolicyDecisionKind::allowedAndStartedCooldown);
@@ -124,8 +130,9 @@ TEST_F(PollerTest, FirstPollLooksBackAndMarksTheNewestVisit) {
 TEST_F(PollerTest, MarkBoundariesOrderAndKeys) {
   marks->setHighWater(9900, "Firefox");
   history->browsers = {"Firefox", "Chrome"};
-  history->visits["Firefox"] = {visit("https://b.example.com/", 9950), visit("https://a.example.com/", 9950),
-                                visit("https://example.com/at-mark", 9900), visit("https://example.com/x", 9900.001)};
+  history->visits["Firefox"] = {
+      visit("https://b.example.com/", 9950), visit("https://a.example.com/", 9950),
+      visit("https://example.com/at-mark", 9900), visit("https://example.com/x", 9900.001)};
   // The same address at the same millisecond in another browser counts once per poll.
   history->visits["Chrome"] = {visit("https://a.example.com/", 9950)};
   const auto decisions = poller->pollOnce("All");
@@ -139,13 +146,15 @@ TEST_F(PollerTest, MarkBoundariesOrderAndKeys) {
   EXPECT_EQ(targets, (std::vector<std::string>{"a.example.com", "b.example.com", "example.com/x"}));
   EXPECT_EQ(marks->highWater("Firefox"), 9950);
   ASSERT_EQ(decisions.size(), 3u);
-  EXPECT_EQ(decisions[0].kind, BlockPolicyDecisionKind::allowedAndStartedCooldown);  // example.com/x first in time
+  EXPECT_EQ(decisions[0].kind,
+            BlockPolicyDecisionKind::allowedAndStartedCooldown);  // example.com/x first in time
   EXPECT_EQ(decisions[1].kind, BlockPolicyDecisionKind::deniedActiveBlock);
 }
 
 TEST_F(PollerTest, DeduplicatesWithinTenSecondsOfVisitTime) {
   history->browsers = {"Firefox"};
-  history->visits["Firefox"] = {visit("https://example.com/page", 9800), visit("https://EXAMPLE.com/page", 9810),
+  history->visits["Firefox"] = {visit("https://example.com/page", 9800),
+                                visit("https://EXAMPLE.com/page", 9810),
                                 visit("https://example.com/page", 9820.5)};
   poller->pollOnce("Firefox");
   EXPECT_EQ(accessRows(), 2u);
@@ -169,7 +178,8 @@ TEST_F(PollerTest, GatesAndRuleCheck) {
   preferences->setString("websiteAccessBlockingEventsEnabled", "no");  // not a Boolean: on
   ruleCheckFails = true;
   EXPECT_EQ(poller->pollOnce("All").size(), 1u);
-  EXPECT_EQ(logLines.front(), "[WebsiteAccessEventSource] Failed to inspect domain blocking rules: rules unreadable");
+  EXPECT_EQ(logLines.front(),
+            "[WebsiteAccessEventSource] Failed to inspect domain blocking rules: rules unreadable");
 
   testing::TempDir other;
   auto emptyStore = std::make_shared<BlockRuleStore>(other / "rules.db");
@@ -188,8 +198,9 @@ TEST_F(PollerTest, ReadFailureIsLoggedVerbatimAndOtherBrowsersRun) {
   EXPECT_EQ(decisions.size(), 1u);
   EXPECT_EQ(marks->highWater("Firefox"), 9000);
   ASSERT_FALSE(logLines.empty());
-  EXPECT_EQ(logLines.front(), "[WebsiteAccessEventSource] Failed to read Firefox history: cannot read "
-                              "https://example.com/%n%s%x");
+  EXPECT_EQ(logLines.front(),
+            "[WebsiteAccessEventSource] Failed to read Firefox history: cannot read "
+            "https://example.com/%n%s%x");
 }
 
 TEST_F(PollerTest, ReconcileOnlyForWholeSiteNetworkRules) {
@@ -197,7 +208,8 @@ TEST_F(PollerTest, ReconcileOnlyForWholeSiteNetworkRules) {
   addRule("monitor.example.net", BlockEnforcementMode::monitorOnly);
   history->browsers = {"Firefox"};
   history->visits["Firefox"] = {visit("https://news.example.org/world/x", 9800),
-                                visit("https://monitor.example.net/", 9801), visit("https://unruled.org/", 9802)};
+                                visit("https://monitor.example.net/", 9801),
+                                visit("https://unruled.org/", 9802)};
   EXPECT_EQ(poller->pollOnce("Firefox").size(), 3u);
   EXPECT_TRUE(reconciler->calls.empty());
 
@@ -205,7 +217,8 @@ TEST_F(PollerTest, ReconcileOnlyForWholeSiteNetworkRules) {
   reconciler->fail = true;
   EXPECT_EQ(poller->pollOnce("Firefox").size(), 1u);
   EXPECT_EQ(reconciler->calls.size(), 1u);
-  EXPECT_EQ(logLines.back(), "[WebsiteAccessEventSource] Failed to reconcile domain blocks: helper unavailable");
+  EXPECT_EQ(logLines.back(),
+            "[WebsiteAccessEventSource] Failed to reconcile domain blocks: helper unavailable");
 }
 
 TEST_F(PollerTest, NoBrowsersAndOverlappingPolls) {
@@ -229,7 +242,9 @@ TEST(WebsiteAccessResolver, VisitKeyAndEvent) {
             "example.com/a|1001|https://www.example.com/a?q=1");
   EXPECT_EQ(WebsiteAccessEventResolver::visitKey(visit("localhost/x", -1.0005, "LocalHost")),
             "localhost|-1001|localhost/x");
-  EXPECT_EQ(WebsiteAccessEventResolver::visitKey(visit("", 1e300, "a.com")).find("a.com|9223372036854775807|"), 0u);
+  EXPECT_EQ(WebsiteAccessEventResolver::visitKey(visit("", 1e300, "a.com"))
+                .find("a.com|9223372036854775807|"),
+            0u);
 
   WebsiteVisit withDuration = visit("https://a.b.example.com/x", 5);
   withDuration.durationSeconds = 12;
@@ -245,7 +260,8 @@ TEST(WebsiteAccessDeduplicatorTest, WindowSharingAndCap) {
   WebsiteAccessDeduplicator::resetAllForTesting();
   WebsiteAccessDeduplicator dedup;
   EXPECT_TRUE(dedup.shouldProcess("Example.com", " https://example.com ", 100));
-  EXPECT_FALSE(WebsiteAccessDeduplicator{}.shouldProcess("example.com", "HTTPS://example.com", 110));
+  EXPECT_FALSE(
+      WebsiteAccessDeduplicator{}.shouldProcess("example.com", "HTTPS://example.com", 110));
   EXPECT_TRUE(dedup.shouldProcess("example.com", "https://example.com", 110.5));
 
   WebsiteAccessDeduplicator small{"small", 1e9, 3};

@@ -26,15 +26,17 @@ std::vector<CodePoint> decode(std::string_view utf8) {
     const int32_t begin = i;
     UChar32 c = 0;
     U8_NEXT(bytes, i, length, c);
-    out.push_back({c < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(c), static_cast<std::size_t>(begin),
-                   static_cast<std::size_t>(i)});
+    out.push_back({c < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(c),
+                   static_cast<std::size_t>(begin), static_cast<std::size_t>(i)});
   }
   return out;
 }
 
 }  // namespace
 
-bool isWhiteSpace(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+bool isWhiteSpace(char32_t c) {
+  return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
 
 bool containsWhiteSpace(std::string_view utf8) {
   for (const auto& cp : decode(utf8)) {
@@ -74,7 +76,8 @@ std::string joinWhiteSpaceRuns(std::string_view utf8) {
 }
 
 std::string lowercased(std::string_view utf8) {
-  auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  auto text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
   text.toLower(icu::Locale::getRoot());
   std::string out;
   text.toUTF8String(out);
