@@ -6,8 +6,11 @@ namespace kelvra {
 
 WebsiteAccessEventSource::WebsiteAccessEventSource(std::shared_ptr<WebsiteAccessPoller> poller,
                                                    std::shared_ptr<SerialQueue> queue,
-                                                   QObject* parent)
-    : QObject(parent), m_poller(std::move(poller)), m_queue(std::move(queue)) {}
+                                                   QObject* parent, int pollIntervalMs)
+    : QObject(parent),
+      m_poller(std::move(poller)),
+      m_queue(std::move(queue)),
+      m_pollIntervalMs(pollIntervalMs) {}
 
 WebsiteAccessEventSource::~WebsiteAccessEventSource() = default;
 
@@ -41,7 +44,7 @@ void WebsiteAccessEventSource::startOnOwnThread(const std::string& browser) {
     if (m_timer) return;
     m_browser = browser;
     m_timer = new QTimer(this);
-    m_timer->setInterval(kPollIntervalMs);
+    m_timer->setInterval(m_pollIntervalMs);
     // Coarse timers may fire a little late; a quarter of the interval is
     // what the poll can afford.
     m_timer->setTimerType(Qt::CoarseTimer);

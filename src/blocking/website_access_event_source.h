@@ -24,7 +24,8 @@ class WebsiteAccessEventSource : public QObject {
   static constexpr int kPollIntervalMs = 15000;
 
   WebsiteAccessEventSource(std::shared_ptr<WebsiteAccessPoller> poller,
-                           std::shared_ptr<SerialQueue> queue, QObject* parent = nullptr);
+                           std::shared_ptr<SerialQueue> queue, QObject* parent = nullptr,
+                           int pollIntervalMs = kPollIntervalMs);
   ~WebsiteAccessEventSource() override;
 
   // Any thread. Does nothing while "websiteAccessBlockingEventsEnabled" is
@@ -40,6 +41,7 @@ class WebsiteAccessEventSource : public QObject {
 
   std::shared_ptr<WebsiteAccessPoller> m_poller;
   std::shared_ptr<SerialQueue> m_queue;
+  int m_pollIntervalMs;
   mutable std::mutex m_mutex;
   QTimer* m_timer = nullptr;
   std::string m_browser;

@@ -25,9 +25,11 @@ class CountingHistory final : public WebsiteVisitReading {
   std::vector<std::string> availableBrowsers() const override { return {"All", "Firefox"}; }
   std::vector<WebsiteVisit> fetchVisits(const std::string&, double, double, int) override {
     ++reads;
+    while (hold.load()) QThread::msleep(2);
     return {WebsiteVisit{"https://example.com/", "", 9900, std::nullopt}};
   }
   std::atomic<int> reads{0};
+  std::atomic<bool> hold{false};
 };
 
 class SourceTest : public ::testing::Test {
@@ -72,6 +74,23 @@ TEST_F(SourceTest, StartPollsAtOnceAndStoresTheMark) {
   EXPECT_FALSE(source.isRunning());
   queue->waitForIdle(5000);
   EXPECT_EQ(history->reads.load(), 1);
+}
+
+TEST_F(SourceTest, TicksDuringAPollAreDroppedNotQueued) {
+  WebsiteAccessEventSource source(poller, queue, nullptr, 10);
+  history->hold = true;
+  source.start();
+  ASSERT_TRUE(pumpUntil([&] { return history->reads.load() == 1; }));
+  // Many ticks pass while the first read is held.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  history->hold = false;
+  queue->waitForIdle(5000);
+  EXPECT_EQ(history->reads.load(), 1);
+  ASSERT_TRUE(pumpUntil([&] { return history->reads.load() >= 2; }));  // polling goes on afterwards
+  source.stop();
+  queue->waitForIdle(5000);
 }
 
 TEST_F(SourceTest, PreferenceOffAtStartCreatesNoTimer) {
