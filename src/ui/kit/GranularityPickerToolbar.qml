@@ -147,11 +147,10 @@ Item {
                     objectName: "granularity_" + modelData
                     leftPadding: 4
                     rightPadding: 4
-                    implicitWidth: Math.max(42, label.implicitWidth) + leftPadding + rightPadding
+                    implicitWidth: Math.max(42, contentItem.implicitWidth) + leftPadding + rightPadding
                     implicitHeight: 24
                     onClicked: toolbarModel.selectGranularity(modelData)
                     contentItem: Text {
-                        id: label
                         text: toolbarModel.granularityTitle(segment.modelData)
                         textFormat: Text.PlainText
                         font.family: ThemeFont.caption.family
