@@ -92,6 +92,7 @@ fs::path WebHistoryArchiveStore::databasePath() const {
 
 sql::Database WebHistoryArchiveStore::openDatabase(sql::OpenMode mode) const {
   const auto path = databasePath();
+  ensurePrivateDirectory(path.parent_path());  // as the data folder helper does
   m_prepare(path, path.parent_path());  // its own errors pass through unchanged
   try {
     sql::OpenOptions options;
