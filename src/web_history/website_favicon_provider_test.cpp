@@ -129,6 +129,7 @@ TEST_F(FaviconProviderTest, HtmlIsRejectedAndAPngIsKnownByItsSignature) {
                                      [](const QByteArray& entry) { return entry.startsWith("/"); });
   EXPECT_TRUE(std::all_of(firstGet, server.log.end(), [](const QByteArray& e) { return e.startsWith("/"); }));
   ASSERT_NE(firstGet, server.log.end());
+  EXPECT_EQ(server.log.count("<not http>"), 6);  // the six https candidates, tried first
   EXPECT_EQ(*firstGet, "/favicon.ico");
   EXPECT_EQ(*(firstGet + 1), "/apple-touch-icon.png");
 
