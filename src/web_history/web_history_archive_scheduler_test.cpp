@@ -1,7 +1,9 @@
 #include "web_history/web_history_archive_scheduler.h"
+#include "web_history/web_history_services.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/data_access.h"
 #include "base/log.h"
 #include "base/preferences.h"
 #include "tests/support/temp_dir.h"
@@ -115,6 +118,30 @@ TEST_F(SchedulerTest, TicksDuringARunAreDropped) {
   ASSERT_TRUE(waitUntil([&] { return runs == 2; }));
   scheduler.stop();
   scheduler.waitForRuns(2000);
+}
+
+TEST(DelayedJobSchedulerTest, RunsLaterOffTheMainThreadWithTheCallersScope) {
+  auto schedule = backgroundDelayedJobScheduler(80);
+  std::atomic<bool> ran{false};
+  std::atomic<bool> offMainThread{false};
+  std::optional<DataAccessScope> seenScope;
+  std::mutex mutex;
+  QElapsedTimer timer;
+  timer.start();
+  DataAccessContext::withScope(DataAccessScope::background("test-sync"), [&] {
+    schedule([&] {
+      std::lock_guard<std::mutex> guard(mutex);
+      seenScope = DataAccessContext::current();
+      offMainThread = QThread::currentThread() != QCoreApplication::instance()->thread();
+      ran = true;
+    });
+  });
+  EXPECT_FALSE(ran);
+  ASSERT_TRUE(waitUntil([&] { return ran.load(); }));
+  EXPECT_GE(timer.elapsed(), 70);
+  EXPECT_TRUE(offMainThread);
+  std::lock_guard<std::mutex> guard(mutex);
+  EXPECT_EQ(seenScope, DataAccessScope::background("test-sync"));
 }
 
 }  // namespace
