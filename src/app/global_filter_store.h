@@ -13,6 +13,7 @@
 #include "base/clock.h"
 #include "store/local_calendar.h"
 #include "store/models.h"
+#include "ui/kit/toolbar/time_range_filter.h"
 
 namespace kelvra {
 
@@ -20,14 +21,8 @@ namespace kelvra {
 // the picked apps, categories and heat-map cells, the advanced time filters
 // and the refresh token. Main thread only; never persisted. Services never
 // see it, only FilterSnapshot copies.
-class GlobalFilterStore : public QObject {
+class GlobalFilterStore : public kit::TimeRangeFilter {
   Q_OBJECT
-  Q_PROPERTY(QString granularity READ granularity WRITE setGranularity NOTIFY granularityChanged)
-  Q_PROPERTY(QDateTime startDate READ startDate NOTIFY rangeChanged)
-  Q_PROPERTY(QDateTime endDate READ endDate NOTIFY rangeChanged)
-  Q_PROPERTY(bool isFollowingCurrent READ isFollowingCurrent NOTIFY rangeChanged)
-  Q_PROPERTY(bool isAtCurrentPeriod READ isAtCurrentPeriod NOTIFY rangeChanged)
-  Q_PROPERTY(QString rangeLabel READ rangeLabel NOTIFY rangeChanged)
   Q_PROPERTY(qint64 refreshToken READ refreshToken NOTIFY refreshTokenChanged)
   Q_PROPERTY(QString dateRangeDescription READ dateRangeDescription NOTIFY rangeChanged)
   Q_PROPERTY(bool hasAdvancedTimeFilters READ hasAdvancedTimeFilters NOTIFY advancedTimeFiltersChanged)
@@ -40,17 +35,17 @@ class GlobalFilterStore : public QObject {
 
   FilterSnapshot snapshot() const;
 
-  // The time-range toolbar's view of the store.
-  QString granularity() const;
-  void setGranularity(const QString& granularity);
-  QDateTime startDate() const;
-  QDateTime endDate() const;
-  bool isFollowingCurrent() const { return m_isFollowingCurrent; }
-  bool isAtCurrentPeriod() const;
-  QString rangeLabel() const;
-  Q_INVOKABLE void goToPreviousPeriod();
-  Q_INVOKABLE void goToNextPeriod();
-  Q_INVOKABLE void jumpToCurrentPeriod(const QString& granularity);
+  // TimeRangeFilter
+  QString granularity() const override;
+  void setGranularity(const QString& granularity) override;
+  QDateTime startDate() const override;
+  QDateTime endDate() const override;
+  bool isFollowingCurrent() const override { return m_isFollowingCurrent; }
+  bool isAtCurrentPeriod() const override;
+  QString rangeLabel() const override;
+  void goToPreviousPeriod() override;
+  void goToNextPeriod() override;
+  void jumpToCurrentPeriod(const QString& granularity) override;
 
   TimeGranularity timeGranularity() const { return m_granularity; }
   void setTimeGranularity(TimeGranularity granularity);
@@ -96,8 +91,6 @@ class GlobalFilterStore : public QObject {
   Date periodEnd(Date start, int days) const;
 
  Q_SIGNALS:
-  void granularityChanged();
-  void rangeChanged();
   void refreshTokenChanged();
   void selectedAppsChanged();
   void selectedCategoriesChanged();
