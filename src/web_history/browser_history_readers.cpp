@@ -17,11 +17,11 @@ constexpr std::int64_t kChromiumEpochOffset = 11644473600LL;
 // Runs a read and turns every SQLite failure into the reader's error, with
 // the connection's message, before the caller sees any rows.
 template <typename Read>
-auto guarded(sql::Database& db, const char* context, Read&& read) -> decltype(read()) {
+auto guarded(sql::Database& /*db*/, const char* context, Read&& read) -> decltype(read()) {
   try {
     return read();
-  } catch (const sql::SqlError&) {
-    throw BrowsingHistoryError::sqlite(context, sqlite3_errmsg(db.handle()));
+  } catch (const sql::SqlError& error) {
+    throw BrowsingHistoryError::sqlite(context, sqliteMessage(error));
   }
 }
 

@@ -21,4 +21,10 @@ BrowsingHistoryError BrowsingHistoryError::sqlite(const std::string& context, co
   return BrowsingHistoryError(Kind::sqlite, context, message, "SQLite error (" + context + "): " + message);
 }
 
+std::string sqliteMessage(const std::exception& error) {
+  const std::string text = error.what();
+  const auto colon = text.find(": ");
+  return colon == std::string::npos ? text : text.substr(colon + 2);
+}
+
 }  // namespace kelvra::web_history

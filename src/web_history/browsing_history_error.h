@@ -31,4 +31,8 @@ class BrowsingHistoryError : public std::runtime_error {
   std::string m_message;
 };
 
+// SQLite's own message of a failed call, without our context prefix. Taken
+// from the error because a rollback that follows resets the connection's.
+std::string sqliteMessage(const std::exception& error);
+
 }  // namespace kelvra::web_history

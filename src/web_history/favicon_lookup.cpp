@@ -184,9 +184,9 @@ std::optional<Bytes> queryFaviconDatabase(const fs::path& database, const std::s
 FaviconLocalSources::FaviconLocalSources(fs::path cacheFolder, std::vector<fs::path> browserDataFolders)
     : m_cacheFolder(std::move(cacheFolder)), m_browserDataFolders(std::move(browserDataFolders)) {}
 
-FaviconLocalSources FaviconLocalSources::standard() {
-  return FaviconLocalSources(xdgDataHome() / "kelvra" / "favicons",
-                             BrowserHistoryLocations::standard().faviconDataFolders);
+std::shared_ptr<FaviconLocalSources> FaviconLocalSources::standard() {
+  return std::make_shared<FaviconLocalSources>(xdgDataHome() / "kelvra" / "favicons",
+                                               BrowserHistoryLocations::standard().faviconDataFolders);
 }
 
 fs::path FaviconLocalSources::cacheFile(const std::string& key) const {
@@ -228,11 +228,18 @@ std::optional<Bytes> FaviconLocalSources::lookup(const std::string& key) {
 }
 
 void FaviconLocalSources::remember(const std::string& key, const Bytes& bytes) {
+  rememberInMemory(key, bytes);
+  saveToDisk(key, bytes);
+}
+
+void FaviconLocalSources::rememberInMemory(const std::string& key, const Bytes& bytes) {
   if (key.empty() || bytes.empty()) return;
-  {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_memory[key] = bytes;
-  }
+  std::lock_guard<std::mutex> guard(m_mutex);
+  m_memory[key] = bytes;
+}
+
+void FaviconLocalSources::saveToDisk(const std::string& key, const Bytes& bytes) {
+  if (key.empty() || bytes.empty()) return;
   try {
     ensurePrivateDirectory(m_cacheFolder);
     writeFileAtomically(cacheFile(key), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,7 +52,7 @@ class FaviconLocalSources {
   FaviconLocalSources(std::filesystem::path cacheFolder, std::vector<std::filesystem::path> browserDataFolders);
 
   // The data folder's "favicons", and the Linux browsers' data folders.
-  static FaviconLocalSources standard();
+  static std::shared_ptr<FaviconLocalSources> standard();
 
   std::optional<Bytes> fromMemory(const std::string& key) const;
   // The cache file when readable and not empty; remembered in memory.
@@ -63,6 +64,9 @@ class FaviconLocalSources {
 
   // Keeps an icon found elsewhere in both caches (empty bytes are ignored).
   void remember(const std::string& key, const Bytes& bytes);
+  void rememberInMemory(const std::string& key, const Bytes& bytes);
+  // Writes the cache file atomically (0600); failures are ignored.
+  void saveToDisk(const std::string& key, const Bytes& bytes);
 
   std::filesystem::path cacheFile(const std::string& key) const;
 

@@ -72,17 +72,20 @@ bool copyFilePrivately(const fs::path& from, const fs::path& to, int& errorNumbe
   return ok;
 }
 
-// The file-copy fallback: the main file and its write-ahead log. The
-// shared-memory index is not copied; SQLite rebuilds it from the log.
+// The file-copy fallback: the main file and its write-ahead log or rollback
+// journal. The shared-memory index is not copied; SQLite rebuilds it.
 sql::Database copyDatabaseFiles(const fs::path& source, const fs::path& target) {
   std::error_code ignored;
   fs::remove(target, ignored);
   int errorNumber = 0;
   if (!copyFilePrivately(source, target, errorNumber)) throw FileError("copy", source, errorNumber);
-  const fs::path wal = source.string() + "-wal";
-  if (fs::exists(wal, ignored)) {
-    int walError = 0;
-    copyFilePrivately(wal, target.string() + "-wal", walError);
+  // A rollback journal left by a writer mid-transaction is copied too, so
+  // SQLite rolls the copy back to the last committed state when it opens it.
+  for (const char* suffix : {"-wal", "-journal"}) {
+    const fs::path side = source.string() + suffix;
+    if (!fs::exists(side, ignored)) continue;
+    int sideError = 0;
+    copyFilePrivately(side, target.string() + suffix, sideError);
   }
   try {
     sql::OpenOptions options;

@@ -103,8 +103,11 @@ TEST_F(DatabaseCacheTest, CopyWhileAnotherConnectionHoldsTheWriteLock) {
     auto browser = sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite});
     if (wal) browser.execute("PRAGMA journal_mode=WAL");
     browser.execute("INSERT INTO visits(url, visit_time) VALUES (1, 1)");  // committed: 8 visits
+    browser.execute("PRAGMA cache_size=1");  // uncommitted pages spill into the file
     browser.execute(wal ? "BEGIN IMMEDIATE" : "BEGIN EXCLUSIVE");
-    browser.execute("INSERT INTO visits(url, visit_time) VALUES (1, 2)");  // not committed
+    browser.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "INSERT INTO visits(url, visit_time) SELECT 1, i FROM n");  // not committed
     auto copy = makeDatabaseCopy(BrowserSource::chrome, path, dir / "copies", clock,
                                  {.maxBusyRetries = 3, .retryInterval = std::chrono::milliseconds(5)});
     EXPECT_EQ(visitCount(*copy), 8);

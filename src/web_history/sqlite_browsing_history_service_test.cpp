@@ -228,6 +228,121 @@ TEST_F(ServiceTest, PrefetchWarmsTheCacheAndSkipsFailures) {
   EXPECT_EQ(cache->entryCount(), 0u);
 }
 
+class PersistentServiceTest : public ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    WebHistoryArchiveStore::Options options;
+    options.folder = dir.path() / "data";
+    options.clock = &clock;
+    options.preferences = preferences;
+    archive = std::make_shared<WebHistoryArchiveStore>(options);
+    coordinator = std::make_unique<WebHistoryArchiveSyncCoordinator>(clock, [] { return 300; });
+    preferences->setBool("webHistoryPersistenceEnabled", true);
+  }
+  SQLiteBrowsingHistoryService service() {
+    SQLiteBrowsingHistoryService::Dependencies deps;
+    deps.settings = BrowserSettings(preferences);
+    deps.locations = locations;
+    deps.cache = cache.get();
+    deps.clock = &clock;
+    deps.archive = archive;
+    deps.coordinator = coordinator.get();
+    deps.scheduleBackgroundJob = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
+    return SQLiteBrowsingHistoryService(std::move(deps));
+  }
+  BrowsingVisit visit(BrowserSource browser, const std::string& domain, double offset, std::optional<double> duration) {
+    return BrowsingVisit{"", "https://" + domain + "/p" + std::to_string(offset), "T", domain, at(offset), duration,
+                         browser};
+  }
+  std::shared_ptr<WebHistoryArchiveStore> archive;
+  std::unique_ptr<WebHistoryArchiveSyncCoordinator> coordinator;
+  std::vector<std::function<void()>> jobs;
+};
+
+TEST_F(PersistentServiceTest, AnswersFromTheArchiveAndSyncsItsWindowLater) {
+  installChrome();
+  EXPECT_TRUE(service().fetchVisits(BrowserSource::all, start, end, std::nullopt, 10).empty());
+  ASSERT_EQ(jobs.size(), 1u);
+  jobs[0]();  // the delayed synchronisation of that window
+  auto visits = service().fetchVisits(BrowserSource::all, start, end, std::nullopt, 10);
+  ASSERT_EQ(visits.size(), 5u);
+  EXPECT_EQ(visits[0].id.rfind("archive-Chrome-", 0), 0u);
+  EXPECT_EQ(visits[0].durationSeconds, 12.5);
+  // Within the interval the same window is not copied again.
+  {
+    auto writer = sql::Database::open(config / "google-chrome" / "Default" / "History", {.mode = sql::OpenMode::ReadWrite});
+    writer.execute("INSERT INTO visits(url, visit_time) VALUES (1, 13353728500000000)");
+  }
+  jobs[1]();
+  EXPECT_EQ(service().fetchVisits(BrowserSource::all, start, end, std::nullopt, 10).size(), 5u);
+
+  auto composite = service().fetchCompositeHistory(BrowserSource::all, start, end, std::nullopt, 0, 2);
+  EXPECT_TRUE(composite.visits.empty());
+  ASSERT_EQ(composite.topDomains.size(), 2u);
+  EXPECT_EQ(composite.topDomains[0].domain, "example.com");
+  EXPECT_EQ(composite.dailyCounts.size(), 2u);
+  EXPECT_EQ(composite.hourlyCounts.size(), 24u);
+  const auto pages = service().fetchPagesForDomain("example.com", BrowserSource::chrome, start, end, 50);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].visitCount, 2);
+}
+
+TEST_F(PersistentServiceTest, AvailableBrowsersAddArchivedOnes) {
+  installChrome();
+  archive->archive({visit(BrowserSource::arc, "a.com", 10, std::nullopt), visit(BrowserSource::chrome, "a.com", 10, std::nullopt)});
+  EXPECT_EQ(service().availableBrowsers(),
+            (std::vector<BrowserSource>{BrowserSource::all, BrowserSource::chrome, BrowserSource::arc}));
+  preferences->setBool("webHistoryPersistenceEnabled", false);
+  EXPECT_EQ(service().availableBrowsers(), (std::vector<BrowserSource>{BrowserSource::chrome}));
+}
+
+TEST_F(PersistentServiceTest, RecentSnapshotArchivesEveryEnabledInstalledBrowser) {
+  installChrome();
+  addFirefoxProfile(home / ".mozilla" / "firefox", "a.default-release");
+  preferences->setBool("webHistoryPersistenceEnabled", false);
+  service().archiveRecentSnapshot(90);
+  EXPECT_FALSE(std::filesystem::exists(archive->databasePath()));
+  preferences->setBool("webHistoryPersistenceEnabled", true);
+  service().archiveRecentSnapshot(90);
+  // Chrome's six web visits (one ten days back) and Firefox's four.
+  EXPECT_EQ(archive->searchVisits(BrowserSource::chrome, at(-90 * 86400), clock.now(), "", 100).size(), 6u);
+  EXPECT_EQ(archive->searchVisits(BrowserSource::firefox, at(-90 * 86400), clock.now(), "", 100).size(), 4u);
+  EXPECT_TRUE(jobs.empty());
+  // A missing browser is logged, not thrown.
+  preferences->setBool("browser.edge.enabled", true);
+  EXPECT_NO_THROW(service().syncArchive(BrowserSource::all, start, end, 10, false));
+  EXPECT_THROW(service().syncArchive(BrowserSource::edge, start, end, 10, false), BrowsingHistoryError);
+}
+
+TEST_F(PersistentServiceTest, ArchivedAggregationAcrossBrowsers) {
+  archive->archive({visit(BrowserSource::safari, "a.com", 100, std::nullopt), visit(BrowserSource::safari, "a.com", 200, std::nullopt),
+                    visit(BrowserSource::safari, "a.com", 90000, std::nullopt),
+                    visit(BrowserSource::chrome, "a.com", 300, 120.0), visit(BrowserSource::chrome, "a.com", 400, std::nullopt),
+                    visit(BrowserSource::chrome, "b.com", 3700, 30.0)});
+  auto domains = service().archivedTopDomains(BrowserSource::all, start, end, 10);
+  ASSERT_EQ(domains.size(), 2u);
+  EXPECT_EQ(domains[0].domain, "a.com");
+  EXPECT_EQ(domains[0].visitCount, 5);
+  EXPECT_EQ(domains[0].totalDurationSeconds, 120.0);
+  EXPECT_EQ(domains[0].lastVisitTime, at(90000));
+  EXPECT_TRUE(service().archivedTopDomains(BrowserSource::all, start, end, 0).empty());
+  const auto days = service().archivedDailyCounts(BrowserSource::all, start, end);
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(days[0].visitCount, 5);
+  const auto hours = service().archivedHourlyCounts(BrowserSource::all, start, end);
+  EXPECT_EQ(hours[0].visitCount, 4);
+  EXPECT_EQ(hours[1].visitCount, 2);
+  auto pages = service().archivedPages("a.com", BrowserSource::all, start, end, 10);
+  EXPECT_EQ(pages.size(), 5u);
+
+  // Switched-off browsers are not asked.
+  preferences->setBool("browser.chrome.enabled", false);
+  EXPECT_EQ(service().archivedTopDomains(BrowserSource::all, start, end, 10)[0].visitCount, 3);
+  EXPECT_TRUE(service().archivedTopDomains(BrowserSource::chrome, start, end, 10).empty());
+  EXPECT_EQ(service().archivedHourlyCounts(BrowserSource::chrome, start, end).size(), 24u);
+}
+
 TEST(ArchiveSyncTest, KeysUseWholeHours) {
   EXPECT_EQ(SQLiteBrowsingHistoryService::syncKey(BrowserSource::safari, timePointFromSeconds(3600),
                                                   timePointFromSeconds(86400 + 1800), 500),

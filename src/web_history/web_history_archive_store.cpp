@@ -38,11 +38,11 @@ std::int64_t clampLimit(std::int64_t limit) { return std::min<std::int64_t>(limi
 
 // Runs one archive statement sequence; SQLite failures become the archive's error.
 template <typename Work>
-auto guarded(sql::Database& db, Work&& work) -> decltype(work()) {
+auto guarded(sql::Database& /*db*/, Work&& work) -> decltype(work()) {
   try {
     return work();
-  } catch (const sql::SqlError&) {
-    throw BrowsingHistoryError::sqlite(kContext, sqlite3_errmsg(db.handle()));
+  } catch (const sql::SqlError& error) {
+    throw BrowsingHistoryError::sqlite(kContext, sqliteMessage(error));
   }
 }
 
@@ -92,6 +92,7 @@ fs::path WebHistoryArchiveStore::databasePath() const {
 
 sql::Database WebHistoryArchiveStore::openDatabase(sql::OpenMode mode) const {
   const auto path = databasePath();
+  ensurePrivateDirectory(path.parent_path());  // as the data folder helper does
   m_prepare(path, path.parent_path());  // its own errors pass through unchanged
   try {
     sql::OpenOptions options;

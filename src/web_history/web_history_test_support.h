@@ -17,6 +17,7 @@ inline void buildFixtureDatabase(const std::string& fixture, const std::filesyst
   sql::OpenOptions options;
   options.mode = sql::OpenMode::ReadWriteCreate;
   auto db = sql::Database::open(path, options);
+  db.execute("PRAGMA synchronous=OFF");  // test files need no durability
   db.execute(kelvra::testing::readFile(std::filesystem::path(KELVRA_WEB_HISTORY_FIXTURES) / fixture));
 }
 
