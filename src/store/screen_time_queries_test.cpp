@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "base/clock.h"
 #include "categories/category_mapping_store.h"
@@ -501,6 +502,39 @@ TEST_F(QueriesTest, SessionBucketsAndWeekdayAverages) {
   ASSERT_EQ(report.weekdayAverages.size(), 1u);
   EXPECT_EQ(report.weekdayAverages[0].topApp, "A");
   EXPECT_EQ(report.weekdayAverages[0].averageSeconds, 7200);
+}
+
+TEST_F(QueriesTest, ConcurrentOperationsUseTheirOwnConnections) {
+  insert({{"a", "2024-03-10T09:00:00", 60}});
+  auto good = service();
+  auto broken = service(dir / "missing.db");
+  std::vector<AppUsageSummary> apps;
+  std::string error;
+  std::thread first([&] {
+    for (int i = 0; i < 20; ++i) apps = good.fetchTopApps(range(day(2024, 3, 10), day(2024, 3, 10)), 5);
+  });
+  std::thread second([&] {
+    try {
+      broken.fetchTopApps(range(day(2024, 3, 10), day(2024, 3, 10)), 5);
+    } catch (const ScreenTimeDataError& e) {
+      error = e.description();
+    }
+  });
+  first.join();
+  second.join();
+  ASSERT_EQ(apps.size(), 1u);
+  EXPECT_EQ(apps[0].appName, "a");
+  EXPECT_THAT(error, ::testing::HasSubstr("SCREENTIME_DB_PATH is set"));
+}
+
+TEST_F(QueriesTest, AFailingStatementFailsTheWholeOperation) {
+  auto other = service(dir / "no-usage.db");
+  {
+    auto db = sql::Database::open(dir / "no-usage.db", {.mode = sql::OpenMode::ReadWriteCreate});
+    db.execute("CREATE TABLE usage (app_name TEXT, duration_seconds REAL, start_time TEXT, stream_type TEXT)");
+  }
+  // No metadata_hash column: the direct-observation probe fails, and with it the operation.
+  EXPECT_THROW(other.fetchDashboardComposite(range(day(2024, 3, 10), day(2024, 3, 10)), 3), ScreenTimeDataError);
 }
 
 class DstQueriesTest : public QueriesTest {

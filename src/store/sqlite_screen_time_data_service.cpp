@@ -49,14 +49,10 @@ SQLiteScreenTimeDataService::SQLiteScreenTimeDataService(std::optional<std::stri
       m_categories(std::move(dependencies.categories)),
       m_clock(std::move(dependencies.clock)),
       m_calendar(std::move(dependencies.calendar)),
-      m_displayName(std::move(dependencies.displayName)),
-      m_isBundleIdentifier(std::move(dependencies.isBundleIdentifier)) {
+      m_displayName(std::move(dependencies.displayName)) {
   if (!m_clock) m_clock = std::shared_ptr<const Clock>(&Clock::system(), [](const Clock*) {});
   if (!m_calendar) m_calendar = std::make_shared<LocalCalendar>();
   if (!m_displayName) m_displayName = fallbackAppDisplayName;
-  if (!m_isBundleIdentifier) {
-    m_isBundleIdentifier = [](const std::string& name) { return name.find('.') != std::string::npos; };
-  }
 }
 
 std::optional<std::string> SQLiteScreenTimeDataService::environmentOverridePath() {

@@ -39,7 +39,6 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
     std::shared_ptr<const Clock> clock{};               // the system clock when null
     std::shared_ptr<const LocalCalendar> calendar{};    // the process's zone when null
     AppDisplayNameFunction displayName{};               // fallbackAppDisplayName when empty
-    std::function<bool(const std::string&)> isBundleIdentifier{};  // "contains a dot" when empty
   };
 
   SQLiteScreenTimeDataService(std::optional<std::string> overridePath, Dependencies dependencies);
@@ -187,7 +186,6 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
   std::shared_ptr<const Clock> m_clock;
   std::shared_ptr<const LocalCalendar> m_calendar;
   AppDisplayNameFunction m_displayName;
-  std::function<bool(const std::string&)> m_isBundleIdentifier;
 };
 
 }  // namespace kelvra
