@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -137,6 +138,47 @@ TEST_F(QueriesTest, FilterTranslationTexts) {
   filter.selectedCategories = {"Work"};
   EXPECT_NE(s.usageWhereClause(filter, "u", false, true, db).clause.find(" AND 1 = 0"), std::string::npos);
   EXPECT_EQ(s.usageWhereClause(filter, "u", true, false, db).clause.find("category"), std::string::npos);
+}
+
+TEST_F(QueriesTest, FiltersOnASmallWeek) {
+  CategoryMappingStore::setCategory("a", "Work");
+  insert({{"a", "2024-03-11T09:00:00", 600},
+          {"a", "2024-03-11T22:30:00", 1800},
+          {"b", "2024-03-12T10:15:00", 3600},
+          {"w.org", "2024-03-12T10:20:00", 120, "web_usage"},
+          {"b", "2024-03-16T05:00:00", 30, "media_usage"},
+          {"c", "2024-03-17T13:00:00", 1500}});
+  auto s = service();
+  const auto week = range(day(2024, 3, 11), day(2024, 3, 17));
+  struct Case {
+    const char* name;
+    std::function<void(FilterSnapshot&)> narrow;
+    double seconds;
+    int sessions;
+  };
+  const std::vector<Case> cases = {
+      {"no restriction", [](FilterSnapshot&) {}, 7650, 6},
+      {"two apps", [](FilterSnapshot& f) { f.selectedApps = {"c", "a"}; }, 3900, 3},
+      {"a category", [](FilterSnapshot& f) { f.selectedCategories = {"Work"}; }, 2400, 2},
+      {"uncategorized", [](FilterSnapshot& f) { f.selectedCategories = {"Uncategorized"}; }, 5250, 4},
+      {"Mondays", [](FilterSnapshot& f) { f.weekdayFilter = {1}; }, 2400, 2},
+      {"Tuesday 10:00 cell", [](FilterSnapshot& f) { f.selectedHeatmapCells = {{2, 10}}; }, 3720, 2},
+      {"night window", [](FilterSnapshot& f) { f.timeOfDayRanges = {TimeOfDayRange{.startHour = 22, .endHour = 6}}; }, 1830, 2},
+      {"morning window", [](FilterSnapshot& f) { f.timeOfDayRanges = {TimeOfDayRange{.startHour = 9, .endHour = 11}}; }, 4320, 3},
+      {"at least 25 minutes", [](FilterSnapshot& f) { f.minDurationSeconds = 1500; }, 6900, 3},
+      {"at most 2 minutes", [](FilterSnapshot& f) { f.maxDurationSeconds = 120; }, 150, 2},
+      {"one day", [&](FilterSnapshot& f) { f.startDate = f.endDate = day(2024, 3, 12, 18); }, 3720, 2},
+      {"end before start", [&](FilterSnapshot& f) { f.startDate = day(2024, 3, 17); f.endDate = day(2024, 3, 11); }, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilterSnapshot filter = week;
+    c.narrow(filter);
+    const auto details = s.fetchDetailsData(filter, std::nullopt, 100);
+    EXPECT_NEAR(details.totalSeconds, c.seconds, 0.01);
+    EXPECT_EQ(details.totalSessionCount, c.sessions);
+    EXPECT_EQ(static_cast<int>(details.sessions.size()), c.sessions);
+  }
 }
 
 TEST_F(QueriesTest, DirectObservationsWinInTheirRange) {
