@@ -1,0 +1,144 @@
+#include <QDBusConnection>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "platform/app_registry/app_registry.h"
+#include "platform/front_window/linux/xcb_front_window_source.h"
+#include "platform/secure_input/secure_input_source.h"
+#include "platform/session/fake/fake_session_event_source.h"
+#include "platform/session/linux/logind_session_event_source.h"
+#include "platform/testing/dbus_mock_process.h"
+#include "platform/testing/xcb_window_manager_stub.h"
+#include "tests/support/temp_dir.h"
+#include "tracking/active_app_tracker.h"
+
+namespace kelvra {
+namespace {
+
+using platform::testing::DbusMockProcess;
+using platform::testing::XcbWindowManagerStub;
+
+class LockedRecorder final : public UsageRowWriting {
+ public:
+  bool insertUsageRow(const RecordedSession& session) override {
+    std::lock_guard lock(mutex);
+    rows.push_back(session);
+    return true;
+  }
+  std::vector<RecordedSession> snapshot() {
+    std::lock_guard lock(mutex);
+    return rows;
+  }
+  std::mutex mutex;
+  std::vector<RecordedSession> rows;
+};
+
+struct World {
+  kelvra::testing::TempDir dir;
+  ManualClock clock{1'750'000'000.0};
+  platform::FakeAppRegistry apps{{{"firefox-esr", "Firefox ESR", "firefox-esr", {"Network"}, "Firefox-esr", ""},
+                                  {"org.gnome.Nautilus", "Files", "", {}, "", ""}}};
+  platform::FakeSecureInputSource secure;
+  LockedRecorder writer;
+  NullAppBlockingEventDispatcher dispatcher;
+  SerialWorkQueue queue{"ActiveAppTracker"};
+
+  ActiveAppTracker::Dependencies dependencies(platform::FrontWindowSource& front,
+                                              platform::SessionEventSource& session) {
+    ActiveAppTracker::Dependencies deps;
+    deps.frontWindow = &front;
+    deps.sessionEvents = &session;
+    deps.secureInput = &secure;
+    deps.clock = &clock;
+    deps.usageWriter = &writer;
+    deps.blockingDispatcher = &dispatcher;
+    deps.deviceId = [] { return std::string("device"); };
+    deps.currentSessionFile = dir / "kelvra/current_session.json";
+    deps.queue = &queue;
+    return deps;
+  }
+};
+
+TEST(TrackingIntegration, WindowSwitchesUnderXvfbBecomeUsageRows) {
+  World world;
+  platform::XcbFrontWindowSource front(world.apps);
+  ASSERT_TRUE(front.isAvailable());
+  platform::FakeSessionEventSource session;
+  XcbWindowManagerStub wm;
+  const auto browser = wm.createWindow("Navigator", "Firefox-esr");
+  const auto files = wm.createWindow("org.gnome.Nautilus", "Org.gnome.Nautilus");
+  wm.setStringProperty(files, "_GTK_APPLICATION_ID", "UTF8_STRING", "org.gnome.Nautilus");
+  const auto terminal = wm.createWindow("xterm", "XTerm");
+  wm.activate(browser);
+
+  ActiveAppTracker tracker(world.dependencies(front, session));
+  QSignalSpy recorded(&tracker, &ActiveAppTracker::activeAppTrackerDidRecordSession);
+  tracker.start();
+  EXPECT_EQ(tracker.currentSnapshot().bundleID, "firefox-esr");
+
+  auto switchTo = [&](uint32_t window, const char* expected) {
+    wm.activate(window);
+    return QTest::qWaitFor([&] { return tracker.currentSnapshot().bundleID == expected; }, 5000);
+  };
+  world.clock.advanceSeconds(4);
+  ASSERT_TRUE(switchTo(files, "org.gnome.Nautilus"));
+  world.clock.advanceSeconds(6);
+  ASSERT_TRUE(switchTo(terminal, "XTerm"));
+  world.clock.advanceSeconds(1);
+  ASSERT_TRUE(switchTo(browser, "firefox-esr"));  // 1 s of the terminal: dropped
+  world.clock.advanceSeconds(3);
+  tracker.stop();
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.count() == 3; }, 5000));
+  const auto rows = world.writer.snapshot();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].appName, "firefox-esr");
+  EXPECT_DOUBLE_EQ(rows[0].durationSeconds, 4);
+  EXPECT_EQ(rows[1].appName, "org.gnome.Nautilus");
+  EXPECT_DOUBLE_EQ(rows[1].durationSeconds, 6);
+  EXPECT_EQ(rows[2].appName, "firefox-esr");
+  EXPECT_DOUBLE_EQ(rows[2].durationSeconds, 3);
+  EXPECT_FALSE(std::filesystem::exists(world.dir / "kelvra/current_session.json"));
+}
+
+TEST(TrackingIntegration, LogindPrepareForSleepPausesAndResumes) {
+  DbusMockProcess logind(QStringLiteral("org.freedesktop.login1"), {QStringLiteral("-t"), QStringLiteral("logind")});
+  ASSERT_TRUE(logind.isRunning()) << logind.errorText().toStdString();
+  World world;
+  platform::XcbFrontWindowSource front(world.apps);
+  ASSERT_TRUE(front.isAvailable());
+  XcbWindowManagerStub wm;
+  const auto browser = wm.createWindow("Navigator", "Firefox-esr");
+  wm.activate(browser);
+  auto bus = QDBusConnection::sessionBus();
+  platform::LogindSessionEventSource session(bus, bus, QStringLiteral("none"));
+
+  ActiveAppTracker tracker(world.dependencies(front, session));
+  tracker.start();
+  world.clock.advanceSeconds(20);
+  const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
+  const QString path = QStringLiteral("/org/freedesktop/login1");
+  ASSERT_TRUE(logind.emitSignal(path, manager, QStringLiteral("PrepareForSleep"), QStringLiteral("b"), {true}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tracker.currentSnapshot().isScreenActive; }, 5000));
+  ASSERT_TRUE(world.queue.waitForIdle(5000));
+  ASSERT_EQ(world.writer.snapshot().size(), 1u);
+  EXPECT_DOUBLE_EQ(world.writer.snapshot()[0].durationSeconds, 20);
+  EXPECT_FALSE(std::filesystem::exists(world.dir / "kelvra/current_session.json"));
+
+  world.clock.advanceSeconds(3600);  // asleep
+  ASSERT_TRUE(logind.emitSignal(path, manager, QStringLiteral("PrepareForSleep"), QStringLiteral("b"), {false}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tracker.currentSnapshot().isScreenActive; }, 5000));
+  EXPECT_EQ(tracker.currentSnapshot().bundleID, "firefox-esr");
+  EXPECT_EQ(tracker.currentSnapshot().switchTime, world.clock.now());
+  world.clock.advanceSeconds(7);
+  tracker.stop();
+  const auto rows = world.writer.snapshot();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_DOUBLE_EQ(rows[1].durationSeconds, 7);  // the sleep itself is not counted
+}
+
+}  // namespace
+}  // namespace kelvra
