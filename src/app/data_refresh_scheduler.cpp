@@ -1,0 +1,54 @@
+#include "app/data_refresh_scheduler.h"
+
+#include "base/perf_trace.h"
+
+namespace kelvra {
+
+DataRefreshScheduler::DataRefreshScheduler(std::function<void()> refresh, std::function<bool()> isApplicationActive,
+                                           Delays delays, QObject* parent)
+    : QObject(parent), m_refresh(std::move(refresh)), m_isActive(std::move(isApplicationActive)), m_delays(delays) {
+  m_oneShot.setSingleShot(true);
+  m_oneShot.setTimerType(Qt::PreciseTimer);
+  connect(&m_oneShot, &QTimer::timeout, this, [this] { m_refresh(); });
+  connect(&m_periodic, &QTimer::timeout, this, &DataRefreshScheduler::periodicTick);
+}
+
+void DataRefreshScheduler::scheduleDataRefresh(std::chrono::milliseconds delay) {
+  // Restarting the one timer turns a burst of requests into one refresh.
+  m_oneShot.start(delay);
+}
+
+void DataRefreshScheduler::startPeriodicDataRefresh(std::chrono::milliseconds interval) {
+  m_periodic.start(interval);
+  PerfTrace::log("KelvraApp periodic data refresh interval set to " +
+                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(interval).count()) + "s");
+}
+
+void DataRefreshScheduler::cancelAll() {
+  m_oneShot.stop();
+  m_periodic.stop();
+}
+
+void DataRefreshScheduler::sessionRecorded() {
+  if (m_isActive()) {
+    scheduleDataRefresh(m_delays.afterRecordedSession);
+  } else {
+    m_pendingWhileInactive = true;
+  }
+}
+
+void DataRefreshScheduler::applicationBecameActive() {
+  if (!m_pendingWhileInactive) return;
+  m_pendingWhileInactive = false;
+  scheduleDataRefresh(m_delays.afterActivation);
+}
+
+void DataRefreshScheduler::periodicTick() {
+  if (m_isActive()) {
+    m_refresh();
+  } else {
+    m_pendingWhileInactive = true;
+  }
+}
+
+}  // namespace kelvra

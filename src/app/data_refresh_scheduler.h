@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+namespace kelvra {
+
+// Decides when the screens reload. A refresh is one call of `refresh` (the
+// filter store's token increment). Recorded sessions are debounced, the
+// periodic loop only flags while the application is inactive, and a refresh
+// owed while inactive runs once, shortly after the next activation.
+class DataRefreshScheduler : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Delays {
+    std::chrono::milliseconds afterRecordedSession{1500};
+    std::chrono::milliseconds afterActivation{2000};
+  };
+
+  DataRefreshScheduler(std::function<void()> refresh, std::function<bool()> isApplicationActive,
+                       Delays delays, QObject* parent = nullptr);
+  DataRefreshScheduler(std::function<void()> refresh, std::function<bool()> isApplicationActive,
+                       QObject* parent = nullptr)
+      : DataRefreshScheduler(std::move(refresh), std::move(isApplicationActive), Delays{}, parent) {}
+
+  // Replaces any scheduled one-shot refresh with one after `delay`.
+  void scheduleDataRefresh(std::chrono::milliseconds delay);
+  // (Re)starts the periodic loop; the first tick comes one interval after.
+  void startPeriodicDataRefresh(std::chrono::milliseconds interval);
+  // Cancels both the scheduled refresh and the loop.
+  void cancelAll();
+
+  void sessionRecorded();
+  void applicationBecameActive();
+
+  bool pendingWhileInactive() const { return m_pendingWhileInactive; }
+  bool isPeriodicRunning() const { return m_periodic.isActive(); }
+
+ private:
+  void periodicTick();
+
+  std::function<void()> m_refresh;
+  std::function<bool()> m_isActive;
+  Delays m_delays;
+  QTimer m_oneShot;
+  QTimer m_periodic;
+  bool m_pendingWhileInactive = false;
+};
+
+}  // namespace kelvra

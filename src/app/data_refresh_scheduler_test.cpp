@@ -1,0 +1,76 @@
+#include "app/data_refresh_scheduler.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace kelvra {
+namespace {
+
+using namespace std::chrono_literals;
+
+void pumpFor(int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition() && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return condition();
+}
+
+// Delays are scaled down 100-fold; the order of events is what is tested.
+struct Fixture {
+  int refreshes = 0;
+  bool active = true;
+  DataRefreshScheduler scheduler{[this] { ++refreshes; }, [this] { return active; }, {15ms, 20ms}};
+};
+
+TEST(DataRefreshSchedulerTest, BurstOfSessionsGivesOneRefreshAfterTheLast) {
+  Fixture f;
+  // No events run between the calls, so only the restart can explain one refresh.
+  f.scheduler.sessionRecorded();
+  f.scheduler.sessionRecorded();
+  f.scheduler.sessionRecorded();
+  EXPECT_EQ(f.refreshes, 0);
+  ASSERT_TRUE(pumpUntil([&] { return f.refreshes > 0; }));
+  pumpFor(40);
+  EXPECT_EQ(f.refreshes, 1);
+}
+
+TEST(DataRefreshSchedulerTest, InactiveSessionsRefreshOnceAfterActivation) {
+  Fixture f;
+  f.active = false;
+  f.scheduler.sessionRecorded();
+  f.scheduler.sessionRecorded();
+  pumpFor(40);
+  EXPECT_EQ(f.refreshes, 0);
+  EXPECT_TRUE(f.scheduler.pendingWhileInactive());
+  f.active = true;
+  f.scheduler.applicationBecameActive();
+  f.scheduler.applicationBecameActive();  // nothing more is owed
+  ASSERT_TRUE(pumpUntil([&] { return f.refreshes > 0; }));
+  pumpFor(40);
+  EXPECT_EQ(f.refreshes, 1);
+  EXPECT_FALSE(f.scheduler.pendingWhileInactive());
+}
+
+TEST(DataRefreshSchedulerTest, PeriodicLoopFlagsWhileInactiveAndCancels) {
+  Fixture f;
+  f.scheduler.startPeriodicDataRefresh(10ms);
+  EXPECT_EQ(f.refreshes, 0);  // the first tick is one interval away
+  ASSERT_TRUE(pumpUntil([&] { return f.refreshes >= 2; }));
+  f.active = false;
+  const int before = f.refreshes;
+  ASSERT_TRUE(pumpUntil([&] { return f.scheduler.pendingWhileInactive(); }));
+  EXPECT_EQ(f.refreshes, before);
+  f.scheduler.cancelAll();
+  EXPECT_FALSE(f.scheduler.isPeriodicRunning());
+}
+
+}  // namespace
+}  // namespace kelvra

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelvra {
+
+class PreferencesStore;
+
+struct OnboardingFeature {
+  std::string icon;
+  std::string text;
+};
+
+struct OnboardingPage {
+  std::string icon;
+  std::string tag;  // as stored: "09 / REPORTS"
+  std::string title;
+  std::string subtitle;
+  std::vector<OnboardingFeature> features;
+  std::string screenshot;  // empty: none
+  bool alignsHeaderWithScreenshotSlides = false;
+  bool showsDomainHelperSetup = false;
+  bool usesAppIcon = false;
+};
+
+// The fixed tour, as stored (13 pages).
+const std::vector<OnboardingPage>& onboardingPageTable();
+// The pages shown: the telemetry page dropped, tags renumbered by position.
+std::vector<OnboardingPage> visibleOnboardingPages();
+// "08 / REPORTS" from position 8 and the stored "09 / REPORTS".
+std::string renumberedTag(const std::string& storedTag, int position);
+
+// First-run onboarding: steps through the visible pages to a closing step.
+// Finishing stores hasCompletedMacOnboarding; the demo card does not.
+class OnboardingModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QVariantList pages READ pages CONSTANT)
+  Q_PROPERTY(int stepCount READ stepCount CONSTANT)
+  Q_PROPERTY(int currentPage READ currentPage NOTIFY currentPageChanged)
+  Q_PROPERTY(bool isClosingStep READ isClosingStep NOTIFY currentPageChanged)
+  Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY currentPageChanged)
+  Q_PROPERTY(QString continueTitle READ continueTitle NOTIFY currentPageChanged)
+  Q_PROPERTY(QString continueIcon READ continueIcon NOTIFY currentPageChanged)
+  Q_PROPERTY(bool isInstallingDomainHelper READ isInstallingDomainHelper NOTIFY domainHelperChanged)
+  Q_PROPERTY(QString domainHelperStatus READ domainHelperStatus NOTIFY domainHelperChanged)
+
+ public:
+  // Installs the website-blocking helper; calls `done` on the main thread
+  // with an empty text on success or the error's description.
+  using HelperInstaller = std::function<void(std::function<void(QString error)> done)>;
+
+  OnboardingModel(std::shared_ptr<PreferencesStore> preferences, HelperInstaller installer,
+                  QObject* parent = nullptr);
+
+  QVariantList pages() const;
+  int stepCount() const;  // pages + the closing step
+  int currentPage() const { return m_currentPage; }
+  bool isClosingStep() const;
+  bool canGoBack() const { return m_currentPage >= 1; }
+  QString continueTitle() const;
+  QString continueIcon() const;
+  bool isInstallingDomainHelper() const { return m_installing; }
+  QString domainHelperStatus() const;
+
+  Q_INVOKABLE void advance();
+  Q_INVOKABLE void goBack();
+  Q_INVOKABLE void startDemo();
+  Q_INVOKABLE void installDomainHelper();
+  // Back to the first page, as a new showing starts.
+  Q_INVOKABLE void restart();
+
+ Q_SIGNALS:
+  void currentPageChanged();
+  void domainHelperChanged();
+  void completed();
+  void demoRequested();
+
+ private:
+  std::shared_ptr<PreferencesStore> m_preferences;
+  HelperInstaller m_installer;
+  std::vector<OnboardingPage> m_pages;
+  int m_currentPage = 0;
+  bool m_installing = false;
+  QString m_helperStatus;
+};
+
+}  // namespace kelvra

@@ -1,0 +1,68 @@
+#include "app/onboarding_model.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "base/preferences.h"
+
+namespace kelvra {
+namespace {
+
+TEST(OnboardingTest, VisiblePagesDropTelemetryAndRenumber) {
+  const auto pages = visibleOnboardingPages();
+  ASSERT_EQ(pages.size(), 12u);
+  EXPECT_EQ(pages.front().tag, "01 / WELCOME");
+  EXPECT_EQ(pages[7].tag, "08 / REPORTS");
+  EXPECT_EQ(pages.back().tag, "12 / OPTIONAL");
+  for (const auto& page : pages) EXPECT_NE(page.screenshot, "OnboardingPaddox");
+  EXPECT_EQ(renumberedTag("  03 /  DETAILS  ", 3), "03 / DETAILS");
+  EXPECT_EQ(renumberedTag(" NOSLASH ", 4), "04 / NOSLASH");
+  EXPECT_EQ(renumberedTag("9 / ", 10), "10 / 9 / ");
+}
+
+TEST(OnboardingTest, StepsFinishOnlyFromTheClosingStep) {
+  auto prefs = std::make_shared<InMemoryPreferencesStore>();
+  OnboardingModel model(prefs, nullptr);
+  QSignalSpy completed(&model, &OnboardingModel::completed);
+  EXPECT_EQ(model.stepCount(), 13);
+  EXPECT_FALSE(model.canGoBack());
+  model.goBack();
+  EXPECT_EQ(model.currentPage(), 0);
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(model.continueTitle(), QStringLiteral("Continue"));
+    model.advance();
+  }
+  EXPECT_TRUE(model.isClosingStep());
+  EXPECT_TRUE(model.canGoBack());
+  EXPECT_EQ(model.continueTitle(), QStringLiteral("Enter kelvra"));
+  EXPECT_EQ(model.continueIcon(), QStringLiteral("arrow.right"));
+  EXPECT_FALSE(prefs->boolValue("hasCompletedMacOnboarding"));
+  model.advance();
+  EXPECT_EQ(prefs->boolValue("hasCompletedMacOnboarding"), true);
+  EXPECT_EQ(completed.count(), 1);
+}
+
+TEST(OnboardingTest, DemoWritesNothingAndHelperReportsItsOutcome) {
+  auto prefs = std::make_shared<InMemoryPreferencesStore>();
+  std::function<void(QString)> finish;
+  OnboardingModel model(prefs, [&](std::function<void(QString)> done) { finish = std::move(done); });
+  QSignalSpy demo(&model, &OnboardingModel::demoRequested);
+  model.startDemo();
+  EXPECT_EQ(demo.count(), 1);
+  EXPECT_FALSE(prefs->contains("hasCompletedMacOnboarding"));
+
+  EXPECT_TRUE(model.domainHelperStatus().startsWith(QStringLiteral("You can skip this")));
+  model.installDomainHelper();
+  EXPECT_TRUE(model.isInstallingDomainHelper());
+  model.installDomainHelper();  // one run at a time
+  finish(QStringLiteral("Authorization was cancelled."));
+  EXPECT_FALSE(model.isInstallingDomainHelper());
+  EXPECT_EQ(model.domainHelperStatus(), QStringLiteral("Authorization was cancelled."));
+  model.installDomainHelper();
+  finish(QString());
+  EXPECT_EQ(model.domainHelperStatus(), QStringLiteral("Helper installed. Website block-list updates will be prompt-free."));
+}
+
+}  // namespace
+}  // namespace kelvra
