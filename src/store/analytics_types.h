@@ -1,0 +1,200 @@
+#pragma once
+
+// Result records of the composite and analytic operations of the screen-time
+// data service. Immutable values built whole by the service.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/models.h"
+
+namespace kelvra {
+
+struct LongestSession {
+  std::string appName;
+  double durationSeconds = 0;
+  Date startDate{};
+};
+
+struct PeriodSummary {
+  TimeGranularity granularity = TimeGranularity::day;
+  double totalSeconds = 0;
+  double previousTotalSeconds = 0;
+  int peakHour = 0;
+  double peakHourSeconds = 0;
+  int appsUsedCount = 0;
+  std::string topAppName;
+  double topAppSeconds = 0;
+};
+
+enum class InsightSentiment { positive, negative, neutral };
+
+struct Insight {
+  std::string id = makeUuid();
+  std::string icon;
+  std::string text;
+  InsightSentiment sentiment = InsightSentiment::neutral;
+};
+
+struct WeekdayAverage {
+  int weekday = 0;
+  double averageSeconds = 0;
+  std::string topApp;
+  int id() const { return weekday; }
+};
+
+struct DailyAppBreakdown {
+  std::string id = makeUuid();
+  Date date{};
+  std::string appName;
+  double totalSeconds = 0;
+};
+
+struct HeatmapCellAppUsage {
+  int weekday = 0;
+  int hour = 0;
+  std::string appName;
+  double totalSeconds = 0;
+  std::string id() const;  // "0-0-com.x"
+};
+
+struct HourlyAppUsage {
+  int hour = 0;
+  std::string appName;
+  double totalSeconds = 0;
+  std::string id() const;  // "9-com.x"
+};
+
+struct AppTransition {
+  std::string fromApp;
+  std::string toApp;
+  int count = 0;
+  std::string id() const;  // "com.a→com.b"
+};
+
+struct AppDelta {
+  std::string appName;
+  double currentSeconds = 0;
+  double previousSeconds = 0;
+  const std::string& id() const { return appName; }
+};
+
+struct PeriodDelta {
+  double currentTotalSeconds = 0;
+  double previousTotalSeconds = 0;
+  double percentChange = 0;
+  int currentAppsUsed = 0;
+  int previousAppsUsed = 0;
+  std::vector<AppDelta> appDeltas;
+};
+
+struct RawSession {
+  std::string id = makeUuid();
+  std::string appName;
+  Date startTime{};
+  Date endTime{};
+  double durationSeconds = 0;
+};
+
+struct ContextSwitchPoint {
+  Date date{};
+  int hour = 0;
+  int switchCount = 0;
+  std::string id() const;  // "2025-03-03 00:00:00 +0000-10"
+};
+
+struct AppCategoryMapping {
+  std::string appName;
+  std::string category;
+  const std::string& id() const { return appName; }
+  friend bool operator==(const AppCategoryMapping&, const AppCategoryMapping&) = default;
+};
+
+struct DashboardCompositeData {
+  DashboardSummary summary;
+  std::vector<AppUsageSummary> topApps;
+  std::optional<LongestSession> longestSession;
+  PeriodSummary periodSummary;
+  std::vector<SparklinePoint> sparklinePoints;
+  std::vector<SparklinePoint> hourlyTrendPoints;
+  std::vector<HeatmapCell> heatmapCells;
+  double heatmapMax = 0;
+  std::vector<Insight> insights;
+  std::optional<PeriodDelta> periodDelta;
+};
+
+struct ReportScreenData {
+  std::vector<AppUsageSummary> topApps;
+  std::vector<CategoryUsageSummary> topCategories;
+  std::vector<TrendPoint> trendPoints;
+  PeriodSummary periodSummary;
+  std::vector<WeekdayAverage> weekdayAverages;
+};
+
+struct ReviewScreenData {
+  std::vector<AppUsageSummary> topApps;
+  std::vector<CategoryUsageSummary> topCategories;
+  std::vector<TrendPoint> trendPoints;
+  std::vector<HeatmapCell> heatmapCells;
+  PeriodSummary periodSummary;
+  std::vector<DailyAppBreakdown> dailyBreakdown;
+};
+
+struct TrendScreenData {
+  std::vector<TrendPoint> trend;
+  std::vector<DailyAppBreakdown> dailyBreakdown;
+  std::vector<HourlyAppUsage> hourlyAppData;
+};
+
+struct TodaySummary {
+  double todayTotalSeconds = 0;
+  double yesterdayTotalSeconds = 0;
+  int peakHour = 0;
+  double peakHourSeconds = 0;
+  int appsUsedCount = 0;
+  std::string topAppName;
+  double topAppSeconds = 0;
+};
+
+// Calendar screens; days keyed by their local start.
+struct CalendarMonthData {
+  std::map<Date, double> dailyTotals;
+  std::map<Date, std::vector<DailyAppBreakdown>> dailyApps;
+};
+
+struct CalendarWeekData {
+  std::map<Date, std::vector<HourlyAppUsage>> hourlyByDay;
+  std::map<Date, std::vector<RawSession>> rawSessionsByDay;
+};
+
+struct CalendarDayData {
+  std::vector<HourlyAppUsage> hourlyData;
+  std::vector<RawSession> sessions;
+};
+
+struct DetailsScreenData {
+  std::vector<RawSession> sessions;
+  int totalSessionCount = 0;
+  double totalSeconds = 0;
+  int uniqueAppCount = 0;
+  std::vector<AppUsageSummary> appFilterOptions;
+};
+
+struct DetailsAnalyticsData {
+  std::vector<ContextSwitchPoint> contextSwitches;
+  std::vector<AppTransition> transitions;
+};
+
+// One row of the snapshot roll-up query; NaN seconds never compare equal.
+struct ScreenTimeSnapshotRollupRow {
+  std::string day;
+  int hour = 0;
+  std::string appName;
+  double totalSeconds = 0;
+  int sessionCount = 0;
+  friend bool operator==(const ScreenTimeSnapshotRollupRow&, const ScreenTimeSnapshotRollupRow&) = default;
+};
+
+}  // namespace kelvra

@@ -1,0 +1,246 @@
+#include "store/sqlite_screen_time_data_service.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "store/history_store.h"
+#include "store/internal/sqlite_message.h"
+#include "store/screen_time_data_error.h"
+#include "store/text.h"
+
+namespace kelvra {
+namespace {
+
+const char* const kRequiredUsageColumns[] = {"app_name", "duration_seconds", "start_time", "stream_type"};
+
+std::string join(const std::vector<std::string>& items, const char* separator) {
+  std::string out;
+  for (const auto& item : items) {
+    if (!out.empty()) out += separator;
+    out += item;
+  }
+  return out;
+}
+
+[[noreturn]] void throwOpenError(const sql::SqlError& error, const std::string& path) {
+  if (error.isPermission()) throw ScreenTimeDataError::permissionDenied(path);
+  throw ScreenTimeDataError::sqlite(path, internal::sqliteMessage(error));
+}
+
+}  // namespace
+
+std::string fallbackAppDisplayName(const std::string& appName) {
+  if (appName == "Other" || appName == "Unknown" || appName.find('.') == std::string::npos) return appName;
+  std::string last;
+  std::size_t start = 0;
+  while (start <= appName.size()) {
+    const auto dot = appName.find('.', start);
+    const auto piece = appName.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (!piece.empty()) last = piece;
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return last.empty() ? appName : last;
+}
+
+SQLiteScreenTimeDataService::SQLiteScreenTimeDataService(std::optional<std::string> overridePath,
+                                                         Dependencies dependencies)
+    : m_overridePath(std::move(overridePath)),
+      m_categories(std::move(dependencies.categories)),
+      m_clock(std::move(dependencies.clock)),
+      m_calendar(std::move(dependencies.calendar)),
+      m_displayName(std::move(dependencies.displayName)),
+      m_isBundleIdentifier(std::move(dependencies.isBundleIdentifier)) {
+  if (!m_clock) m_clock = std::shared_ptr<const Clock>(&Clock::system(), [](const Clock*) {});
+  if (!m_calendar) m_calendar = std::make_shared<LocalCalendar>();
+  if (!m_displayName) m_displayName = fallbackAppDisplayName;
+  if (!m_isBundleIdentifier) {
+    m_isBundleIdentifier = [](const std::string& name) { return name.find('.') != std::string::npos; };
+  }
+}
+
+std::optional<std::string> SQLiteScreenTimeDataService::environmentOverridePath() {
+  const char* allow = std::getenv("KELVRA_ALLOW_SCREENTIME_DB_PATH");
+  if (!allow || std::string_view(allow) != "1") return std::nullopt;
+  const char* path = std::getenv("SCREENTIME_DB_PATH");
+  if (!path) return std::nullopt;
+  return std::string(path);
+}
+
+bool SQLiteScreenTimeDataService::hasUsageTable(const std::filesystem::path& path) {
+  std::optional<sql::Database> db;
+  try {
+    db.emplace(sql::Database::open(path, {.mode = sql::OpenMode::ReadOnly, .busyTimeoutMs = 0}));
+  } catch (const sql::SqlError& error) {
+    throwOpenError(error, path.string());
+  }
+  return SQLiteRunner::tableExists(*db, "usage");
+}
+
+ResolvedDatabase SQLiteScreenTimeDataService::resolveDatabase(const std::optional<std::string>& overridePath) {
+  if (overridePath) {
+    const std::filesystem::path path = expandTilde(*overridePath);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+      throw ScreenTimeDataError::databaseNotFound({"SCREENTIME_DB_PATH=" + path.string()});
+    }
+    if (hasUsageTable(path)) return {path};
+    throw ScreenTimeDataError::schemaMismatch(
+        path.string(),
+        "Expected a normalized 'usage' table. If this is a raw export, ensure the full SQLite file was copied "
+        "(including current schema).");
+  }
+  // Only the canonical file: a database picked up from the working folder
+  // would let whatever file sits there answer for the user's data.
+  std::filesystem::path canonical;
+  try {
+    const auto folder = HistoryStore::applicationSupportDirectory();
+    canonical = folder / "screentime.db";
+    std::error_code ec;
+    if (std::filesystem::exists(canonical, ec)) hasUsageTable(canonical);  // surfaces permission errors
+    HistoryStore::ensureScreenTimeSchema(canonical);
+  } catch (const ScreenTimeDataError&) {
+    throw;
+  } catch (const std::exception& error) {
+    const auto path = canonical.empty() ? std::string("screentime.db") : canonical.string();
+    throw ScreenTimeDataError::sqlite(path, error.what());
+  }
+  return {canonical};
+}
+
+void SQLiteScreenTimeDataService::validateUsageColumns(sql::Database& db, const std::string& path) {
+  const auto present = SQLiteRunner::columnNames(db, "usage");
+  std::vector<std::string> missing;
+  for (const char* column : kRequiredUsageColumns) {
+    if (!present.count(column)) missing.emplace_back(column);
+  }
+  if (missing.empty()) return;
+  std::sort(missing.begin(), missing.end());
+  const std::vector<std::string> available(present.begin(), present.end());
+  throw ScreenTimeDataError::schemaMismatch(
+      path, "Missing usage columns: " + join(missing, ", ") + ". Available columns: [" + join(available, ", ") + "].");
+}
+
+std::unique_ptr<SQLiteScreenTimeDataService::Connection> SQLiteScreenTimeDataService::openConnection(
+    bool categoryMap) const {
+  const auto resolved = resolveDatabase(m_overridePath);
+  const std::string path = resolved.url.string();
+  std::unique_ptr<Connection> connection;
+  try {
+    connection = std::unique_ptr<Connection>(
+        new Connection{sql::Database::open(resolved.url, {.mode = sql::OpenMode::ReadOnly, .busyTimeoutMs = 5000}),
+                       {}});
+  } catch (const sql::SqlError& error) {
+    throwOpenError(error, path);
+  }
+  validateUsageColumns(connection->db, path);
+  if (categoryMap) {
+    try {
+      if (!m_categories) throw ScreenTimeDataError::sqlite(path, "No category store");
+      m_categories->loadIntoConnection(connection->db, path);
+    } catch (const std::exception& error) {
+      throw ScreenTimeDataError::sqlite(
+          path, "Failed to install temporary category mappings. Underlying error: " + dataLoadErrorMessage(error));
+    }
+  }
+  connection->context = SQLiteConnectionContext{resolved.url, categoryMap, &connection->db};
+  return connection;
+}
+
+bool SQLiteScreenTimeDataService::rollupsReady(sql::Database& db) {
+  if (!SQLiteRunner::tableExists(db, "usage_hourly_app_rollups")) return false;
+  if (!SQLiteRunner::tableExists(db, "usage_rollup_meta")) return false;
+  try {
+    bool found = false;
+    SQLiteRunner::queryRows(db, "SELECT 1 FROM usage_rollup_meta WHERE key = 'hourly_app_backfilled_v2' LIMIT 1", {},
+                            [&](const sql::Statement&) { found = true; });
+    return found;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool SQLiteScreenTimeDataService::canUseRollups(const FilterSnapshot& filters, sql::Database& db) {
+  if (!filters.selectedCategories.empty() || !filters.selectedHeatmapCells.empty() ||
+      !filters.timeOfDayRanges.empty() || !filters.weekdayFilter.empty() || filters.minDurationSeconds ||
+      filters.maxDurationSeconds) {
+    return false;
+  }
+  return rollupsReady(db);
+}
+
+bool SQLiteScreenTimeDataService::hasDirectObservations(sql::Database& db, const std::string& start,
+                                                        const std::string& end) {
+  bool found = false;
+  SQLiteRunner::queryRows(db,
+                          "SELECT 1\nFROM usage\nWHERE metadata_hash = 'direct_observation'\n  AND start_time >= ?\n"
+                          "  AND start_time < ?\nLIMIT 1",
+                          {SQLiteBinding::text(start), SQLiteBinding::text(end)},
+                          [&](const sql::Statement&) { found = true; });
+  return found;
+}
+
+std::pair<std::string, std::string> SQLiteScreenTimeDataService::startTimeBounds(const FilterSnapshot& filters) const {
+  const Date start = m_calendar->startOfDay(filters.startDate);
+  const Date endDay = m_calendar->startOfDay(filters.endDate);
+  const Date end = m_calendar->addDays(endDay, 1).value_or(endDay);
+  return {formatLocalTimestamp(start), formatLocalTimestamp(end)};
+}
+
+std::string SQLiteScreenTimeDataService::formatLocalTimestamp(Date date) const {
+  return m_calendar->formatTimestamp(date);
+}
+
+// ---- category mappings ------------------------------------------------------
+
+std::vector<AppCategoryMapping> SQLiteScreenTimeDataService::fetchCategoryMappings() {
+  return m_categories->allMappings();
+}
+
+void SQLiteScreenTimeDataService::setCategoryMapping(const std::string& appName, const std::string& category) {
+  const auto name = trimWhitespaceAndNewlines(appName);
+  const auto trimmedCategory = trimWhitespaceAndNewlines(category);
+  if (name.empty()) return;
+  if (trimmedCategory.empty()) {
+    removeCategoryMapping(name);
+    return;
+  }
+  m_categories->setCategory(name, trimmedCategory);
+}
+
+void SQLiteScreenTimeDataService::removeCategoryMapping(const std::string& appName) {
+  const auto name = trimWhitespaceAndNewlines(appName);
+  if (name.empty()) return;
+  m_categories->removeMapping(name);
+}
+
+// ---- input statistics ---------------------------------------------------------
+
+namespace {
+[[noreturn]] void inputUnavailable() {
+  throw ScreenTimeDataError::sqlite("input-tracking.db", "Input statistics are not available");
+}
+}  // namespace
+
+std::vector<CursorHeatmapBin> SQLiteScreenTimeDataService::fetchCursorHeatmapBins(Date, Date, std::optional<int>,
+                                                                                  const std::optional<std::string>&) {
+  inputUnavailable();
+}
+std::vector<TypedWordRow> SQLiteScreenTimeDataService::fetchTopTypedWords(Date, Date,
+                                                                          const std::optional<std::string>&, int) {
+  inputUnavailable();
+}
+std::vector<TypedKeyRow> SQLiteScreenTimeDataService::fetchTopKeyCodes(Date, Date, int) { inputUnavailable(); }
+std::vector<IntensityPoint> SQLiteScreenTimeDataService::fetchTypingIntensity(Date, Date, bool) { inputUnavailable(); }
+std::vector<int> SQLiteScreenTimeDataService::fetchInputScreenIDs(Date, Date) { inputUnavailable(); }
+std::vector<std::string> SQLiteScreenTimeDataService::fetchInputBundleIDs(Date, Date) { inputUnavailable(); }
+std::vector<ClickLocation> SQLiteScreenTimeDataService::fetchClickLocations(Date, Date, std::optional<int>,
+                                                                            const std::optional<std::string>&, int) {
+  inputUnavailable();
+}
+std::vector<RawKeystrokeEvent> SQLiteScreenTimeDataService::fetchRawKeystrokeEvents(Date, Date, int) {
+  inputUnavailable();
+}
+std::vector<RawMouseEvent> SQLiteScreenTimeDataService::fetchRawMouseEvents(Date, Date, int) { inputUnavailable(); }
+
+}  // namespace kelvra

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "base/clock.h"
+#include "base/perf_trace.h"
+#include "sql/database.h"
+#include "store/category_mapping_source.h"
+#include "store/local_calendar.h"
+#include "store/screen_time_data_serving.h"
+#include "store/sqlite_runner.h"
+
+namespace kelvra {
+
+struct ResolvedDatabase {
+  std::filesystem::path url;
+};
+
+// The app's display name for exports and insight sentences: the shell binds
+// it to the app registry; the fallback is the last non-empty "."-separated
+// piece, with "Other", "Unknown" and names without a dot unchanged.
+using AppDisplayNameFunction = std::function<std::string(const std::string&)>;
+std::string fallbackAppDisplayName(const std::string& appName);
+
+// The SQLite implementation of the screen-time data service. Holds no
+// connection and no cache: every operation resolves the database (applying
+// the schema to the canonical file), opens one fresh read-only connection,
+// runs its statements one after another and closes it. Any number of
+// operations may run at once on different threads.
+class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
+ public:
+  struct Dependencies {
+    std::shared_ptr<CategoryMappingSource> categories{};  // required
+    std::shared_ptr<const Clock> clock{};               // the system clock when null
+    std::shared_ptr<const LocalCalendar> calendar{};    // the process's zone when null
+    AppDisplayNameFunction displayName{};               // fallbackAppDisplayName when empty
+    std::function<bool(const std::string&)> isBundleIdentifier{};  // "contains a dot" when empty
+  };
+
+  SQLiteScreenTimeDataService(std::optional<std::string> overridePath, Dependencies dependencies);
+
+  const std::optional<std::string>& overridePath() const { return m_overridePath; }
+  const LocalCalendar& calendar() const { return *m_calendar; }
+
+  // SCREENTIME_DB_PATH, honoured only when KELVRA_ALLOW_SCREENTIME_DB_PATH is exactly "1".
+  static std::optional<std::string> environmentOverridePath();
+  // The override (never created or migrated) or the canonical screentime.db
+  // in the data folder, with its schema applied. Nothing else is searched.
+  static ResolvedDatabase resolveDatabase(const std::optional<std::string>& overridePath);
+  static bool hasUsageTable(const std::filesystem::path& path);
+  static void validateUsageColumns(sql::Database& db, const std::string& path);
+
+  struct Connection {
+    sql::Database db;
+    SQLiteConnectionContext context;
+  };
+  std::unique_ptr<Connection> openConnection(bool categoryMap) const;
+
+  // Runs `body(SQLiteConnectionContext&)` on a fresh read connection with the
+  // "SQLite query" trace around it; the connection is closed when the body
+  // returns or throws.
+  template <typename Body>
+  auto withReadConnection(const std::string& caller, bool categoryMap, Body&& body) const {
+    const std::string detail = "caller=" + caller + " categoryMap=" + (categoryMap ? "true" : "false");
+    const double start = PerfTrace::begin("SQLite query", detail);
+    struct EndTrace {
+      double start;
+      std::string caller;
+      ~EndTrace() { PerfTrace::end("SQLite query", start, "caller=" + caller); }
+    } endTrace{start, caller};
+    auto connection = openConnection(categoryMap);
+    return body(connection->context);
+  }
+
+  static bool rollupsReady(sql::Database& db);
+  static bool canUseRollups(const FilterSnapshot& filters, sql::Database& db);
+  static bool hasDirectObservations(sql::Database& db, const std::string& start, const std::string& end);
+  std::pair<std::string, std::string> startTimeBounds(const FilterSnapshot& filters) const;
+  std::string formatLocalTimestamp(Date date) const;
+
+  // ScreenTimeDataServing
+  DashboardCompositeData fetchDashboardComposite(const FilterSnapshot& filters, int topAppsLimit) override;
+  ReportScreenData fetchReportCore(const FilterSnapshot& filters, int topAppsLimit, int topCategoriesLimit) override;
+  ReviewScreenData fetchReviewData(const FilterSnapshot& filters, int topAppsLimit, int topCategoriesLimit,
+                                   int dailyTopN) override;
+  TrendScreenData fetchTrendData(const FilterSnapshot& filters, int topN) override;
+  CalendarMonthData fetchCalendarMonthData(const FilterSnapshot& filters, int topN) override;
+  CalendarDayData fetchCalendarDayData(Date date) override;
+  CalendarWeekData fetchCalendarWeekData(Date weekStart) override;
+  DetailsScreenData fetchDetailsData(const FilterSnapshot& filters, const std::optional<std::string>& selectedApp,
+                                     int sessionLimit) override;
+  DetailsAnalyticsData fetchDetailsAnalytics(const FilterSnapshot& filters) override;
+  DashboardSummary fetchDashboardSummary(const FilterSnapshot& filters) override;
+  std::vector<TrendPoint> fetchTrend(const FilterSnapshot& filters) override;
+  std::vector<AppUsageSummary> fetchTopApps(const FilterSnapshot& filters, int limit) override;
+  std::vector<CategoryUsageSummary> fetchTopCategories(const FilterSnapshot& filters, int limit) override;
+  std::vector<SessionBucket> fetchSessionBuckets(const FilterSnapshot& filters) override;
+  std::vector<HeatmapCell> fetchHeatmap(const FilterSnapshot& filters) override;
+  std::vector<HeatmapCellAppUsage> fetchHeatmapCellAppUsage(const FilterSnapshot& filters) override;
+  std::vector<FocusDay> fetchFocusDays(const FilterSnapshot& filters) override;
+  std::vector<HourlyAppUsage> fetchHourlyAppUsage(Date day) override;
+  std::vector<AppCategoryMapping> fetchCategoryMappings() override;
+  void setCategoryMapping(const std::string& appName, const std::string& category) override;
+  void removeCategoryMapping(const std::string& appName) override;
+  TodaySummary fetchTodaySummary() override;
+  std::vector<ContextSwitchPoint> fetchContextSwitchRate(const FilterSnapshot& filters) override;
+  std::vector<AppTransition> fetchAppTransitions(const FilterSnapshot& filters, int limit) override;
+  PeriodDelta fetchPeriodComparison(const FilterSnapshot& current, const FilterSnapshot& previous) override;
+  std::vector<RawSession> fetchRawSessions(const FilterSnapshot& filters) override;
+
+  // Input statistics belong to input tracking; until it is wired in these
+  // throw ScreenTimeDataError::sqlite with "Input statistics are not available".
+  std::vector<CursorHeatmapBin> fetchCursorHeatmapBins(Date from, Date to, std::optional<int> screenID,
+                                                       const std::optional<std::string>& bundleID) override;
+  std::vector<TypedWordRow> fetchTopTypedWords(Date from, Date to, const std::optional<std::string>& bundleID,
+                                               int limit) override;
+  std::vector<TypedKeyRow> fetchTopKeyCodes(Date from, Date to, int limit) override;
+  std::vector<IntensityPoint> fetchTypingIntensity(Date from, Date to, bool hourly) override;
+  std::vector<int> fetchInputScreenIDs(Date from, Date to) override;
+  std::vector<std::string> fetchInputBundleIDs(Date from, Date to) override;
+  std::vector<ClickLocation> fetchClickLocations(Date from, Date to, std::optional<int> screenID,
+                                                 const std::optional<std::string>& bundleID, int limit) override;
+  std::vector<RawKeystrokeEvent> fetchRawKeystrokeEvents(Date from, Date to, int limit) override;
+  std::vector<RawMouseEvent> fetchRawMouseEvents(Date from, Date to, int limit) override;
+
+ private:
+  std::optional<std::string> m_overridePath;
+  std::shared_ptr<CategoryMappingSource> m_categories;
+  std::shared_ptr<const Clock> m_clock;
+  std::shared_ptr<const LocalCalendar> m_calendar;
+  AppDisplayNameFunction m_displayName;
+  std::function<bool(const std::string&)> m_isBundleIdentifier;
+};
+
+}  // namespace kelvra

@@ -1,0 +1,79 @@
+// Benchmarks of the screen-time store on a year of realistic usage, made by
+// scripts/generate-usage.py (or the database named by KELVRA_BENCH_DB).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+
+#include "sql/database.h"
+#include "store/history_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path benchFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return fs::path(tmp && *tmp ? tmp : "/tmp") / "kelvra-store-bench";
+}
+
+// The year database, generated once and kept between runs.
+const fs::path& yearDatabase() {
+  static fs::path path;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (const char* given = std::getenv("KELVRA_BENCH_DB"); given && *given) {
+      path = given;
+      return;
+    }
+    fs::create_directories(benchFolder());
+    path = benchFolder() / "screentime-year.db";
+    if (!fs::exists(path)) {
+      const std::string command = "python3 '" KELVRA_SOURCE_DIR "/scripts/generate-usage.py' '" + path.string() +
+                                  "' --days 365 --end 2024-06-30 --seed 7";
+      if (std::system(command.c_str()) != 0) {
+        std::cerr << "generating the benchmark database failed\n";
+        std::exit(1);
+      }
+    }
+    kelvra::HistoryStore::ensureScreenTimeSchema(path);  // builds the roll-ups once
+  });
+  return path;
+}
+
+// A private copy for benchmarks that write.
+fs::path workingCopy(const std::string& name) {
+  const auto copy = benchFolder() / name;
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
+  auto source = kelvra::sql::Database::open(yearDatabase(), {.mode = kelvra::sql::OpenMode::ReadOnly});
+  auto target = kelvra::sql::Database::open(copy, {.mode = kelvra::sql::OpenMode::ReadWriteCreate});
+  source.backupTo(target);
+  return copy;
+}
+
+void BM_EnsureSchemaUpToDate(benchmark::State& state) {
+  const auto path = workingCopy("schema.db");
+  for (auto _ : state) kelvra::HistoryStore::ensureScreenTimeSchema(path);
+}
+BENCHMARK(BM_EnsureSchemaUpToDate)->Unit(benchmark::kMicrosecond);
+
+void BM_InsertUsageRowWithTriggers(benchmark::State& state) {
+  const auto path = workingCopy("insert.db");
+  auto db = kelvra::sql::Database::open(path, {.mode = kelvra::sql::OpenMode::ReadWrite});
+  auto insert = db.prepare(
+      "INSERT OR IGNORE INTO usage (app_name, duration_seconds, start_time, stream_type, source_timestamp, "
+      "device_id, metadata_hash) VALUES (?, ?, ?, 'app_usage', ?, 'bench', 'direct_observation')");
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    ++n;
+    insert.reset();
+    insert.bind(1, "org.gnome.Terminal").bind(2, 1800.0 + static_cast<double>(n % 7))
+        .bind(3, "2024-06-30T10:40:00").bind(4, 1719744000.0 + static_cast<double>(n));
+    insert.run();
+  }
+}
+BENCHMARK(BM_InsertUsageRowWithTriggers)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
