@@ -147,13 +147,15 @@ void ScreenTimeAutoSaveWriter::writeNow() {
   SnapshotInputs inputs;
   inputs.now = m_deps.clock->now();
   if (m_deps.trackerState) inputs.tracker = m_deps.trackerState();
-  if (m_deps.device) inputs.device = m_deps.device();
   inputs.historyDays = 365;
   inputs.snapshotFile = m_deps.snapshotFile;
   auto canonicalPath = m_deps.canonicalDatabasePath;
+  auto device = m_deps.device;
   auto source = m_dataService;
   m_deps.runInBackground(
-      [inputs, canonicalPath, source]() mutable {
+      [inputs, canonicalPath, device, source]() mutable {
+        // Both read files; neither belongs on the main thread.
+        inputs.device = device ? device() : DeviceInfo::current();
         if (canonicalPath) inputs.canonicalDatabasePath = canonicalPath();
         writeScreenTimeSnapshot(inputs, *source);
       },

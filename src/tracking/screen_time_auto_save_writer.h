@@ -36,7 +36,7 @@ class ScreenTimeAutoSaveWriter final : public QObject {
     Scheduler* scheduler = nullptr;
     const Clock* clock = nullptr;
     std::function<CurrentAppSnapshot()> trackerState;
-    std::function<SnapshotDevice()> device;
+    std::function<DeviceInfo()> device;  // DeviceInfo::current when empty
     std::function<std::string()> refreshSetting;  // the data refresh preference
     std::function<void()> prepareDatabase;        // makes sure screentime.db has its schema
     std::function<std::string()> canonicalDatabasePath;

@@ -33,6 +33,7 @@ class WriterTest : public ::testing::Test {
     deps.snapshotFile = dir / "kelvra/screen-time-snapshot.json";
     deps.canonicalDatabasePath = [] { return std::string("/data/screentime.db"); };
     deps.prepareDatabase = [] {};
+    deps.device = [] { return DeviceInfo{"id", "host", "PC", DeviceInfo::Platform::Linux, "12"}; };
     deps.runInBackground = [this](std::function<void()> work, std::function<void()> done) {
       if (autoFinish) {
         work();

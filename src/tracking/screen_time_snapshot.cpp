@@ -177,7 +177,7 @@ std::string encodeScreenTimeSnapshot(const ScreenTimeSnapshot& snapshot) {
         {"model", snapshot.device.model},
         {"name", snapshot.device.name},
         {"osVersion", snapshot.device.osVersion},
-        {"platform", snapshot.device.platform}}},
+        {"platform", rawValue(snapshot.device.platform)}}},
       {"file_url", snapshot.fileURL},
       {"generated_at", local_time::utcTimestamp(snapshot.generatedAt)},
       {"history_days", snapshot.historyDays},

@@ -8,18 +8,10 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "store/device_info.h"
 #include "tracking/tracker_services.h"
 
 namespace kelvra {
-
-// The machine identity copied into the snapshot ("device" in the file).
-struct SnapshotDevice {
-  std::string id;
-  std::string name;
-  std::string model;
-  std::string platform;
-  std::string osVersion;
-};
 
 // The content of screen-time-snapshot.json.
 struct ScreenTimeSnapshot {
@@ -49,7 +41,7 @@ struct ScreenTimeSnapshot {
   std::string fileURL;  // a plain path
   std::string canonicalDatabasePath;
   int historyDays = 365;
-  SnapshotDevice device;
+  DeviceInfo device;
   DateRange range;
   std::vector<Day> days;
 };
@@ -111,7 +103,7 @@ void addRunningSession(SnapshotDays& days, const CurrentAppSnapshot& tracker, Cl
 struct SnapshotInputs {
   Clock::TimePoint now;
   CurrentAppSnapshot tracker;
-  SnapshotDevice device;
+  DeviceInfo device;
   int historyDays = 365;
   std::filesystem::path snapshotFile;
   std::string canonicalDatabasePath;

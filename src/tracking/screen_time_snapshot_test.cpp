@@ -48,7 +48,7 @@ class FakeSource final : public SnapshotDataSource {
 SnapshotInputs inputsAt(Clock::TimePoint now) {
   SnapshotInputs inputs;
   inputs.now = now;
-  inputs.device = {"dev-id", "host", "Linux PC", "Linux", "Debian 12"};
+  inputs.device = {"dev-id", "host", "Linux PC", DeviceInfo::Platform::Linux, "Debian 12"};
   inputs.snapshotFile = "/home/u/.local/share/kelvra/screen-time-snapshot.json";
   inputs.canonicalDatabasePath = "/home/u/.local/share/kelvra/screentime.db";
   return inputs;

@@ -13,7 +13,9 @@
 #include "platform/testing/dbus_mock_process.h"
 #include "platform/testing/xcb_window_manager_stub.h"
 #include "tests/support/temp_dir.h"
+#include "sql/database.h"
 #include "tracking/active_app_tracker.h"
+#include "tracking/screen_time_store_binding.h"
 
 namespace kelvra {
 namespace {
@@ -44,16 +46,17 @@ struct World {
   platform::FakeSecureInputSource secure;
   LockedRecorder writer;
   NullAppBlockingEventDispatcher dispatcher;
-  SerialWorkQueue queue{"ActiveAppTracker"};
+  SerialWorkQueue queue{"kelvra.active-app-tracker"};
 
   ActiveAppTracker::Dependencies dependencies(platform::FrontWindowSource& front,
-                                              platform::SessionEventSource& session) {
+                                              platform::SessionEventSource& session,
+                                              UsageRowWriting* usageWriter = nullptr) {
     ActiveAppTracker::Dependencies deps;
     deps.frontWindow = &front;
     deps.sessionEvents = &session;
     deps.secureInput = &secure;
     deps.clock = &clock;
-    deps.usageWriter = &writer;
+    deps.usageWriter = usageWriter ? usageWriter : &writer;
     deps.blockingDispatcher = &dispatcher;
     deps.deviceId = [] { return std::string("device"); };
     deps.currentSessionFile = dir / "kelvra/current_session.json";
@@ -74,7 +77,12 @@ TEST(TrackingIntegration, WindowSwitchesUnderXvfbBecomeUsageRows) {
   const auto terminal = wm.createWindow("xterm", "XTerm");
   wm.activate(browser);
 
-  ActiveAppTracker tracker(world.dependencies(front, session));
+  const auto folder = world.dir / "kelvra";
+  ScreenTimeUsageRowWriter database([folder] {
+    std::filesystem::create_directories(folder);
+    return folder;
+  });
+  ActiveAppTracker tracker(world.dependencies(front, session, &database));
   QSignalSpy recorded(&tracker, &ActiveAppTracker::activeAppTrackerDidRecordSession);
   tracker.start();
   EXPECT_EQ(tracker.currentSnapshot().bundleID, "firefox-esr");
@@ -93,14 +101,30 @@ TEST(TrackingIntegration, WindowSwitchesUnderXvfbBecomeUsageRows) {
   tracker.stop();
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.count() == 3; }, 5000));
-  const auto rows = world.writer.snapshot();
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].appName, "firefox-esr");
-  EXPECT_DOUBLE_EQ(rows[0].durationSeconds, 4);
-  EXPECT_EQ(rows[1].appName, "org.gnome.Nautilus");
-  EXPECT_DOUBLE_EQ(rows[1].durationSeconds, 6);
-  EXPECT_EQ(rows[2].appName, "firefox-esr");
-  EXPECT_DOUBLE_EQ(rows[2].durationSeconds, 3);
+  auto db = sql::Database::open(folder / "screentime.db");
+  auto rows = db.prepare(
+      "SELECT app_name, duration_seconds, start_time, stream_type, source_timestamp, device_id, metadata_hash "
+      "FROM usage ORDER BY source_timestamp");
+  struct Expected {
+    const char* app;
+    double seconds;
+    const char* start;
+    double timestamp;
+  };
+  const Expected expected[] = {{"firefox-esr", 4, "2025-06-15T15:06:40", 1'750'000'000},
+                               {"org.gnome.Nautilus", 6, "2025-06-15T15:06:44", 1'750'000'004},
+                               {"firefox-esr", 3, "2025-06-15T15:06:51", 1'750'000'011}};
+  for (const auto& row : expected) {
+    ASSERT_TRUE(rows.step());
+    EXPECT_EQ(rows.columnText(0), row.app);
+    EXPECT_DOUBLE_EQ(rows.columnDouble(1), row.seconds);
+    EXPECT_EQ(rows.columnText(2), row.start);
+    EXPECT_EQ(rows.columnText(3), "app_usage");
+    EXPECT_DOUBLE_EQ(rows.columnDouble(4), row.timestamp);
+    EXPECT_EQ(rows.columnText(5), "device");
+    EXPECT_EQ(rows.columnText(6), "direct_observation");
+  }
+  EXPECT_FALSE(rows.step());
   EXPECT_FALSE(std::filesystem::exists(world.dir / "kelvra/current_session.json"));
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 
 namespace kelvra {
+
+class SerialQueue;
 
 // Where the tracker sends its slow work, in the order it was issued.
 class WorkQueue {
@@ -18,26 +17,18 @@ class WorkQueue {
   virtual bool waitForIdle(int timeoutMs) = 0;
 };
 
-// One worker thread, jobs in order. The destructor drains the queue.
+// The tracker's queue: one thread, jobs in order, each job carrying the
+// data-access scope of the code that posted it.
 class SerialWorkQueue final : public WorkQueue {
  public:
-  explicit SerialWorkQueue(std::string label);
+  explicit SerialWorkQueue(const std::string& label);
   ~SerialWorkQueue() override;
 
   void post(std::function<void()> work) override;
   bool waitForIdle(int timeoutMs) override;
 
  private:
-  void run();
-
-  std::string m_label;
-  std::mutex m_mutex;
-  std::condition_variable m_wake;
-  std::condition_variable m_idle;
-  std::deque<std::function<void()>> m_jobs;
-  bool m_busy = false;
-  bool m_stopping = false;
-  std::thread m_thread;
+  std::unique_ptr<SerialQueue> m_queue;
 };
 
 // Runs each job at once on the caller's thread (tests).
