@@ -1,6 +1,8 @@
 #include "tracking/screen_time_store_binding.h"
 
 #include "base/log.h"
+#include "categories/app_categorizer.h"
+#include "categories/category_mapping_store.h"
 #include "base/paths.h"
 #include "sql/database.h"
 #include "store/history_store.h"
@@ -69,6 +71,17 @@ bool ScreenTimeUsageRowWriter::insertUsageRow(const RecordedSession& session) {
     return false;
   }
   return true;
+}
+
+void AutomaticSessionCategorizer::categorizeIfUnmapped(const std::string& applicationId) {
+  try {
+    if (CategoryMappingStore::category(applicationId)) return;
+    if (const auto category = AppCategorizer::categoryFromBundle(applicationId, m_registry)) {
+      CategoryMappingStore::setCategory(applicationId, *category);
+    }
+  } catch (const std::exception&) {
+    // Categorising is a convenience; the session is recorded regardless.
+  }
 }
 
 DataServiceSnapshotSource::DataServiceSnapshotSource(std::shared_ptr<ScreenTimeDataServing> service)

@@ -12,6 +12,10 @@
 
 namespace kelvra {
 
+namespace platform {
+class AppRegistry;
+}
+
 // The tracker's usage insert into screentime.db in the data folder (never the
 // reading override): schema applied first, one read-write connection without
 // create per row, INSERT OR IGNORE so a repeated session is a completed no-op.
@@ -23,6 +27,17 @@ class ScreenTimeUsageRowWriter final : public UsageRowWriting {
 
  private:
   std::function<std::filesystem::path()> m_folder;
+};
+
+// Categorises an application seen for the first time in a run, unless it
+// already has a mapping (the user's choice stays). Errors are ignored.
+class AutomaticSessionCategorizer final : public SessionAppCategorizing {
+ public:
+  explicit AutomaticSessionCategorizer(const platform::AppRegistry& registry) : m_registry(registry) {}
+  void categorizeIfUnmapped(const std::string& applicationId) override;
+
+ private:
+  const platform::AppRegistry& m_registry;
 };
 
 // The snapshot's view of the screen-time data service: roll-ups from the

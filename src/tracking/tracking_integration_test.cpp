@@ -16,6 +16,10 @@
 #include "sql/database.h"
 #include "tracking/active_app_tracker.h"
 #include "tracking/screen_time_store_binding.h"
+#include "tracking/tracking_services.h"
+#include "tracking/current_session_file.h"
+#include "categories/category_mapping_store.h"
+#include "store/sqlite_screen_time_data_service.h"
 
 namespace kelvra {
 namespace {
@@ -162,6 +166,28 @@ TEST(TrackingIntegration, LogindPrepareForSleepPausesAndResumes) {
   const auto rows = world.writer.snapshot();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_DOUBLE_EQ(rows[1].durationSeconds, 7);  // the sleep itself is not counted
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST(TrackingIntegration, LiveServicesStartAndStop) {
+  platform::testing::XcbWindowManagerStub wm;
+  const auto window = wm.createWindow("xterm", "XTerm");
+  wm.activate(window);
+
+  SQLiteScreenTimeDataService::Dependencies deps;
+  deps.categories = std::make_shared<CategoryMappingStoreSource>();
+  TrackingServices services({std::make_shared<SQLiteScreenTimeDataService>(std::nullopt, deps), nullptr, nullptr});
+  services.start();
+  EXPECT_EQ(services.tracker().currentSnapshot().bundleID, "XTerm");
+  EXPECT_TRUE(services.secureInput().isSecureInputActive()) << "nothing has been focused yet: fail closed";
+  ASSERT_TRUE(QTest::qWaitFor([] { return std::filesystem::exists(currentSessionFilePath()); }, 5000));
+  services.stop();
+  EXPECT_FALSE(std::filesystem::exists(currentSessionFilePath()));
 }
 
 }  // namespace
