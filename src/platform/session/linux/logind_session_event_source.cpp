@@ -113,10 +113,15 @@ void LogindSessionEventSource::onUnlock(const QDBusMessage& message) {
 void LogindSessionEventSource::onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
                                                           const QStringList&, const QDBusMessage& message) {
   if (interface != qs(names::kLogindSessionInterface)) return;
-  const auto it = changed.constFind(qs(names::kActiveProperty));
-  if (it == changed.constEnd()) return;
-  deliver(it->toBool() ? SessionEvent::becameActive : SessionEvent::resignedActive, "logind session Active",
-          message);
+  // Screen lockers report their state through LockedHint; an unlock by
+  // password sends no Unlock signal.
+  if (const auto it = changed.constFind(qs(names::kLockedHintProperty)); it != changed.constEnd()) {
+    deliver(it->toBool() ? SessionEvent::locked : SessionEvent::unlocked, "logind session LockedHint", message);
+  }
+  if (const auto it = changed.constFind(qs(names::kActiveProperty)); it != changed.constEnd()) {
+    deliver(it->toBool() ? SessionEvent::becameActive : SessionEvent::resignedActive, "logind session Active",
+            message);
+  }
 }
 
 void LogindSessionEventSource::onScreenSaverActiveChanged(bool active, const QDBusMessage& message) {

@@ -67,10 +67,19 @@ TEST_F(LogindSessionEventSourceTest, SleepLockAndUserSwitchFromLogind) {
   ASSERT_TRUE(logind.callMock(sessionPath, QStringLiteral("UpdateProperties"),
                               {kSession, QVariantMap{{QStringLiteral("Active"), true}}}));
   ASSERT_TRUE(waitForEvents(6));
+  ASSERT_TRUE(logind.callMock(sessionPath, QStringLiteral("UpdateProperties"),
+                              {kSession, QVariantMap{{QStringLiteral("LockedHint"), true}}}));
+  ASSERT_TRUE(waitForEvents(7));
+  ASSERT_TRUE(logind.callMock(sessionPath, QStringLiteral("UpdateProperties"),
+                              {kSession, QVariantMap{{QStringLiteral("IdleHint"), true}}}));
+  ASSERT_TRUE(logind.callMock(sessionPath, QStringLiteral("UpdateProperties"),
+                              {kSession, QVariantMap{{QStringLiteral("LockedHint"), false}}}));
+  ASSERT_TRUE(waitForEvents(8));
 
   EXPECT_EQ(events, (std::vector<SessionEvent>{SessionEvent::willSleep, SessionEvent::didWake, SessionEvent::locked,
                                                SessionEvent::unlocked, SessionEvent::resignedActive,
-                                               SessionEvent::becameActive}));
+                                               SessionEvent::becameActive, SessionEvent::locked,
+                                               SessionEvent::unlocked}));
   std::lock_guard lock(m_mutex);
   int logged = 0;
   for (const auto& line : lines) {

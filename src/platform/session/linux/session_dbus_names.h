@@ -13,6 +13,7 @@ inline constexpr char kGetSessionByPidMethod[] = "GetSessionByPID";
 inline constexpr char kLockSignal[] = "Lock";
 inline constexpr char kUnlockSignal[] = "Unlock";
 inline constexpr char kActiveProperty[] = "Active";
+inline constexpr char kLockedHintProperty[] = "LockedHint";
 
 inline constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
 inline constexpr char kPropertiesChangedSignal[] = "PropertiesChanged";
