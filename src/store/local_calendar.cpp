@@ -165,10 +165,29 @@ std::optional<Date> LocalCalendar::dateFromComponents(int year, int month, int d
   calendar->set(UCAL_MINUTE, minute);
   calendar->set(UCAL_SECOND, second);
   calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+  calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
   UErrorCode status = U_ZERO_ERROR;
   const UDate value = calendar->getTime(status);
   if (U_FAILURE(status)) return std::nullopt;
   return fromUDate(value);
+}
+
+std::optional<Date> LocalCalendar::dateAtHour(Date day, int hourOfDay) const {
+  auto calendar = makeCalendar(day);
+  UErrorCode status = U_ZERO_ERROR;
+  const int year = calendar->get(UCAL_EXTENDED_YEAR, status);
+  const int month = calendar->get(UCAL_MONTH, status);
+  const int date = calendar->get(UCAL_DATE, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return dateFromComponents(year, month + 1, date, hourOfDay);
+}
+
+std::optional<int> LocalCalendar::daysBetween(Date from, Date to) const {
+  auto calendar = makeCalendar(from);
+  UErrorCode status = U_ZERO_ERROR;
+  const int days = calendar->fieldDifference(toUDate(to), UCAL_DATE, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return days;
 }
 
 std::string LocalCalendar::formatTimestamp(Date date) const {

@@ -48,6 +48,12 @@ class LocalCalendar {
   std::optional<Date> dateFromComponents(int year, int month, int day, int hour = 0, int minute = 0,
                                          int second = 0) const;
 
+  // The given hour on the day of `day`: the next valid time when the hour is
+  // skipped by a DST change, the first when it repeats.
+  std::optional<Date> dateAtHour(Date day, int hour) const;
+  // Whole days from `from` to `to` (calendar day components, DST-aware).
+  std::optional<int> daysBetween(Date from, Date to) const;
+
   std::string formatTimestamp(Date date) const;  // yyyy-MM-dd'T'HH:mm:ss
   std::string formatDayKey(Date date) const;     // yyyy-MM-dd
   // Strict: exactly the timestamp pattern with valid field values.
