@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "store/screen_time_data_serving.h"
+
+namespace kelvra {
+
+enum class AppMode { live, demo };
+
+// Fixed for the process; only the telemetry integration is consulted.
+struct FeatureFlags {
+  bool enableInspector = true;
+  bool enableAdvancedInteractions = true;
+  bool enableExperimentalCategoryMapping = false;
+  bool enablePaddoxIntegration = false;
+};
+
+// What screens reach data through: the services behind their interfaces.
+// main builds the live and the demo environment once; copies share the same
+// service objects. Services of later subsystems join as they land.
+struct AppEnvironment {
+  AppMode mode = AppMode::demo;
+  std::shared_ptr<ScreenTimeDataServing> dataService;
+  FeatureFlags featureFlags;
+};
+
+}  // namespace kelvra

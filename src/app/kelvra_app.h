@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+#include "app/app_environment.h"
+#include "app/app_services.h"
+#include "app/data_refresh_scheduler.h"
+#include "app/global_filter_store.h"
+#include "app/navigation.h"
+#include "app/onboarding_model.h"
+#include "app/preference_types.h"
+#include "base/preferences.h"
+
+namespace kelvra {
+
+// The application type: owns the window's filter and navigation, the demo
+// switch, the service start and stop, and decides when screens reload.
+// Main thread only. QML reaches it as the `KelvraApp` singleton.
+class KelvraApp : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(GlobalFilterStore* filters READ filters CONSTANT)
+  Q_PROPERTY(NavigationCoordinator* navigation READ navigation CONSTANT)
+  Q_PROPERTY(OnboardingModel* onboarding READ onboarding CONSTANT)
+  // "onboarding", "main" or "demo": what the main window shows.
+  Q_PROPERTY(QString rootContent READ rootContent NOTIFY rootContentChanged)
+  Q_PROPERTY(bool isShowingDemo READ isShowingDemo NOTIFY rootContentChanged)
+  Q_PROPERTY(bool appServicesStarted READ appServicesStarted NOTIFY appServicesStartedChanged)
+  Q_PROPERTY(QVariantList visibleSections READ visibleSections NOTIFY sidebarChanged)
+  Q_PROPERTY(QString resolvedDestination READ resolvedDestination NOTIFY resolvedDestinationChanged)
+  Q_PROPERTY(bool usesFullBleedDetail READ usesFullBleedDetail NOTIFY resolvedDestinationChanged)
+  Q_PROPERTY(QString visibilityMode READ visibilityMode WRITE setVisibilityMode NOTIFY visibilityModeChanged)
+  Q_PROPERTY(QVariantList visibilityModes READ visibilityModes CONSTANT)
+  Q_PROPERTY(QString appNameDisplayMode READ appNameDisplayMode NOTIFY appNameDisplayModeChanged)
+
+ public:
+  struct Hooks {
+    // Whether the application window is active (has focus).
+    std::function<bool()> isApplicationActive;
+    // Applies a visibility mode (tray icon, taskbar entry).
+    std::function<void(AppVisibilityMode)> applyVisibilityMode;
+    // Called on a refresh-interval change while services run, before the
+    // periodic refresh restarts (snapshot writer, archive scheduler, caches).
+    std::function<void()> refreshIntervalChanged;
+  };
+
+  KelvraApp(std::shared_ptr<PreferencesStore> preferences, GlobalFilterStore* filters, AppEnvironment live,
+            AppEnvironment demo, Hooks hooks, QObject* parent = nullptr);
+  ~KelvraApp() override;
+
+  GlobalFilterStore* filters() const { return m_filters; }
+  NavigationCoordinator* navigation() { return &m_navigation; }
+  OnboardingModel* onboarding() { return m_onboarding.get(); }
+  AppServices& services() { return m_services; }
+  DataRefreshScheduler& refreshScheduler() { return m_refresh; }
+  const AppEnvironment& environment() const { return m_isShowingDemo ? m_demo : m_live; }
+  const AppEnvironment& liveEnvironment() const { return m_live; }
+
+  QString rootContent() const;
+  bool isShowingDemo() const { return m_isShowingDemo; }
+  bool appServicesStarted() const { return m_services.isStarted(); }
+  bool hasCompletedOnboarding() const;
+
+  std::vector<NavigationDestination> visibleDestinations() const;
+  QVariantList visibleSections() const;
+  NavigationDestination resolved() const;
+  QString resolvedDestination() const;
+  bool usesFullBleedDetail() const;
+
+  QString visibilityMode() const;
+  void setVisibilityMode(const QString& raw);
+  QVariantList visibilityModes() const;
+  QString appNameDisplayMode() const;
+
+  // The window's content came on screen: runs the services task once.
+  Q_INVOKABLE void rootContentShown();
+  Q_INVOKABLE void startDemo();
+  Q_INVOKABLE void exitDemo();
+  // Time Range menu: set granularity and move to its current period.
+  Q_INVOKABLE void selectGranularity(const QString& granularity);
+  Q_INVOKABLE void selectDestination(const QString& raw);
+  Q_INVOKABLE void destinationAppeared(const QString& raw);
+  Q_INVOKABLE void destinationDisappeared(const QString& raw);
+
+  // Application events.
+  void sessionRecorded();
+  void applicationBecameActive();
+  void dayChanged();
+  // Stops the services; the one shutdown path.
+  void terminate();
+
+  void startAppServicesIfNeeded();
+  void stopAppServices();
+  void startPeriodicDataRefresh();
+
+ Q_SIGNALS:
+  void rootContentChanged();
+  void appServicesStartedChanged();
+  void sidebarChanged();
+  void resolvedDestinationChanged();
+  void visibilityModeChanged();
+  void appNameDisplayModeChanged();
+  void environmentChanged();
+
+ private:
+  void runServicesTask();
+  void preferenceChanged(const std::string& key);
+  void onGranularityChanged();
+  void onSelectionChanged();
+
+  std::shared_ptr<PreferencesStore> m_preferences;
+  GlobalFilterStore* m_filters;
+  AppEnvironment m_live;
+  AppEnvironment m_demo;
+  Hooks m_hooks;
+  NavigationCoordinator m_navigation;
+  std::unique_ptr<OnboardingModel> m_onboarding;
+  AppServices m_services;
+  DataRefreshScheduler m_refresh;
+  bool m_isShowingDemo = false;
+  bool m_contentShown = false;
+  std::optional<NavigationDestination> m_lastSelection;
+  std::optional<NavigationDestination> m_pendingNavigation;
+  double m_navigationStartedAt = 0;
+  PreferencesStore::ObserverId m_observer = 0;
+  QString m_lastVisibilityMode;
+  QString m_lastRefreshInterval;
+  QString m_lastDisplayMode;
+};
+
+}  // namespace kelvra

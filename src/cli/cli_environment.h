@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kelvra::cli {
+
+// Everything the tool takes from the outside world, so that tests can pin
+// the clock, the variables and the home folder.
+struct CliEnvironment {
+  std::function<std::optional<std::string>(const std::string&)> variable;
+  std::string homeDirectory;
+  std::function<double()> now;  // seconds since 1970
+  int firstWeekday = 0;         // 0 = Sunday … 6 = Saturday
+
+  // The live process: getenv, the user database's home folder, the system
+  // clock and the first weekday of the LC_TIME locale.
+  static CliEnvironment system();
+};
+
+}  // namespace kelvra::cli

@@ -1,0 +1,272 @@
+// Every tool against the fixture databases: golden answers for the whole
+// JSON text, plus hand-computed figures for the behaviours that matter.
+#include <gtest/gtest.h>
+
+#include "cli/cli_test_support.h"
+#include "cli/json_writer.h"
+#include "tests/support/golden.h"
+
+namespace kelvra::cli {
+namespace {
+
+using testing::FixtureWorld;
+
+// Terminal in front since 15:00, half an hour before the pinned clock.
+constexpr const char* kLiveTerminal =
+    R"({"app_name":"com.apple.Terminal","start_timestamp":1715785200,"stream_type":"app_usage"})";
+
+struct GoldenCase {
+  const char* golden;
+  std::vector<std::string> arguments;
+};
+
+const std::vector<GoldenCase> kGoldenCases = {
+    {"get_schema", {"schema"}},
+    {"get_range_totals", {"range-totals"}},
+    {"get_today", {"today"}},
+    {"get_today_limit_1", {"today", "--limit", "1"}},
+    {"get_top_apps", {"top-apps"}},
+    {"get_top_apps_web", {"top-apps", "--stream-type", "web_usage"}},
+    {"get_top_categories", {"top-categories"}},
+    {"get_sessions", {"sessions"}},
+    {"get_sessions_app", {"sessions", "--since", "30d", "--app-name", "Slack Mac"}},
+    {"get_hourly_distribution", {"hourly-distribution"}},
+    {"get_daily_trend", {"daily-trend"}},
+    {"get_weekday_breakdown", {"weekday-breakdown"}},
+    {"get_app_detail", {"app-detail", "--app-name", "vscode"}},
+    {"get_web_usage", {"web-usage"}},
+    {"get_media_usage", {"media-usage"}},
+    {"get_longest_sessions", {"longest-sessions", "--limit", "3"}},
+    {"get_session_buckets", {"session-buckets"}},
+    {"get_focus_blocks", {"focus-blocks", "--min-duration-seconds", "1800"}},
+    {"get_context_switches", {"context-switches"}},
+    {"get_app_transitions", {"app-transitions"}},
+    {"get_devices", {"devices"}},
+    {"get_stream_types", {"stream-types"}},
+    {"get_category_mappings", {"category-mappings"}},
+    {"compare_periods", {"compare-periods"}},
+    {"get_heatmap", {"heatmap"}},
+    {"get_daily_app_breakdown", {"daily-app-breakdown", "--top-per-day", "2"}},
+    {"get_category_trend", {"category-trend"}},
+    {"get_first_last_use", {"first-last-use"}},
+    {"get_active_days", {"active-days", "--since", "2024-05-09"}},
+    {"get_time_of_day_split", {"time-of-day-split"}},
+    {"get_weekend_vs_weekday", {"weekend-vs-weekday"}},
+    {"get_new_apps", {"new-apps", "--since", "7d"}},
+    {"get_abandoned_apps", {"abandoned-apps"}},
+    {"get_usage_streaks", {"usage-streaks"}},
+    {"get_pickup_count", {"pickup-count"}},
+    {"get_typical_day", {"typical-day"}},
+    {"get_metadata_hash_breakdown", {"metadata-hash-breakdown"}},
+    {"raw_query",
+     {"sql", "SELECT app_name, category FROM cat.app_category_map ORDER BY app_name;"}},
+    {"get_cursor_heatmap", {"cursor-heatmap"}},
+    {"get_top_typed_words", {"top-typed-words"}},
+    {"get_top_typed_keys", {"top-typed-keys"}},
+    {"get_typing_intensity", {"typing-intensity", "--granularity", "MINUTE"}},
+    {"get_input_event_counts", {"input-event-counts"}},
+};
+
+TEST(CliHandlers, EveryToolMatchesItsGoldenAnswer) {
+  FixtureWorld world;
+  world.writeCurrentSession(kLiveTerminal);
+  for (const auto& testCase : kGoldenCases) {
+    SCOPED_TRACE(testCase.golden);
+    const auto result = world.run(testCase.arguments);
+    EXPECT_EQ(result.status, 0) << result.standardError;
+    // The data folder is a fresh temporary one; the golden files name it DATA.
+    std::string output = result.standardOutput;
+    const std::string folder = writeJson(Json(world.dataDir().string()));
+    const std::string escaped = folder.substr(1, folder.size() - 2);
+    for (size_t at; (at = output.find(escaped)) != std::string::npos;)
+      output.replace(at, escaped.size(), "DATA");
+    EXPECT_TRUE(kelvra::testing::matchesGolden(
+        output, testing::fixtureDir() / "golden" / (std::string(testCase.golden) + ".json")));
+  }
+}
+
+Json answer(const FixtureWorld& world, const std::vector<std::string>& arguments) {
+  const auto result = world.run(arguments);
+  EXPECT_EQ(result.status, 0) << result.standardError;
+  return Json::parse(result.standardOutput);
+}
+
+TEST(CliHandlers, TodayCountsOneOfTwoSourcesAndTheLiveSession) {
+  FixtureWorld world;
+  world.writeCurrentSession(kLiveTerminal);
+  const Json today = answer(world, {"today"});
+  // Stored: app 1800+600+300+5+9.5 (the imported Slack twin is dropped),
+  // web 900, media 1200; live Terminal adds 1800 s.
+  EXPECT_EQ(today["total_seconds"].get<double>(), 4814.5 + 1800);
+  EXPECT_EQ(today["date"], "2024-05-15T00:00:00");
+  ASSERT_EQ(today["top_apps"].size(), 5u);
+  EXPECT_EQ(today["top_apps"][0]["app_name"], "com.apple.Safari");
+  EXPECT_EQ(today["top_apps"][0]["total_seconds"].get<double>(), 2100);
+  EXPECT_EQ(today["top_apps"][1]["app_name"], "com.apple.Terminal");
+  EXPECT_EQ(today["top_apps"][1]["total_seconds"].get<double>(), 1814.5);
+  EXPECT_EQ(today["top_apps"][1]["session_count"], 2);
+
+  // Limit 1: the running app not among the leaders is appended and sorted in.
+  const Json limited = answer(world, {"today", "--limit", "1"});
+  ASSERT_EQ(limited["top_apps"].size(), 2u);
+  EXPECT_EQ(limited["top_apps"][1]["app_name"], "com.apple.Terminal");
+}
+
+TEST(CliHandlers, LiveSessionIsLeftOutWhenStartedBeforeTheRangeOrBroken) {
+  FixtureWorld world;
+  // Started 23:50 yesterday: not clipped into today, not merged at all.
+  world.writeCurrentSession(R"({"app_name":"com.apple.Terminal","start_timestamp":1715730600})");
+  EXPECT_EQ(answer(world, {"today"})["total_seconds"].get<double>(), 4814.5);
+  for (const char* broken : {R"({"app_name":"x","start_timestamp":0})",
+                             R"({"app_name":5,"start_timestamp":1715785200})", "not json", "[]"}) {
+    world.writeCurrentSession(broken);
+    EXPECT_EQ(answer(world, {"today"})["total_seconds"].get<double>(), 4814.5) << broken;
+  }
+  // Without stream_type the session counts as app usage; a range in the
+  // past never merges it.
+  world.writeCurrentSession(R"({"app_name":"new.app","start_timestamp":1715785200})");
+  const Json totals = answer(world, {"range-totals"});
+  EXPECT_NEAR(totals["total_seconds"].get<double>(),
+              4814.5 + 3600 + 7200 + 10 + 59.9 + 1800 + 60 + 5400 + 0 + 1800, 1e-9);
+  EXPECT_EQ(answer(world, {"range-totals", "--since", "2024-05-13", "--until",
+                           "2024-05-14"})["total_seconds"]
+                .get<double>(),
+            1860);
+}
+
+TEST(CliHandlers, RangeBoundsAreStartInclusiveEndExclusive) {
+  FixtureWorld world;
+  const Json sessions = answer(
+      world, {"sessions", "--since", "2024-05-13T05:59:59", "--until", "2024-05-13T06:00:00"});
+  ASSERT_EQ(sessions["count"], 1);
+  EXPECT_EQ(sessions["sessions"][0]["start_time"], "2024-05-13T05:59:59");
+}
+
+TEST(CliHandlers, ComparePeriodsHandlesNewAndVanishedApps) {
+  FixtureWorld world;
+  const Json result = answer(world, {"compare-periods"});
+  EXPECT_EQ(result["previous_range"]["end"], result["current_range"]["start"]);
+  for (const auto& delta : result["app_deltas"]) {
+    if (delta["app_name"] == "com.old.App") {
+      EXPECT_EQ(delta["percent_change"], -100);
+      EXPECT_EQ(delta["delta_seconds"].get<double>(), -1200);
+    }
+    if (delta["app_name"] == "com.microsoft.VSCode") {
+      EXPECT_TRUE(delta["percent_change"].is_null());
+    }
+    if (delta["app_name"] == "com.apple.Safari") {
+      // 5770 now against 1000 before.
+      EXPECT_DOUBLE_EQ(delta["percent_change"].get<double>(), 477);
+    }
+  }
+  // An app whose previous total is exactly 0 has no percentage, either way.
+  const Json zero =
+      answer(world, {"compare-periods", "--current-since", "2024-05-11", "--previous-since",
+                     "2024-05-10", "--previous-until", "2024-05-11"});
+  bool sawNotes = false;
+  for (const auto& delta : zero["app_deltas"]) {
+    if (delta["app_name"] == "com.apple.Notes") {
+      sawNotes = true;
+      EXPECT_TRUE(delta["percent_change"].is_null());
+    }
+  }
+  EXPECT_TRUE(sawNotes);
+  const Json empty =
+      answer(world, {"compare-periods", "--current-since", "2030-01-01", "--previous-since",
+                     "2029-01-01", "--previous-until", "2029-01-02", "--limit", "0"});
+  EXPECT_TRUE(empty["current_total"]["total_seconds"].is_null());
+  EXPECT_EQ(empty["current_total"]["session_count"], 0);
+  EXPECT_TRUE(empty["app_deltas"].empty());
+}
+
+TEST(CliHandlers, ActiveDaysNeverListsADayWithActivityAsZero) {
+  FixtureWorld world;
+  world.now = 1715787000 + 5 * 86400;  // 2024-05-20T15:30
+  // Steam played at 20:00 on the 11th, before the range's start time but on
+  // its first day: that day is not idle. The 0-second Notes session on the
+  // 10th is no activity.
+  const Json days = answer(world, {"active-days", "--since", "2024-05-11T21:00:00"});
+  for (const auto& day : days["zero_days"]) EXPECT_NE(day, "2024-05-11");
+  EXPECT_EQ(days["active_day_count"], 3);  // 13th, 14th, 15th
+  EXPECT_EQ(days["zero_days"], Json::array({"2024-05-12", "2024-05-16", "2024-05-17", "2024-05-18",
+                                            "2024-05-19", "2024-05-20"}));
+}
+
+TEST(CliHandlers, BlankAppNameIsAbsentOrMissingAndPatternsAreLiteral) {
+  FixtureWorld world;
+  EXPECT_EQ(answer(world, {"sessions", "--since", "all", "--app-name", "  "})["count"], 18);
+  EXPECT_TRUE(answer(world, {"typical-day", "--app-name", ""})["app_name"].is_null());
+  for (const char* blank : {"", "   "}) {
+    const auto result = world.run({"app-detail", "--app-name", blank});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.standardError,
+              "Error: Missing required argument: app_name\nRun `kelvra help` for usage.\n");
+  }
+  // "%" and "_" match themselves only, never every app.
+  for (const char* wildcard : {"%", "_", "com_apple", "\\"}) {
+    EXPECT_EQ(answer(world, {"sessions", "--since", "all", "--app-name", wildcard})["count"], 0)
+        << wildcard;
+  }
+  // Loose names find the app with the most time among the matches.
+  EXPECT_EQ(answer(world, {"app-detail", "--app-name", "apple"})["app_name"], "com.apple.Safari");
+  EXPECT_EQ(
+      answer(world, {"app-detail", "--app-name", "nothing-like-it"})["summary"]["session_count"],
+      0);
+}
+
+TEST(CliHandlers, UnserialisableResultIsAFailure) {
+  FixtureWorld world;
+  for (const char* value : {"inf", "nan", "-inf"}) {
+    const auto result = world.run({"focus-blocks", "--min_duration_seconds", value});
+    EXPECT_EQ(result.status, 1) << value;
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(result.standardError,
+              "Error: Failed to serialize result\nRun `kelvra help` for usage.\n");
+  }
+  EXPECT_EQ(world.run({"pickup-count", "--threshold-seconds", "1e400"}).status, 1);
+}
+
+TEST(CliHandlers, SideDatabasesMissing) {
+  FixtureWorld world({.categories = false, .input = false});
+  const Json schema = answer(world, {"schema"});
+  EXPECT_FALSE(schema["category_db_attached"].get<bool>());
+  EXPECT_FALSE(schema["input_tracking_db_attached"].get<bool>());
+  EXPECT_EQ(schema["tables"].size(), 6u);
+  for (const char* tool : {"top-categories", "category-mappings", "category-trend"}) {
+    EXPECT_EQ(answer(world, {tool})["note"], "No category mappings database found.") << tool;
+  }
+  EXPECT_EQ(answer(world, {"app-detail", "--app-name", "com.apple.Safari"})["category"],
+            "Uncategorized");
+  for (const char* tool : {"cursor-heatmap", "top-typed-words", "top-typed-keys",
+                           "typing-intensity", "input-event-counts"}) {
+    const auto result = world.run({tool});
+    EXPECT_EQ(result.status, 1) << tool;
+    EXPECT_NE(result.standardError.find("Error: SQL prepare failed: no such table: inp."),
+              std::string::npos)
+        << result.standardError;
+  }
+}
+
+TEST(CliHandlers, InputToolOptions) {
+  FixtureWorld world;
+  for (const char* id : {"1", "+1"}) {
+    const Json bins = answer(world, {"cursor-heatmap", "--screen-id", id});
+    ASSERT_EQ(bins["bins"].size(), 1u) << id;
+    EXPECT_EQ(bins["bins"][0]["samples"], 7);
+  }
+  for (const char* id : {"one", "1.5", ""}) {
+    EXPECT_EQ(answer(world, {"cursor-heatmap", "--screen-id=" + std::string(id)})["bins"].size(),
+              2u)
+        << id;
+  }
+  const Json day = answer(world, {"typing-intensity", "--granularity", "day"});
+  EXPECT_EQ(day["granularity"], "day");
+  EXPECT_EQ(day["points"][0]["bucket"], "2024-05-15 10:00:00");
+  EXPECT_EQ(day["points"][0]["count"], 3);
+  // The end bound is inclusive for the raw input tables.
+  EXPECT_EQ(day["points"].back()["bucket"], "2024-05-16 00:00:00");
+  EXPECT_EQ(answer(world, {"top-typed-words", "--limit", "0"})["words"].size(), 1u);
+}
+
+}  // namespace
+}  // namespace kelvra::cli

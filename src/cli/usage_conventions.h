@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/tools.h"
+
+// Pieces every usage handler shares: ranges, limits, the direct-observation
+// filter, app-name resolution and the live-session merge.
+namespace kelvra::cli::usage {
+
+// The range of `since` (or `defaultSince` when absent; none means the
+// resolver's own default) and `until`.
+DateRange readRange(const Arguments& args, ToolContext& context,
+                    const std::optional<std::string>& defaultSince, const char* sinceKey = "since",
+                    const char* untilKey = "until");
+
+std::int64_t readLimit(const Arguments& args, const std::string& name, std::int64_t fallback,
+                       std::int64_t maximum);
+
+// An optional filter text; for app names a blank text counts as absent.
+std::optional<std::string> optionalAppName(const Arguments& args);
+std::optional<std::string> optionalText(const Arguments& args, const std::string& name);
+
+// "  AND (H = 'direct_observation' OR NOT EXISTS (...))" with two
+// placeholders for the range start and end. The twin's range test uses
+// unary plus so that SQLite looks the twin up by (metadata_hash,
+// start_time, app_name) equality instead of scanning the whole range for
+// every imported row, which made year-long ranges take minutes.
+std::string directObservationFilter(const std::string& alias);
+
+// Exact match first, else the app with the most time whose dotless lower
+// name contains the given text (wildcards escaped), else the text itself.
+std::string resolveAppName(const std::string& name, Database& database);
+
+std::optional<LiveSession> liveSessionInRange(const DateRange& range, ToolContext& context);
+double liveSeconds(const LiveSession& session, ToolContext& context);
+void mergeLiveStreamSeconds(std::vector<Json>& rows, const std::string& streamType, double seconds);
+void mergeLiveAppSeconds(std::vector<Json>& rows, const std::string& appName, double seconds);
+
+std::vector<Json> rowsOf(const Json& array);
+Json firstRowOrEmpty(const Json& rows);
+
+inline SQLValue text(const std::string& value) {
+  return SQLValue(value);
+}
+
+}  // namespace kelvra::cli::usage

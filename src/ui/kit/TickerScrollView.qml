@@ -1,0 +1,76 @@
+import QtQuick
+import Kelvra.Kit
+
+// One line of content that scrolls sideways in a seamless loop (automatic) or
+// sits in a sideways scroll area the user drags (manual). The content is a
+// Component so that a second copy can follow the first.
+Item {
+    id: root
+
+    property real speed: 35
+    property bool automatic: true
+    property Component content
+    property alias pauseOnHover: ticker.pauseOnHover
+    readonly property alias offset: ticker.offset
+    readonly property alias needsScroll: ticker.needsScroll
+
+    implicitHeight: 36
+    clip: true
+
+    TickerController {
+        id: ticker
+        speed: root.speed
+        availableWidth: root.width
+        contentWidth: root.automatic ? first.implicitWidth : 0
+    }
+
+    Row {
+        id: strip
+        visible: root.automatic
+        spacing: 0
+        x: ticker.offset
+        height: parent.height
+
+        Loader {
+            id: first
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: root.automatic ? root.content : null
+        }
+        Loader {
+            anchors.verticalCenter: parent.verticalCenter
+            active: root.automatic && ticker.needsScroll
+            sourceComponent: root.content
+        }
+    }
+
+    // Redraw every frame while moving; a paused or fitting ticker stands still.
+    Timer {
+        interval: 16
+        repeat: true
+        running: root.automatic && root.visible && ticker.running
+        onTriggered: ticker.advance()
+    }
+
+    HoverHandler {
+        enabled: root.automatic
+        onHoveredChanged: ticker.setHovering(hovered)
+    }
+
+    Flickable {
+        anchors.fill: parent
+        visible: !root.automatic
+        interactive: !root.automatic
+        flickableDirection: Flickable.HorizontalFlick
+        contentWidth: manualCopy.implicitWidth
+        contentHeight: height
+        boundsBehavior: Flickable.StopAtBounds
+
+        Loader {
+            id: manualCopy
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: root.automatic ? null : root.content
+        }
+    }
+
+    Component.onCompleted: ticker.appear()
+}

@@ -1,0 +1,31 @@
+#include "ui/kit/icons/app_icon_image.h"
+
+#include <QPainter>
+
+namespace kelvra::kit {
+
+AppIconImage::AppIconImage(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+void AppIconImage::setProvider(AppIconProvider* provider) {
+  if (provider == m_provider) return;
+  m_provider = provider;
+  Q_EMIT changed();
+  update();
+}
+
+void AppIconImage::setApp(const QString& app) {
+  if (app == m_app) return;
+  m_app = app;
+  Q_EMIT changed();
+  update();
+}
+
+void AppIconImage::paint(QPainter* painter) {
+  if (!m_provider) return;
+  const QImage image = m_provider->icon(m_app);
+  if (image.isNull()) return;
+  painter->setRenderHint(QPainter::SmoothPixmapTransform);
+  painter->drawImage(QRectF(0, 0, width(), height()), image);
+}
+
+}  // namespace kelvra::kit

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include "platform/app_registry/app_registry.h"
+
+namespace kelvra::kit {
+
+// Display names and icons of the apps that usage rows name, by desktop-file ID
+// ("org.gnome.Nautilus") or by plain name ("Slack"). Views hand it the names
+// they are about to show (prefetch); it asks the platform's app registry and
+// caches the answers under the string it was given. The caches only grow, and
+// a string that was not found is never looked up again. It notifies nobody:
+// a view sees new entries when it is built again. Main thread only.
+class AppIconProvider : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("The application creates the icon provider.")
+
+ public:
+  // Icon theme name (or absolute path) and edge length to an image; a null
+  // image when there is none.
+  using IconLoader = std::function<QImage(const QString& iconName, int size)>;
+
+  explicit AppIconProvider(std::shared_ptr<const platform::AppRegistry> registry, IconLoader loader = {},
+                           QObject* parent = nullptr);
+
+  // Looks up at most `limit` of the strings that are not done yet, in order.
+  Q_INVOKABLE void prefetch(const QStringList& apps, int limit, int iconSize);
+
+  Q_INVOKABLE bool hasIcon(const QString& app) const { return m_iconCache.contains(app); }
+  // The cached display name, or the string itself when there is none yet.
+  Q_INVOKABLE QString displayName(const QString& app) const;
+  std::optional<QString> cachedName(const QString& app) const;
+  QImage icon(const QString& app) const { return m_iconCache.value(app); }
+  bool isKnownMissing(const QString& app) const { return m_missingIconCache.contains(app); }
+
+  static QStringList applicationIdCandidates(const QString& app);
+  static QStringList applicationNameCandidates(const QString& app);
+  // Last non-empty "."-separated piece, or the string unchanged.
+  static QString shortName(const QString& app);
+  std::optional<platform::AppEntry> findApplication(const QString& app) const;
+
+  // QIcon::fromTheme, or the file for an absolute path.
+  static QImage themeIcon(const QString& iconName, int size);
+
+ private:
+  std::shared_ptr<const platform::AppRegistry> m_registry;
+  IconLoader m_loader;
+  QHash<QString, QString> m_nameCache;
+  QHash<QString, QImage> m_iconCache;
+  QSet<QString> m_missingIconCache;
+};
+
+}  // namespace kelvra::kit

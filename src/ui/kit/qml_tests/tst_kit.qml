@@ -1,0 +1,159 @@
+import QtQuick
+import QtTest
+import Kelvra.Kit
+
+Item {
+    id: root
+    width: 1200
+    height: 900
+
+    Component { id: galleryComponent; KitGallery { width: 1200 } }
+    Component { id: toolbarComponent; GranularityPickerToolbar {} }
+    Component { id: filterComponent; PreviewTimeRangeFilter {} }
+    Component { id: errorComponent; DataLoadError {} }
+    Component { id: errorViewComponent; DataLoadErrorView { width: 400 } }
+    Component {
+        id: flowComponent
+        FlowLayout {
+            width: 100
+            spacing: 8
+            Rectangle { implicitWidth: 50; implicitHeight: 10; color: Theme.accent }
+            Rectangle { implicitWidth: 43; implicitHeight: 12; color: Theme.accent }
+            Rectangle { implicitWidth: 20; implicitHeight: 30; color: Theme.accent }
+        }
+    }
+    Component { id: barChartComponent; SkeletonBarChart { width: 600 } }
+    Component { id: appIconComponent; AppIconView { size: 18 } }
+    Component { id: overviewSkeletonComponent; OverviewSkeletonView { width: 1000 } }
+
+    TestCase {
+        name: "Kit"
+        when: windowShown
+
+        function init() {
+            failOnWarning(/.*/)
+        }
+
+        function cleanup() {
+            Theme.previewPresetId = ""
+            Theme.previewScheme = ""
+        }
+
+        function test_gallery_loads_in_every_preset_and_scheme() {
+            const gallery = createTemporaryObject(galleryComponent, root)
+            verify(gallery)
+            for (const preset of Theme.presetIds) {
+                for (const scheme of ["light", "dark"]) {
+                    gallery.presetId = preset
+                    gallery.scheme = scheme
+                    compare(Theme.presetId, preset)
+                    wait(0)
+                }
+            }
+            gallery.presetId = "midnight"
+            gallery.scheme = "light"
+            verify(Theme.dark, "midnight forces dark")
+            gallery.presetId = "warm-console"
+            gallery.scheme = ""
+            verify(!Theme.dark, "warm console forces light")
+        }
+
+        function test_toolbar_disabled_states() {
+            const filter = createTemporaryObject(filterComponent, root)
+            const toolbar = createTemporaryObject(toolbarComponent, root, { filters: filter })
+            verify(toolbar)
+            const next = findChild(toolbar, "nextButton")
+            const label = findChild(toolbar, "rangeLabel")
+            verify(next && label)
+            verify(!next.enabled)
+            compare(toolbar.model.nextToolTip, "Already at latest period")
+            compare(label.color, Theme.textPrimary)
+
+            mouseClick(findChild(toolbar, "granularity_week"))
+            compare(filter.granularity, "week")
+            compare(label.text, "Last 7 Days")
+
+            mouseClick(findChild(toolbar, "previousButton"))
+            verify(next.enabled)
+            compare(toolbar.model.nextToolTip, "Next Week")
+            compare(label.color, Theme.accent)
+            compare(toolbar.model.rangeToolTip, "Jump to latest period")
+
+            mouseClick(next)
+            verify(!next.enabled)
+            compare(filter.nextCount, 1)
+
+            // The selected granularity again changes nothing.
+            const jumps = filter.jumpCount
+            mouseClick(findChild(toolbar, "granularity_week"))
+            compare(filter.jumpCount, jumps)
+
+            // The label at the current period jumps again (the end moves to now).
+            mouseClick(findChild(toolbar, "rangeButton"))
+            compare(filter.jumpCount, jumps + 1)
+        }
+
+        function test_error_view_chooses_its_panel() {
+            const permission = createTemporaryObject(errorComponent, root,
+                { isPermissionDenied: true, path: "/data/screentime.db" })
+            const view = createTemporaryObject(errorViewComponent, root, { error: permission })
+            verify(view.showsPermissionPrompt)
+            verify(findChild(view, "permissionPrompt").visible)
+            verify(findChild(view, "permissionExplanation").text.indexOf("/data/screentime.db") >= 0)
+
+            const other = createTemporaryObject(errorComponent, root,
+                { message: "line\n".repeat(20) + "end" })
+            view.error = other
+            verify(!view.showsPermissionPrompt)
+            const message = findChild(view, "errorMessage")
+            verify(message.lineCount <= 3)
+            compare(message.textFormat, Text.PlainText)
+        }
+
+        function test_flow_layout_wraps() {
+            const flow = createTemporaryObject(flowComponent, root)
+            tryCompare(flow, "implicitHeight", 48)
+            compare(flow.children[0].x, 0)
+            compare(flow.children[1].x, 0)
+            compare(flow.children[1].y, 18)
+            compare(flow.children[2].x, 51)
+            compare(flow.children[2].y, 18)
+        }
+
+        function test_skeleton_bar_chart() {
+            const chart = createTemporaryObject(barChartComponent, root, { barCount: 12 })
+            compare(chart.implicitHeight, 200)
+            const bars = findChild(chart, "bars")
+            compare(bars.children.length, 13) // twelve bars and the repeater
+            compare(bars.children[10].loaderHeight, 60)
+            compare(bars.children[11].loaderHeight, 100)
+            chart.barCount = 0
+            compare(chart.implicitHeight, 200)
+        }
+
+        function test_overview_skeleton_last_row_has_no_divider() {
+            const view = createTemporaryObject(overviewSkeletonComponent, root)
+            wait(0)
+            const dividers = []
+            const walk = function(item) {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i]
+                    if (child.objectName === "rowDivider") dividers.push(child.visible)
+                    walk(child)
+                }
+            }
+            walk(view)
+            compare(dividers.length, 6)
+            compare(dividers.filter(v => v).length, 5)
+        }
+
+        function test_app_icon_placeholder_and_symbols() {
+            const icon = createTemporaryObject(appIconComponent, root, { bundleID: "never.prefetched" })
+            verify(!icon.hasIcon)
+            compare(icon.implicitWidth, 18)
+            verify(Kit.symbolNames.indexOf("app.fill") >= 0)
+            verify(Kit.symbolNames.indexOf("chevron.left") >= 0)
+            verify(Kit.symbolNames.length >= 50)
+        }
+    }
+}

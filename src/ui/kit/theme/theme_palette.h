@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QColor>
+
+#include "ui/kit/theme/theme_preset.h"
+
+namespace kelvra::kit {
+
+// The light and the dark variant of one themed colour, as hex strings.
+struct ThemeColorPair {
+  std::string light;
+  std::string dark;
+  bool operator==(const ThemeColorPair&) const = default;
+};
+
+// The roles a view may ask for; every one names a pair of the palette.
+enum class ThemeRole {
+  background,
+  surface,
+  surfaceAlt,
+  neutralSurface,
+  border,
+  borderStrong,
+  accent,
+  accentHover,
+  accentMuted,
+  textPrimary,
+  textSecondary,
+  textTertiary,
+  disabledText,
+  activeButtonText,
+  danger,
+  dangerMuted,
+  warning,
+  warningMuted,
+  positive,
+  neutralSignal,
+  appColorOther,
+};
+inline constexpr int kThemeRoleCount = 21;
+
+std::string_view themeRoleName(ThemeRole role);
+std::optional<ThemeRole> themeRoleFromName(std::string_view name);
+
+struct ThemePalette {
+  ThemeColorPair background;
+  ThemeColorPair surface;
+  ThemeColorPair surfaceAlt;
+  ThemeColorPair neutralSurface;
+  ThemeColorPair border;
+  ThemeColorPair borderStrong;
+  ThemeColorPair accent;
+  ThemeColorPair accentHover;
+  ThemeColorPair accentMuted;
+  ThemeColorPair textPrimary;
+  ThemeColorPair textSecondary;
+  ThemeColorPair textTertiary;
+  ThemeColorPair disabledText;
+  ThemeColorPair activeButtonText;
+  ThemeColorPair danger;
+  ThemeColorPair dangerMuted;
+  ThemeColorPair warning;
+  ThemeColorPair warningMuted;
+  ThemeColorPair positive;
+  ThemeColorPair neutralSignal;
+  std::vector<ThemeColorPair> intensities;      // five steps, faint to full accent
+  std::vector<ThemeColorPair> appColors;        // twelve, chosen by name hash
+  ThemeColorPair appColorOther;
+  std::vector<ThemeColorPair> heatmapGradient;  // seven stops, empty to hottest
+
+  static const ThemePalette& palette(ThemePreset preset);
+  const ThemeColorPair& pair(ThemeRole role) const;
+};
+
+// "#rgb", "#rrggbb" or "#rrggbbaa" ("#" trimmed from both ends) to an sRGB
+// colour. Digits are read up to the first non-hex character; any other length
+// is opaque black.
+QColor colorFromHex(std::string_view hex);
+
+QColor resolvedColor(const ThemeColorPair& pair, bool dark);
+
+// h = h * 31 + byte over the UTF-8 bytes, wrapping in 64 bits.
+std::uint64_t stableNameHash(std::string_view utf8Name);
+
+// "Other" gets its own colour; every other name a stable entry of appColors.
+const ThemeColorPair& appColorPair(const ThemePalette& palette, std::string_view utf8Name);
+
+// A colour on the heat-map ramp; the intensity is clamped to 0...1 and a value
+// that is not a number counts as 0.
+QColor heatmapColor(const ThemePalette& palette, double intensity, bool dark);
+
+// background, surfaceAlt, textPrimary, accent, positive, warning.
+std::vector<ThemeColorPair> previewSwatchPairs(ThemePreset preset);
+
+}  // namespace kelvra::kit
