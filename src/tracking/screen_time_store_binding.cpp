@@ -18,17 +18,6 @@ constexpr const char* kInsertUsageSql =
     "INSERT OR IGNORE INTO usage (app_name, duration_seconds, start_time, stream_type, source_timestamp, device_id, "
     "metadata_hash) VALUES (?, ?, ?, 'app_usage', ?, ?, 'direct_observation')";
 
-// The roll-up query is a member of the SQLite service only; a service
-// without it makes the snapshot fall back to raw sessions.
-template <typename Service>
-std::vector<ScreenTimeSnapshotRollupRow> rollupRowsOf(Service& service, Date start, Date end) {
-  if constexpr (requires { service.fetchSnapshotRollupRows(start, end); }) {
-    return service.fetchSnapshotRollupRows(start, end);
-  } else {
-    throw std::runtime_error("Usage hourly rollups are not available.");
-  }
-}
-
 }  // namespace
 
 ScreenTimeUsageRowWriter::ScreenTimeUsageRowWriter(std::function<std::filesystem::path()> folder)
@@ -96,7 +85,7 @@ std::vector<SnapshotRollupRow> DataServiceSnapshotSource::fetchSnapshotRollupRow
   auto* sqlite = dynamic_cast<SQLiteScreenTimeDataService*>(m_service.get());
   if (!sqlite) throw std::runtime_error("Usage hourly rollups are not available.");
   std::vector<SnapshotRollupRow> rows;
-  for (const auto& row : rollupRowsOf(*sqlite, start, end)) {
+  for (const auto& row : sqlite->fetchSnapshotRollupRows(start, end)) {
     rows.push_back({row.day, row.hour, row.appName, row.totalSeconds, row.sessionCount});
   }
   return rows;

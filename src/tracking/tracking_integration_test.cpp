@@ -17,6 +17,8 @@
 #include "tracking/active_app_tracker.h"
 #include "tracking/screen_time_store_binding.h"
 #include "tracking/tracking_services.h"
+#include "store/history_store.h"
+#include <nlohmann/json.hpp>
 #include "tracking/current_session_file.h"
 #include "categories/category_mapping_store.h"
 #include "store/sqlite_screen_time_data_service.h"
@@ -188,6 +190,66 @@ TEST(TrackingIntegration, LiveServicesStartAndStop) {
   ASSERT_TRUE(QTest::qWaitFor([] { return std::filesystem::exists(currentSessionFilePath()); }, 5000));
   services.stop();
   EXPECT_FALSE(std::filesystem::exists(currentSessionFilePath()));
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST(TrackingIntegration, SnapshotFileFromStoredSessions) {
+  // A session from 10:30 to 12:00 (TZ=UTC) lands in two roll-up hours; the
+  // snapshot must count both.
+  ScreenTimeUsageRowWriter usage;
+  RecordedSession session;
+  session.appName = "org.example.Snapshot";
+  session.startText = "2025-06-15T10:30:00";
+  session.sourceTimestamp = 1'749'983'400.0;
+  session.start = timePointFromSeconds(session.sourceTimestamp);
+  session.durationSeconds = 5400;
+  session.deviceId = "device";
+  ASSERT_TRUE(usage.insertUsageRow(session));
+
+  ManualClock clock(1'750'000'000.0);  // 15:06:40 the same day
+  ManualScheduler scheduler(clock);
+  ScreenTimeAutoSaveWriter::Dependencies deps;
+  deps.scheduler = &scheduler;
+  deps.clock = &clock;
+  deps.prepareDatabase = prepareScreenTimeDatabase;
+  deps.canonicalDatabasePath = canonicalScreenTimeDatabasePath;
+  deps.snapshotFile = screenTimeSnapshotFilePath();
+  deps.trackerState = [&] {
+    return CurrentAppSnapshot{"org.example.Live", clock.now() - std::chrono::seconds(60), false, true};
+  };
+  deps.runInBackground = [](std::function<void()> work, std::function<void()> done) {
+    work();
+    done();
+  };
+  ScreenTimeAutoSaveWriter writer(std::move(deps));
+  SQLiteScreenTimeDataService::Dependencies serviceDeps;
+  serviceDeps.categories = std::make_shared<CategoryMappingStoreSource>();
+  writer.start(std::make_shared<DataServiceSnapshotSource>(
+      std::make_shared<SQLiteScreenTimeDataService>(std::nullopt, serviceDeps)));
+  scheduler.advance(29);
+  ASSERT_FALSE(std::filesystem::exists(screenTimeSnapshotFilePath()));
+  scheduler.advance(1);
+  ASSERT_TRUE(std::filesystem::exists(screenTimeSnapshotFilePath()));
+  writer.stop();
+
+  const auto json = nlohmann::json::parse(kelvra::testing::readFile(screenTimeSnapshotFilePath()));
+  EXPECT_EQ(json["canonical_database_path"], (HistoryStore::applicationSupportDirectory() / "screentime.db").string());
+  ASSERT_EQ(json["days"].size(), 365u);
+  const auto& today = json["days"][364];
+  EXPECT_EQ(today["date"], "2025-06-15");
+  EXPECT_NEAR(today["hours"][10]["total_seconds"].get<double>(), 1800, 0.01);  // roll-ups use julianday
+  EXPECT_NEAR(today["hours"][11]["total_seconds"].get<double>(), 3600, 0.01);
+  EXPECT_DOUBLE_EQ(today["hours"][15]["total_seconds"].get<double>(), 60);  // the running session
+  ASSERT_EQ(today["apps"].size(), 2u);
+  EXPECT_EQ(today["apps"][0]["app_name"], "org.example.Snapshot");
+  EXPECT_NEAR(today["apps"][0]["total_seconds"].get<double>(), 5400, 0.01);
+  EXPECT_EQ(today["apps"][0]["session_count"], 1);
+  EXPECT_EQ(today["session_count"], 2);
 }
 
 }  // namespace
