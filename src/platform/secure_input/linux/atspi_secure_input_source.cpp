@@ -46,10 +46,12 @@ AtspiSecureInputSource::AtspiSecureInputSource(QDBusConnection sessionBus, QObje
     logLine(kLogComponent, "Cannot watch focus changes; typed input is treated as secure", LogLevel::Warning);
     return;
   }
-  // Toolkits only emit the events somebody registered for.
+  // Toolkits only emit the events somebody registered for. The registry of
+  // at-spi2-core 2.46 takes the event, the wanted properties and an
+  // application filter (empty: every application).
   auto registerEvent = QDBusMessage::createMethodCall(qs(names::kRegistryService), qs(names::kRegistryPath),
                                                       qs(names::kRegistryInterface), qs(names::kRegisterEventMethod));
-  registerEvent << qs(names::kFocusEventName);
+  registerEvent << qs(names::kFocusEventName) << QStringList() << QString();
   m_bus.asyncCall(registerEvent, kCallTimeoutMs);
 }
 

@@ -1,7 +1,9 @@
 #include "platform/secure_input/linux/atspi_secure_input_source.h"
 
 #include <QDBusVariant>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "platform/testing/dbus_mock_process.h"
@@ -72,6 +74,47 @@ TEST(AtspiSecureInputSource, FollowsTheRoleOfTheFocusedObject) {
   ASSERT_TRUE(focus(QStringLiteral("/")));
   ASSERT_TRUE(classified.wait(5000));
   EXPECT_TRUE(source.isSecureInputActive());
+}
+
+}  // namespace
+}  // namespace kelvra::platform
+
+namespace kelvra::platform {
+namespace {
+
+// The real accessibility stack of the test's private session: the AT-SPI bus
+// is started on demand, and a Qt application announces its focus changes.
+TEST(AtspiSecureInputSource, FollowsARealApplicationsPasswordField) {
+  AtspiSecureInputSource source(QDBusConnection::sessionBus());
+  if (!source.isConnected()) GTEST_SKIP() << "no AT-SPI bus on this machine";
+  QSignalSpy classified(&source, &AtspiSecureInputSource::focusClassified);
+
+  QProcess app;
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+  app.setProcessEnvironment(environment);
+  app.start(QStringLiteral(KELVRA_ATSPI_FOCUS_APP), {});
+  ASSERT_TRUE(app.waitForStarted(5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.canReadLine(); }, 10000));
+  ASSERT_EQ(app.readLine().trimmed(), "ready");
+
+  auto focus = [&](const char* field, bool expectSecure) {
+    app.write(field);
+    app.write("\n");
+    // A field may be announced more than once; wait for the expected answer.
+    return QTest::qWaitFor(
+        [&] { return !classified.isEmpty() && classified.last().at(0).toBool() == expectSecure; }, 10000);
+  };
+  EXPECT_TRUE(focus("plain", false));
+  EXPECT_FALSE(source.isSecureInputActive());
+  EXPECT_TRUE(focus("password", true));
+  EXPECT_TRUE(source.isSecureInputActive());
+  EXPECT_TRUE(focus("plain", false));
+  EXPECT_FALSE(source.isSecureInputActive());
+
+  app.closeWriteChannel();
+  if (!app.waitForFinished(5000)) app.kill();
 }
 
 }  // namespace
