@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,10 +63,14 @@ class LocalCalendar {
   std::optional<Date> parseDayKey(const std::string& text) const;
 
  private:
-  std::unique_ptr<icu::Calendar> makeCalendar(Date date) const;
+  // A calendar of this zone set to `date`, cached per thread: building one
+  // costs more than the arithmetic it does. Callers read what they need
+  // before calling another member.
+  icu::Calendar& makeCalendar(Date date) const;
 
   std::unique_ptr<icu::TimeZone> m_zone;
   int m_firstWeekday = 1;
+  std::uint64_t m_instance = 0;
 };
 
 }  // namespace kelvra
