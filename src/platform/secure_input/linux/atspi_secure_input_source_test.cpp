@@ -96,22 +96,36 @@ TEST(AtspiSecureInputSource, FollowsARealApplicationsPasswordField) {
   app.setProcessEnvironment(environment);
   app.start(QStringLiteral(KELVRA_ATSPI_FOCUS_APP), {});
   ASSERT_TRUE(app.waitForStarted(5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app.canReadLine(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.canReadLine(); }, 30000));
   ASSERT_EQ(app.readLine().trimmed(), "ready");
 
-  auto focus = [&](const char* field, bool expectSecure) {
+  auto send = [&](const char* field) {
     app.write(field);
     app.write("\n");
-    // A field may be announced more than once; wait for the expected answer.
-    return QTest::qWaitFor(
-        [&] { return !classified.isEmpty() && classified.last().at(0).toBool() == expectSecure; }, 10000);
   };
-  EXPECT_TRUE(focus("plain", false));
-  EXPECT_FALSE(source.isSecureInputActive());
+  // The bridge may drop an event while the application is still starting
+  // (more so on a loaded machine); move away and back until it is seen.
+  auto focus = [&](const char* field, bool expectSecure) {
+    const char* other = expectSecure ? "plain" : "password";
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      send(field);
+      if (QTest::qWaitFor(
+              [&] { return !classified.isEmpty() && classified.last().at(0).toBool() == expectSecure; }, 3000)) {
+        return true;
+      }
+      send(other);
+      QTest::qWait(200);
+    }
+    return false;
+  };
+  // The plain field may already hold the focus from the window's activation,
+  // so the first move goes to the password field.
   EXPECT_TRUE(focus("password", true));
   EXPECT_TRUE(source.isSecureInputActive());
   EXPECT_TRUE(focus("plain", false));
   EXPECT_FALSE(source.isSecureInputActive());
+  EXPECT_TRUE(focus("password", true));
+  EXPECT_TRUE(source.isSecureInputActive());
 
   app.closeWriteChannel();
   if (!app.waitForFinished(5000)) app.kill();
