@@ -15,12 +15,14 @@
 #include "app/empty_screen_time_data_service.h"
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
+#include "app/live_services.h"
 #include "app/menu_bar_extra_model.h"
 #include "app/menu_bar_formats.h"
 #include "app/preference_types.h"
 #include "app/qml_message_guard.h"
 #include "app/single_instance_guard.h"
 #include "app/tray_controller.h"
+#include "app/unix_signal_quit.h"
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/preferences.h"
@@ -132,7 +134,6 @@ int main(int argc, char* argv[]) {
 
   const Clock& clock = Clock::system();
   const LocalCalendar calendar;
-  auto registry = std::make_shared<platform::FakeAppRegistry>();
 
   // The composition root: the live and the demo environment, built once.
   SQLiteScreenTimeDataService::Dependencies liveDependencies;
@@ -144,6 +145,15 @@ int main(int argc, char* argv[]) {
   const AppEnvironment live{AppMode::live, liveData};
   const AppEnvironment demo{AppMode::demo, std::make_shared<EmptyScreenTimeDataService>()};
 
+  // Background services always work on live data; self-tests and screenshots
+  // start none of them.
+  std::unique_ptr<LiveServices> liveServices;
+  std::shared_ptr<const platform::AppRegistry> registry = std::make_shared<platform::FakeAppRegistry>();
+  if (interactive) {
+    liveServices = std::make_unique<LiveServices>(preferences, liveData);
+    registry = liveServices->appRegistry();
+  }
+
   kit::AppIconProvider iconProvider(registry);
   GlobalFilterStore filters(clock, calendar);
   TrayController tray;
@@ -152,6 +162,9 @@ int main(int argc, char* argv[]) {
   KelvraApp::Hooks hooks;
   hooks.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
   hooks.applyVisibilityMode = [&](AppVisibilityMode mode) { applyVisibility(mode, tray, mainWindow); };
+  hooks.refreshIntervalChanged = [&] {
+    if (liveServices) liveServices->refreshIntervalChanged();
+  };
   KelvraApp kelvra(preferences, &filters, live, demo, hooks);
 
   MenuBarExtraModel menuBar(
@@ -167,10 +180,12 @@ int main(int argc, char* argv[]) {
   kelvra.setMenuBar(&menuBar);
   kelvra.setIconProvider(&iconProvider);
 
-  // The start table, in its specified order. Services of later subsystems
-  // take their place here as they land.
-  auto& services = kelvra.services();
-  services.addStartStep({"start the periodic data refresh", [&] { kelvra.startPeriodicDataRefresh(); }});
+  // The start table, in its specified order.
+  if (liveServices) {
+    liveServices->registerWith(kelvra);
+  } else {
+    kelvra.services().addStartStep({"start the periodic data refresh", [&] { kelvra.startPeriodicDataRefresh(); }});
+  }
 
   qmlRegisterSingletonInstance("Kelvra.App", 1, 0, "KelvraApp", &kelvra);
 
@@ -219,6 +234,7 @@ int main(int argc, char* argv[]) {
     if (state == Qt::ApplicationActive) kelvra.applicationBecameActive();
   });
   // One shutdown path for every way out (window, tray, signal).
+  UnixSignalQuit signalQuit;
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &kelvra, [&] { kelvra.terminate(); });
 
   // Day changes move a range that follows the current period.

@@ -1,0 +1,164 @@
+#include "app/live_services.h"
+
+#include <QThreadPool>
+
+#include <cstdlib>
+
+#include "app/kelvra_app.h"
+#include "base/data_access.h"
+#include "base/log.h"
+#include "base/qt/executors.h"
+#include "blocking/app_blocking_event_dispatcher.h"
+#include "blocking/block_policy_engine.h"
+#include "blocking/block_rule_store.h"
+#include "blocking/browsing_history_visit_reader.h"
+#include "blocking/website_access_event_source.h"
+#include "blocking/website_access_poller.h"
+#include "categories/app_categorizer.h"
+#include "categories/category_mapping_store.h"
+#include "store/history_store.h"
+#include "tracking/tracking_services.h"
+#include "web_history/web_history_archive_scheduler.h"
+#include "web_history/web_history_services.h"
+
+namespace kelvra {
+
+// The tracker hands finished sessions to blocking through its own interface.
+class LiveServices::BlockingDispatchAdapter final : public AppBlockingEventDispatching {
+ public:
+  explicit BlockingDispatchAdapter(AppBlockingEventDispatcher& dispatcher) : m_dispatcher(dispatcher) {}
+  void dispatch(const std::string& applicationId, Clock::TimePoint start, double durationSeconds) override {
+    m_dispatcher.dispatch(applicationId, start, durationSeconds);
+  }
+
+ private:
+  AppBlockingEventDispatcher& m_dispatcher;
+};
+
+namespace {
+
+std::optional<std::string> userCategory(const std::string& app) {
+  try {
+    return CategoryMappingStore::category(app);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
+                           std::shared_ptr<ScreenTimeDataServing> liveData, QObject* parent)
+    : QObject(parent),
+      m_preferences(std::move(preferences)),
+      m_liveData(std::move(liveData)),
+      m_blockingQueue(std::make_shared<SerialQueue>(QStringLiteral("kelvra.blocking-policy"))) {
+  AppBlockingEventDispatcher::Dependencies dispatch;
+  dispatch.preferences = m_preferences;
+  dispatch.queue = m_blockingQueue;
+  dispatch.engineFactory = [] { return std::make_shared<const BlockPolicyEngine>(); };
+  // Called per session, after the tracking graph (and its registry) exists.
+  dispatch.resolverFactory = [this] {
+    auto registry = appRegistry();
+    return makeAppBlockingEventResolver(
+        *m_preferences, userCategory,
+        [registry](const std::string& app) { return AppCategorizer::categoryFromBundle(app, *registry); }, {"kelvra", "Kelvra"});
+  };
+  m_dispatcher = std::make_unique<AppBlockingEventDispatcher>(dispatch);
+  m_dispatchAdapter = std::make_unique<BlockingDispatchAdapter>(*m_dispatcher);
+
+  TrackingServices::Options trackingOptions;
+  trackingOptions.dataService = m_liveData;
+  trackingOptions.preferences = m_preferences;
+  trackingOptions.blockingDispatcher = m_dispatchAdapter.get();
+  m_tracking = std::make_unique<TrackingServices>(trackingOptions);
+
+  auto store = std::make_shared<const BlockRuleStore>();
+  WebsiteAccessPoller::Dependencies poll;
+  poll.history = std::make_shared<BrowsingHistoryVisitReader>(
+      std::make_shared<web_history::SQLiteBrowsingHistoryService>(web_history::makeLiveBrowsingHistoryService()));
+  poll.highWaterStore = std::make_shared<PreferencesWebsiteAccessHighWaterStore>(m_preferences);
+  poll.engine = std::make_shared<const BlockPolicyEngine>(store);
+  poll.preferences = m_preferences;
+  poll.shouldPollDomainHistory = [store] { return store->hasEnabledDomainNetworkRules(); };
+  m_websiteSource = std::make_unique<WebsiteAccessEventSource>(std::make_shared<WebsiteAccessPoller>(poll),
+                                                               m_blockingQueue);
+}
+
+LiveServices::~LiveServices() = default;
+
+std::shared_ptr<const platform::AppRegistry> LiveServices::appRegistry() const {
+  // The registry lives as long as the tracking graph, which outlives every user.
+  return std::shared_ptr<const platform::AppRegistry>(&m_tracking->appRegistry(), [](const platform::AppRegistry*) {});
+}
+
+void LiveServices::registerWith(KelvraApp& app) {
+  auto& services = app.services();
+  auto preferences = m_preferences;
+  auto registry = appRegistry();
+
+  services.addStartStep({"prefetch browser history",
+                         [] {
+                           // Launch jobs carry their own scope and wait before they start.
+                           QThreadPool::globalInstance()->start([] {
+                             QThread::sleep(10);
+                             DataAccessContext::withScope(DataAccessScope::background("browser-history-prefetch"), [] {
+                               try {
+                                 web_history::makeLiveBrowsingHistoryService().prefetchAtLaunch();
+                               } catch (const std::exception& error) {
+                                 logLine("KelvraApp", std::string("Browser history prefetch failed: ") + error.what());
+                               }
+                             });
+                           });
+                         }});
+  services.addStartStep({"start the web-history archive scheduler", [preferences] {
+                           if (preferences->boolValue("webHistoryPersistenceEnabled").value_or(false)) {
+                             web_history::WebHistoryArchiveScheduler::shared().start();
+                           } else {
+                             web_history::WebHistoryArchiveScheduler::shared().stop();
+                           }
+                         }});
+  services.addStartStep({"migrate the input database", [] {
+                           BackgroundExecutor().submit([] {
+                             DataAccessContext::withScope(DataAccessScope::background("input-database-migration"), [] {
+                               try {
+                                 const auto folder = HistoryStore::applicationSupportDirectory();
+                                 HistoryStore::ensureInputTrackingSchema(folder / "input-tracking.db");
+                                 HistoryStore::migrateInputTrackingTables(folder / "input-tracking.db", folder);
+                               } catch (...) {
+                                 // Silent by design: the next start tries again.
+                               }
+                             });
+                           });
+                         }});
+  services.addStartStep({"start tracking", [this] { m_tracking->start(); }});
+  services.addStartStep({"start the periodic data refresh", [&app] { app.startPeriodicDataRefresh(); }});
+  services.addStartStep({"start the website-access event source", [this] { m_websiteSource->start(); }});
+  services.addStartStep({"categorize recorded apps", [registry] {
+                           BackgroundExecutor().submit([registry] {
+                             try {
+                               AppCategorizer::autoCategorizeAll(*registry);
+                             } catch (const std::exception& error) {
+                               logLine("KelvraApp", std::string("Automatic categorisation failed: ") + error.what());
+                             }
+                           });
+                         }});
+
+  services.addStopStep({"stop tracking", [this] { m_tracking->stop(); }});
+  services.addStopStep({"stop the website-access event source", [this] { m_websiteSource->stop(); }});
+
+  connect(&m_tracking->tracker(), &ActiveAppTracker::activeAppTrackerDidRecordSession, &app,
+          [&app] { app.sessionRecorded(); });
+}
+
+void LiveServices::refreshIntervalChanged() {
+  m_tracking->snapshotWriter().updateRefreshInterval();
+  if (m_preferences->boolValue("webHistoryPersistenceEnabled").value_or(false)) {
+    web_history::WebHistoryArchiveScheduler::shared().start();
+  } else {
+    web_history::WebHistoryArchiveScheduler::shared().stop();
+  }
+  web_history::SQLiteBrowsingHistoryService::invalidateCachedDatabases();
+}
+
+}  // namespace kelvra

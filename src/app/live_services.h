@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+namespace kelvra {
+
+class KelvraApp;
+class PreferencesStore;
+class ScreenTimeDataServing;
+class SerialQueue;
+class TrackingServices;
+class WebsiteAccessEventSource;
+class AppBlockingEventDispatcher;
+
+namespace platform {
+class AppRegistry;
+}
+
+// The process-wide background services of the live application: tracking,
+// the blocking event sources and the web-history archive. Built once by
+// main; fills the application's start and stop table in its order.
+class LiveServices : public QObject {
+  Q_OBJECT
+
+ public:
+  LiveServices(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<ScreenTimeDataServing> liveData,
+               QObject* parent = nullptr);
+  ~LiveServices() override;
+
+  // The installed applications (desktop entries), shared with the views.
+  std::shared_ptr<const platform::AppRegistry> appRegistry() const;
+
+  // Adds every start and stop step to the application's table.
+  void registerWith(KelvraApp& app);
+  // The refresh interval changed while services run.
+  void refreshIntervalChanged();
+
+ private:
+  class BlockingDispatchAdapter;
+
+  std::shared_ptr<PreferencesStore> m_preferences;
+  std::shared_ptr<ScreenTimeDataServing> m_liveData;
+  std::shared_ptr<SerialQueue> m_blockingQueue;
+  std::unique_ptr<AppBlockingEventDispatcher> m_dispatcher;
+  std::unique_ptr<BlockingDispatchAdapter> m_dispatchAdapter;
+  std::unique_ptr<TrackingServices> m_tracking;
+  std::unique_ptr<WebsiteAccessEventSource> m_websiteSource;
+};
+
+}  // namespace kelvra

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace kelvra {
+
+// Turns SIGTERM, SIGINT and SIGHUP into a normal quit of the event loop, so
+// a signal runs the same shutdown path as the Quit command (the tracker's
+// last session is stored). The handler only writes a byte to a pipe.
+class UnixSignalQuit : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit UnixSignalQuit(QObject* parent = nullptr);
+  ~UnixSignalQuit() override;
+
+ private:
+  QSocketNotifier* m_notifier = nullptr;
+};
+
+}  // namespace kelvra
