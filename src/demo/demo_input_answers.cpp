@@ -18,7 +18,8 @@ constexpr int kFirstBinRow = 10;
 constexpr int kIntensityPoints = 24;
 constexpr int kMaxClickLocations = 80;
 
-const char* const kSampleWords[] = {"refactor", "timeline", "focus", "design", "query", "export", "demo", "review"};
+const char* const kSampleWords[] = {"refactor", "timeline", "focus", "design",
+                                    "query",    "export",   "demo",  "review"};
 
 struct SampleKey {
   int keyCode;
@@ -32,9 +33,8 @@ std::size_t firstN(int limit, std::size_t available) {
 
 }  // namespace
 
-std::vector<CursorHeatmapBin> DemoScreenTimeDataService::fetchCursorHeatmapBins(Date, Date,
-                                                                                std::optional<int> screenID,
-                                                                                const std::optional<std::string>&) {
+std::vector<CursorHeatmapBin> DemoScreenTimeDataService::fetchCursorHeatmapBins(
+    Date, Date, std::optional<int> screenID, const std::optional<std::string>&) {
   std::vector<CursorHeatmapBin> bins;
   for (int j = 0; j < kCursorBins; ++j) {
     bins.push_back({screenID.value_or(kDefaultScreenID), kFirstBinColumn + j % kCursorColumns,
@@ -43,11 +43,12 @@ std::vector<CursorHeatmapBin> DemoScreenTimeDataService::fetchCursorHeatmapBins(
   return bins;
 }
 
-std::vector<TypedWordRow> DemoScreenTimeDataService::fetchTopTypedWords(Date, Date, const std::optional<std::string>&,
-                                                                        int limit) {
+std::vector<TypedWordRow> DemoScreenTimeDataService::fetchTopTypedWords(
+    Date, Date, const std::optional<std::string>&, int limit) {
   std::vector<TypedWordRow> rows;
   const std::size_t n = firstN(limit, std::size(kSampleWords));
-  for (std::size_t i = 0; i < n; ++i) rows.push_back({kSampleWords[i], 86 - 7 * static_cast<int>(i)});
+  for (std::size_t i = 0; i < n; ++i)
+    rows.push_back({kSampleWords[i], 86 - 7 * static_cast<int>(i)});
   return rows;
 }
 
@@ -65,30 +66,37 @@ std::vector<TypedKeyRow> DemoScreenTimeDataService::fetchTopKeyCodes(Date, Date,
 std::vector<IntensityPoint> DemoScreenTimeDataService::fetchTypingIntensity(Date, Date to, bool) {
   std::vector<IntensityPoint> points;
   for (int k = kIntensityPoints - 1; k >= 0; --k) {
-    if (const auto date = m_calendar.addHours(to, -k)) points.push_back({*date, 80 + (17 * k) % 140});
+    if (const auto date = m_calendar.addHours(to, -k))
+      points.push_back({*date, 80 + (17 * k) % 140});
   }
   return points;
 }
 
-std::vector<int> DemoScreenTimeDataService::fetchInputScreenIDs(Date, Date) { return {kDefaultScreenID}; }
+std::vector<int> DemoScreenTimeDataService::fetchInputScreenIDs(Date, Date) {
+  return {kDefaultScreenID};
+}
 
 std::vector<std::string> DemoScreenTimeDataService::fetchInputBundleIDs(Date, Date) {
   return {"org.gnome.Terminal", "firefox-esr", "org.gnome.Gnote"};
 }
 
-std::vector<ClickLocation> DemoScreenTimeDataService::fetchClickLocations(Date, Date, std::optional<int> screenID,
-                                                                          const std::optional<std::string>&,
-                                                                          int limit) {
+std::vector<ClickLocation> DemoScreenTimeDataService::fetchClickLocations(
+    Date, Date, std::optional<int> screenID, const std::optional<std::string>&, int limit) {
   std::vector<ClickLocation> locations;
   const int m = limit < 0 ? 0 : std::min(limit, kMaxClickLocations);
   for (int i = 0; i < m; ++i) {
-    locations.push_back({420.0 + (31 * i) % 900, 180.0 + (47 * i) % 520, screenID.value_or(kDefaultScreenID)});
+    locations.push_back(
+        {420.0 + (31 * i) % 900, 180.0 + (47 * i) % 520, screenID.value_or(kDefaultScreenID)});
   }
   return locations;
 }
 
-std::vector<RawKeystrokeEvent> DemoScreenTimeDataService::fetchRawKeystrokeEvents(Date, Date, int) { return {}; }
+std::vector<RawKeystrokeEvent> DemoScreenTimeDataService::fetchRawKeystrokeEvents(Date, Date, int) {
+  return {};
+}
 
-std::vector<RawMouseEvent> DemoScreenTimeDataService::fetchRawMouseEvents(Date, Date, int) { return {}; }
+std::vector<RawMouseEvent> DemoScreenTimeDataService::fetchRawMouseEvents(Date, Date, int) {
+  return {};
+}
 
 }  // namespace kelvra

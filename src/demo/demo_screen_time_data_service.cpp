@@ -15,9 +15,9 @@ constexpr int kDetailsTransitions = 12;
 
 }  // namespace
 
-DemoScreenTimeDataService::DemoScreenTimeDataService(std::shared_ptr<const Clock> clock, LocalCalendar calendar,
-                                                     std::vector<DemoUsageSession> sessions,
-                                                     std::map<std::string, std::string> categoryByApp)
+DemoScreenTimeDataService::DemoScreenTimeDataService(
+    std::shared_ptr<const Clock> clock, LocalCalendar calendar,
+    std::vector<DemoUsageSession> sessions, std::map<std::string, std::string> categoryByApp)
     : m_clock(std::move(clock)),
       m_calendar(std::move(calendar)),
       m_sessions(std::move(sessions)),
@@ -25,15 +25,17 @@ DemoScreenTimeDataService::DemoScreenTimeDataService(std::shared_ptr<const Clock
   if (!m_clock) m_clock = std::shared_ptr<const Clock>(&Clock::system(), [](const Clock*) {});
   // Every computation relies on start-time order.
   std::stable_sort(m_sessions.begin(), m_sessions.end(),
-                   [](const DemoUsageSession& a, const DemoUsageSession& b) { return a.startTime < b.startTime; });
+                   [](const DemoUsageSession& a, const DemoUsageSession& b) {
+                     return a.startTime < b.startTime;
+                   });
 }
 
-std::shared_ptr<DemoScreenTimeDataService> DemoScreenTimeDataService::makeDemo(std::shared_ptr<const Clock> clock,
-                                                                               const LocalCalendar& calendar) {
+std::shared_ptr<DemoScreenTimeDataService> DemoScreenTimeDataService::makeDemo(
+    std::shared_ptr<const Clock> clock, const LocalCalendar& calendar) {
   if (!clock) clock = std::shared_ptr<const Clock>(&Clock::system(), [](const Clock*) {});
   auto sessions = generateSessions(clock->now(), calendar);
-  return std::make_shared<DemoScreenTimeDataService>(std::move(clock), calendar, std::move(sessions),
-                                                     demoCategoryMap());
+  return std::make_shared<DemoScreenTimeDataService>(std::move(clock), calendar,
+                                                     std::move(sessions), demoCategoryMap());
 }
 
 // ---- Filtering ------------------------------------------------------------------------
@@ -43,19 +45,24 @@ std::string DemoScreenTimeDataService::categoryForApp(const std::string& appName
   return it == m_categoryByApp.end() ? "Other" : it->second;
 }
 
-bool DemoScreenTimeDataService::matchesFilter(const DemoUsageSession& session, const FilterSnapshot& filters,
-                                              RangeEnd end) const {
+bool DemoScreenTimeDataService::matchesFilter(const DemoUsageSession& session,
+                                              const FilterSnapshot& filters, RangeEnd end) const {
   if (session.startTime < filters.startDate) return false;
-  if (end == RangeEnd::inclusive ? session.startTime > filters.endDate : session.startTime >= filters.endDate) {
+  if (end == RangeEnd::inclusive ? session.startTime > filters.endDate
+                                 : session.startTime >= filters.endDate) {
     return false;
   }
   if (!filters.selectedApps.empty() && !filters.selectedApps.count(session.appName)) return false;
-  if (!filters.selectedCategories.empty() && !filters.selectedCategories.count(categoryForApp(session.appName))) {
+  if (!filters.selectedCategories.empty() &&
+      !filters.selectedCategories.count(categoryForApp(session.appName))) {
     return false;
   }
-  if (filters.minDurationSeconds && session.durationSeconds < *filters.minDurationSeconds) return false;
-  if (filters.maxDurationSeconds && session.durationSeconds > *filters.maxDurationSeconds) return false;
-  if (filters.weekdayFilter.empty() && filters.timeOfDayRanges.empty() && filters.selectedHeatmapCells.empty()) {
+  if (filters.minDurationSeconds && session.durationSeconds < *filters.minDurationSeconds)
+    return false;
+  if (filters.maxDurationSeconds && session.durationSeconds > *filters.maxDurationSeconds)
+    return false;
+  if (filters.weekdayFilter.empty() && filters.timeOfDayRanges.empty() &&
+      filters.selectedHeatmapCells.empty()) {
     return true;
   }
   const int weekday = m_calendar.weekday(session.startTime);
@@ -73,8 +80,8 @@ bool DemoScreenTimeDataService::matchesFilter(const DemoUsageSession& session, c
   return true;
 }
 
-std::vector<DemoUsageSession> DemoScreenTimeDataService::filteredSessions(const FilterSnapshot& filters,
-                                                                          RangeEnd end) const {
+std::vector<DemoUsageSession> DemoScreenTimeDataService::filteredSessions(
+    const FilterSnapshot& filters, RangeEnd end) const {
   std::vector<DemoUsageSession> result;
   for (const auto& session : m_sessions) {
     if (matchesFilter(session, filters, end)) result.push_back(session);
@@ -82,7 +89,8 @@ std::vector<DemoUsageSession> DemoScreenTimeDataService::filteredSessions(const 
   return result;
 }
 
-std::optional<FilterSnapshot> DemoScreenTimeDataService::previousPeriod(const FilterSnapshot& filters) const {
+std::optional<FilterSnapshot> DemoScreenTimeDataService::previousPeriod(
+    const FilterSnapshot& filters) const {
   const auto length = filters.endDate - filters.startDate;
   if (length <= Date::duration::zero()) return std::nullopt;
   FilterSnapshot previous = filters;
@@ -98,13 +106,14 @@ FilterSnapshot DemoScreenTimeDataService::dayWindow(Date date) const {
 
 FilterSnapshot DemoScreenTimeDataService::weekWindow(Date weekStart) const {
   const Date start = m_calendar.startOfDay(weekStart);
-  return plainWindow(start, m_calendar.addDays(start, 7).value_or(weekStart), TimeGranularity::week);
+  return plainWindow(start, m_calendar.addDays(start, 7).value_or(weekStart),
+                     TimeGranularity::week);
 }
 
 // ---- Operations --------------------------------------------------------------------------
 
-DashboardCompositeData DemoScreenTimeDataService::fetchDashboardComposite(const FilterSnapshot& filters,
-                                                                          int topAppsLimit) {
+DashboardCompositeData DemoScreenTimeDataService::fetchDashboardComposite(
+    const FilterSnapshot& filters, int topAppsLimit) {
   const auto sessions = filteredSessions(filters);
   DashboardCompositeData data;
   data.summary = dashboardSummary(filters);
@@ -114,13 +123,15 @@ DashboardCompositeData DemoScreenTimeDataService::fetchDashboardComposite(const 
   data.sparklinePoints = sparklinePoints(filters, kSparklineBuckets);
   data.hourlyTrendPoints = hourlyTrendPoints(filters);
   data.heatmapCells = heatmapCells(sessions);
-  for (const auto& cell : data.heatmapCells) data.heatmapMax = std::max(data.heatmapMax, cell.totalSeconds);
+  for (const auto& cell : data.heatmapCells)
+    data.heatmapMax = std::max(data.heatmapMax, cell.totalSeconds);
   data.insights = demoInsights(filters);
   data.periodDelta = previousPeriodDelta(filters);
   return data;
 }
 
-ReportScreenData DemoScreenTimeDataService::fetchReportCore(const FilterSnapshot& filters, int topAppsLimit,
+ReportScreenData DemoScreenTimeDataService::fetchReportCore(const FilterSnapshot& filters,
+                                                            int topAppsLimit,
                                                             int topCategoriesLimit) {
   const auto sessions = filteredSessions(filters);
   ReportScreenData data;
@@ -132,7 +143,8 @@ ReportScreenData DemoScreenTimeDataService::fetchReportCore(const FilterSnapshot
   return data;
 }
 
-ReviewScreenData DemoScreenTimeDataService::fetchReviewData(const FilterSnapshot& filters, int topAppsLimit,
+ReviewScreenData DemoScreenTimeDataService::fetchReviewData(const FilterSnapshot& filters,
+                                                            int topAppsLimit,
                                                             int topCategoriesLimit, int dailyTopN) {
   const auto sessions = filteredSessions(filters);
   ReviewScreenData data;
@@ -154,23 +166,27 @@ TrendScreenData DemoScreenTimeDataService::fetchTrendData(const FilterSnapshot& 
   return data;
 }
 
-CalendarMonthData DemoScreenTimeDataService::fetchCalendarMonthData(const FilterSnapshot& filters, int topN) {
+CalendarMonthData DemoScreenTimeDataService::fetchCalendarMonthData(const FilterSnapshot& filters,
+                                                                    int topN) {
   return calendarMonthData(filteredSessions(filters), topN);
 }
 
-CalendarDayData DemoScreenTimeDataService::fetchCalendarDayData(Date date) { return calendarDayData(date); }
+CalendarDayData DemoScreenTimeDataService::fetchCalendarDayData(Date date) {
+  return calendarDayData(date);
+}
 
 CalendarWeekData DemoScreenTimeDataService::fetchCalendarWeekData(Date weekStart) {
   return calendarWeekData(weekStart);
 }
 
-DetailsScreenData DemoScreenTimeDataService::fetchDetailsData(const FilterSnapshot& filters,
-                                                              const std::optional<std::string>& selectedApp,
-                                                              int sessionLimit) {
+DetailsScreenData DemoScreenTimeDataService::fetchDetailsData(
+    const FilterSnapshot& filters, const std::optional<std::string>& selectedApp,
+    int sessionLimit) {
   return detailsData(filters, selectedApp, sessionLimit);
 }
 
-DetailsAnalyticsData DemoScreenTimeDataService::fetchDetailsAnalytics(const FilterSnapshot& filters) {
+DetailsAnalyticsData DemoScreenTimeDataService::fetchDetailsAnalytics(
+    const FilterSnapshot& filters) {
   const auto sessions = filteredSessions(filters);
   return {contextSwitches(sessions), appTransitions(sessions, kDetailsTransitions)};
 }
@@ -183,16 +199,18 @@ std::vector<TrendPoint> DemoScreenTimeDataService::fetchTrend(const FilterSnapsh
   return trendPoints(filters);
 }
 
-std::vector<AppUsageSummary> DemoScreenTimeDataService::fetchTopApps(const FilterSnapshot& filters, int limit) {
+std::vector<AppUsageSummary> DemoScreenTimeDataService::fetchTopApps(const FilterSnapshot& filters,
+                                                                     int limit) {
   return topApps(filteredSessions(filters), limit);
 }
 
-std::vector<CategoryUsageSummary> DemoScreenTimeDataService::fetchTopCategories(const FilterSnapshot& filters,
-                                                                                int limit) {
+std::vector<CategoryUsageSummary> DemoScreenTimeDataService::fetchTopCategories(
+    const FilterSnapshot& filters, int limit) {
   return topCategories(filteredSessions(filters), limit);
 }
 
-std::vector<SessionBucket> DemoScreenTimeDataService::fetchSessionBuckets(const FilterSnapshot& filters) {
+std::vector<SessionBucket> DemoScreenTimeDataService::fetchSessionBuckets(
+    const FilterSnapshot& filters) {
   return sessionBuckets(filteredSessions(filters));
 }
 
@@ -200,7 +218,8 @@ std::vector<HeatmapCell> DemoScreenTimeDataService::fetchHeatmap(const FilterSna
   return heatmapCells(filteredSessions(filters));
 }
 
-std::vector<HeatmapCellAppUsage> DemoScreenTimeDataService::fetchHeatmapCellAppUsage(const FilterSnapshot& filters) {
+std::vector<HeatmapCellAppUsage> DemoScreenTimeDataService::fetchHeatmapCellAppUsage(
+    const FilterSnapshot& filters) {
   return heatmapCellAppUsage(filteredSessions(filters));
 }
 
@@ -214,7 +233,8 @@ std::vector<HourlyAppUsage> DemoScreenTimeDataService::fetchHourlyAppUsage(Date 
 
 std::vector<AppCategoryMapping> DemoScreenTimeDataService::fetchCategoryMappings() {
   std::vector<AppCategoryMapping> mappings;
-  for (const auto& [app, category] : m_categoryByApp) mappings.push_back({app, category});  // map order: by name
+  for (const auto& [app, category] : m_categoryByApp)
+    mappings.push_back({app, category});  // map order: by name
   return mappings;
 }
 
@@ -222,13 +242,17 @@ std::vector<AppCategoryMapping> DemoScreenTimeDataService::fetchCategoryMappings
 void DemoScreenTimeDataService::setCategoryMapping(const std::string&, const std::string&) {}
 void DemoScreenTimeDataService::removeCategoryMapping(const std::string&) {}
 
-TodaySummary DemoScreenTimeDataService::fetchTodaySummary() { return todaySummary(); }
+TodaySummary DemoScreenTimeDataService::fetchTodaySummary() {
+  return todaySummary();
+}
 
-std::vector<ContextSwitchPoint> DemoScreenTimeDataService::fetchContextSwitchRate(const FilterSnapshot& filters) {
+std::vector<ContextSwitchPoint> DemoScreenTimeDataService::fetchContextSwitchRate(
+    const FilterSnapshot& filters) {
   return contextSwitches(filteredSessions(filters));
 }
 
-std::vector<AppTransition> DemoScreenTimeDataService::fetchAppTransitions(const FilterSnapshot& filters, int limit) {
+std::vector<AppTransition> DemoScreenTimeDataService::fetchAppTransitions(
+    const FilterSnapshot& filters, int limit) {
   return appTransitions(filteredSessions(filters), limit);
 }
 
@@ -236,7 +260,8 @@ PeriodDelta DemoScreenTimeDataService::fetchPeriodComparison(const FilterSnapsho
                                                              const FilterSnapshot& previous) {
   // A previous period that ends where the current one begins leaves the
   // shared instant to the current one.
-  const RangeEnd previousEnd = previous.endDate == current.startDate ? RangeEnd::exclusive : RangeEnd::inclusive;
+  const RangeEnd previousEnd =
+      previous.endDate == current.startDate ? RangeEnd::exclusive : RangeEnd::inclusive;
   return periodComparison(filteredSessions(current), filteredSessions(previous, previousEnd));
 }
 

@@ -26,12 +26,13 @@ class DemoScreenTimeDataService final : public ScreenTimeDataServing {
  public:
   // clock: "now" of the today summary (the system clock when null).
   DemoScreenTimeDataService(std::shared_ptr<const Clock> clock, LocalCalendar calendar,
-                            std::vector<DemoUsageSession> sessions, std::map<std::string, std::string> categoryByApp);
+                            std::vector<DemoUsageSession> sessions,
+                            std::map<std::string, std::string> categoryByApp);
 
   // The demo environment's service: sessions generated at the clock's now,
   // the demo category table.
   static std::shared_ptr<DemoScreenTimeDataService> makeDemo(std::shared_ptr<const Clock> clock,
-                                                            const LocalCalendar& calendar);
+                                                             const LocalCalendar& calendar);
 
   // About ninety days of sessions up to and including now's day, sorted by
   // start time; a pure function of its arguments.
@@ -42,21 +43,25 @@ class DemoScreenTimeDataService final : public ScreenTimeDataServing {
   const std::map<std::string, std::string>& categoryByApp() const { return m_categoryByApp; }
 
   // ---- ScreenTimeDataServing ------------------------------------------------
-  DashboardCompositeData fetchDashboardComposite(const FilterSnapshot& filters, int topAppsLimit) override;
-  ReportScreenData fetchReportCore(const FilterSnapshot& filters, int topAppsLimit, int topCategoriesLimit) override;
-  ReviewScreenData fetchReviewData(const FilterSnapshot& filters, int topAppsLimit, int topCategoriesLimit,
-                                   int dailyTopN) override;
+  DashboardCompositeData fetchDashboardComposite(const FilterSnapshot& filters,
+                                                 int topAppsLimit) override;
+  ReportScreenData fetchReportCore(const FilterSnapshot& filters, int topAppsLimit,
+                                   int topCategoriesLimit) override;
+  ReviewScreenData fetchReviewData(const FilterSnapshot& filters, int topAppsLimit,
+                                   int topCategoriesLimit, int dailyTopN) override;
   TrendScreenData fetchTrendData(const FilterSnapshot& filters, int topN) override;
   CalendarMonthData fetchCalendarMonthData(const FilterSnapshot& filters, int topN) override;
   CalendarDayData fetchCalendarDayData(Date date) override;
   CalendarWeekData fetchCalendarWeekData(Date weekStart) override;
-  DetailsScreenData fetchDetailsData(const FilterSnapshot& filters, const std::optional<std::string>& selectedApp,
+  DetailsScreenData fetchDetailsData(const FilterSnapshot& filters,
+                                     const std::optional<std::string>& selectedApp,
                                      int sessionLimit) override;
   DetailsAnalyticsData fetchDetailsAnalytics(const FilterSnapshot& filters) override;
   DashboardSummary fetchDashboardSummary(const FilterSnapshot& filters) override;
   std::vector<TrendPoint> fetchTrend(const FilterSnapshot& filters) override;
   std::vector<AppUsageSummary> fetchTopApps(const FilterSnapshot& filters, int limit) override;
-  std::vector<CategoryUsageSummary> fetchTopCategories(const FilterSnapshot& filters, int limit) override;
+  std::vector<CategoryUsageSummary> fetchTopCategories(const FilterSnapshot& filters,
+                                                       int limit) override;
   std::vector<SessionBucket> fetchSessionBuckets(const FilterSnapshot& filters) override;
   std::vector<HeatmapCell> fetchHeatmap(const FilterSnapshot& filters) override;
   std::vector<HeatmapCellAppUsage> fetchHeatmapCellAppUsage(const FilterSnapshot& filters) override;
@@ -68,19 +73,23 @@ class DemoScreenTimeDataService final : public ScreenTimeDataServing {
   TodaySummary fetchTodaySummary() override;
   std::vector<ContextSwitchPoint> fetchContextSwitchRate(const FilterSnapshot& filters) override;
   std::vector<AppTransition> fetchAppTransitions(const FilterSnapshot& filters, int limit) override;
-  PeriodDelta fetchPeriodComparison(const FilterSnapshot& current, const FilterSnapshot& previous) override;
+  PeriodDelta fetchPeriodComparison(const FilterSnapshot& current,
+                                    const FilterSnapshot& previous) override;
   std::vector<RawSession> fetchRawSessions(const FilterSnapshot& filters) override;
 
-  std::vector<CursorHeatmapBin> fetchCursorHeatmapBins(Date from, Date to, std::optional<int> screenID,
-                                                       const std::optional<std::string>& bundleID) override;
-  std::vector<TypedWordRow> fetchTopTypedWords(Date from, Date to, const std::optional<std::string>& bundleID,
+  std::vector<CursorHeatmapBin> fetchCursorHeatmapBins(
+      Date from, Date to, std::optional<int> screenID,
+      const std::optional<std::string>& bundleID) override;
+  std::vector<TypedWordRow> fetchTopTypedWords(Date from, Date to,
+                                               const std::optional<std::string>& bundleID,
                                                int limit) override;
   std::vector<TypedKeyRow> fetchTopKeyCodes(Date from, Date to, int limit) override;
   std::vector<IntensityPoint> fetchTypingIntensity(Date from, Date to, bool hourly) override;
   std::vector<int> fetchInputScreenIDs(Date from, Date to) override;
   std::vector<std::string> fetchInputBundleIDs(Date from, Date to) override;
   std::vector<ClickLocation> fetchClickLocations(Date from, Date to, std::optional<int> screenID,
-                                                 const std::optional<std::string>& bundleID, int limit) override;
+                                                 const std::optional<std::string>& bundleID,
+                                                 int limit) override;
   std::vector<RawKeystrokeEvent> fetchRawKeystrokeEvents(Date from, Date to, int limit) override;
   std::vector<RawMouseEvent> fetchRawMouseEvents(Date from, Date to, int limit) override;
 
@@ -99,8 +108,10 @@ class DemoScreenTimeDataService final : public ScreenTimeDataServing {
   FilterSnapshot weekWindow(Date weekStart) const;
 
   // ---- Rankings, summaries, comparisons -------------------------------------------
-  std::vector<AppUsageSummary> topApps(const std::vector<DemoUsageSession>& sessions, int limit) const;
-  std::vector<CategoryUsageSummary> topCategories(const std::vector<DemoUsageSession>& sessions, int limit) const;
+  std::vector<AppUsageSummary> topApps(const std::vector<DemoUsageSession>& sessions,
+                                       int limit) const;
+  std::vector<CategoryUsageSummary> topCategories(const std::vector<DemoUsageSession>& sessions,
+                                                  int limit) const;
   std::optional<LongestSession> longestSession(const std::vector<DemoUsageSession>& sessions) const;
   DashboardSummary dashboardSummary(const FilterSnapshot& filters) const;
   PeriodSummary periodSummary(const FilterSnapshot& filters) const;
@@ -116,21 +127,28 @@ class DemoScreenTimeDataService final : public ScreenTimeDataServing {
   std::vector<SparklinePoint> hourlyTrendPoints(const FilterSnapshot& filters) const;
   std::vector<TrendPoint> trendPoints(const FilterSnapshot& filters) const;
   std::vector<HourlyAppUsage> hourlyAppUsage(const std::vector<DemoUsageSession>& sessions) const;
-  std::vector<DailyAppBreakdown> dailyBreakdown(const std::vector<DemoUsageSession>& sessions, int appsPerDay) const;
+  std::vector<DailyAppBreakdown> dailyBreakdown(const std::vector<DemoUsageSession>& sessions,
+                                                int appsPerDay) const;
   std::vector<FocusDay> focusDays(const std::vector<DemoUsageSession>& sessions) const;
-  CalendarMonthData calendarMonthData(const std::vector<DemoUsageSession>& sessions, int appsPerDay) const;
+  CalendarMonthData calendarMonthData(const std::vector<DemoUsageSession>& sessions,
+                                      int appsPerDay) const;
   CalendarDayData calendarDayData(Date date) const;
   CalendarWeekData calendarWeekData(Date weekStart) const;
 
   // ---- Heat maps, session lists, switching --------------------------------------------
   std::vector<HeatmapCell> heatmapCells(const std::vector<DemoUsageSession>& sessions) const;
-  std::vector<HeatmapCellAppUsage> heatmapCellAppUsage(const std::vector<DemoUsageSession>& sessions) const;
+  std::vector<HeatmapCellAppUsage> heatmapCellAppUsage(
+      const std::vector<DemoUsageSession>& sessions) const;
   std::vector<SessionBucket> sessionBuckets(const std::vector<DemoUsageSession>& sessions) const;
-  std::vector<RawSession> rawSessions(const std::vector<DemoUsageSession>& sessions, std::size_t limit) const;
-  DetailsScreenData detailsData(const FilterSnapshot& filters, const std::optional<std::string>& selectedApp,
+  std::vector<RawSession> rawSessions(const std::vector<DemoUsageSession>& sessions,
+                                      std::size_t limit) const;
+  DetailsScreenData detailsData(const FilterSnapshot& filters,
+                                const std::optional<std::string>& selectedApp,
                                 int sessionLimit) const;
-  std::vector<ContextSwitchPoint> contextSwitches(const std::vector<DemoUsageSession>& sessions) const;
-  std::vector<AppTransition> appTransitions(const std::vector<DemoUsageSession>& sessions, int limit) const;
+  std::vector<ContextSwitchPoint> contextSwitches(
+      const std::vector<DemoUsageSession>& sessions) const;
+  std::vector<AppTransition> appTransitions(const std::vector<DemoUsageSession>& sessions,
+                                            int limit) const;
 
  private:
   struct PeakHour {

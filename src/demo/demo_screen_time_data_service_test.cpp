@@ -27,14 +27,16 @@ Date at(int year, int month, int day, int hour = 0, int minute = 0, int second =
 // Monday 9 March 2026 … Sunday 15 March 2026.
 constexpr int kMonday = 9;
 
-DemoUsageSession session(const std::string& app, Date start, double duration) { return {app, start, duration}; }
+DemoUsageSession session(const std::string& app, Date start, double duration) {
+  return {app, start, duration};
+}
 
 std::shared_ptr<DemoScreenTimeDataService> serviceWith(std::vector<DemoUsageSession> sessions,
                                                        Date now = at(2026, 3, 15, 12)) {
-  return std::make_shared<DemoScreenTimeDataService>(std::make_shared<ManualClock>(now), utc(), std::move(sessions),
-                                                     std::map<std::string, std::string>{{"A", "Development"},
-                                                                                        {"B", "Research"},
-                                                                                        {"C", "Research"}});
+  return std::make_shared<DemoScreenTimeDataService>(
+      std::make_shared<ManualClock>(now), utc(), std::move(sessions),
+      std::map<std::string, std::string>{
+          {"A", "Development"}, {"B", "Research"}, {"C", "Research"}});
 }
 
 FilterSnapshot range(Date start, Date end) {
@@ -44,7 +46,9 @@ FilterSnapshot range(Date start, Date end) {
   return filters;
 }
 
-FilterSnapshot wholeWeek() { return range(at(2026, 3, kMonday), at(2026, 3, 15, 23, 59, 59)); }
+FilterSnapshot wholeWeek() {
+  return range(at(2026, 3, kMonday), at(2026, 3, 15, 23, 59, 59));
+}
 
 std::vector<std::string> apps(const std::vector<DemoUsageSession>& sessions) {
   std::vector<std::string> names;
@@ -57,10 +61,10 @@ std::vector<std::string> apps(const std::vector<DemoUsageSession>& sessions) {
 TEST(DemoFilter, EachFieldRestrictsAsSpecified) {
   // One session per name so the expected lists read as names.
   const auto service = serviceWith({
-      session("A", at(2026, 3, 8, 23, 30), 60),     // Sunday 23:30
+      session("A", at(2026, 3, 8, 23, 30), 60),      // Sunday 23:30
       session("B", at(2026, 3, kMonday, 9, 0), 59),  // Monday 09:00 (the range start)
       session("C", at(2026, 3, kMonday, 9, 59), 61),
-      session("X", at(2026, 3, 10, 1, 0), 1800),  // Tuesday 01:00, no category entry
+      session("X", at(2026, 3, 10, 1, 0), 1800),   // Tuesday 01:00, no category entry
       session("A", at(2026, 3, 11, 16, 0), 3600),  // Wednesday 16:00
       session("B", at(2026, 3, 11, 17, 0), 600),   // Wednesday 17:00 (the range end)
   });
@@ -74,27 +78,47 @@ TEST(DemoFilter, EachFieldRestrictsAsSpecified) {
       {"apps", [](FilterSnapshot& f) { f.selectedApps = {"B"}; }, {"B", "B"}},
       {"apps are case-sensitive", [](FilterSnapshot& f) { f.selectedApps = {"b"}; }, {}},
       {"category", [](FilterSnapshot& f) { f.selectedCategories = {"Research"}; }, {"B", "C", "B"}},
-      {"Other is the unmapped apps", [](FilterSnapshot& f) { f.selectedCategories = {"Other"}; }, {"X"}},
-      {"minimum inclusive", [](FilterSnapshot& f) { f.minDurationSeconds = 61; }, {"C", "X", "A", "B"}},
+      {"Other is the unmapped apps",
+       [](FilterSnapshot& f) { f.selectedCategories = {"Other"}; },
+       {"X"}},
+      {"minimum inclusive",
+       [](FilterSnapshot& f) { f.minDurationSeconds = 61; },
+       {"C", "X", "A", "B"}},
       {"maximum inclusive", [](FilterSnapshot& f) { f.maxDurationSeconds = 61; }, {"B", "C"}},
       {"weekday", [](FilterSnapshot& f) { f.weekdayFilter = {3}; }, {"A", "B"}},
       {"hours 9 to 17 exclude 17",
-       [](FilterSnapshot& f) { f.timeOfDayRanges = {TimeOfDayRange{"r", 9, 17}}; },
+       [](FilterSnapshot& f) {
+         f.timeOfDayRanges = {TimeOfDayRange{"r", 9, 17}};
+       },
        {"B", "C", "A"}},
-      {"over midnight", [](FilterSnapshot& f) { f.timeOfDayRanges = {TimeOfDayRange{"r", 22, 2}}; }, {"X"}},
-      {"equal hours match nothing", [](FilterSnapshot& f) { f.timeOfDayRanges = {TimeOfDayRange{"r", 9, 9}}; }, {}},
-      {"any of several ranges",
-       [](FilterSnapshot& f) { f.timeOfDayRanges = {TimeOfDayRange{"r", 9, 9}, TimeOfDayRange{"s", 17, 18}}; },
-       {"B"}},
-      {"heat-map cell", [](FilterSnapshot& f) { f.selectedHeatmapCells = {{1, 9}}; }, {"B", "C"}},
-      {"end before start",
-       [](FilterSnapshot& f) { std::swap(f.startDate, f.endDate); },
+      {"over midnight",
+       [](FilterSnapshot& f) {
+         f.timeOfDayRanges = {TimeOfDayRange{"r", 22, 2}};
+       },
+       {"X"}},
+      {"equal hours match nothing",
+       [](FilterSnapshot& f) {
+         f.timeOfDayRanges = {TimeOfDayRange{"r", 9, 9}};
+       },
        {}},
-      {"combined", [](FilterSnapshot& f) {
+      {"any of several ranges",
+       [](FilterSnapshot& f) {
+         f.timeOfDayRanges = {TimeOfDayRange{"r", 9, 9}, TimeOfDayRange{"s", 17, 18}};
+       },
+       {"B"}},
+      {"heat-map cell",
+       [](FilterSnapshot& f) {
+         f.selectedHeatmapCells = {{1, 9}};
+       },
+       {"B", "C"}},
+      {"end before start", [](FilterSnapshot& f) { std::swap(f.startDate, f.endDate); }, {}},
+      {"combined",
+       [](FilterSnapshot& f) {
          f.selectedCategories = {"Research"};
          f.weekdayFilter = {1};
          f.minDurationSeconds = 60;
-       }, {"C"}},
+       },
+       {"C"}},
   };
   for (const auto& c : cases) {
     auto filters = range(at(2026, 3, kMonday, 9, 0), at(2026, 3, 11, 17, 0));
@@ -105,7 +129,8 @@ TEST(DemoFilter, EachFieldRestrictsAsSpecified) {
 
 TEST(DemoFilter, GeneratedDataAnswersFilteredQueries) {
   const ManualClock clock(at(2026, 3, 11, 10));
-  const auto service = DemoScreenTimeDataService::makeDemo(std::shared_ptr<const Clock>(&clock, [](auto*) {}), utc());
+  const auto service = DemoScreenTimeDataService::makeDemo(
+      std::shared_ptr<const Clock>(&clock, [](auto*) {}), utc());
   auto filters = range(at(2026, 3, 4), at(2026, 3, 11, 10));
   filters.selectedCategories = {"Planning"};
   const auto top = service->fetchTopApps(filters, 10);
@@ -148,13 +173,15 @@ TEST(DemoBoundaries, DailyAverageDividesByTheDaysOfTheRange) {
       {"end before start", range(at(2026, 3, 15), at(2026, 3, kMonday)), 0},
   };
   for (const auto& c : cases) {
-    EXPECT_DOUBLE_EQ(service->fetchDashboardSummary(c.filters).averageDailySeconds, c.average) << c.name;
+    EXPECT_DOUBLE_EQ(service->fetchDashboardSummary(c.filters).averageDailySeconds, c.average)
+        << c.name;
   }
 }
 
 TEST(DemoBoundaries, ASessionOnAPeriodBoundaryCountsOnce) {
   // A session at exactly the start of the current week and one inside the previous week.
-  const auto service = serviceWith({session("A", at(2026, 3, 2, 12), 600), session("B", at(2026, 3, kMonday), 900)});
+  const auto service =
+      serviceWith({session("A", at(2026, 3, 2, 12), 600), session("B", at(2026, 3, kMonday), 900)});
   const auto filters = wholeWeek();
   const auto summary = service->periodSummary(filters);
   EXPECT_DOUBLE_EQ(summary.totalSeconds, 900);
@@ -177,9 +204,10 @@ TEST(DemoBoundaries, ASessionOnAPeriodBoundaryCountsOnce) {
 
 TEST(DemoBoundaries, AMidnightSessionBelongsToTheDayItStarts) {
   const Date midnight = at(2026, 3, 11);
-  const auto service = serviceWith({session("A", at(2026, 3, 10, 22), 600), session("B", midnight, 900),
-                                    session("C", at(2026, 3, 11, 8), 300)},
-                                   at(2026, 3, 11, 9));
+  const auto service =
+      serviceWith({session("A", at(2026, 3, 10, 22), 600), session("B", midnight, 900),
+                   session("C", at(2026, 3, 11, 8), 300)},
+                  at(2026, 3, 11, 9));
   const auto tuesday = service->fetchCalendarDayData(at(2026, 3, 10, 15));
   ASSERT_EQ(tuesday.sessions.size(), 1u);
   EXPECT_EQ(tuesday.sessions[0].appName, "A");
@@ -202,9 +230,10 @@ TEST(DemoBoundaries, AMidnightSessionBelongsToTheDayItStarts) {
 // ---- Rankings, summaries, comparisons -----------------------------------------------------
 
 TEST(DemoRankings, TopAppsAndCategories) {
-  const auto service = serviceWith({session("A", at(2026, 3, 10, 9), 600), session("B", at(2026, 3, 10, 10), 2000),
-                                    session("A", at(2026, 3, 10, 11), 900), session("X", at(2026, 3, 10, 12), 100),
-                                    session("Y", at(2026, 3, 10, 13), 50), session("C", at(2026, 3, 10, 14), 10)});
+  const auto service =
+      serviceWith({session("A", at(2026, 3, 10, 9), 600), session("B", at(2026, 3, 10, 10), 2000),
+                   session("A", at(2026, 3, 10, 11), 900), session("X", at(2026, 3, 10, 12), 100),
+                   session("Y", at(2026, 3, 10, 13), 50), session("C", at(2026, 3, 10, 14), 10)});
   const auto all = service->sessions();
   const auto top = service->topApps(all, 10);
   ASSERT_EQ(top.size(), 5u);
@@ -225,8 +254,9 @@ TEST(DemoRankings, TopAppsAndCategories) {
 }
 
 TEST(DemoRankings, LongestSessionAndFocusBlocks) {
-  const auto service = serviceWith({session("A", at(2026, 3, 10, 9), 3600), session("B", at(2026, 3, 10, 11), 3600),
-                                    session("C", at(2026, 3, 10, 13), 1500), session("C", at(2026, 3, 10, 14), 1499)});
+  const auto service = serviceWith(
+      {session("A", at(2026, 3, 10, 9), 3600), session("B", at(2026, 3, 10, 11), 3600),
+       session("C", at(2026, 3, 10, 13), 1500), session("C", at(2026, 3, 10, 14), 1499)});
   const auto longest = service->longestSession(service->sessions());
   ASSERT_TRUE(longest);
   EXPECT_EQ(longest->appName, "A");
@@ -236,7 +266,8 @@ TEST(DemoRankings, LongestSessionAndFocusBlocks) {
 }
 
 TEST(DemoRankings, PeriodSummaryAndInsights) {
-  const auto service = serviceWith({session("A", at(2026, 3, 10, 9, 5), 1000), session("B", at(2026, 3, 10, 9, 40), 500),
+  const auto service = serviceWith({session("A", at(2026, 3, 10, 9, 5), 1000),
+                                    session("B", at(2026, 3, 10, 9, 40), 500),
                                     session("A", at(2026, 3, 10, 14), 1200)});
   auto filters = wholeWeek();
   filters.granularity = TimeGranularity::week;
@@ -249,7 +280,8 @@ TEST(DemoRankings, PeriodSummaryAndInsights) {
   EXPECT_DOUBLE_EQ(summary.topAppSeconds, 2200);
   const auto insights = service->demoInsights(filters);
   ASSERT_EQ(insights.size(), 3u);
-  EXPECT_EQ(insights[0].text, "Demo data suggests your deepest work happens around 9:00, mostly in A.");
+  EXPECT_EQ(insights[0].text,
+            "Demo data suggests your deepest work happens around 9:00, mostly in A.");
   EXPECT_EQ(insights[0].icon, "sparkles");
   EXPECT_EQ(insights[1].sentiment, InsightSentiment::neutral);
   EXPECT_EQ(insights[2].text, "Development time is up compared with the previous period.");
@@ -277,10 +309,12 @@ TEST(DemoRankings, PeriodComparison) {
       {{}, {}, 0},
       {{session("A", t, 1800)}, {session("A", t, 3600)}, -50},
   };
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(service->periodComparison(c.current, c.previous).percentChange, c.percent);
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(service->periodComparison(c.current, c.previous).percentChange, c.percent);
 
   std::vector<DemoUsageSession> current, previous;
-  for (int i = 0; i < 10; ++i) current.push_back(session("app" + std::to_string(i), t, 100.0 * (i + 1)));
+  for (int i = 0; i < 10; ++i)
+    current.push_back(session("app" + std::to_string(i), t, 100.0 * (i + 1)));
   previous.push_back(session("gone", t, 5000));
   const auto delta = service->periodComparison(current, previous);
   ASSERT_EQ(delta.appDeltas.size(), 8u);
@@ -293,7 +327,8 @@ TEST(DemoRankings, PeriodComparison) {
 }
 
 TEST(DemoRankings, WeekdayAveragesOverDaysWithUse) {
-  const auto service = serviceWith({session("A", at(2026, 3, 2, 9), 3600), session("B", at(2026, 3, kMonday, 9), 1000),
+  const auto service = serviceWith({session("A", at(2026, 3, 2, 9), 3600),
+                                    session("B", at(2026, 3, kMonday, 9), 1000),
                                     session("B", at(2026, 3, kMonday, 10), 800)});
   const auto averages = service->weekdayAverages(service->sessions());
   ASSERT_EQ(averages.size(), 7u);
@@ -307,9 +342,10 @@ TEST(DemoRankings, WeekdayAveragesOverDaysWithUse) {
 }
 
 TEST(DemoRankings, TodaySummaryFollowsTheClock) {
-  const auto service = serviceWith({session("A", at(2026, 3, 10, 9), 600), session("A", at(2026, 3, 11, 9), 600),
-                                    session("B", at(2026, 3, 11, 9, 30), 900), session("A", at(2026, 3, 11, 11), 700)},
-                                   at(2026, 3, 11, 10));
+  const auto service = serviceWith(
+      {session("A", at(2026, 3, 10, 9), 600), session("A", at(2026, 3, 11, 9), 600),
+       session("B", at(2026, 3, 11, 9, 30), 900), session("A", at(2026, 3, 11, 11), 700)},
+      at(2026, 3, 11, 10));
   const auto today = service->fetchTodaySummary();
   EXPECT_DOUBLE_EQ(today.todayTotalSeconds, 1500);  // the 11:00 session lies after now
   EXPECT_DOUBLE_EQ(today.yesterdayTotalSeconds, 600);
@@ -322,7 +358,8 @@ TEST(DemoRankings, TodaySummaryFollowsTheClock) {
 // ---- Time series, daily breakdowns, calendar --------------------------------------------------
 
 TEST(DemoTimeSeries, SparklineBucketsAndLimits) {
-  const auto service = serviceWith({session("A", at(2026, 3, 3, 9), 100), session("A", at(2026, 3, 20, 9), 200)});
+  const auto service =
+      serviceWith({session("A", at(2026, 3, 3, 9), 100), session("A", at(2026, 3, 20, 9), 200)});
   auto filters = range(at(2026, 1, 1), at(2026, 12, 31));
   filters.granularity = TimeGranularity::year;
   auto points = service->sparklinePoints(filters, 30);
@@ -344,8 +381,9 @@ TEST(DemoTimeSeries, SparklineBucketsAndLimits) {
 }
 
 TEST(DemoTimeSeries, HourlyTrendAndHourlyAppUsage) {
-  const auto service = serviceWith({session("A", at(2026, 3, 10, 9, 59, 59), 60), session("A", at(2026, 3, 10, 10), 600),
-                                    session("B", at(2026, 3, 10, 10, 30), 1200), session("A", at(2026, 3, 10, 9), 60)});
+  const auto service = serviceWith(
+      {session("A", at(2026, 3, 10, 9, 59, 59), 60), session("A", at(2026, 3, 10, 10), 600),
+       session("B", at(2026, 3, 10, 10, 30), 1200), session("A", at(2026, 3, 10, 9), 60)});
   const auto points = service->hourlyTrendPoints(wholeWeek());
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0].date, at(2026, 3, 10, 9));
@@ -356,14 +394,18 @@ TEST(DemoTimeSeries, HourlyTrendAndHourlyAppUsage) {
                                               session("B", at(2026, 3, 10, 10, 30), 1200),
                                               session("A", at(2026, 3, 10, 9), 60)});
   ASSERT_EQ(usage.size(), 3u);
-  EXPECT_EQ(std::make_tuple(usage[0].hour, usage[0].appName, usage[0].totalSeconds), std::make_tuple(9, "A", 60.0));
-  EXPECT_EQ(std::make_tuple(usage[1].hour, usage[1].appName, usage[1].totalSeconds), std::make_tuple(10, "B", 1200.0));
-  EXPECT_EQ(std::make_tuple(usage[2].hour, usage[2].appName, usage[2].totalSeconds), std::make_tuple(10, "A", 600.0));
+  EXPECT_EQ(std::make_tuple(usage[0].hour, usage[0].appName, usage[0].totalSeconds),
+            std::make_tuple(9, "A", 60.0));
+  EXPECT_EQ(std::make_tuple(usage[1].hour, usage[1].appName, usage[1].totalSeconds),
+            std::make_tuple(10, "B", 1200.0));
+  EXPECT_EQ(std::make_tuple(usage[2].hour, usage[2].appName, usage[2].totalSeconds),
+            std::make_tuple(10, "A", 600.0));
 }
 
 TEST(DemoTimeSeries, DailyBreakdownFocusDaysAndMonth) {
-  const auto service = serviceWith({session("A", at(2026, 3, 10, 9), 1500), session("B", at(2026, 3, 10, 10), 1800),
-                                    session("C", at(2026, 3, 10, 11), 1000), session("A", at(2026, 3, 12, 9), 100)});
+  const auto service =
+      serviceWith({session("A", at(2026, 3, 10, 9), 1500), session("B", at(2026, 3, 10, 10), 1800),
+                   session("C", at(2026, 3, 10, 11), 1000), session("A", at(2026, 3, 12, 9), 100)});
   const auto all = service->sessions();
   const auto breakdown = service->dailyBreakdown(all, 2);
   ASSERT_EQ(breakdown.size(), 3u);
@@ -378,7 +420,8 @@ TEST(DemoTimeSeries, DailyBreakdownFocusDaysAndMonth) {
   EXPECT_EQ(focus[0].focusBlocks, 2);
   EXPECT_DOUBLE_EQ(focus[0].totalSeconds, 4300);
 
-  const auto month = service->fetchCalendarMonthData(range(at(2026, 3, 1), at(2026, 3, 31, 23, 59, 59)), 1);
+  const auto month =
+      service->fetchCalendarMonthData(range(at(2026, 3, 1), at(2026, 3, 31, 23, 59, 59)), 1);
   EXPECT_EQ(month.dailyTotals.size(), 2u);
   EXPECT_DOUBLE_EQ(month.dailyTotals.at(at(2026, 3, 10)), 4300);
   ASSERT_EQ(month.dailyApps.at(at(2026, 3, 10)).size(), 1u);
@@ -386,8 +429,9 @@ TEST(DemoTimeSeries, DailyBreakdownFocusDaysAndMonth) {
 }
 
 TEST(DemoTimeSeries, CalendarWeekHasOnlyDaysWithSessions) {
-  const auto service = serviceWith({session("A", at(2026, 3, kMonday, 9), 60), session("B", at(2026, 3, 11, 9), 60),
-                                    session("B", at(2026, 3, 11, 12), 60)});
+  const auto service =
+      serviceWith({session("A", at(2026, 3, kMonday, 9), 60), session("B", at(2026, 3, 11, 9), 60),
+                   session("B", at(2026, 3, 11, 12), 60)});
   const auto week = service->fetchCalendarWeekData(at(2026, 3, kMonday, 15));
   EXPECT_EQ(week.hourlyByDay.size(), 2u);
   EXPECT_EQ(week.rawSessionsByDay.size(), 2u);
@@ -400,8 +444,9 @@ TEST(DemoTimeSeries, CalendarWeekHasOnlyDaysWithSessions) {
 TEST(DemoSessionAnalytics, SessionBuckets) {
   const auto service = serviceWith({});
   const Date t = at(2026, 3, 10);
-  const auto buckets = service->sessionBuckets({session("A", t, 899), session("A", t, 900), session("A", t, 1799),
-                                                session("A", t, 1800), session("A", t, 3599), session("A", t, 3600)});
+  const auto buckets = service->sessionBuckets({session("A", t, 899), session("A", t, 900),
+                                                session("A", t, 1799), session("A", t, 1800),
+                                                session("A", t, 3599), session("A", t, 3600)});
   const std::vector<std::pair<std::string, int>> expected = {
       {"< 15m", 1}, {"15\u201330m", 2}, {"30\u201360m", 2}, {"1h+", 1}};
   ASSERT_EQ(buckets.size(), 4u);
@@ -414,8 +459,10 @@ TEST(DemoSessionAnalytics, SessionBuckets) {
 
 TEST(DemoSessionAnalytics, HeatmapStartsOnSunday) {
   const auto service = serviceWith({session("A", at(2026, 3, kMonday, 0, 10), 100),
-                                    session("A", at(2026, 3, 8, 23, 10), 300), session("B", at(2026, 3, 8, 23, 50), 50)});
-  const auto composite = service->fetchDashboardComposite(range(at(2026, 3, 8), at(2026, 3, kMonday, 23)), 5);
+                                    session("A", at(2026, 3, 8, 23, 10), 300),
+                                    session("B", at(2026, 3, 8, 23, 50), 50)});
+  const auto composite =
+      service->fetchDashboardComposite(range(at(2026, 3, 8), at(2026, 3, kMonday, 23)), 5);
   ASSERT_EQ(composite.heatmapCells.size(), 2u);
   EXPECT_EQ(composite.heatmapCells[0].weekday, 0);
   EXPECT_EQ(composite.heatmapCells[0].hour, 23);
@@ -427,8 +474,9 @@ TEST(DemoSessionAnalytics, HeatmapStartsOnSunday) {
 }
 
 TEST(DemoSessionAnalytics, RawSessionsAndDetails) {
-  const auto service = serviceWith({session("A", at(2026, 3, 10, 10), 90), session("B", at(2026, 3, 10, 11), 300),
-                                    session("A", at(2026, 3, 10, 12), 200)});
+  const auto service =
+      serviceWith({session("A", at(2026, 3, 10, 10), 90), session("B", at(2026, 3, 10, 11), 300),
+                   session("A", at(2026, 3, 10, 12), 200)});
   const auto raw = service->rawSessions(service->sessions(), 10);
   ASSERT_EQ(raw.size(), 3u);
   EXPECT_EQ(raw[2].endTime, at(2026, 3, 10, 10, 1, 30));
@@ -436,7 +484,8 @@ TEST(DemoSessionAnalytics, RawSessionsAndDetails) {
   EXPECT_TRUE(service->rawSessions(service->sessions(), 0).empty());
 
   const auto filters = wholeWeek();
-  for (const std::optional<std::string>& none : {std::optional<std::string>{}, std::optional<std::string>{""}}) {
+  for (const std::optional<std::string>& none :
+       {std::optional<std::string>{}, std::optional<std::string>{""}}) {
     const auto details = service->fetchDetailsData(filters, none, 2);
     EXPECT_EQ(details.sessions.size(), 2u);
     EXPECT_EQ(details.totalSessionCount, 3);
@@ -455,8 +504,9 @@ TEST(DemoSessionAnalytics, RawSessionsAndDetails) {
 }
 
 TEST(DemoSessionAnalytics, SwitchesAndTransitions) {
-  const auto service = serviceWith({session("A", at(2026, 3, 10, 9), 60), session("A", at(2026, 3, 10, 9, 30), 60),
-                                    session("B", at(2026, 3, 10, 10, 15), 60), session("A", at(2026, 3, 10, 13), 60)});
+  const auto service = serviceWith(
+      {session("A", at(2026, 3, 10, 9), 60), session("A", at(2026, 3, 10, 9, 30), 60),
+       session("B", at(2026, 3, 10, 10, 15), 60), session("A", at(2026, 3, 10, 13), 60)});
   const auto analytics = service->fetchDetailsAnalytics(wholeWeek());
   ASSERT_EQ(analytics.contextSwitches.size(), 2u);
   EXPECT_EQ(analytics.contextSwitches[0].hour, 10);
@@ -469,12 +519,13 @@ TEST(DemoSessionAnalytics, SwitchesAndTransitions) {
   EXPECT_EQ(analytics.transitions[1].count, 1);
   EXPECT_EQ(service->fetchAppTransitions(wholeWeek(), 1).size(), 1u);
 
-  const auto single = serviceWith({session("A", at(2026, 3, 10, 9), 60), session("A", at(2026, 3, 10, 10), 60)});
+  const auto single =
+      serviceWith({session("A", at(2026, 3, 10, 9), 60), session("A", at(2026, 3, 10, 10), 60)});
   EXPECT_TRUE(single->fetchContextSwitchRate(wholeWeek()).empty());
   EXPECT_TRUE(single->fetchAppTransitions(wholeWeek(), 12).empty());
 
-  const auto overnight =
-      serviceWith({session("A", at(2026, 3, kMonday, 23, 50), 60), session("B", at(2026, 3, 10, 8), 60)});
+  const auto overnight = serviceWith(
+      {session("A", at(2026, 3, kMonday, 23, 50), 60), session("B", at(2026, 3, 10, 8), 60)});
   const auto switches = overnight->fetchContextSwitchRate(wholeWeek());
   ASSERT_EQ(switches.size(), 1u);
   EXPECT_EQ(switches[0].date, at(2026, 3, 10));
@@ -497,8 +548,10 @@ TEST(DemoInputAnswers, FixedSamples) {
 
   const auto keys = service->fetchTopKeyCodes(from, to, 2);
   ASSERT_EQ(keys.size(), 2u);
-  EXPECT_EQ(std::make_tuple(keys[0].keyCode, keys[0].label, keys[0].count), std::make_tuple(49, "Space", 420));
-  EXPECT_EQ(std::make_tuple(keys[1].keyCode, keys[1].label, keys[1].count), std::make_tuple(36, "Return", 375));
+  EXPECT_EQ(std::make_tuple(keys[0].keyCode, keys[0].label, keys[0].count),
+            std::make_tuple(49, "Space", 420));
+  EXPECT_EQ(std::make_tuple(keys[1].keyCode, keys[1].label, keys[1].count),
+            std::make_tuple(36, "Return", 375));
 
   const auto bins = service->fetchCursorHeatmapBins(from, to, 2, std::nullopt);
   ASSERT_EQ(bins.size(), 28u);
@@ -541,7 +594,8 @@ TEST(DemoInputAnswers, FixedSamples) {
 
 TEST(DemoCategoryMappings, WritesAreIgnoredAndTheTableIsSorted) {
   const ManualClock clock(at(2026, 3, 11, 10));
-  const auto service = DemoScreenTimeDataService::makeDemo(std::shared_ptr<const Clock>(&clock, [](auto*) {}), utc());
+  const auto service = DemoScreenTimeDataService::makeDemo(
+      std::shared_ptr<const Clock>(&clock, [](auto*) {}), utc());
   const auto before = service->fetchCategoryMappings();
   ASSERT_EQ(before.size(), 11u);
   EXPECT_TRUE(std::is_sorted(before.begin(), before.end(),
@@ -564,7 +618,8 @@ TEST(DemoScreenTimeDataService, AnswersEveryOperationWithoutTouchingFiles) {
   std::filesystem::current_path(watched.path());
 
   const ManualClock clock(at(2026, 3, 11, 10));
-  const auto service = DemoScreenTimeDataService::makeDemo(std::shared_ptr<const Clock>(&clock, [](auto*) {}), utc());
+  const auto service = DemoScreenTimeDataService::makeDemo(
+      std::shared_ptr<const Clock>(&clock, [](auto*) {}), utc());
   ScreenTimeDataServing& api = *service;
   auto filters = range(at(2026, 3, 5), at(2026, 3, 11, 10));
   const Date from = filters.startDate, to = filters.endDate;
@@ -598,7 +653,9 @@ TEST(DemoScreenTimeDataService, AnswersEveryOperationWithoutTouchingFiles) {
   EXPECT_GT(api.fetchTodaySummary().todayTotalSeconds, 0);
   EXPECT_FALSE(api.fetchContextSwitchRate(filters).empty());
   EXPECT_FALSE(api.fetchAppTransitions(filters, 5).empty());
-  EXPECT_GT(api.fetchPeriodComparison(filters, *service->previousPeriod(filters)).previousTotalSeconds, 0);
+  EXPECT_GT(
+      api.fetchPeriodComparison(filters, *service->previousPeriod(filters)).previousTotalSeconds,
+      0);
   EXPECT_FALSE(api.fetchRawSessions(filters).empty());
   EXPECT_EQ(api.fetchCursorHeatmapBins(from, to, std::nullopt, std::nullopt).size(), 28u);
   EXPECT_EQ(api.fetchTopTypedWords(from, to, std::nullopt, 5).size(), 5u);

@@ -29,19 +29,24 @@ constexpr BucketRange kBuckets[] = {
 
 std::vector<DemoUsageSession> byStartAscending(std::vector<DemoUsageSession> sessions) {
   std::stable_sort(sessions.begin(), sessions.end(),
-                   [](const DemoUsageSession& a, const DemoUsageSession& b) { return a.startTime < b.startTime; });
+                   [](const DemoUsageSession& a, const DemoUsageSession& b) {
+                     return a.startTime < b.startTime;
+                   });
   return sessions;
 }
 
 }  // namespace
 
-std::vector<HeatmapCell> DemoScreenTimeDataService::heatmapCells(const std::vector<DemoUsageSession>& sessions) const {
+std::vector<HeatmapCell> DemoScreenTimeDataService::heatmapCells(
+    const std::vector<DemoUsageSession>& sessions) const {
   std::map<std::pair<int, int>, double> totals;
   for (const auto& session : sessions) {
-    totals[{m_calendar.weekday(session.startTime), m_calendar.hour(session.startTime)}] += session.durationSeconds;
+    totals[{m_calendar.weekday(session.startTime), m_calendar.hour(session.startTime)}] +=
+        session.durationSeconds;
   }
   std::vector<HeatmapCell> cells;
-  for (const auto& [key, total] : totals) cells.push_back({key.first, key.second, total});  // Sunday first
+  for (const auto& [key, total] : totals)
+    cells.push_back({key.first, key.second, total});  // Sunday first
   return cells;
 }
 
@@ -49,11 +54,12 @@ std::vector<HeatmapCellAppUsage> DemoScreenTimeDataService::heatmapCellAppUsage(
     const std::vector<DemoUsageSession>& sessions) const {
   std::map<std::tuple<int, int, std::string>, double> totals;
   for (const auto& session : sessions) {
-    totals[{m_calendar.weekday(session.startTime), m_calendar.hour(session.startTime), session.appName}] +=
-        session.durationSeconds;
+    totals[{m_calendar.weekday(session.startTime), m_calendar.hour(session.startTime),
+            session.appName}] += session.durationSeconds;
   }
   std::vector<HeatmapCellAppUsage> usage;
-  for (const auto& [key, total] : totals) usage.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), total});
+  for (const auto& [key, total] : totals)
+    usage.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), total});
   return usage;
 }
 
@@ -63,21 +69,23 @@ std::vector<SessionBucket> DemoScreenTimeDataService::sessionBuckets(
   for (const auto& range : kBuckets) {
     SessionBucket bucket;
     bucket.label = range.label;
-    bucket.sessionCount = static_cast<int>(std::count_if(sessions.begin(), sessions.end(), [&](const auto& session) {
-      return session.durationSeconds >= range.from && session.durationSeconds < range.below;
-    }));
+    bucket.sessionCount =
+        static_cast<int>(std::count_if(sessions.begin(), sessions.end(), [&](const auto& session) {
+          return session.durationSeconds >= range.from && session.durationSeconds < range.below;
+        }));
     buckets.push_back(std::move(bucket));
   }
   return buckets;
 }
 
-std::vector<RawSession> DemoScreenTimeDataService::rawSessions(const std::vector<DemoUsageSession>& sessions,
-                                                               std::size_t limit) const {
+std::vector<RawSession> DemoScreenTimeDataService::rawSessions(
+    const std::vector<DemoUsageSession>& sessions, std::size_t limit) const {
   std::vector<const DemoUsageSession*> order;
   for (const auto& session : sessions) order.push_back(&session);
-  std::stable_sort(order.begin(), order.end(), [](const DemoUsageSession* a, const DemoUsageSession* b) {
-    return a->startTime > b->startTime;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const DemoUsageSession* a, const DemoUsageSession* b) {
+                     return a->startTime > b->startTime;
+                   });
   if (order.size() > limit) order.resize(limit);
   std::vector<RawSession> result;
   result.reserve(order.size());
@@ -92,9 +100,9 @@ std::vector<RawSession> DemoScreenTimeDataService::rawSessions(const std::vector
   return result;
 }
 
-DetailsScreenData DemoScreenTimeDataService::detailsData(const FilterSnapshot& filters,
-                                                         const std::optional<std::string>& selectedApp,
-                                                         int sessionLimit) const {
+DetailsScreenData DemoScreenTimeDataService::detailsData(
+    const FilterSnapshot& filters, const std::optional<std::string>& selectedApp,
+    int sessionLimit) const {
   const auto all = filteredSessions(filters);
   std::vector<DemoUsageSession> selected;
   if (selectedApp && !selectedApp->empty()) {
@@ -104,7 +112,8 @@ DetailsScreenData DemoScreenTimeDataService::detailsData(const FilterSnapshot& f
     selected = all;
   }
   DetailsScreenData data;
-  data.sessions = rawSessions(selected, sessionLimit < 0 ? 0 : static_cast<std::size_t>(sessionLimit));
+  data.sessions =
+      rawSessions(selected, sessionLimit < 0 ? 0 : static_cast<std::size_t>(sessionLimit));
   data.totalSessionCount = static_cast<int>(selected.size());
   std::set<std::string> apps;
   for (const auto& session : selected) {
@@ -132,8 +141,8 @@ std::vector<ContextSwitchPoint> DemoScreenTimeDataService::contextSwitches(
   return points;
 }
 
-std::vector<AppTransition> DemoScreenTimeDataService::appTransitions(const std::vector<DemoUsageSession>& sessions,
-                                                                     int limit) const {
+std::vector<AppTransition> DemoScreenTimeDataService::appTransitions(
+    const std::vector<DemoUsageSession>& sessions, int limit) const {
   const auto ordered = byStartAscending(sessions);
   std::vector<AppTransition> transitions;  // in order of first occurrence
   std::map<std::string, std::size_t> index;
@@ -145,8 +154,9 @@ std::vector<AppTransition> DemoScreenTimeDataService::appTransitions(const std::
     if (inserted) transitions.push_back({from, to, 0});
     ++transitions[it->second].count;
   }
-  std::stable_sort(transitions.begin(), transitions.end(),
-                   [](const AppTransition& a, const AppTransition& b) { return a.count > b.count; });
+  std::stable_sort(
+      transitions.begin(), transitions.end(),
+      [](const AppTransition& a, const AppTransition& b) { return a.count > b.count; });
   const std::size_t keep = limit < 0 ? 0 : static_cast<std::size_t>(limit);
   if (transitions.size() > keep) transitions.resize(keep);
   return transitions;

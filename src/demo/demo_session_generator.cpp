@@ -23,7 +23,8 @@ constexpr double kRecentGapSeconds[] = {240, 420, 600};
 
 }  // namespace
 
-std::vector<DemoUsageSession> DemoScreenTimeDataService::generateSessions(Date now, const LocalCalendar& calendar) {
+std::vector<DemoUsageSession> DemoScreenTimeDataService::generateSessions(
+    Date now, const LocalCalendar& calendar) {
   std::vector<DemoUsageSession> sessions;
   sessions.reserve(kHistoryDays * demoAppTemplates().size() + demoRecentSessions().size());
   const Date today = calendar.startOfDay(now);
@@ -38,8 +39,8 @@ std::vector<DemoUsageSession> DemoScreenTimeDataService::generateSessions(Date n
     const auto& templates = demoAppTemplates();
     for (int i = 0; i < static_cast<int>(templates.size()); ++i) {
       const auto& row = templates[static_cast<std::size_t>(i)];
-      const auto start =
-          calendar.dateFromComponents(fields.year, fields.month, fields.day, row.startHour, (11 * i + distance) % 50, 0);
+      const auto start = calendar.dateFromComponents(fields.year, fields.month, fields.day,
+                                                     row.startHour, (11 * i + distance) % 50, 0);
       if (!start) continue;
       const int r = ((i + 3) * distance) % 9;
       const double duration = row.baseMinutes * 60.0 * factor * (0.75 + r / 10.0);
@@ -56,7 +57,8 @@ std::vector<DemoUsageSession> DemoScreenTimeDataService::generateSessions(Date n
     Date start = addSeconds(cursor, -duration);
     if (start < today) {
       start = addSeconds(today, static_cast<double>(k + 1) * kRecentFallbackStepSeconds);
-      duration = std::min(duration, std::max(0.0, secondsBetween(start, cursor) - kRecentClipMarginSeconds));
+      duration = std::min(duration,
+                          std::max(0.0, secondsBetween(start, cursor) - kRecentClipMarginSeconds));
     }
     if (duration >= kRecentThresholdSeconds && start >= today && start <= now) {
       sessions.push_back({recent[k].appName, start, duration});
@@ -66,7 +68,9 @@ std::vector<DemoUsageSession> DemoScreenTimeDataService::generateSessions(Date n
   }
 
   std::stable_sort(sessions.begin(), sessions.end(),
-                   [](const DemoUsageSession& a, const DemoUsageSession& b) { return a.startTime < b.startTime; });
+                   [](const DemoUsageSession& a, const DemoUsageSession& b) {
+                     return a.startTime < b.startTime;
+                   });
   return sessions;
 }
 

@@ -20,11 +20,12 @@ Date at(int year, int month, int day, int hour, int minute, int second = 0) {
 // Wednesday 11 March 2026.
 const Date kWednesday10 = at(2026, 3, 11, 10, 0);
 
-std::vector<DemoUsageSession> sessionsOf(const std::vector<DemoUsageSession>& all, const std::string& app, Date from,
-                                         Date to) {
+std::vector<DemoUsageSession> sessionsOf(const std::vector<DemoUsageSession>& all,
+                                         const std::string& app, Date from, Date to) {
   std::vector<DemoUsageSession> found;
   for (const auto& session : all) {
-    if (session.appName == app && session.startTime >= from && session.startTime < to) found.push_back(session);
+    if (session.appName == app && session.startTime >= from && session.startTime < to)
+      found.push_back(session);
   }
   return found;
 }
@@ -38,9 +39,11 @@ struct Expected {
 void expectContains(const std::vector<DemoUsageSession>& all, const std::vector<Expected>& table) {
   for (const auto& row : table) {
     const bool found = std::any_of(all.begin(), all.end(), [&](const DemoUsageSession& session) {
-      return session.appName == row.app && session.startTime == row.start && session.durationSeconds == row.seconds;
+      return session.appName == row.app && session.startTime == row.start &&
+             session.durationSeconds == row.seconds;
     });
-    EXPECT_TRUE(found) << row.app << " at " << utc().formatTimestamp(row.start) << " for " << row.seconds;
+    EXPECT_TRUE(found) << row.app << " at " << utc().formatTimestamp(row.start) << " for "
+                       << row.seconds;
   }
 }
 
@@ -56,19 +59,20 @@ TEST(DemoSessionGenerator, SameClockGivesTheSameSortedList) {
 
 TEST(DemoSessionGenerator, TemplateSessionsOfTodayYesterdayAndTheFirstDay) {
   const auto all = DemoScreenTimeDataService::generateSessions(kWednesday10, utc());
-  expectContains(all, {
-                          // Today, multiplier 0.75, minute 11 × i mod 50.
-                          {"org.gnome.Terminal", at(2026, 3, 11, 9, 0), 3240},
-                          {"firefox-esr", at(2026, 3, 11, 10, 11), 1530},
-                          {"org.gnome.Calendar", at(2026, 3, 11, 15, 5), 1395},
-                          {"org.gnome.Rhythmbox3", at(2026, 3, 11, 17, 49), 990},
-                          {"org.gnome.Shotwell", at(2026, 3, 11, 20, 38), 540},
-                          {"org.gnome.Nautilus", at(2026, 3, 11, 21, 10), 810},
-                          // Yesterday, a Tuesday.
-                          {"org.gnome.Terminal", at(2026, 3, 10, 9, 1), 4536},
-                          {"org.gnome.Rhythmbox3", at(2026, 3, 10, 17, 0), 1386},  // (11 × 9 + 1) mod 50 = 0
-                          {"org.gnome.Todo", at(2026, 3, 10, 16, 17), 1080},        // multiplier 0.75
-                      });
+  expectContains(
+      all, {
+               // Today, multiplier 0.75, minute 11 × i mod 50.
+               {"org.gnome.Terminal", at(2026, 3, 11, 9, 0), 3240},
+               {"firefox-esr", at(2026, 3, 11, 10, 11), 1530},
+               {"org.gnome.Calendar", at(2026, 3, 11, 15, 5), 1395},
+               {"org.gnome.Rhythmbox3", at(2026, 3, 11, 17, 49), 990},
+               {"org.gnome.Shotwell", at(2026, 3, 11, 20, 38), 540},
+               {"org.gnome.Nautilus", at(2026, 3, 11, 21, 10), 810},
+               // Yesterday, a Tuesday.
+               {"org.gnome.Terminal", at(2026, 3, 10, 9, 1), 4536},
+               {"org.gnome.Rhythmbox3", at(2026, 3, 10, 17, 0), 1386},  // (11 × 9 + 1) mod 50 = 0
+               {"org.gnome.Todo", at(2026, 3, 10, 16, 17), 1080},       // multiplier 0.75
+           });
   // Day −89 (12 December 2025, a Friday) opens the list.
   const auto& earliest = all.front();
   EXPECT_EQ(earliest.appName, "org.gnome.Terminal");
@@ -81,13 +85,17 @@ TEST(DemoSessionGenerator, WeekendDropsShortTemplates) {
   const auto all = DemoScreenTimeDataService::generateSessions(at(2026, 3, 15, 23, 0), utc());
   const Date today = at(2026, 3, 15, 0, 0);
   const Date tomorrow = at(2026, 3, 16, 0, 0);
-  EXPECT_TRUE(sessionsOf(all, "org.gnome.Shotwell", at(2026, 3, 15, 20, 0), tomorrow).empty());  // 243 s
-  EXPECT_TRUE(sessionsOf(all, "org.gnome.Nautilus", at(2026, 3, 15, 21, 0), tomorrow).empty());  // 364.5 s
-  const auto music = sessionsOf(all, "org.gnome.Rhythmbox3", at(2026, 3, 15, 17, 49), at(2026, 3, 15, 17, 50));
+  EXPECT_TRUE(
+      sessionsOf(all, "org.gnome.Shotwell", at(2026, 3, 15, 20, 0), tomorrow).empty());  // 243 s
+  EXPECT_TRUE(
+      sessionsOf(all, "org.gnome.Nautilus", at(2026, 3, 15, 21, 0), tomorrow).empty());  // 364.5 s
+  const auto music =
+      sessionsOf(all, "org.gnome.Rhythmbox3", at(2026, 3, 15, 17, 49), at(2026, 3, 15, 17, 50));
   ASSERT_EQ(music.size(), 1u);
   EXPECT_DOUBLE_EQ(music[0].durationSeconds, 445.5);
   // A weekend first day: 2624.4 s.
-  const auto weekendStart = DemoScreenTimeDataService::generateSessions(at(2026, 3, 12, 12, 0), utc());
+  const auto weekendStart =
+      DemoScreenTimeDataService::generateSessions(at(2026, 3, 12, 12, 0), utc());
   EXPECT_EQ(weekendStart.front().startTime, at(2025, 12, 13, 9, 39));  // a Saturday
   EXPECT_DOUBLE_EQ(weekendStart.front().durationSeconds, 2624.4);
   for (const auto& session : all) {
@@ -113,7 +121,8 @@ TEST(DemoSessionGenerator, RecentSessionsBeforeTenOClock) {
                       });
   // Today also keeps all eleven templates, those after 10:00 included.
   const Date today = at(2026, 3, 11, 0, 0);
-  const auto count = std::count_if(all.begin(), all.end(), [&](const auto& s) { return s.startTime >= today; });
+  const auto count =
+      std::count_if(all.begin(), all.end(), [&](const auto& s) { return s.startTime >= today; });
   EXPECT_EQ(count, 21);
 }
 
@@ -125,17 +134,20 @@ TEST(DemoSessionGenerator, RecentSessionsJustAfterMidnight) {
   const std::vector<Case> cases = {
       {0, 20, {{"org.gnome.Terminal", at(2026, 3, 11, 0, 4), 600}}},
       {0, 3, {}},
-      {1, 0,
+      {1,
+       0,
        {{"org.gnome.Terminal", at(2026, 3, 11, 0, 7), 2880},
         {"org.gnome.Rhythmbox3", at(2026, 3, 11, 0, 10), 960},
         {"org.gnome.Evince", at(2026, 3, 11, 0, 16), 480}}},
   };
   for (const auto& c : cases) {
-    const auto all = DemoScreenTimeDataService::generateSessions(at(2026, 3, 11, c.hour, c.minute), utc());
+    const auto all =
+        DemoScreenTimeDataService::generateSessions(at(2026, 3, 11, c.hour, c.minute), utc());
     // Templates start at 09:00 at the earliest, so everything before that is recent.
     std::vector<DemoUsageSession> early;
     for (const auto& s : all) {
-      if (s.startTime >= at(2026, 3, 11, 0, 0) && s.startTime < at(2026, 3, 11, 9, 0)) early.push_back(s);
+      if (s.startTime >= at(2026, 3, 11, 0, 0) && s.startTime < at(2026, 3, 11, 9, 0))
+        early.push_back(s);
     }
     ASSERT_EQ(early.size(), c.recent.size()) << c.hour << ":" << c.minute;
     expectContains(early, c.recent);
@@ -145,8 +157,10 @@ TEST(DemoSessionGenerator, RecentSessionsJustAfterMidnight) {
 TEST(DemoSampleData, CategoryTableCoversEveryTemplateApp) {
   const auto categories = demoCategoryMap();
   EXPECT_EQ(categories.size(), 11u);
-  for (const auto& row : demoAppTemplates()) EXPECT_EQ(categories.count(row.appName), 1u) << row.appName;
-  for (const auto& row : demoRecentSessions()) EXPECT_EQ(categories.count(row.appName), 1u) << row.appName;
+  for (const auto& row : demoAppTemplates())
+    EXPECT_EQ(categories.count(row.appName), 1u) << row.appName;
+  for (const auto& row : demoRecentSessions())
+    EXPECT_EQ(categories.count(row.appName), 1u) << row.appName;
   EXPECT_EQ(categories.at("org.gnome.Terminal"), "Development");
   EXPECT_EQ(categories.at("org.gnome.Fractal"), "Communication");
   EXPECT_EQ(categories.at("org.gnome.Nautilus"), "System");

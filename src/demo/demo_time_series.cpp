@@ -21,21 +21,24 @@ std::vector<SparklinePoint> toPoints(const std::map<Date, double>& totals) {
 
 }  // namespace
 
-std::vector<SparklinePoint> DemoScreenTimeDataService::sparklinePoints(const FilterSnapshot& filters,
-                                                                       int limit) const {
+std::vector<SparklinePoint> DemoScreenTimeDataService::sparklinePoints(
+    const FilterSnapshot& filters, int limit) const {
   std::map<Date, double> totals;
   for (const auto& session : filteredSessions(filters)) {
-    const Date bucket = filters.granularity == TimeGranularity::year ? m_calendar.startOfMonth(session.startTime)
-                                                                     : m_calendar.startOfDay(session.startTime);
+    const Date bucket = filters.granularity == TimeGranularity::year
+                            ? m_calendar.startOfMonth(session.startTime)
+                            : m_calendar.startOfDay(session.startTime);
     totals[bucket] += session.durationSeconds;
   }
   auto points = toPoints(totals);
   const std::size_t keep = limit < 0 ? 0 : static_cast<std::size_t>(limit);
-  if (points.size() > keep) points.erase(points.begin(), points.end() - static_cast<std::ptrdiff_t>(keep));
+  if (points.size() > keep)
+    points.erase(points.begin(), points.end() - static_cast<std::ptrdiff_t>(keep));
   return points;
 }
 
-std::vector<SparklinePoint> DemoScreenTimeDataService::hourlyTrendPoints(const FilterSnapshot& filters) const {
+std::vector<SparklinePoint> DemoScreenTimeDataService::hourlyTrendPoints(
+    const FilterSnapshot& filters) const {
   std::map<Date, double> totals;
   for (const auto& session : filteredSessions(filters)) {
     if (const auto bucket = demo_internal::startOfHour(m_calendar, session.startTime)) {
@@ -45,7 +48,8 @@ std::vector<SparklinePoint> DemoScreenTimeDataService::hourlyTrendPoints(const F
   return toPoints(totals);
 }
 
-std::vector<TrendPoint> DemoScreenTimeDataService::trendPoints(const FilterSnapshot& filters) const {
+std::vector<TrendPoint> DemoScreenTimeDataService::trendPoints(
+    const FilterSnapshot& filters) const {
   std::vector<TrendPoint> points;
   for (const auto& point : sparklinePoints(filters, kTrendBuckets)) {
     TrendPoint trend;
@@ -65,17 +69,19 @@ std::vector<HourlyAppUsage> DemoScreenTimeDataService::hourlyAppUsage(
   std::vector<HourlyAppUsage> usage;
   for (const auto& [key, total] : totals) usage.push_back({key.first, key.second, total});
   // Within an hour the largest first; equal totals stay in name order.
-  std::stable_sort(usage.begin(), usage.end(), [](const HourlyAppUsage& a, const HourlyAppUsage& b) {
-    if (a.hour != b.hour) return a.hour < b.hour;
-    return a.totalSeconds > b.totalSeconds;
-  });
+  std::stable_sort(usage.begin(), usage.end(),
+                   [](const HourlyAppUsage& a, const HourlyAppUsage& b) {
+                     if (a.hour != b.hour) return a.hour < b.hour;
+                     return a.totalSeconds > b.totalSeconds;
+                   });
   return usage;
 }
 
 std::vector<DailyAppBreakdown> DemoScreenTimeDataService::dailyBreakdown(
     const std::vector<DemoUsageSession>& sessions, int appsPerDay) const {
   std::map<Date, std::vector<DemoUsageSession>> byDay;
-  for (const auto& session : sessions) byDay[m_calendar.startOfDay(session.startTime)].push_back(session);
+  for (const auto& session : sessions)
+    byDay[m_calendar.startOfDay(session.startTime)].push_back(session);
   std::vector<DailyAppBreakdown> breakdown;
   for (const auto& [day, daySessions] : byDay) {  // days ascending
     for (const auto& app : topApps(daySessions, appsPerDay)) {
@@ -89,7 +95,8 @@ std::vector<DailyAppBreakdown> DemoScreenTimeDataService::dailyBreakdown(
   return breakdown;
 }
 
-std::vector<FocusDay> DemoScreenTimeDataService::focusDays(const std::vector<DemoUsageSession>& sessions) const {
+std::vector<FocusDay> DemoScreenTimeDataService::focusDays(
+    const std::vector<DemoUsageSession>& sessions) const {
   std::map<Date, FocusDay> byDay;
   for (const auto& session : sessions) {
     const Date day = m_calendar.startOfDay(session.startTime);
@@ -103,10 +110,11 @@ std::vector<FocusDay> DemoScreenTimeDataService::focusDays(const std::vector<Dem
   return days;
 }
 
-CalendarMonthData DemoScreenTimeDataService::calendarMonthData(const std::vector<DemoUsageSession>& sessions,
-                                                               int appsPerDay) const {
+CalendarMonthData DemoScreenTimeDataService::calendarMonthData(
+    const std::vector<DemoUsageSession>& sessions, int appsPerDay) const {
   CalendarMonthData data;
-  for (const auto& session : sessions) data.dailyTotals[m_calendar.startOfDay(session.startTime)] += session.durationSeconds;
+  for (const auto& session : sessions)
+    data.dailyTotals[m_calendar.startOfDay(session.startTime)] += session.durationSeconds;
   for (auto& entry : dailyBreakdown(sessions, appsPerDay)) {
     data.dailyApps[m_calendar.startOfDay(entry.date)].push_back(std::move(entry));
   }

@@ -8,7 +8,8 @@ namespace {
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
 long long daysFromCivil(int year, int month, int day) {
-  const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+  const std::chrono::year_month_day date{std::chrono::year{year},
+                                         std::chrono::month{static_cast<unsigned>(month)},
                                          std::chrono::day{static_cast<unsigned>(day)}};
   return std::chrono::sys_days{date}.time_since_epoch().count();
 }
@@ -18,8 +19,8 @@ long long daysFromCivil(int year, int month, int day) {
 WallClock wallClock(const LocalCalendar& calendar, Date date) {
   WallClock fields;
   const std::string text = calendar.formatTimestamp(date);  // yyyy-MM-ddTHH:mm:ss
-  std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &fields.year, &fields.month, &fields.day, &fields.hour,
-              &fields.minute, &fields.second);
+  std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &fields.year, &fields.month, &fields.day,
+              &fields.hour, &fields.minute, &fields.second);
   return fields;
 }
 
@@ -27,7 +28,8 @@ std::optional<int> dayDifference(const LocalCalendar& calendar, Date a, Date b) 
   const WallClock from = wallClock(calendar, a);
   const WallClock to = wallClock(calendar, b);
   if (from.month < 1 || from.month > 12 || to.month < 1 || to.month > 12) return std::nullopt;
-  return static_cast<int>(daysFromCivil(to.year, to.month, to.day) - daysFromCivil(from.year, from.month, from.day));
+  return static_cast<int>(daysFromCivil(to.year, to.month, to.day) -
+                          daysFromCivil(from.year, from.month, from.day));
 }
 
 std::optional<Date> startOfHour(const LocalCalendar& calendar, Date date) {
@@ -39,6 +41,8 @@ Date addSeconds(Date date, double seconds) {
   return date + std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(seconds));
 }
 
-double secondsBetween(Date from, Date to) { return std::chrono::duration<double>(to - from).count(); }
+double secondsBetween(Date from, Date to) {
+  return std::chrono::duration<double>(to - from).count();
+}
 
 }  // namespace kelvra::demo_internal
