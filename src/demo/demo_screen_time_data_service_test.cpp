@@ -7,6 +7,8 @@
 #include <functional>
 #include <set>
 
+#include "demo/demo_blocking_rule_store.h"
+#include "demo/demo_browsing_history_service.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvra {
@@ -605,8 +607,8 @@ TEST(DemoCategoryMappings, WritesAreIgnoredAndTheTableIsSorted) {
   EXPECT_EQ(service->fetchCategoryMappings(), before);
 }
 
-// Runs every operation with HOME and the XDG folders pointing where nothing
-// can be created, and checks that a writable folder stays empty.
+// Runs every operation of the three demo services with HOME and the XDG folders pointing where
+// nothing can be created, and checks that a writable folder stays empty.
 TEST(DemoScreenTimeDataService, AnswersEveryOperationWithoutTouchingFiles) {
   testing::TempDir watched;
   testing::ScopedEnv home("HOME", "/dev/null/home");
@@ -666,6 +668,25 @@ TEST(DemoScreenTimeDataService, AnswersEveryOperationWithoutTouchingFiles) {
   EXPECT_EQ(api.fetchClickLocations(from, to, 1, std::nullopt, 10).size(), 10u);
   EXPECT_TRUE(api.fetchRawKeystrokeEvents(from, to, 10).empty());
   EXPECT_TRUE(api.fetchRawMouseEvents(from, to, 10).empty());
+
+  DemoBlockingRuleStore rules(clock.now());
+  BlockingRuleStoring& ruleApi = rules;
+  auto rule = ruleApi.fetchRules(true).at(1);
+  ruleApi.upsertRule(rule);
+  ruleApi.upsertState(ruleApi.fetchStates().at(0));
+  ruleApi.deleteState(rule.target);
+  ruleApi.deleteRule(rule.id, true);
+  EXPECT_EQ(ruleApi.fetchRules(false).size(), 1u);
+
+  DemoBrowsingHistoryService history(utc());
+  web_history::BrowsingHistoryServing& historyApi = history;
+  const auto browser = web_history::BrowserSource::all;
+  EXPECT_EQ(historyApi.fetchVisits(browser, from, to, std::nullopt, 10).size(), 10u);
+  EXPECT_EQ(historyApi.fetchTopDomains(browser, from, to, 10).size(), 5u);
+  EXPECT_FALSE(
+      historyApi.fetchCompositeHistory(browser, from, to, std::nullopt, 10, 5).dailyCounts.empty());
+  EXPECT_FALSE(historyApi.fetchPagesForDomain("orbitnote.example", browser, from, to, 10).empty());
+  EXPECT_EQ(historyApi.availableBrowsers().size(), 3u);
 
   std::filesystem::current_path(cwd);
   EXPECT_TRUE(std::filesystem::is_empty(watched.path()));

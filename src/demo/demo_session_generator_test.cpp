@@ -154,6 +154,22 @@ TEST(DemoSessionGenerator, RecentSessionsJustAfterMidnight) {
   }
 }
 
+TEST(DemoSessionGenerator, HoursAreWallClockTimesOfTheCalendarsZone) {
+  // Across the spring change of 29 March 2026 the templates keep their local hours.
+  const LocalCalendar berlin("Europe/Berlin", 2);
+  const Date now = *berlin.dateFromComponents(2026, 4, 1, 23, 30);
+  const auto all = DemoScreenTimeDataService::generateSessions(now, berlin);
+  std::set<int> terminalHours;
+  for (const auto& session : all) {
+    if (session.appName == "org.gnome.Terminal" &&
+        berlin.startOfDay(session.startTime) != berlin.startOfDay(now)) {
+      terminalHours.insert(berlin.hour(session.startTime));
+    }
+  }
+  EXPECT_EQ(terminalHours, std::set<int>{9});
+  EXPECT_EQ(all.front().startTime, *berlin.dateFromComponents(2026, 1, 2, 9, 39));
+}
+
 TEST(DemoSampleData, CategoryTableCoversEveryTemplateApp) {
   const auto categories = demoCategoryMap();
   EXPECT_EQ(categories.size(), 11u);
