@@ -97,10 +97,10 @@ def main():
 
     end = dt.date.fromisoformat(args.end) if args.end else dt.date.today() - dt.timedelta(days=1)
     rng = random.Random(args.seed)
-    new_file = not os.path.exists(args.output)
+    if not os.path.exists(args.output):
+        # Private from the first byte, like the application's own files.
+        os.close(os.open(args.output, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600))
     db = sqlite3.connect(args.output)
-    if new_file:
-        os.chmod(args.output, 0o600)
     db.execute("PRAGMA journal_mode=WAL")
     db.execute(CREATE_USAGE)
     imported_days = int(args.days * args.imported_fraction)

@@ -6,7 +6,7 @@ namespace kelvra {
 
 // Answers every query with no data and touches no file: the demo's data
 // service until the sample-data service takes its place.
-class EmptyScreenTimeDataService final : public ScreenTimeDataServing {
+class EmptyScreenTimeDataService : public ScreenTimeDataServing {
  public:
   DashboardCompositeData fetchDashboardComposite(const FilterSnapshot&, int) override { return {}; }
   ReportScreenData fetchReportCore(const FilterSnapshot&, int, int) override { return {}; }

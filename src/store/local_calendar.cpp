@@ -5,6 +5,7 @@
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -52,9 +53,12 @@ int daysInMonth(int year, int month) {
   return days[month - 1];
 }
 
+std::atomic<std::uint64_t> g_nextInstance{1};
+
 }  // namespace
 
-LocalCalendar::LocalCalendar(std::optional<std::string> timeZoneId, std::optional<int> firstWeekday) {
+LocalCalendar::LocalCalendar(std::optional<std::string> timeZoneId, std::optional<int> firstWeekday)
+    : m_instance(g_nextInstance.fetch_add(1)) {
   if (timeZoneId) {
     m_zone.reset(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(*timeZoneId)));
   } else {
@@ -73,26 +77,45 @@ LocalCalendar::LocalCalendar(std::optional<std::string> timeZoneId, std::optiona
 LocalCalendar::~LocalCalendar() = default;
 
 LocalCalendar::LocalCalendar(const LocalCalendar& other)
-    : m_zone(other.m_zone->clone()), m_firstWeekday(other.m_firstWeekday) {}
+    : m_zone(other.m_zone->clone()), m_firstWeekday(other.m_firstWeekday), m_instance(g_nextInstance.fetch_add(1)) {}
 
-std::unique_ptr<icu::Calendar> LocalCalendar::makeCalendar(Date date) const {
+namespace {
+
+struct CachedCalendar {
+  std::uint64_t instance = 0;
+  std::unique_ptr<icu::Calendar> calendar;
+};
+
+}  // namespace
+
+icu::Calendar& LocalCalendar::makeCalendar(Date date) const {
+  thread_local CachedCalendar cached;
   UErrorCode status = U_ZERO_ERROR;
-  auto calendar = std::make_unique<icu::GregorianCalendar>(*m_zone, icu::Locale::getRoot(), status);
-  if (U_FAILURE(status)) throw std::runtime_error("ICU calendar unavailable");
-  // Proleptic Gregorian, as the stored texts are.
-  calendar->setGregorianChange(-std::numeric_limits<double>::max(), status);
-  calendar->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(m_firstWeekday));
-  calendar->setMinimalDaysInFirstWeek(1);
-  calendar->setTime(toUDate(date), status);
-  return calendar;
+  if (cached.instance != m_instance || !cached.calendar) {
+    auto calendar = std::make_unique<icu::GregorianCalendar>(*m_zone, icu::Locale::getRoot(), status);
+    if (U_FAILURE(status)) throw std::runtime_error("ICU calendar unavailable");
+    // Proleptic Gregorian, as the stored texts are.
+    calendar->setGregorianChange(-std::numeric_limits<double>::max(), status);
+    calendar->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(m_firstWeekday));
+    calendar->setMinimalDaysInFirstWeek(1);
+    // A wall time skipped by a DST change moves to the next valid time; a
+    // repeated one takes its first occurrence.
+    calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
+    cached.calendar = std::move(calendar);
+    cached.instance = m_instance;
+  }
+  cached.calendar->clear();
+  cached.calendar->setTime(toUDate(date), status);
+  return *cached.calendar;
 }
 
 Date LocalCalendar::startOfDay(Date date) const {
-  auto calendar = makeCalendar(date);
+  auto& calendar = makeCalendar(date);
   UErrorCode status = U_ZERO_ERROR;
-  const int year = calendar->get(UCAL_EXTENDED_YEAR, status);
-  const int month = calendar->get(UCAL_MONTH, status);
-  const int day = calendar->get(UCAL_DATE, status);
+  const int year = calendar.get(UCAL_EXTENDED_YEAR, status);
+  const int month = calendar.get(UCAL_MONTH, status);
+  const int day = calendar.get(UCAL_DATE, status);
   if (U_FAILURE(status)) return date;
   // A midnight skipped by a DST change starts the day at the first valid
   // moment after it.
@@ -106,25 +129,25 @@ Date LocalCalendar::startOfWeek(Date date) const {
 }
 
 Date LocalCalendar::startOfMonth(Date date) const {
-  auto calendar = makeCalendar(date);
+  auto& calendar = makeCalendar(date);
   UErrorCode status = U_ZERO_ERROR;
-  const int year = calendar->get(UCAL_EXTENDED_YEAR, status);
-  const int month = calendar->get(UCAL_MONTH, status);
+  const int year = calendar.get(UCAL_EXTENDED_YEAR, status);
+  const int month = calendar.get(UCAL_MONTH, status);
   return dateFromComponents(year, month + 1, 1).value_or(startOfDay(date));
 }
 
 Date LocalCalendar::startOfYear(Date date) const {
-  auto calendar = makeCalendar(date);
+  auto& calendar = makeCalendar(date);
   UErrorCode status = U_ZERO_ERROR;
-  const int year = calendar->get(UCAL_EXTENDED_YEAR, status);
+  const int year = calendar.get(UCAL_EXTENDED_YEAR, status);
   return dateFromComponents(year, 1, 1).value_or(startOfDay(date));
 }
 
 namespace {
-std::optional<Date> addField(std::unique_ptr<icu::Calendar> calendar, UCalendarDateFields field, int amount) {
+std::optional<Date> addField(icu::Calendar& calendar, UCalendarDateFields field, int amount) {
   UErrorCode status = U_ZERO_ERROR;
-  calendar->add(field, amount, status);
-  const UDate value = calendar->getTime(status);
+  calendar.add(field, amount, status);
+  const UDate value = calendar.getTime(status);
   if (U_FAILURE(status)) return std::nullopt;
   return fromUDate(value);
 }
@@ -145,40 +168,57 @@ std::optional<Date> LocalCalendar::addHours(Date date, int hours) const {
 
 int LocalCalendar::hour(Date date) const {
   UErrorCode status = U_ZERO_ERROR;
-  return makeCalendar(date)->get(UCAL_HOUR_OF_DAY, status);
+  return makeCalendar(date).get(UCAL_HOUR_OF_DAY, status);
 }
 
 int LocalCalendar::weekday(Date date) const {
   UErrorCode status = U_ZERO_ERROR;
-  return makeCalendar(date)->get(UCAL_DAY_OF_WEEK, status) - 1;
+  return makeCalendar(date).get(UCAL_DAY_OF_WEEK, status) - 1;
 }
 
 std::optional<Date> LocalCalendar::dateFromComponents(int year, int month, int day, int hour, int minute,
                                                       int second) const {
-  auto calendar = makeCalendar(Date{});
-  calendar->clear();
-  calendar->setLenient(true);
-  calendar->set(UCAL_EXTENDED_YEAR, year);
-  calendar->set(UCAL_MONTH, month - 1);
-  calendar->set(UCAL_DATE, day);
-  calendar->set(UCAL_HOUR_OF_DAY, hour);
-  calendar->set(UCAL_MINUTE, minute);
-  calendar->set(UCAL_SECOND, second);
-  calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+  auto& calendar = makeCalendar(Date{});
+  calendar.clear();
+  calendar.setLenient(true);
+  calendar.set(UCAL_EXTENDED_YEAR, year);
+  calendar.set(UCAL_MONTH, month - 1);
+  calendar.set(UCAL_DATE, day);
+  calendar.set(UCAL_HOUR_OF_DAY, hour);
+  calendar.set(UCAL_MINUTE, minute);
+  calendar.set(UCAL_SECOND, second);
   UErrorCode status = U_ZERO_ERROR;
-  const UDate value = calendar->getTime(status);
+  const UDate value = calendar.getTime(status);
   if (U_FAILURE(status)) return std::nullopt;
   return fromUDate(value);
 }
 
+std::optional<Date> LocalCalendar::dateAtHour(Date day, int hourOfDay) const {
+  auto& calendar = makeCalendar(day);
+  UErrorCode status = U_ZERO_ERROR;
+  const int year = calendar.get(UCAL_EXTENDED_YEAR, status);
+  const int month = calendar.get(UCAL_MONTH, status);
+  const int date = calendar.get(UCAL_DATE, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return dateFromComponents(year, month + 1, date, hourOfDay);
+}
+
+std::optional<int> LocalCalendar::daysBetween(Date from, Date to) const {
+  auto& calendar = makeCalendar(from);
+  UErrorCode status = U_ZERO_ERROR;
+  const int days = calendar.fieldDifference(toUDate(to), UCAL_DATE, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return days;
+}
+
 std::string LocalCalendar::formatTimestamp(Date date) const {
-  auto calendar = makeCalendar(date);
+  auto& calendar = makeCalendar(date);
   UErrorCode status = U_ZERO_ERROR;
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", calendar->get(UCAL_EXTENDED_YEAR, status),
-                calendar->get(UCAL_MONTH, status) + 1, calendar->get(UCAL_DATE, status),
-                calendar->get(UCAL_HOUR_OF_DAY, status), calendar->get(UCAL_MINUTE, status),
-                calendar->get(UCAL_SECOND, status));
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", calendar.get(UCAL_EXTENDED_YEAR, status),
+                calendar.get(UCAL_MONTH, status) + 1, calendar.get(UCAL_DATE, status),
+                calendar.get(UCAL_HOUR_OF_DAY, status), calendar.get(UCAL_MINUTE, status),
+                calendar.get(UCAL_SECOND, status));
   return buffer;
 }
 

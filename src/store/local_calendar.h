@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,12 @@ class LocalCalendar {
   std::optional<Date> dateFromComponents(int year, int month, int day, int hour = 0, int minute = 0,
                                          int second = 0) const;
 
+  // The given hour on the day of `day`: the next valid time when the hour is
+  // skipped by a DST change, the first when it repeats.
+  std::optional<Date> dateAtHour(Date day, int hour) const;
+  // Whole days from `from` to `to` (calendar day components, DST-aware).
+  std::optional<int> daysBetween(Date from, Date to) const;
+
   std::string formatTimestamp(Date date) const;  // yyyy-MM-dd'T'HH:mm:ss
   std::string formatDayKey(Date date) const;     // yyyy-MM-dd
   // Strict: exactly the timestamp pattern with valid field values.
@@ -56,10 +63,14 @@ class LocalCalendar {
   std::optional<Date> parseDayKey(const std::string& text) const;
 
  private:
-  std::unique_ptr<icu::Calendar> makeCalendar(Date date) const;
+  // A calendar of this zone set to `date`, cached per thread: building one
+  // costs more than the arithmetic it does. Callers read what they need
+  // before calling another member.
+  icu::Calendar& makeCalendar(Date date) const;
 
   std::unique_ptr<icu::TimeZone> m_zone;
   int m_firstWeekday = 1;
+  std::uint64_t m_instance = 0;
 };
 
 }  // namespace kelvra

@@ -1,6 +1,9 @@
 #include "store/sqlite_screen_time_data_service.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "store/history_store.h"
@@ -49,14 +52,10 @@ SQLiteScreenTimeDataService::SQLiteScreenTimeDataService(std::optional<std::stri
       m_categories(std::move(dependencies.categories)),
       m_clock(std::move(dependencies.clock)),
       m_calendar(std::move(dependencies.calendar)),
-      m_displayName(std::move(dependencies.displayName)),
-      m_isBundleIdentifier(std::move(dependencies.isBundleIdentifier)) {
+      m_displayName(std::move(dependencies.displayName)) {
   if (!m_clock) m_clock = std::shared_ptr<const Clock>(&Clock::system(), [](const Clock*) {});
   if (!m_calendar) m_calendar = std::make_shared<LocalCalendar>();
   if (!m_displayName) m_displayName = fallbackAppDisplayName;
-  if (!m_isBundleIdentifier) {
-    m_isBundleIdentifier = [](const std::string& name) { return name.find('.') != std::string::npos; };
-  }
 }
 
 std::optional<std::string> SQLiteScreenTimeDataService::environmentOverridePath() {
@@ -96,8 +95,12 @@ ResolvedDatabase SQLiteScreenTimeDataService::resolveDatabase(const std::optiona
   try {
     const auto folder = HistoryStore::applicationSupportDirectory();
     canonical = folder / "screentime.db";
-    std::error_code ec;
-    if (std::filesystem::exists(canonical, ec)) hasUsageTable(canonical);  // surfaces permission errors
+    // An existing file the user may not open is reported as such, not as a
+    // failed schema application; access() spares a probe connection per read.
+    if (::access(canonical.c_str(), F_OK) == 0 && ::access(canonical.c_str(), R_OK | W_OK) != 0 &&
+        (errno == EACCES || errno == EPERM)) {
+      throw ScreenTimeDataError::permissionDenied(canonical.string());
+    }
     HistoryStore::ensureScreenTimeSchema(canonical);
   } catch (const ScreenTimeDataError&) {
     throw;

@@ -39,7 +39,6 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
     std::shared_ptr<const Clock> clock{};               // the system clock when null
     std::shared_ptr<const LocalCalendar> calendar{};    // the process's zone when null
     AppDisplayNameFunction displayName{};               // fallbackAppDisplayName when empty
-    std::function<bool(const std::string&)> isBundleIdentifier{};  // "contains a dot" when empty
   };
 
   SQLiteScreenTimeDataService(std::optional<std::string> overridePath, Dependencies dependencies);
@@ -82,6 +81,59 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
   static bool hasDirectObservations(sql::Database& db, const std::string& start, const std::string& end);
   std::pair<std::string, std::string> startTimeBounds(const FilterSnapshot& filters) const;
   std::string formatLocalTimestamp(Date date) const;
+
+  // Filter translation: the roll-up conditions (joined with " AND " by the
+  // caller) and the raw clause for `usage`, with bindings in placeholder
+  // order. Both probe for direct observations in the filter's range: when a
+  // range holds any, only directly observed rows count.
+  struct RollupWhere {
+    std::vector<std::string> conditions;
+    SQLiteBindings bindings;
+  };
+  struct UsageWhere {
+    std::string clause;
+    SQLiteBindings bindings;
+    bool needsCategoryJoin = false;
+  };
+  RollupWhere rollupWhereClause(sql::Database& db, const FilterSnapshot& filters, bool includeWebUsage) const;
+  UsageWhere usageWhereClause(const FilterSnapshot& filters, const std::string& alias, bool hasCategoryMap,
+                              bool applyCategoryFilter, sql::Database& db) const;
+
+  struct DailyTotalRow {
+    Date day;
+    double totalSeconds = 0;
+  };
+  struct FocusDayRow {
+    Date day;
+    double totalSeconds = 0;
+    int focusBlocks = 0;
+  };
+  struct DailyAppRow {
+    Date day;
+    std::string appName;
+    double totalSeconds = 0;
+  };
+
+  // Conversions and pure builders.
+  std::vector<TrendPoint> makeTrendPoints(const std::vector<DailyTotalRow>& rows, const FilterSnapshot& filters) const;
+  std::vector<FocusDay> fillFocusDays(const std::vector<FocusDayRow>& rows, const FilterSnapshot& filters) const;
+  static DashboardSummary summarizeFocusDays(const std::vector<FocusDay>& days);
+  static std::vector<HeatmapCell> fillHeatmapGrid(const std::vector<HeatmapCell>& cells);
+  std::vector<DailyAppBreakdown> dailyTopAppBreakdown(const std::vector<DailyAppRow>& rows,
+                                                      const FilterSnapshot& filters, int topN) const;
+  FilterSnapshot previousPeriodFilters(const FilterSnapshot& filters) const;
+  std::optional<FilterSnapshot> precedingSpanFilters(const FilterSnapshot& filters) const;
+  static PeriodDelta buildPeriodDelta(const std::vector<AppUsageSummary>& currentTop,
+                                      const std::vector<AppUsageSummary>& previousTop, int currentAppsUsed,
+                                      int previousAppsUsed, double currentTotal, double previousTotal);
+  std::vector<Insight> buildInsights(const std::vector<AppUsageSummary>& topApps,
+                                     const std::vector<SessionBucket>& buckets,
+                                     const std::optional<LongestSession>& longestSession,
+                                     const std::vector<WeekdayAverage>& weekdayAverages, double totalSeconds,
+                                     double averageDailySeconds) const;
+
+  // Per day, hour and app sums of the roll-up for the snapshot writer.
+  std::vector<ScreenTimeSnapshotRollupRow> fetchSnapshotRollupRows(Date startDate, Date endDate);
 
   // ScreenTimeDataServing
   DashboardCompositeData fetchDashboardComposite(const FilterSnapshot& filters, int topAppsLimit) override;
@@ -134,7 +186,6 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
   std::shared_ptr<const Clock> m_clock;
   std::shared_ptr<const LocalCalendar> m_calendar;
   AppDisplayNameFunction m_displayName;
-  std::function<bool(const std::string&)> m_isBundleIdentifier;
 };
 
 }  // namespace kelvra

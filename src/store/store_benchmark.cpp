@@ -7,8 +7,10 @@
 #include <iostream>
 #include <mutex>
 
+#include "categories/category_mapping_store.h"
 #include "sql/database.h"
 #include "store/history_store.h"
+#include "store/sqlite_screen_time_data_service.h"
 
 namespace {
 
@@ -59,6 +61,17 @@ void BM_EnsureSchemaUpToDate(benchmark::State& state) {
 }
 BENCHMARK(BM_EnsureSchemaUpToDate)->Unit(benchmark::kMicrosecond);
 
+// The same while another connection keeps the database open, as the running
+// application does: the WAL and shared-memory files then outlive each call.
+void BM_EnsureSchemaUpToDateWhileOpen(benchmark::State& state) {
+  const auto path = workingCopy("schema-open.db");
+  kelvra::HistoryStore::ensureScreenTimeSchema(path);
+  auto holder = kelvra::sql::Database::open(path, {.mode = kelvra::sql::OpenMode::ReadOnly});
+  holder.execute("SELECT 1 FROM usage LIMIT 1");
+  for (auto _ : state) kelvra::HistoryStore::ensureScreenTimeSchema(path);
+}
+BENCHMARK(BM_EnsureSchemaUpToDateWhileOpen)->Unit(benchmark::kMicrosecond);
+
 void BM_InsertUsageRowWithTriggers(benchmark::State& state) {
   const auto path = workingCopy("insert.db");
   auto db = kelvra::sql::Database::open(path, {.mode = kelvra::sql::OpenMode::ReadWrite});
@@ -75,5 +88,64 @@ void BM_InsertUsageRowWithTriggers(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_InsertUsageRowWithTriggers)->Unit(benchmark::kMicrosecond);
+
+// ---- queries on the year ---------------------------------------------------
+
+kelvra::SQLiteScreenTimeDataService& yearService() {
+  static kelvra::SQLiteScreenTimeDataService* service = [] {
+    ::setenv("SCREENTIME_CATEGORY_MAPPINGS_DB_PATH", (benchFolder() / "category-mappings.db").c_str(), 1);
+    kelvra::CategoryMappingStore::setCategory("code", "Development");
+    kelvra::CategoryMappingStore::setCategory("org.gnome.Terminal", "Development");
+    kelvra::CategoryMappingStore::setCategory("slack", "Communication");
+    kelvra::SQLiteScreenTimeDataService::Dependencies deps;
+    deps.categories = std::make_shared<kelvra::CategoryMappingStoreSource>();
+    return new kelvra::SQLiteScreenTimeDataService(yearDatabase().string(), deps);
+  }();
+  return *service;
+}
+
+// The last `days` days of the generated year (it ends on 2024-06-30).
+kelvra::FilterSnapshot lastDays(int days, kelvra::TimeGranularity granularity) {
+  const auto& calendar = yearService().calendar();
+  const auto end = *calendar.dateFromComponents(2024, 6, 30);
+  kelvra::FilterSnapshot filter;
+  filter.endDate = end;
+  filter.startDate = *calendar.addDays(end, -(days - 1));
+  filter.granularity = granularity;
+  return filter;
+}
+
+void BM_DashboardComposite(benchmark::State& state) {
+  const int days = static_cast<int>(state.range(0));
+  const auto filter = lastDays(days, days <= 7 ? kelvra::TimeGranularity::week
+                                     : days <= 31 ? kelvra::TimeGranularity::month
+                                                  : kelvra::TimeGranularity::year);
+  for (auto _ : state) benchmark::DoNotOptimize(yearService().fetchDashboardComposite(filter, 10));
+}
+BENCHMARK(BM_DashboardComposite)->Arg(7)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
+
+void BM_ReportCoreMonth(benchmark::State& state) {
+  const auto filter = lastDays(30, kelvra::TimeGranularity::month);
+  for (auto _ : state) benchmark::DoNotOptimize(yearService().fetchReportCore(filter, 10, 10));
+}
+BENCHMARK(BM_ReportCoreMonth)->Unit(benchmark::kMillisecond);
+
+void BM_CalendarMonth(benchmark::State& state) {
+  const auto& calendar = yearService().calendar();
+  kelvra::FilterSnapshot filter;
+  filter.startDate = *calendar.dateFromComponents(2024, 6, 1);
+  filter.endDate = *calendar.dateFromComponents(2024, 6, 30);
+  filter.granularity = kelvra::TimeGranularity::month;
+  for (auto _ : state) benchmark::DoNotOptimize(yearService().fetchCalendarMonthData(filter, 5));
+}
+BENCHMARK(BM_CalendarMonth)->Unit(benchmark::kMillisecond);
+
+void BM_DetailsOneApp(benchmark::State& state) {
+  const auto filter = lastDays(30, kelvra::TimeGranularity::month);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(yearService().fetchDetailsData(filter, std::string("code"), 200));
+  }
+}
+BENCHMARK(BM_DetailsOneApp)->Unit(benchmark::kMillisecond);
 
 }  // namespace

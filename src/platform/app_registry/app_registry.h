@@ -31,6 +31,22 @@ class AppRegistry {
   // and the name rules ask where other platforms test for a bundle identifier).
   virtual bool isKnownApplicationId(const std::string& text) const = 0;
   virtual std::vector<AppEntry> allEntries() const = 0;
+
+  // Window-matching helpers for the front-window layer: the ID of the entry
+  // whose StartupWMClass, or whose Exec program, equals the text. The
+  // defaults scan allEntries(); indexes answer from their own maps.
+  virtual std::optional<std::string> idForStartupWmClass(const std::string& wmClass) const {
+    for (const auto& candidate : allEntries()) {
+      if (!candidate.startupWmClass.empty() && candidate.startupWmClass == wmClass) return candidate.id;
+    }
+    return std::nullopt;
+  }
+  virtual std::optional<std::string> idForExecutable(const std::string& program) const {
+    for (const auto& candidate : allEntries()) {
+      if (!candidate.executable.empty() && candidate.executable == program) return candidate.id;
+    }
+    return std::nullopt;
+  }
 };
 
 // A registry over a fixed list: the fake for tests and the demo.

@@ -1,0 +1,105 @@
+#include "export_engine/markdown_merge_strategy.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvra::ExportKit {
+namespace {
+
+using M = MarkdownMergeStrategy;
+
+TEST(MarkdownMergeStrategyTest, HeadingLevelsAndNames) {
+  EXPECT_EQ(M::headingLevel("## Top apps"), 2);
+  EXPECT_EQ(M::headingLevel("##Top"), 0);
+  EXPECT_EQ(M::headingLevel("#"), 0);
+  EXPECT_EQ(M::headingLevel("  \t### Indented"), 3);
+  EXPECT_EQ(M::normalizeSectionName("## Top Apps (Today)"), "top apps today");
+  EXPECT_EQ(M::normalizeSectionName("## R\xC3\xA9sum\xC3\xA9"), "rsum");
+  EXPECT_EQ(M::normalizeSectionName("## Notes\r"), "notes");
+  EXPECT_EQ(M::sectionLevel("# A\n### Daily Summary\n", {"daily summary"}), 3);
+  EXPECT_EQ(M::sectionLevel("### Daily Summary\n", {"Daily Summary"}), 2);
+  EXPECT_EQ(M::sectionLevel("### Daily Summary\n", {}), 2);
+}
+
+TEST(MarkdownMergeStrategyTest, ReplacesKeepsAndAppendsSections) {
+  const std::string old = "# Report\n## Summary\nold\n## Notes\nmine";
+  const std::string incoming = "## Summary\nnew";
+  EXPECT_EQ(M({}, true).merge(old, incoming), "# Report\n## Summary\nnew\n## Notes\nmine\n");
+  EXPECT_EQ(M({}, false).merge(old, incoming), "## Summary\nnew\n## Notes\nmine\n");
+
+  EXPECT_EQ(M().merge("## A\na\n", "## B\nb\n## A\nA2\n## C\nc\n"), "## A\nA2\n## B\nb\n## C\nc\n");
+  // Old duplicates are both replaced; among new duplicates the later wins.
+  EXPECT_EQ(M().merge("## A\n1\n## A\n2\n", "## a\nx\n## A!\ny\n"), "## A!\ny\n## A!\ny\n");
+  // Matched by normalized name even across heading spelling.
+  EXPECT_EQ(M().merge("## Top Apps\nold\n", "##  top apps!\nnew\n"), "##  top apps!\nnew\n");
+}
+
+TEST(MarkdownMergeStrategyTest, ManagedNamesChooseTheLevelPerText) {
+  const M strategy({"daily summary"}, true);
+  const std::string old = "# Title\n### Daily Summary\nold\n### Other\nkeep\n";
+  const std::string incoming = "### Daily Summary\nnew\n";
+  EXPECT_EQ(strategy.merge(old, incoming), "# Title\n### Daily Summary\nnew\n### Other\nkeep\n");
+  // The new text has no managed heading: it is split at level 2, so it has no
+  // sections and only its preamble could matter.
+  EXPECT_EQ(strategy.merge(old, "### Other\nreplaced?\n"), old);
+}
+
+TEST(MarkdownMergeStrategyTest, MergingADocumentWithItselfChangesNothing) {
+  const std::vector<std::string> documents{
+      "---\ntitle: Day\ntags:\n  - a\n  - b\n---\nintro\n\n## One\n1\n\n## Two\n2\n",
+      "## Only\ntext\n",
+      "just a preamble\n",
+      "ends without sections\n\n",
+      "---\ntitle:   spaced\n---\n## A\n",
+      "",
+  };
+  for (const auto& document : documents) {
+    EXPECT_EQ(M().merge(document, document), document) << document;
+    EXPECT_EQ(M({}, false).merge(document, document), document) << document;
+    const auto once = M().merge(document, document);
+    EXPECT_EQ(M().merge(once, document), document) << document;
+  }
+}
+
+TEST(MarkdownMergeStrategyTest, ParseRecoversTheDocument) {
+  const std::string text = "---\na: 1\n---\npre\n## S\nbody\n### deeper\n## T\n";
+  const auto parsed = M::parse(text, 2);
+  EXPECT_EQ(parsed.frontmatter, "---\na: 1\n---\n");
+  EXPECT_EQ(parsed.preamble, "pre\n");
+  ASSERT_EQ(parsed.sections.size(), 2u);
+  EXPECT_EQ(parsed.sections[0], (M::Section{"## S\n", "s", "body\n### deeper\n"}));
+  std::string rebuilt = parsed.frontmatter + parsed.preamble;
+  for (const auto& s : parsed.sections) rebuilt += s.headingLine + s.body;
+  EXPECT_EQ(rebuilt, text);
+
+  EXPECT_TRUE(M::parse("\n---\na: 1\n---\n", 2).frontmatter.empty());
+  EXPECT_TRUE(M::parse("---\r\na: 1\r\n---\r\n## S\r\n", 2).frontmatter.empty());
+  EXPECT_EQ(M::parse("---\r\n## S\r\n", 2).sections.at(0).normalizedName, "s");
+  EXPECT_EQ(M::parse("---\nunclosed\n", 2).preamble, "---\nunclosed\n");
+  EXPECT_EQ(M::parse("  ## Indented\n", 2).sections.at(0).headingLine, "  ## Indented\n");
+}
+
+TEST(MarkdownMergeStrategyTest, FrontmatterEntries) {
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(M::frontmatterEntries("---\ntime: 10:30\n---\n"), (Entries{{"time", "10:30"}}));
+  EXPECT_EQ(M::frontmatterEntries("---"), Entries{});
+  EXPECT_EQ(M::frontmatterEntries("---\ntags: [a,\n  b]\nnext: 1\n---\n"),
+            (Entries{{"tags", "[a,\n  b]"}, {"next", "1"}}));
+  EXPECT_EQ(M::frontmatterEntries("---\nbody: |\n  line: one\n  two\nk: v\n---\n"),
+            (Entries{{"body", "|\n  line: one\n  two"}, {"k", "v"}}));
+}
+
+TEST(MarkdownMergeStrategyTest, FrontmatterMerge) {
+  EXPECT_EQ(M::mergeFrontmatter("---\ntitle: A\ndate: 1\n---\n", "---\ndate: 2\ntags: x\n---\n"),
+            "---\ntitle: A\ndate: 2\ntags: x\n---\n");
+  EXPECT_EQ(M::mergeFrontmatter("", "---\nk:  v\n---\n"), "---\nk:  v\n---\n");
+  EXPECT_EQ(M::mergeFrontmatter("---\nk:  v\n---\n", "---\n---\n"), "---\nk:  v\n---\n");
+  EXPECT_EQ(M::mergeFrontmatter("---\n---\n", ""), "");
+  // A multi-line value is written back as it was, so it stays valid YAML.
+  EXPECT_EQ(M::mergeFrontmatter("---\ntitle: A\n---\n", "---\ntags:\n  - a\n  - b\n---\n"),
+            "---\ntitle: A\ntags:\n  - a\n  - b\n---\n");
+  EXPECT_EQ(M().merge("---\na: 1\n---\n## S\nold\n", "---\na: 2\n---\n## S\nnew\n"),
+            "---\na: 2\n---\n## S\nnew\n");
+}
+
+}  // namespace
+}  // namespace kelvra::ExportKit

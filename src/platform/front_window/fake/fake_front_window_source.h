@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/front_window/front_window_source.h"
+
+namespace kelvra::platform {
+
+// A front window moved by the test: activate() changes the application in
+// front and notifies the listener, as a window manager's change would.
+class FakeFrontWindowSource final : public FrontWindowSource {
+ public:
+  explicit FakeFrontWindowSource(bool available = true) : m_available(available) {}
+
+  bool isAvailable() const override { return m_available; }
+  FrontApplicationId frontmostApplication() override { return m_front; }
+  void setActivationListener(ActivationListener listener) override { m_listener = std::move(listener); }
+
+  void activate(FrontApplicationId id) {
+    m_front = std::move(id);
+    if (m_listener) m_listener(m_front);
+  }
+  // Changes the front without an event (the state seen by a start or resume).
+  void setFrontSilently(FrontApplicationId id) { m_front = std::move(id); }
+  bool hasListener() const { return static_cast<bool>(m_listener); }
+
+ private:
+  bool m_available;
+  FrontApplicationId m_front;
+  ActivationListener m_listener;
+};
+
+}  // namespace kelvra::platform

@@ -1,0 +1,217 @@
+#include "platform/front_window/linux/xcb_front_window_source.h"
+
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+#include "base/log.h"
+#include "platform/app_registry/app_registry.h"
+
+namespace kelvra::platform {
+
+namespace {
+
+constexpr const char* kLogComponent = "FrontWindow";
+
+struct FreeDeleter {
+  void operator()(void* pointer) const { std::free(pointer); }
+};
+template <typename T>
+using XcbReply = std::unique_ptr<T, FreeDeleter>;
+
+// The program of a process: its executable's file name, else its comm name.
+// The path is built from a number the X server gave, never from a name.
+std::string executableOfProcess(uint32_t pid) {
+  if (pid == 0) return {};
+  const std::filesystem::path proc = std::filesystem::path("/proc") / std::to_string(pid);
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink(proc / "exe", error);
+  if (!error && !exe.empty()) {
+    auto name = exe.filename().string();
+    // A replaced binary shows as "name (deleted)".
+    if (const auto suffix = name.find(" (deleted)"); suffix != std::string::npos) name.erase(suffix);
+    return name;
+  }
+  std::ifstream comm(proc / "comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+}  // namespace
+
+XcbFrontWindowSource::XcbFrontWindowSource(const AppRegistry& registry, const std::string& displayName,
+                                           QObject* parent)
+    : QObject(parent), m_registry(registry) {
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &screenNumber);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return;
+  }
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  auto screens = xcb_setup_roots_iterator(setup);
+  for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+  if (!screens.rem) {
+    xcb_disconnect(connection);
+    return;
+  }
+  m_connection = connection;
+  m_root = screens.data->root;
+  m_atomActiveWindow = atom("_NET_ACTIVE_WINDOW");
+  m_atomGtkApplicationId = atom("_GTK_APPLICATION_ID");
+  m_atomKdeDesktopFile = atom("_KDE_NET_WM_DESKTOP_FILE");
+  m_atomWmPid = atom("_NET_WM_PID");
+  m_atomUtf8String = atom("UTF8_STRING");
+
+  // Property changes of the root window carry every _NET_ACTIVE_WINDOW update
+  // the window manager makes; keep the root's other event bits.
+  auto attributes = XcbReply<xcb_get_window_attributes_reply_t>(
+      xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr));
+  const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(m_connection);
+
+  m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+  connect(m_notifier, &QSocketNotifier::activated, this, &XcbFrontWindowSource::onSocketActivated);
+}
+
+XcbFrontWindowSource::~XcbFrontWindowSource() {
+  if (m_connection) xcb_disconnect(m_connection);
+}
+
+uint32_t XcbFrontWindowSource::atom(const char* name) {
+  auto reply = XcbReply<xcb_intern_atom_reply_t>(xcb_intern_atom_reply(
+      m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+  return reply ? reply->atom : static_cast<uint32_t>(XCB_ATOM_NONE);
+}
+
+std::vector<uint8_t> XcbFrontWindowSource::rawProperty(uint32_t window, uint32_t property, uint32_t type,
+                                                       uint8_t* format) {
+  if (!m_connection || window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE) return {};
+  // 1024 32-bit units cover every identifier property with room to spare.
+  auto reply = XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(
+      m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 1024), nullptr));
+  if (!reply || reply->type == XCB_ATOM_NONE) return {};
+  if (format) *format = reply->format;
+  const auto* data = static_cast<const uint8_t*>(xcb_get_property_value(reply.get()));
+  const int length = xcb_get_property_value_length(reply.get());
+  return std::vector<uint8_t>(data, data + length);
+}
+
+std::string XcbFrontWindowSource::stringProperty(uint32_t window, uint32_t property, uint32_t type) {
+  const auto bytes = rawProperty(window, property, type, nullptr);
+  std::string text(bytes.begin(), bytes.end());
+  if (const auto nul = text.find('\0'); nul != std::string::npos) text.erase(nul);
+  return text;
+}
+
+uint32_t XcbFrontWindowSource::activeWindow() {
+  uint8_t format = 0;
+  const auto bytes = rawProperty(m_root, m_atomActiveWindow, XCB_ATOM_WINDOW, &format);
+  if (format != 32 || bytes.size() < sizeof(uint32_t)) return XCB_WINDOW_NONE;
+  uint32_t window = 0;
+  std::memcpy(&window, bytes.data(), sizeof window);
+  return window;
+}
+
+WindowIdentity XcbFrontWindowSource::identityOf(uint32_t window) {
+  WindowIdentity identity;
+  identity.gtkApplicationId = stringProperty(window, m_atomGtkApplicationId, m_atomUtf8String);
+  identity.kdeDesktopFile = stringProperty(window, m_atomKdeDesktopFile, XCB_GET_PROPERTY_TYPE_ANY);
+  // WM_CLASS is two NUL-terminated strings: instance, then class.
+  const auto wmClass = rawProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, nullptr);
+  const std::string joined(wmClass.begin(), wmClass.end());
+  const auto firstEnd = joined.find('\0');
+  identity.wmClassInstance = joined.substr(0, firstEnd);
+  if (firstEnd != std::string::npos) {
+    auto rest = joined.substr(firstEnd + 1);
+    if (const auto end = rest.find('\0'); end != std::string::npos) rest.erase(end);
+    identity.wmClassClass = rest;
+  }
+  uint8_t format = 0;
+  const auto pid = rawProperty(window, m_atomWmPid, XCB_ATOM_CARDINAL, &format);
+  if (format == 32 && pid.size() >= sizeof(uint32_t)) {
+    uint32_t value = 0;
+    std::memcpy(&value, pid.data(), sizeof value);
+    identity.processExecutable = executableOfProcess(value);
+  }
+  return identity;
+}
+
+FrontApplicationId XcbFrontWindowSource::frontmostApplication() {
+  if (!m_connection) return std::nullopt;
+  const uint32_t window = activeWindow();
+  if (window == XCB_WINDOW_NONE || window == m_root) return std::nullopt;
+  return resolveApplicationId(identityOf(window), m_registry);
+}
+
+void XcbFrontWindowSource::onSocketActivated() {
+  if (!m_connection) return;
+  bool activeChanged = false;
+  while (auto* event = xcb_poll_for_event(m_connection)) {
+    const auto type = event->response_type & ~0x80;
+    if (type == XCB_PROPERTY_NOTIFY) {
+      const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+      if (property->window == m_root && property->atom == m_atomActiveWindow) activeChanged = true;
+    }
+    std::free(event);
+  }
+  if (xcb_connection_has_error(m_connection)) {
+    disconnectAfterError();
+    return;
+  }
+  if (activeChanged) {
+    const auto front = frontmostApplication();
+    // Replies read while resolving may have queued further events; they
+    // would not wake the notifier again, so look at them now.
+    bool more = false;
+    while (auto* event = xcb_poll_for_queued_event(m_connection)) {
+      const auto type = event->response_type & ~0x80;
+      if (type == XCB_PROPERTY_NOTIFY) {
+        const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (property->window == m_root && property->atom == m_atomActiveWindow) more = true;
+      }
+      std::free(event);
+    }
+    if (m_listener) m_listener(more ? frontmostApplication() : front);
+  }
+}
+
+void XcbFrontWindowSource::disconnectAfterError() {
+  logLine(kLogComponent, "Lost the connection to the X display; front-window tracking stops", LogLevel::Warning);
+  delete m_notifier;
+  m_notifier = nullptr;
+  xcb_disconnect(m_connection);
+  m_connection = nullptr;
+  if (m_listener) m_listener(std::nullopt);
+}
+
+namespace {
+
+class UnavailableFrontWindowSource final : public FrontWindowSource {
+ public:
+  bool isAvailable() const override { return false; }
+  FrontApplicationId frontmostApplication() override { return std::nullopt; }
+  void setActivationListener(ActivationListener) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<FrontWindowSource> createLinuxFrontWindowSource(const AppRegistry& registry) {
+  auto source = std::make_unique<XcbFrontWindowSource>(registry);
+  if (source->isAvailable()) return source;
+  logLine(kLogComponent,
+          "No X display is available (a Wayland session without XWayland?); application usage is not recorded",
+          LogLevel::Warning);
+  return std::make_unique<UnavailableFrontWindowSource>();
+}
+
+}  // namespace kelvra::platform

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/front_window/front_window_source.h"
+
+namespace kelvra::platform {
+
+class AppRegistry;
+
+// What the window system tells about one window, read from its properties.
+struct WindowIdentity {
+  std::string gtkApplicationId;   // _GTK_APPLICATION_ID
+  std::string kdeDesktopFile;     // _KDE_NET_WM_DESKTOP_FILE
+  std::string wmClassInstance;    // WM_CLASS, first string
+  std::string wmClassClass;       // WM_CLASS, second string
+  std::string processExecutable;  // program name of _NET_WM_PID's executable
+};
+
+// The tracked identifier of a window: the first of _GTK_APPLICATION_ID,
+// _KDE_NET_WM_DESKTOP_FILE, WM_CLASS against StartupWMClass, WM_CLASS as an
+// entry ID, and the process executable that names a known entry; else the
+// WM_CLASS class; else none. Only known IDs come from the registry, so a
+// window cannot make the tracker record an arbitrary desktop-file name.
+FrontApplicationId resolveApplicationId(const WindowIdentity& window, const AppRegistry& registry);
+
+}  // namespace kelvra::platform

@@ -1,0 +1,25 @@
+#pragma once
+
+// Every D-Bus name the secure-input layer uses, in one place.
+namespace kelvra::platform::atspi_names {
+
+inline constexpr char kBusLauncherService[] = "org.a11y.Bus";
+inline constexpr char kBusLauncherPath[] = "/org/a11y/bus";
+inline constexpr char kBusLauncherInterface[] = "org.a11y.Bus";
+inline constexpr char kGetAddressMethod[] = "GetAddress";
+
+inline constexpr char kRegistryService[] = "org.a11y.atspi.Registry";
+inline constexpr char kRegistryPath[] = "/org/a11y/atspi/registry";
+inline constexpr char kRegistryInterface[] = "org.a11y.atspi.Registry";
+inline constexpr char kRegisterEventMethod[] = "RegisterEvent";
+inline constexpr char kFocusEventName[] = "object:state-changed:focused";
+
+inline constexpr char kEventObjectInterface[] = "org.a11y.atspi.Event.Object";
+inline constexpr char kStateChangedSignal[] = "StateChanged";
+inline constexpr char kFocusedState[] = "focused";
+
+inline constexpr char kAccessibleInterface[] = "org.a11y.atspi.Accessible";
+inline constexpr char kGetRoleMethod[] = "GetRole";
+inline constexpr unsigned kRolePasswordText = 40;  // ATSPI_ROLE_PASSWORD_TEXT
+
+}  // namespace kelvra::platform::atspi_names

@@ -1,0 +1,75 @@
+#include "platform/testing/xcb_window_manager_stub.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace kelvra::platform::testing {
+
+struct XcbWindowManagerStub::Private {
+  xcb_connection_t* connection = nullptr;
+  xcb_screen_t* screen = nullptr;
+};
+
+XcbWindowManagerStub::XcbWindowManagerStub() : d(new Private) {
+  int screenNumber = 0;
+  d->connection = xcb_connect(nullptr, &screenNumber);
+  if (xcb_connection_has_error(d->connection)) return;
+  auto screens = xcb_setup_roots_iterator(xcb_get_setup(d->connection));
+  for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+  d->screen = screens.data;
+}
+
+XcbWindowManagerStub::~XcbWindowManagerStub() {
+  xcb_disconnect(d->connection);
+  delete d;
+}
+
+bool XcbWindowManagerStub::isConnected() const {
+  return d->screen != nullptr && !xcb_connection_has_error(d->connection);
+}
+
+uint32_t XcbWindowManagerStub::atom(const std::string& name) {
+  auto* reply = xcb_intern_atom_reply(
+      d->connection, xcb_intern_atom(d->connection, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+  const uint32_t value = reply ? reply->atom : static_cast<uint32_t>(XCB_ATOM_NONE);
+  std::free(reply);
+  return value;
+}
+
+uint32_t XcbWindowManagerStub::createWindow(const std::string& instance, const std::string& wmClass) {
+  const xcb_window_t window = xcb_generate_id(d->connection);
+  xcb_create_window(d->connection, XCB_COPY_FROM_PARENT, window, d->screen->root, 0, 0, 100, 100, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, d->screen->root_visual, 0, nullptr);
+  std::string value = instance;
+  value.push_back('\0');
+  value += wmClass;
+  value.push_back('\0');
+  xcb_change_property(d->connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                      static_cast<uint32_t>(value.size()), value.data());
+  xcb_map_window(d->connection, window);
+  xcb_flush(d->connection);
+  return window;
+}
+
+void XcbWindowManagerStub::setStringProperty(uint32_t window, const std::string& property,
+                                             const std::string& type, const std::string& value) {
+  xcb_change_property(d->connection, XCB_PROP_MODE_REPLACE, window, atom(property), atom(type), 8,
+                      static_cast<uint32_t>(value.size()), value.data());
+  xcb_flush(d->connection);
+}
+
+void XcbWindowManagerStub::setCardinalProperty(uint32_t window, const std::string& property, uint32_t value) {
+  xcb_change_property(d->connection, XCB_PROP_MODE_REPLACE, window, atom(property), XCB_ATOM_CARDINAL, 32, 1,
+                      &value);
+  xcb_flush(d->connection);
+}
+
+void XcbWindowManagerStub::activate(uint32_t window) {
+  xcb_change_property(d->connection, XCB_PROP_MODE_REPLACE, d->screen->root, atom("_NET_ACTIVE_WINDOW"),
+                      XCB_ATOM_WINDOW, 32, 1, &window);
+  // Wait for the server so the change is visible to every other client.
+  std::free(xcb_get_input_focus_reply(d->connection, xcb_get_input_focus(d->connection), nullptr));
+}
+
+}  // namespace kelvra::platform::testing

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "base/clock.h"
+
+namespace kelvra {
+
+// A pending timer; destroying the handle cancels it.
+class ScheduledTimer {
+ public:
+  virtual ~ScheduledTimer() = default;
+};
+
+// Timers of the main thread, injectable so that tests drive them by hand.
+class Scheduler {
+ public:
+  virtual ~Scheduler() = default;
+  virtual std::unique_ptr<ScheduledTimer> after(double seconds, std::function<void()> action) = 0;
+  // First tick one interval from now; `tolerance` lets the system group wake-ups.
+  virtual std::unique_ptr<ScheduledTimer> every(double interval, double tolerance, std::function<void()> action) = 0;
+};
+
+// QTimer-backed timers on the calling thread's event loop.
+class QtScheduler final : public Scheduler {
+ public:
+  std::unique_ptr<ScheduledTimer> after(double seconds, std::function<void()> action) override;
+  std::unique_ptr<ScheduledTimer> every(double interval, double tolerance, std::function<void()> action) override;
+};
+
+// Timers that fire only when the test advances the clock they share.
+class ManualScheduler final : public Scheduler {
+ public:
+  explicit ManualScheduler(ManualClock& clock) : m_clock(clock) {}
+  std::unique_ptr<ScheduledTimer> after(double seconds, std::function<void()> action) override;
+  std::unique_ptr<ScheduledTimer> every(double interval, double tolerance, std::function<void()> action) override;
+
+  // Moves the clock forward, firing every due timer at its due time, in order.
+  void advance(double seconds);
+  size_t pendingCount() const {
+    size_t count = 0;
+    for (const auto& [id, entry] : m_timers) count += entry.action ? 1 : 0;
+    return count;
+  }
+  // The tolerance of the repeating timer last created (tests check it).
+  double lastTolerance() const { return m_lastTolerance; }
+  double lastInterval() const { return m_lastInterval; }
+
+ private:
+  struct Entry {
+    Clock::TimePoint due;
+    double interval = 0;  // 0: one-shot
+    std::function<void()> action;
+  };
+  class Handle;
+  ManualClock& m_clock;
+  std::map<uint64_t, Entry> m_timers;
+  uint64_t m_nextId = 1;
+  double m_lastTolerance = 0;
+  double m_lastInterval = 0;
+};
+
+}  // namespace kelvra

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/clock.h"
+#include "tracking/scheduler.h"
+#include "tracking/screen_time_snapshot.h"
+#include "tracking/tracker_services.h"
+
+namespace kelvra {
+
+// Interval and tolerance of the periodic write for a refresh setting
+// ("30s", "1m", "5m", "15m", "30m"; anything else means "5m").
+struct RefreshTimerSpec {
+  double interval = 300;
+  double tolerance = 45;
+};
+RefreshTimerSpec refreshTimerSpecFor(const std::string& setting);
+
+// Decides when screen-time-snapshot.json is rebuilt: debounces requests,
+// never writes in the first 30 s after launch, runs one cycle at a time and
+// exactly one more when requests arrived during a cycle. Main thread only;
+// the snapshot itself is built and written off the main thread.
+class ScreenTimeAutoSaveWriter final : public QObject {
+  Q_OBJECT
+ public:
+  using BackgroundRunner = std::function<void(std::function<void()> work, std::function<void()> done)>;
+
+  struct Dependencies {
+    Scheduler* scheduler = nullptr;
+    const Clock* clock = nullptr;
+    std::function<CurrentAppSnapshot()> trackerState;
+    std::function<DeviceInfo()> device;  // DeviceInfo::current when empty
+    std::function<std::string()> refreshSetting;  // the data refresh preference
+    std::function<void()> prepareDatabase;        // makes sure screentime.db has its schema
+    std::function<std::string()> canonicalDatabasePath;
+    std::filesystem::path snapshotFile;
+    // Runs `work` off the main thread, then `done` on it. Empty: a thread-pool
+    // runner inside the background data-access scope "screen-time-autosave".
+    BackgroundRunner runInBackground;
+  };
+
+  static constexpr double kDebounceInterval = 10.0;
+  static constexpr double kInitialWriteDelay = 30.0;
+
+  explicit ScreenTimeAutoSaveWriter(Dependencies dependencies, QObject* parent = nullptr);
+  ~ScreenTimeAutoSaveWriter() override;
+
+  void start(std::shared_ptr<SnapshotDataSource> dataService);
+  void stop();
+  void updateRefreshInterval();
+  void requestWrite(std::optional<double> delay = std::nullopt);
+  void writeNow();
+
+  bool isWriting() const { return m_isWriting; }
+  bool hasPendingWrite() const { return m_pendingTask != nullptr; }
+
+ public Q_SLOTS:
+  // The tracker stored a session: write 10 s later.
+  void onSessionRecorded();
+  // The application came to the front: write 10 s later.
+  void onApplicationBecameActive();
+
+ Q_SIGNALS:
+  void writeCycleFinished();
+
+ private:
+  void scheduleRefreshTimer();
+  void scheduleDayChange();
+
+  Dependencies m_deps;
+  Clock::TimePoint m_launchDate;
+  std::shared_ptr<SnapshotDataSource> m_dataService;
+  std::unique_ptr<ScheduledTimer> m_timer;
+  std::unique_ptr<ScheduledTimer> m_dayChangeTimer;
+  std::unique_ptr<ScheduledTimer> m_pendingTask;
+  bool m_observing = false;
+  bool m_isWriting = false;
+  bool m_needsWriteAfterCurrent = false;
+};
+
+}  // namespace kelvra

@@ -1,0 +1,209 @@
+#include "tracking/screen_time_auto_save_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "tests/support/temp_dir.h"
+
+namespace kelvra {
+namespace {
+
+class EmptySource final : public SnapshotDataSource {
+ public:
+  bool servesRollups() const override { return true; }
+  std::vector<SnapshotRollupRow> fetchSnapshotRollupRows(Clock::TimePoint, Clock::TimePoint) override {
+    ++rollupReads;
+    return {};
+  }
+  std::vector<SnapshotRawSession> fetchRawSessions(Clock::TimePoint, Clock::TimePoint) override { return {}; }
+  int rollupReads = 0;
+};
+
+// Cycles start when the writer asks and end when the test says so.
+class WriterTest : public ::testing::Test {
+ protected:
+  WriterTest() : clock(1'700'000'000.0), scheduler(clock) {}
+
+  void SetUp() override {
+    ScreenTimeAutoSaveWriter::Dependencies deps;
+    deps.scheduler = &scheduler;
+    deps.clock = &clock;
+    deps.refreshSetting = [this] { return setting; };
+    deps.snapshotFile = dir / "kelvra/screen-time-snapshot.json";
+    deps.canonicalDatabasePath = [] { return std::string("/data/screentime.db"); };
+    deps.prepareDatabase = [] {};
+    deps.device = [] { return DeviceInfo{"id", "host", "PC", DeviceInfo::Platform::Linux, "12"}; };
+    deps.runInBackground = [this](std::function<void()> work, std::function<void()> done) {
+      if (autoFinish) {
+        work();
+        done();
+        return;
+      }
+      jobs.push_back({std::move(work), std::move(done)});
+    };
+    writer = std::make_unique<ScreenTimeAutoSaveWriter>(std::move(deps));
+    QObject::connect(writer.get(), &ScreenTimeAutoSaveWriter::writeCycleFinished, [this] { ++finishedCycles; });
+  }
+
+  // Runs the oldest background job; answers the time it started at.
+  void finishCycle() {
+    ASSERT_FALSE(jobs.empty());
+    auto job = std::move(jobs.front());
+    jobs.pop_front();
+    job.first();
+    job.second();
+  }
+  // Seconds since launch at which each cycle began.
+  void advance(double seconds) { scheduler.advance(seconds); }
+  double sinceLaunch() const { return clock.secondsSince1970() - 1'700'000'000.0; }
+  bool cycleRunning() const { return writer->isWriting(); }
+
+  kelvra::testing::TempDir dir;
+  ManualClock clock;
+  ManualScheduler scheduler;
+  std::string setting;
+  std::deque<std::pair<std::function<void()>, std::function<void()>>> jobs;
+  std::unique_ptr<ScreenTimeAutoSaveWriter> writer;
+  std::shared_ptr<EmptySource> source = std::make_shared<EmptySource>();
+  int finishedCycles = 0;
+  bool autoFinish = false;
+};
+
+TEST_F(WriterTest, IgnoresRequestsBeforeStart) {
+  writer->requestWrite(0);
+  writer->writeNow();
+  advance(100);
+  EXPECT_TRUE(jobs.empty());
+}
+
+TEST_F(WriterTest, FirstWriteWaitsForTheStartWindow) {
+  writer->start(source);
+  jobs.pop_front();  // database preparation
+  advance(5);
+  writer->requestWrite(0);  // a day change 5 s after launch
+  advance(24.9);
+  EXPECT_FALSE(cycleRunning());
+  advance(0.1);
+  EXPECT_TRUE(cycleRunning());
+  EXPECT_DOUBLE_EQ(sinceLaunch(), 30.0);
+  finishCycle();
+  EXPECT_EQ(source->rollupReads, 1);
+  EXPECT_TRUE(std::filesystem::exists(dir / "kelvra/screen-time-snapshot.json"));
+}
+
+TEST_F(WriterTest, DebouncesAndTheLastRequestWins) {
+  writer->start(source);
+  jobs.pop_front();
+  advance(40);
+  finishCycle();  // the initial write at 30 s
+
+  // Sessions every 5 s keep pushing the write back.
+  for (int i = 0; i < 3; ++i) {
+    writer->onSessionRecorded();
+    advance(5);
+  }
+  EXPECT_FALSE(cycleRunning());
+  advance(5);
+  EXPECT_TRUE(cycleRunning());
+  finishCycle();
+
+  // A pending 10 s request replaced by one with delay 0 writes at once; a
+  // later request with a longer delay replaces a shorter one too.
+  writer->requestWrite();
+  writer->requestWrite(0);
+  advance(0);
+  EXPECT_TRUE(cycleRunning());
+  finishCycle();
+  writer->requestWrite(1);
+  writer->requestWrite(20);
+  advance(19);
+  EXPECT_FALSE(cycleRunning());
+  advance(1);
+  EXPECT_TRUE(cycleRunning());
+  finishCycle();
+}
+
+TEST_F(WriterTest, RequestsDuringACycleFoldIntoOneMore) {
+  writer->start(source);
+  jobs.pop_front();
+  advance(30);
+  ASSERT_TRUE(cycleRunning());
+  writer->requestWrite(0);
+  writer->onSessionRecorded();
+  writer->writeNow();  // deferred
+  advance(15);  // the pending task fires during the cycle and is deferred
+  EXPECT_EQ(jobs.size(), 1u);
+  finishCycle();
+  EXPECT_FALSE(cycleRunning());
+  advance(9.9);
+  EXPECT_FALSE(cycleRunning());
+  advance(0.1);
+  EXPECT_TRUE(cycleRunning());
+  finishCycle();
+  advance(60);
+  EXPECT_FALSE(cycleRunning());
+  EXPECT_EQ(finishedCycles, 2);
+}
+
+TEST_F(WriterTest, RefreshTimerFollowsTheSetting) {
+  writer->start(source);
+  jobs.pop_front();
+  EXPECT_DOUBLE_EQ(scheduler.lastInterval(), 300);
+  EXPECT_DOUBLE_EQ(scheduler.lastTolerance(), 45);
+  advance(30);
+  finishCycle();
+
+  advance(270);  // the timer's first tick, 300 s after start
+  EXPECT_TRUE(cycleRunning());
+  finishCycle();
+
+  setting = "30s";
+  writer->updateRefreshInterval();
+  EXPECT_DOUBLE_EQ(scheduler.lastInterval(), 30);
+  EXPECT_DOUBLE_EQ(scheduler.lastTolerance(), 5);
+  advance(0);
+  EXPECT_TRUE(cycleRunning());
+  finishCycle();
+  advance(30);
+  EXPECT_TRUE(cycleRunning());
+  finishCycle();
+
+  const std::pair<const char*, RefreshTimerSpec> table[] = {
+      {"1m", {60, 9}}, {"15m", {900, 60}}, {"30m", {1800, 60}}, {"", {300, 45}}, {"2h", {300, 45}}};
+  for (const auto& [name, spec] : table) {
+    EXPECT_DOUBLE_EQ(refreshTimerSpecFor(name).interval, spec.interval) << name;
+    EXPECT_DOUBLE_EQ(refreshTimerSpecFor(name).tolerance, spec.tolerance) << name;
+  }
+}
+
+TEST_F(WriterTest, StopEndsTimersButLetsTheCycleFinish) {
+  writer->start(source);
+  jobs.pop_front();
+  advance(30);
+  ASSERT_TRUE(cycleRunning());
+  writer->onSessionRecorded();
+  writer->stop();
+  finishCycle();
+  // The follow-up of the request made during the cycle still comes.
+  advance(10);
+  EXPECT_TRUE(cycleRunning());
+  finishCycle();
+  writer->onSessionRecorded();
+  writer->onApplicationBecameActive();
+  advance(3600 * 24);
+  EXPECT_FALSE(cycleRunning());
+  EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST_F(WriterTest, WritesAtMidnight) {
+  autoFinish = true;  // launched at 22:13:20 UTC
+  writer->start(source);
+  advance(6399);  // 23:59:59: the initial write and the ticks up to 6300 s
+  const int before = finishedCycles;
+  advance(2);
+  EXPECT_EQ(finishedCycles, before + 1);
+}
+
+}  // namespace
+}  // namespace kelvra

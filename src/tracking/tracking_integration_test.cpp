@@ -1,0 +1,256 @@
+#include <QDBusConnection>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "platform/app_registry/app_registry.h"
+#include "platform/front_window/linux/xcb_front_window_source.h"
+#include "platform/secure_input/secure_input_source.h"
+#include "platform/session/fake/fake_session_event_source.h"
+#include "platform/session/linux/logind_session_event_source.h"
+#include "platform/testing/dbus_mock_process.h"
+#include "platform/testing/xcb_window_manager_stub.h"
+#include "tests/support/temp_dir.h"
+#include "sql/database.h"
+#include "tracking/active_app_tracker.h"
+#include "tracking/screen_time_store_binding.h"
+#include "tracking/tracking_services.h"
+#include "store/history_store.h"
+#include <nlohmann/json.hpp>
+#include "tracking/current_session_file.h"
+#include "categories/category_mapping_store.h"
+#include "store/sqlite_screen_time_data_service.h"
+
+namespace kelvra {
+namespace {
+
+using platform::testing::DbusMockProcess;
+using platform::testing::XcbWindowManagerStub;
+
+class LockedRecorder final : public UsageRowWriting {
+ public:
+  bool insertUsageRow(const RecordedSession& session) override {
+    std::lock_guard lock(mutex);
+    rows.push_back(session);
+    return true;
+  }
+  std::vector<RecordedSession> snapshot() {
+    std::lock_guard lock(mutex);
+    return rows;
+  }
+  std::mutex mutex;
+  std::vector<RecordedSession> rows;
+};
+
+struct World {
+  kelvra::testing::TempDir dir;
+  ManualClock clock{1'750'000'000.0};
+  platform::FakeAppRegistry apps{{{"firefox-esr", "Firefox ESR", "firefox-esr", {"Network"}, "Firefox-esr", ""},
+                                  {"org.gnome.Nautilus", "Files", "", {}, "", ""}}};
+  platform::FakeSecureInputSource secure;
+  LockedRecorder writer;
+  NullAppBlockingEventDispatcher dispatcher;
+  SerialWorkQueue queue{"kelvra.active-app-tracker"};
+
+  ActiveAppTracker::Dependencies dependencies(platform::FrontWindowSource& front,
+                                              platform::SessionEventSource& session,
+                                              UsageRowWriting* usageWriter = nullptr) {
+    ActiveAppTracker::Dependencies deps;
+    deps.frontWindow = &front;
+    deps.sessionEvents = &session;
+    deps.secureInput = &secure;
+    deps.clock = &clock;
+    deps.usageWriter = usageWriter ? usageWriter : &writer;
+    deps.blockingDispatcher = &dispatcher;
+    deps.deviceId = [] { return std::string("device"); };
+    deps.currentSessionFile = dir / "kelvra/current_session.json";
+    deps.queue = &queue;
+    return deps;
+  }
+};
+
+TEST(TrackingIntegration, WindowSwitchesUnderXvfbBecomeUsageRows) {
+  World world;
+  platform::XcbFrontWindowSource front(world.apps);
+  ASSERT_TRUE(front.isAvailable());
+  platform::FakeSessionEventSource session;
+  XcbWindowManagerStub wm;
+  const auto browser = wm.createWindow("Navigator", "Firefox-esr");
+  const auto files = wm.createWindow("org.gnome.Nautilus", "Org.gnome.Nautilus");
+  wm.setStringProperty(files, "_GTK_APPLICATION_ID", "UTF8_STRING", "org.gnome.Nautilus");
+  const auto terminal = wm.createWindow("xterm", "XTerm");
+  wm.activate(browser);
+
+  const auto folder = world.dir / "kelvra";
+  ScreenTimeUsageRowWriter database([folder] {
+    std::filesystem::create_directories(folder);
+    return folder;
+  });
+  ActiveAppTracker tracker(world.dependencies(front, session, &database));
+  QSignalSpy recorded(&tracker, &ActiveAppTracker::activeAppTrackerDidRecordSession);
+  tracker.start();
+  EXPECT_EQ(tracker.currentSnapshot().bundleID, "firefox-esr");
+
+  auto switchTo = [&](uint32_t window, const char* expected) {
+    wm.activate(window);
+    return QTest::qWaitFor([&] { return tracker.currentSnapshot().bundleID == expected; }, 5000);
+  };
+  world.clock.advanceSeconds(4);
+  ASSERT_TRUE(switchTo(files, "org.gnome.Nautilus"));
+  world.clock.advanceSeconds(6);
+  ASSERT_TRUE(switchTo(terminal, "XTerm"));
+  world.clock.advanceSeconds(1);
+  ASSERT_TRUE(switchTo(browser, "firefox-esr"));  // 1 s of the terminal: dropped
+  world.clock.advanceSeconds(3);
+  tracker.stop();
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.count() == 3; }, 5000));
+  auto db = sql::Database::open(folder / "screentime.db");
+  auto rows = db.prepare(
+      "SELECT app_name, duration_seconds, start_time, stream_type, source_timestamp, device_id, metadata_hash "
+      "FROM usage ORDER BY source_timestamp");
+  struct Expected {
+    const char* app;
+    double seconds;
+    const char* start;
+    double timestamp;
+  };
+  const Expected expected[] = {{"firefox-esr", 4, "2025-06-15T15:06:40", 1'750'000'000},
+                               {"org.gnome.Nautilus", 6, "2025-06-15T15:06:44", 1'750'000'004},
+                               {"firefox-esr", 3, "2025-06-15T15:06:51", 1'750'000'011}};
+  for (const auto& row : expected) {
+    ASSERT_TRUE(rows.step());
+    EXPECT_EQ(rows.columnText(0), row.app);
+    EXPECT_DOUBLE_EQ(rows.columnDouble(1), row.seconds);
+    EXPECT_EQ(rows.columnText(2), row.start);
+    EXPECT_EQ(rows.columnText(3), "app_usage");
+    EXPECT_DOUBLE_EQ(rows.columnDouble(4), row.timestamp);
+    EXPECT_EQ(rows.columnText(5), "device");
+    EXPECT_EQ(rows.columnText(6), "direct_observation");
+  }
+  EXPECT_FALSE(rows.step());
+  EXPECT_FALSE(std::filesystem::exists(world.dir / "kelvra/current_session.json"));
+}
+
+TEST(TrackingIntegration, LogindPrepareForSleepPausesAndResumes) {
+  DbusMockProcess logind(QStringLiteral("org.freedesktop.login1"), {QStringLiteral("-t"), QStringLiteral("logind")});
+  ASSERT_TRUE(logind.isRunning()) << logind.errorText().toStdString();
+  World world;
+  platform::XcbFrontWindowSource front(world.apps);
+  ASSERT_TRUE(front.isAvailable());
+  XcbWindowManagerStub wm;
+  const auto browser = wm.createWindow("Navigator", "Firefox-esr");
+  wm.activate(browser);
+  auto bus = QDBusConnection::sessionBus();
+  platform::LogindSessionEventSource session(bus, bus, QStringLiteral("none"));
+
+  ActiveAppTracker tracker(world.dependencies(front, session));
+  tracker.start();
+  world.clock.advanceSeconds(20);
+  const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
+  const QString path = QStringLiteral("/org/freedesktop/login1");
+  ASSERT_TRUE(logind.emitSignal(path, manager, QStringLiteral("PrepareForSleep"), QStringLiteral("b"), {true}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tracker.currentSnapshot().isScreenActive; }, 5000));
+  ASSERT_TRUE(world.queue.waitForIdle(5000));
+  ASSERT_EQ(world.writer.snapshot().size(), 1u);
+  EXPECT_DOUBLE_EQ(world.writer.snapshot()[0].durationSeconds, 20);
+  EXPECT_FALSE(std::filesystem::exists(world.dir / "kelvra/current_session.json"));
+
+  world.clock.advanceSeconds(3600);  // asleep
+  ASSERT_TRUE(logind.emitSignal(path, manager, QStringLiteral("PrepareForSleep"), QStringLiteral("b"), {false}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tracker.currentSnapshot().isScreenActive; }, 5000));
+  EXPECT_EQ(tracker.currentSnapshot().bundleID, "firefox-esr");
+  EXPECT_EQ(tracker.currentSnapshot().switchTime, world.clock.now());
+  world.clock.advanceSeconds(7);
+  tracker.stop();
+  const auto rows = world.writer.snapshot();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_DOUBLE_EQ(rows[1].durationSeconds, 7);  // the sleep itself is not counted
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST(TrackingIntegration, LiveServicesStartAndStop) {
+  platform::testing::XcbWindowManagerStub wm;
+  const auto window = wm.createWindow("xterm", "XTerm");
+  wm.activate(window);
+
+  SQLiteScreenTimeDataService::Dependencies deps;
+  deps.categories = std::make_shared<CategoryMappingStoreSource>();
+  TrackingServices services({std::make_shared<SQLiteScreenTimeDataService>(std::nullopt, deps), nullptr, nullptr});
+  services.start();
+  EXPECT_EQ(services.tracker().currentSnapshot().bundleID, "XTerm");
+  EXPECT_TRUE(services.secureInput().isSecureInputActive()) << "nothing has been focused yet: fail closed";
+  ASSERT_TRUE(QTest::qWaitFor([] { return std::filesystem::exists(currentSessionFilePath()); }, 5000));
+  services.stop();
+  EXPECT_FALSE(std::filesystem::exists(currentSessionFilePath()));
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST(TrackingIntegration, SnapshotFileFromStoredSessions) {
+  // A session from 10:30 to 12:00 (TZ=UTC) lands in two roll-up hours; the
+  // snapshot must count both.
+  ScreenTimeUsageRowWriter usage;
+  RecordedSession session;
+  session.appName = "org.example.Snapshot";
+  session.startText = "2025-06-15T10:30:00";
+  session.sourceTimestamp = 1'749'983'400.0;
+  session.start = timePointFromSeconds(session.sourceTimestamp);
+  session.durationSeconds = 5400;
+  session.deviceId = "device";
+  ASSERT_TRUE(usage.insertUsageRow(session));
+
+  ManualClock clock(1'750'000'000.0);  // 15:06:40 the same day
+  ManualScheduler scheduler(clock);
+  ScreenTimeAutoSaveWriter::Dependencies deps;
+  deps.scheduler = &scheduler;
+  deps.clock = &clock;
+  deps.prepareDatabase = prepareScreenTimeDatabase;
+  deps.canonicalDatabasePath = canonicalScreenTimeDatabasePath;
+  deps.snapshotFile = screenTimeSnapshotFilePath();
+  deps.trackerState = [&] {
+    return CurrentAppSnapshot{"org.example.Live", clock.now() - std::chrono::seconds(60), false, true};
+  };
+  deps.runInBackground = [](std::function<void()> work, std::function<void()> done) {
+    work();
+    done();
+  };
+  ScreenTimeAutoSaveWriter writer(std::move(deps));
+  SQLiteScreenTimeDataService::Dependencies serviceDeps;
+  serviceDeps.categories = std::make_shared<CategoryMappingStoreSource>();
+  writer.start(std::make_shared<DataServiceSnapshotSource>(
+      std::make_shared<SQLiteScreenTimeDataService>(std::nullopt, serviceDeps)));
+  scheduler.advance(29);
+  ASSERT_FALSE(std::filesystem::exists(screenTimeSnapshotFilePath()));
+  scheduler.advance(1);
+  ASSERT_TRUE(std::filesystem::exists(screenTimeSnapshotFilePath()));
+  writer.stop();
+
+  const auto json = nlohmann::json::parse(kelvra::testing::readFile(screenTimeSnapshotFilePath()));
+  EXPECT_EQ(json["canonical_database_path"], (HistoryStore::applicationSupportDirectory() / "screentime.db").string());
+  ASSERT_EQ(json["days"].size(), 365u);
+  const auto& today = json["days"][364];
+  EXPECT_EQ(today["date"], "2025-06-15");
+  EXPECT_NEAR(today["hours"][10]["total_seconds"].get<double>(), 1800, 0.01);  // roll-ups use julianday
+  EXPECT_NEAR(today["hours"][11]["total_seconds"].get<double>(), 3600, 0.01);
+  EXPECT_DOUBLE_EQ(today["hours"][15]["total_seconds"].get<double>(), 60);  // the running session
+  ASSERT_EQ(today["apps"].size(), 2u);
+  EXPECT_EQ(today["apps"][0]["app_name"], "org.example.Snapshot");
+  EXPECT_NEAR(today["apps"][0]["total_seconds"].get<double>(), 5400, 0.01);
+  EXPECT_EQ(today["apps"][0]["session_count"], 1);
+  EXPECT_EQ(today["session_count"], 2);
+}
+
+}  // namespace
+}  // namespace kelvra

@@ -1,0 +1,72 @@
+#include "tracking/tracking_services.h"
+
+#include "base/preferences.h"
+#include "platform/app_registry/linux/desktop_entry_registry.h"
+#include "store/device_info.h"
+#include "store/screen_time_data_serving.h"
+#include "tracking/current_session_file.h"
+#include "tracking/screen_time_store_binding.h"
+
+namespace kelvra {
+
+namespace {
+constexpr const char* kRefreshIntervalKey = "dataSourceRefreshInterval";
+}
+
+TrackingServices::TrackingServices(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)) {
+  if (!m_options.preferences) m_options.preferences = standardPreferences();
+  m_registry = std::make_unique<platform::DesktopEntryRegistry>();
+  m_frontWindow = platform::createLinuxFrontWindowSource(*m_registry);
+  m_sessionEvents = platform::createLinuxSessionEventSource();
+  m_secureInput = platform::createLinuxSecureInputSource();
+  m_usageWriter = std::make_unique<ScreenTimeUsageRowWriter>();
+  m_categorizer = std::make_unique<AutomaticSessionCategorizer>(*m_registry);
+  m_queue = std::make_unique<SerialWorkQueue>("kelvra.active-app-tracker");
+  m_scheduler = std::make_unique<QtScheduler>();
+
+  ActiveAppTracker::Dependencies tracker;
+  tracker.frontWindow = m_frontWindow.get();
+  tracker.sessionEvents = m_sessionEvents.get();
+  tracker.secureInput = m_secureInput.get();
+  tracker.clock = &Clock::system();
+  tracker.usageWriter = m_usageWriter.get();
+  tracker.blockingDispatcher = m_options.blockingDispatcher ? m_options.blockingDispatcher : &m_noBlocking;
+  tracker.categorizer = m_categorizer.get();
+  tracker.deviceId = [] { return DeviceInfo::current().id; };
+  tracker.currentSessionFile = currentSessionFilePath();
+  tracker.queue = m_queue.get();
+  m_tracker = std::make_unique<ActiveAppTracker>(std::move(tracker));
+
+  ScreenTimeAutoSaveWriter::Dependencies writer;
+  writer.scheduler = m_scheduler.get();
+  writer.clock = &Clock::system();
+  writer.trackerState = [this] { return m_tracker->currentSnapshot(); };
+  writer.refreshSetting = [preferences = m_options.preferences] {
+    return preferences->stringValue(kRefreshIntervalKey).value_or("5m");
+  };
+  writer.prepareDatabase = prepareScreenTimeDatabase;
+  writer.canonicalDatabasePath = canonicalScreenTimeDatabasePath;
+  writer.snapshotFile = screenTimeSnapshotFilePath();
+  m_writer = std::make_unique<ScreenTimeAutoSaveWriter>(std::move(writer));
+  connect(m_tracker.get(), &ActiveAppTracker::activeAppTrackerDidRecordSession, m_writer.get(),
+          &ScreenTimeAutoSaveWriter::onSessionRecorded);
+}
+
+TrackingServices::~TrackingServices() {
+  if (m_tracker->isStarted()) stop();
+}
+
+const platform::AppRegistry& TrackingServices::appRegistry() const { return *m_registry; }
+
+void TrackingServices::start() {
+  m_tracker->start();
+  m_writer->start(std::make_shared<DataServiceSnapshotSource>(m_options.dataService));
+}
+
+void TrackingServices::stop() {
+  m_tracker->stop();
+  m_writer->stop();
+}
+
+}  // namespace kelvra

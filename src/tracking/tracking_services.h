@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+#include "tracking/active_app_tracker.h"
+#include "tracking/screen_time_auto_save_writer.h"
+
+namespace kelvra {
+
+class ScreenTimeDataServing;
+class PreferencesStore;
+
+namespace platform {
+class DesktopEntryRegistry;
+}
+
+// The live activity-tracking graph for the application: the desktop-entry
+// registry, the X11 front window (or its "unavailable" fallback), logind and
+// screen-saver events, AT-SPI secure input, the screentime.db writer, the
+// categoriser, the tracker and the snapshot writer. Built and used on the
+// main thread; start() after the data service exists, stop() on quit.
+class TrackingServices final : public QObject {
+  Q_OBJECT
+ public:
+  struct Options {
+    std::shared_ptr<ScreenTimeDataServing> dataService;     // required
+    std::shared_ptr<PreferencesStore> preferences;           // standardPreferences() when null
+    AppBlockingEventDispatching* blockingDispatcher = nullptr;  // none until block policy exists
+  };
+
+  explicit TrackingServices(Options options, QObject* parent = nullptr);
+  ~TrackingServices() override;
+
+  // Starts the tracker, then the snapshot writer.
+  void start();
+  // Stops the tracker (waiting a few seconds for its last session), then the writer.
+  void stop();
+
+  ActiveAppTracker& tracker() { return *m_tracker; }
+  ScreenTimeAutoSaveWriter& snapshotWriter() { return *m_writer; }
+  const platform::AppRegistry& appRegistry() const;
+  const platform::SecureInputSource& secureInput() const { return *m_secureInput; }
+
+ private:
+  Options m_options;
+  std::unique_ptr<platform::DesktopEntryRegistry> m_registry;
+  std::unique_ptr<platform::FrontWindowSource> m_frontWindow;
+  std::unique_ptr<platform::SessionEventSource> m_sessionEvents;
+  std::unique_ptr<platform::SecureInputSource> m_secureInput;
+  std::unique_ptr<UsageRowWriting> m_usageWriter;
+  std::unique_ptr<SessionAppCategorizing> m_categorizer;
+  NullAppBlockingEventDispatcher m_noBlocking;
+  std::unique_ptr<WorkQueue> m_queue;
+  std::unique_ptr<QtScheduler> m_scheduler;
+  std::unique_ptr<ActiveAppTracker> m_tracker;
+  std::unique_ptr<ScreenTimeAutoSaveWriter> m_writer;
+};
+
+}  // namespace kelvra
