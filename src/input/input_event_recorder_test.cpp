@@ -1,0 +1,226 @@
+#include "input/input_event_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include "base/preferences.h"
+
+namespace kelvra {
+namespace {
+
+class RecorderTest : public ::testing::Test {
+ protected:
+  RecorderTest() : recorder(clock, [this] { return context; }) {
+    settings.keystrokeLevel = KeystrokeTrackingLevel::fullContent;
+    settings.cursorLevel = CursorTrackingLevel::fullTrail;
+    recorder.applySettings(settings);
+    recorder.setRunning(true);
+    context = {std::string("org.gnome.TextEditor"), false, true};
+  }
+
+  CapturedPointerEvent move(double x, double y) { return {MouseEventKind::kMove, 0, x, y}; }
+  CapturedPointerEvent click(double x, double y) { return {MouseEventKind::kPress, 1, x, y}; }
+
+  ManualClock clock{1'700'000'000.0};
+  InputCaptureContext context;
+  InputTrackingSettings settings;
+  InputEventRecorder recorder;
+};
+
+TEST_F(RecorderTest, StampsEachEventWithTheContextAtCapture) {
+  recorder.recordKeyPress({0, 0, "a"});
+  context.bundleID = "firefox-esr";
+  recorder.recordKeyPress({11, 0, "b"});
+  recorder.recordPointerEvent(click(5, 5));
+  auto batch = recorder.takeBatch();
+  ASSERT_EQ(batch.keystrokes.size(), 2u);
+  EXPECT_EQ(batch.keystrokes[0].bundleID, "org.gnome.TextEditor");
+  EXPECT_EQ(batch.keystrokes[1].bundleID, "firefox-esr");
+  EXPECT_EQ(batch.mouseEvents.at(0).bundleID, "firefox-esr");
+}
+
+TEST_F(RecorderTest, DropsEventsOfExcludedAppsAndOfAnInactiveScreen) {
+  context.bundleID = "org.keepassxc.KeePassXC";
+  recorder.recordKeyPress({0, 0, "a"});
+  recorder.recordPointerEvent(click(1, 1));
+  context = {std::string("org.gnome.TextEditor"), false, false};
+  recorder.recordKeyPress({0, 0, "a"});
+  recorder.recordPointerEvent(move(100, 100));
+  EXPECT_TRUE(recorder.takeBatch().empty());
+}
+
+TEST_F(RecorderTest, SecureInputOrAKeyboardGrabKeepsNoCharactersButTheBoundary) {
+  context.secureInput = true;
+  recorder.recordKeyPress({47, 0, "."});
+  context.secureInput = false;
+  recorder.recordKeyPress({0, 0, "a", /*keyboardGrabbed=*/true});
+  recorder.recordKeyPress({0, 0, "a"});
+  auto keys = recorder.takeBatch().keystrokes;
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_TRUE(keys[0].secureInput);
+  EXPECT_FALSE(keys[0].character);
+  EXPECT_TRUE(keys[0].isWordBoundary);
+  EXPECT_TRUE(keys[1].secureInput);
+  EXPECT_FALSE(keys[1].character);
+  EXPECT_EQ(keys[2].character, "a");
+  EXPECT_FALSE(keys[2].secureInput);
+}
+
+TEST_F(RecorderTest, KeyboardLevelsDecideWhatIsKept) {
+  struct Case {
+    KeystrokeTrackingLevel level;
+    std::int64_t pressedCode;
+    const char* typed;
+    std::int64_t keyCode;
+    const char* character;  // null: none stored
+    bool boundary;
+  };
+  const Case cases[] = {
+      {KeystrokeTrackingLevel::activity, 49, " ", 0, nullptr, false},
+      {KeystrokeTrackingLevel::perKey, 49, " ", 49, nullptr, true},
+      {KeystrokeTrackingLevel::perKey, 47, ".", 47, nullptr, false},
+      {KeystrokeTrackingLevel::fullContent, 47, ".", 47, ".", true},
+      {KeystrokeTrackingLevel::fullContent, 0, "a", 0, "a", false},
+      {KeystrokeTrackingLevel::fullContent, 36, "\r", 36, nullptr, true},
+      {KeystrokeTrackingLevel::fullContent, 51, "\b", 51, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    settings.keystrokeLevel = c.level;
+    recorder.applySettings(settings);
+    recorder.recordKeyPress({c.pressedCode, ModifierFlags::kShift, std::string(c.typed)});
+    auto keys = recorder.takeBatch().keystrokes;
+    ASSERT_EQ(keys.size(), 1u);
+    const auto expected = c.character ? std::optional<std::string>(c.character) : std::nullopt;
+    EXPECT_EQ(keys[0].keyCode, c.keyCode) << rawValue(c.level);
+    EXPECT_EQ(keys[0].character, expected) << rawValue(c.level);
+    EXPECT_EQ(keys[0].isWordBoundary, c.boundary) << rawValue(c.level) << " " << c.pressedCode;
+    EXPECT_EQ(keys[0].modifiers, c.level == KeystrokeTrackingLevel::activity ? 0 : ModifierFlags::kShift);
+  }
+  settings.keystrokeLevel = KeystrokeTrackingLevel::off;
+  recorder.applySettings(settings);
+  recorder.recordKeyPress({0, 0, "a"});
+  EXPECT_TRUE(recorder.takeBatch().empty());
+}
+
+TEST_F(RecorderTest, CursorLevelsDecideWhichPointerEventsAreKept) {
+  const CapturedPointerEvent scroll{MouseEventKind::kScroll, 0, 10, 10, 0, std::nullopt, -1.0};
+  struct Case {
+    CursorTrackingLevel level;
+    std::size_t expected;  // of move, drag, press, release, scroll
+  };
+  for (auto [level, expected] : {Case{CursorTrackingLevel::off, 0}, Case{CursorTrackingLevel::heatmap, 2},
+                                 Case{CursorTrackingLevel::heatmapAndClicks, 4}, Case{CursorTrackingLevel::fullTrail, 5}}) {
+    settings.cursorLevel = level;
+    recorder.applySettings(settings);
+    clock.advanceSeconds(1);
+    recorder.recordPointerEvent(move(clock.secondsSince1970() * 10, 0));
+    recorder.recordPointerEvent({MouseEventKind::kDrag, 0, 1, 1});
+    recorder.recordPointerEvent(click(1, 1));
+    recorder.recordPointerEvent({MouseEventKind::kRelease, 1, 1, 1});
+    recorder.recordPointerEvent(scroll);
+    auto events = recorder.takeBatch().mouseEvents;
+    EXPECT_EQ(events.size(), expected) << rawValue(level);
+    if (level == CursorTrackingLevel::fullTrail) {
+      EXPECT_EQ(events.back().scrollDX, 0.0);
+      EXPECT_EQ(events.back().scrollDY, -1.0);
+      EXPECT_FALSE(events.front().scrollDX);
+    }
+  }
+}
+
+TEST_F(RecorderTest, SamplesMovesByTimeAndDistance) {
+  recorder.recordPointerEvent(move(0, 0));
+  clock.advanceSeconds(0.03);
+  recorder.recordPointerEvent(move(100, 0));  // too soon
+  clock.advanceSeconds(0.07);
+  recorder.recordPointerEvent(move(3, 0));  // too close to the last accepted
+  clock.advanceSeconds(0.1);
+  recorder.recordPointerEvent(move(5, 0));
+  recorder.recordPointerEvent({MouseEventKind::kDrag, 0, 5, 0});  // drags are not sampled
+  recorder.recordPointerEvent({MouseEventKind::kDrag, 0, 5, 0});
+  auto events = recorder.takeBatch().mouseEvents;
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[1].x, 5);
+}
+
+TEST_F(RecorderTest, BufferCaps) {
+  for (std::size_t i = 0; i < InputEventRecorder::kMaxKeystrokes + 1; ++i) recorder.recordKeyPress({0, 0, "a"});
+  EXPECT_EQ(recorder.bufferedKeystrokes(), InputEventRecorder::kMaxKeystrokes);
+
+  // Fill with one move then clicks.
+  recorder.recordPointerEvent(move(0, 0));
+  while (recorder.bufferedMouseEvents() < InputEventRecorder::kMaxMouseEvents) recorder.recordPointerEvent(click(1, 1));
+  clock.advanceSeconds(1);
+  EXPECT_FALSE(recorder.recordPointerEvent(move(500, 500)).buffered);
+  EXPECT_TRUE(recorder.recordPointerEvent(click(7, 7)).buffered);  // replaces the move
+  EXPECT_FALSE(recorder.recordPointerEvent(click(8, 8)).buffered);  // no move left to replace
+  auto events = recorder.takeBatch().mouseEvents;
+  ASSERT_EQ(events.size(), InputEventRecorder::kMaxMouseEvents);
+  EXPECT_EQ(events.front().kind, MouseEventKind::kPress);
+  EXPECT_EQ(events.back().x, 7);
+}
+
+TEST_F(RecorderTest, OneFlushRequestPerBatchAndRestoredBatchesComeFirst) {
+  EXPECT_TRUE(recorder.recordKeyPress({0, 0, "a"}).scheduleFlush);
+  EXPECT_FALSE(recorder.recordKeyPress({11, 0, "b"}).scheduleFlush);
+  auto batch = recorder.takeBatch();
+  EXPECT_TRUE(recorder.recordKeyPress({8, 0, "c"}).scheduleFlush);
+  EXPECT_FALSE(recorder.restoreBatch(batch));  // a flush is already pending
+  auto again = recorder.takeBatch();
+  ASSERT_EQ(again.keystrokes.size(), 3u);
+  EXPECT_EQ(again.keystrokes[0].character, "a");
+  EXPECT_EQ(again.keystrokes[2].character, "c");
+  EXPECT_TRUE(recorder.restoreBatch(again));
+}
+
+TEST_F(RecorderTest, RestoreKeepsTheNewestWithinTheCaps) {
+  InputEventBatch old;
+  for (int i = 0; i < 4000; ++i) old.keystrokes.push_back({static_cast<double>(i)});
+  for (int i = 0; i < 2000; ++i) recorder.recordKeyPress({0, 0, "a"});
+  recorder.restoreBatch(old);
+  auto keys = recorder.takeBatch().keystrokes;
+  ASSERT_EQ(keys.size(), InputEventRecorder::kMaxKeystrokes);
+  EXPECT_EQ(keys.front().ts, 1000);
+}
+
+TEST_F(RecorderTest, PauseAndHotKey) {
+  recorder.setPausedUntil(clock.secondsSince1970() + 10);
+  recorder.recordKeyPress({0, 0, "a"});
+  recorder.recordPointerEvent(click(1, 1));
+  EXPECT_TRUE(recorder.takeBatch().empty());
+  clock.advanceSeconds(11);  // a pause that ran out needs no call
+  recorder.recordKeyPress({0, 0, "a"});
+  EXPECT_EQ(recorder.takeBatch().keystrokes.size(), 1u);
+
+  auto outcome = recorder.recordKeyPress(
+      {35, ModifierFlags::kCommand | ModifierFlags::kOption | ModifierFlags::kShift, "P"});
+  EXPECT_TRUE(outcome.pauseRequested);
+  EXPECT_FALSE(recorder.recordKeyPress({35, ModifierFlags::kCommand, "p"}).pauseRequested);
+}
+
+TEST(InputTrackingSettingsTest, LevelsAndExclusionsFromPreferences) {
+  InMemoryPreferencesStore prefs;
+  EXPECT_EQ(keystrokeTrackingLevelFromDefaults(prefs), KeystrokeTrackingLevel::off);
+  EXPECT_EQ(cursorTrackingLevelFromDefaults(prefs), CursorTrackingLevel::off);
+  prefs.setBool(InputTrackingKeys::kCaptureContent, true);
+  EXPECT_EQ(keystrokeTrackingLevelFromDefaults(prefs), KeystrokeTrackingLevel::fullContent);
+  prefs.setBool(InputTrackingKeys::kCaptureContent, false);
+  prefs.setBool(InputTrackingKeys::kEnabled, true);
+  EXPECT_EQ(keystrokeTrackingLevelFromDefaults(prefs), KeystrokeTrackingLevel::perKey);
+  EXPECT_EQ(cursorTrackingLevelFromDefaults(prefs), CursorTrackingLevel::heatmap);
+  prefs.setString(InputTrackingKeys::kKeystrokeLevel, "bogus");
+  EXPECT_EQ(keystrokeTrackingLevelFromDefaults(prefs), KeystrokeTrackingLevel::perKey);
+  prefs.setString(InputTrackingKeys::kCursorLevel, "fullTrail");
+  EXPECT_EQ(cursorTrackingLevelFromDefaults(prefs), CursorTrackingLevel::fullTrail);
+
+  prefs.setJson(InputTrackingKeys::kExclusionList, nlohmann::json::array());
+  EXPECT_EQ(InputTrackingSettings::fromPreferences(prefs).exclusionSet, defaultInputExclusionSet());
+  prefs.setJson(InputTrackingKeys::kExclusionList, nlohmann::json::array({"a", 3}));
+  EXPECT_EQ(InputTrackingSettings::fromPreferences(prefs).exclusionSet, defaultInputExclusionSet());
+  prefs.setJson(InputTrackingKeys::kExclusionList, nlohmann::json::array({"a", "b"}));
+  EXPECT_EQ(InputTrackingSettings::fromPreferences(prefs).exclusionSet, (std::set<std::string>{"a", "b"}));
+  prefs.setDouble(InputTrackingKeys::kPausedUntil, 42.5);
+  EXPECT_EQ(InputTrackingSettings::fromPreferences(prefs).pausedUntil, 42.5);
+}
+
+}  // namespace
+}  // namespace kelvra
