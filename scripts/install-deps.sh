@@ -17,7 +17,8 @@ packages=(
   # core libraries
   libsqlite3-dev sqlite3 libicu-dev nlohmann-json3-dev libssl-dev libsecret-1-dev
   # X11 front window, input capture
-  libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxkbcommon-dev libxkbcommon-x11-dev
+  libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-xtest0-dev libxcb-randr0-dev
+  libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev at-spi2-core
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 python3-dbusmock

@@ -27,6 +27,7 @@
 #include "base/log.h"
 #include "base/preferences.h"
 #include "categories/category_mapping_store.h"
+#include "demo/demo_screen_time_data_service.h"
 #include "platform/app_registry/app_registry.h"
 #include "store/local_calendar.h"
 #include "store/sqlite_screen_time_data_service.h"
@@ -143,7 +144,10 @@ int main(int argc, char* argv[]) {
                         SQLiteScreenTimeDataService::environmentOverridePath(), liveDependencies))
                   : std::make_shared<EmptyScreenTimeDataService>();
   const AppEnvironment live{AppMode::live, liveData};
-  const AppEnvironment demo{AppMode::demo, std::make_shared<EmptyScreenTimeDataService>()};
+  // Sample data anchored to this moment, touching no file.
+  const AppEnvironment demo{AppMode::demo,
+                            DemoScreenTimeDataService::makeDemo(std::shared_ptr<const Clock>(&clock, [](const Clock*) {}),
+                                                                calendar)};
 
   // Background services always work on live data; self-tests and screenshots
   // start none of them.
