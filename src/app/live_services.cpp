@@ -16,6 +16,9 @@
 #include "blocking/website_access_poller.h"
 #include "categories/app_categorizer.h"
 #include "categories/category_mapping_store.h"
+#include "input/active_app_capture_context.h"
+#include "input/input_tracking_services.h"
+#include "platform/input_capture/input_capture_source.h"
 #include "store/history_store.h"
 #include "tracking/tracking_services.h"
 #include "web_history/web_history_archive_scheduler.h"
@@ -73,6 +76,14 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   trackingOptions.blockingDispatcher = m_dispatchAdapter.get();
   m_tracking = std::make_unique<TrackingServices>(trackingOptions);
 
+  m_inputCapture = platform::createLinuxInputCaptureSource();
+  InputEventTracker::Dependencies input;
+  input.environment.preferences = m_preferences;
+  input.environment.queue = std::make_shared<SerialQueue>(QStringLiteral("kelvra.input-event-flush"));
+  input.capture = m_inputCapture.get();
+  input.context = captureContextFrom(m_tracking->tracker());
+  m_input = std::make_unique<InputTrackingServices>(std::move(input));
+
   auto store = std::make_shared<const BlockRuleStore>();
   WebsiteAccessPoller::Dependencies poll;
   poll.history = std::make_shared<BrowsingHistoryVisitReader>(
@@ -85,7 +96,10 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
                                                                m_blockingQueue);
 }
 
-LiveServices::~LiveServices() = default;
+LiveServices::~LiveServices() {
+  m_input.reset();
+  m_inputCapture.reset();
+}
 
 std::shared_ptr<const platform::AppRegistry> LiveServices::appRegistry() const {
   // The registry lives as long as the tracking graph, which outlives every user.
@@ -144,7 +158,11 @@ void LiveServices::registerWith(KelvraApp& app) {
                            });
                          }});
 
+  services.addStartStep({"start input tracking", [this] { m_input->start(); },
+                         [preferences] { return preferences->boolValue("inputTrackingEnabled").value_or(false); }});
+
   services.addStopStep({"stop tracking", [this] { m_tracking->stop(); }});
+  services.addStopStep({"stop input tracking", [this] { m_input->stop(); }});
   services.addStopStep({"stop the website-access event source", [this] { m_websiteSource->stop(); }});
 
   connect(&m_tracking->tracker(), &ActiveAppTracker::activeAppTrackerDidRecordSession, &app,

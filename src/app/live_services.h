@@ -13,6 +13,11 @@ class SerialQueue;
 class TrackingServices;
 class WebsiteAccessEventSource;
 class AppBlockingEventDispatcher;
+class InputTrackingServices;
+
+namespace platform {
+class InputCaptureSource;
+}
 
 namespace platform {
 class AppRegistry;
@@ -47,6 +52,9 @@ class LiveServices : public QObject {
   std::unique_ptr<BlockingDispatchAdapter> m_dispatchAdapter;
   std::unique_ptr<TrackingServices> m_tracking;
   std::unique_ptr<WebsiteAccessEventSource> m_websiteSource;
+  // Destroyed before the capture source and the tracker they read.
+  std::unique_ptr<platform::InputCaptureSource> m_inputCapture;
+  std::unique_ptr<InputTrackingServices> m_input;
 };
 
 }  // namespace kelvra

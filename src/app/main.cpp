@@ -28,6 +28,7 @@
 #include "base/preferences.h"
 #include "categories/category_mapping_store.h"
 #include "demo/demo_screen_time_data_service.h"
+#include "input/input_statistics_queries.h"
 #include "platform/app_registry/app_registry.h"
 #include "store/local_calendar.h"
 #include "store/sqlite_screen_time_data_service.h"
@@ -139,6 +140,7 @@ int main(int argc, char* argv[]) {
   // The composition root: the live and the demo environment, built once.
   SQLiteScreenTimeDataService::Dependencies liveDependencies;
   liveDependencies.categories = std::make_shared<CategoryMappingStoreSource>();
+  liveDependencies.inputStatistics = std::make_shared<InputStatisticsQueries>();
   std::shared_ptr<ScreenTimeDataServing> liveData =
       interactive ? std::shared_ptr<ScreenTimeDataServing>(std::make_shared<SQLiteScreenTimeDataService>(
                         SQLiteScreenTimeDataService::environmentOverridePath(), liveDependencies))

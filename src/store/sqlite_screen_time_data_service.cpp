@@ -50,6 +50,7 @@ SQLiteScreenTimeDataService::SQLiteScreenTimeDataService(std::optional<std::stri
                                                          Dependencies dependencies)
     : m_overridePath(std::move(overridePath)),
       m_categories(std::move(dependencies.categories)),
+      m_inputStatistics(std::move(dependencies.inputStatistics)),
       m_clock(std::move(dependencies.clock)),
       m_calendar(std::move(dependencies.calendar)),
       m_displayName(std::move(dependencies.displayName)) {
@@ -225,25 +226,43 @@ namespace {
 }
 }  // namespace
 
-std::vector<CursorHeatmapBin> SQLiteScreenTimeDataService::fetchCursorHeatmapBins(Date, Date, std::optional<int>,
-                                                                                  const std::optional<std::string>&) {
-  inputUnavailable();
+const InputStatisticsSource& SQLiteScreenTimeDataService::inputStatistics() const {
+  if (!m_inputStatistics) inputUnavailable();
+  return *m_inputStatistics;
 }
-std::vector<TypedWordRow> SQLiteScreenTimeDataService::fetchTopTypedWords(Date, Date,
-                                                                          const std::optional<std::string>&, int) {
-  inputUnavailable();
+
+std::vector<CursorHeatmapBin> SQLiteScreenTimeDataService::fetchCursorHeatmapBins(
+    Date from, Date to, std::optional<int> screenID, const std::optional<std::string>& bundleID) {
+  return inputStatistics().fetchCursorHeatmapBins(from, to, screenID, bundleID);
 }
-std::vector<TypedKeyRow> SQLiteScreenTimeDataService::fetchTopKeyCodes(Date, Date, int) { inputUnavailable(); }
-std::vector<IntensityPoint> SQLiteScreenTimeDataService::fetchTypingIntensity(Date, Date, bool) { inputUnavailable(); }
-std::vector<int> SQLiteScreenTimeDataService::fetchInputScreenIDs(Date, Date) { inputUnavailable(); }
-std::vector<std::string> SQLiteScreenTimeDataService::fetchInputBundleIDs(Date, Date) { inputUnavailable(); }
-std::vector<ClickLocation> SQLiteScreenTimeDataService::fetchClickLocations(Date, Date, std::optional<int>,
-                                                                            const std::optional<std::string>&, int) {
-  inputUnavailable();
+std::vector<TypedWordRow> SQLiteScreenTimeDataService::fetchTopTypedWords(Date from, Date to,
+                                                                          const std::optional<std::string>& bundleID,
+                                                                          int limit) {
+  return inputStatistics().fetchTopTypedWords(from, to, bundleID, limit);
 }
-std::vector<RawKeystrokeEvent> SQLiteScreenTimeDataService::fetchRawKeystrokeEvents(Date, Date, int) {
-  inputUnavailable();
+std::vector<TypedKeyRow> SQLiteScreenTimeDataService::fetchTopKeyCodes(Date from, Date to, int limit) {
+  return inputStatistics().fetchTopKeyCodes(from, to, limit);
 }
-std::vector<RawMouseEvent> SQLiteScreenTimeDataService::fetchRawMouseEvents(Date, Date, int) { inputUnavailable(); }
+std::vector<IntensityPoint> SQLiteScreenTimeDataService::fetchTypingIntensity(Date from, Date to, bool hourly) {
+  return inputStatistics().fetchTypingIntensity(from, to, hourly);
+}
+std::vector<int> SQLiteScreenTimeDataService::fetchInputScreenIDs(Date from, Date to) {
+  return inputStatistics().fetchInputScreenIDs(from, to);
+}
+std::vector<std::string> SQLiteScreenTimeDataService::fetchInputBundleIDs(Date from, Date to) {
+  return inputStatistics().fetchInputBundleIDs(from, to);
+}
+std::vector<ClickLocation> SQLiteScreenTimeDataService::fetchClickLocations(Date from, Date to,
+                                                                            std::optional<int> screenID,
+                                                                            const std::optional<std::string>& bundleID,
+                                                                            int limit) {
+  return inputStatistics().fetchClickLocations(from, to, screenID, bundleID, limit);
+}
+std::vector<RawKeystrokeEvent> SQLiteScreenTimeDataService::fetchRawKeystrokeEvents(Date from, Date to, int limit) {
+  return inputStatistics().fetchRawKeystrokeEvents(from, to, limit);
+}
+std::vector<RawMouseEvent> SQLiteScreenTimeDataService::fetchRawMouseEvents(Date from, Date to, int limit) {
+  return inputStatistics().fetchRawMouseEvents(from, to, limit);
+}
 
 }  // namespace kelvra

@@ -12,6 +12,7 @@
 #include "sql/database.h"
 #include "store/category_mapping_source.h"
 #include "store/local_calendar.h"
+#include "store/input_statistics_source.h"
 #include "store/screen_time_data_serving.h"
 #include "store/sqlite_runner.h"
 
@@ -39,6 +40,8 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
     std::shared_ptr<const Clock> clock{};               // the system clock when null
     std::shared_ptr<const LocalCalendar> calendar{};    // the process's zone when null
     AppDisplayNameFunction displayName{};               // fallbackAppDisplayName when empty
+    // The nine input operations; they report "not available" without it.
+    std::shared_ptr<const InputStatisticsSource> inputStatistics{};
   };
 
   SQLiteScreenTimeDataService(std::optional<std::string> overridePath, Dependencies dependencies);
@@ -181,8 +184,11 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
   std::vector<RawMouseEvent> fetchRawMouseEvents(Date from, Date to, int limit) override;
 
  private:
+  const InputStatisticsSource& inputStatistics() const;
+
   std::optional<std::string> m_overridePath;
   std::shared_ptr<CategoryMappingSource> m_categories;
+  std::shared_ptr<const InputStatisticsSource> m_inputStatistics;
   std::shared_ptr<const Clock> m_clock;
   std::shared_ptr<const LocalCalendar> m_calendar;
   AppDisplayNameFunction m_displayName;
