@@ -1,0 +1,434 @@
+#include "export/kelvra_export_record.h"
+
+#include "export/export_text.h"
+
+namespace kelvra {
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+std::string footer(bool emoji) {
+  return std::string("*") + (emoji ? "\u23F1\uFE0F " : "") + "Exported by [kelvra](" + kProductWebAddress + ")*";
+}
+
+Json rowObjects(const ExportSectionData& table) {
+  Json rows = Json::array();
+  for (const auto& row : table.rows) {
+    Json object = Json::object();
+    const size_t n = std::min(row.size(), table.headers.size());
+    for (size_t i = 0; i < n; ++i) object[table.headers[i]] = jsonCell(row[i]);
+    rows.push_back(std::move(object));
+  }
+  return rows;
+}
+
+void appendYAMLTable(std::vector<std::string>& lines, const ExportSectionData& table) {
+  lines.emplace_back("    headers:");
+  for (const auto& header : table.headers) lines.push_back("      - " + header);
+  lines.emplace_back("    data:");
+  for (const auto& row : table.rows) {
+    lines.emplace_back("      -");
+    const size_t n = std::min(row.size(), table.headers.size());
+    for (size_t i = 0; i < n; ++i) {
+      if (isNumberCell(row[i])) {
+        lines.push_back("        " + table.headers[i] + ": " + row[i]);
+      } else {
+        lines.push_back("        " + table.headers[i] + ": \"" + yamlEscaped(row[i]) + "\"");
+      }
+    }
+  }
+}
+
+std::string anchor(const std::string& title) {
+  std::string out = lowerCased(title);
+  for (auto& c : out)
+    if (c == ' ') c = '-';
+  return out;
+}
+
+std::string joinedTitles(const std::vector<ExportSection>& sections) {
+  std::string out;
+  for (size_t i = 0; i < sections.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += title(sections[i]);
+  }
+  return out;
+}
+
+void appendLines(std::vector<std::string>& lines, std::vector<std::string> more) {
+  lines.insert(lines.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+}  // namespace
+
+std::string contentType(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::csv: return "text/csv";
+    case ExportFormat::json: return "application/json";
+    case ExportFormat::yaml: return "application/x-yaml";
+    case ExportFormat::markdown:
+    case ExportFormat::obsidian: break;
+  }
+  return "text/markdown";
+}
+
+std::string destinationTitle(NavigationDestination destination) {
+  switch (destination) {
+    case NavigationDestination::overview: return "Overview";
+    case NavigationDestination::review: return "Review";
+    case NavigationDestination::details: return "Details";
+    case NavigationDestination::projects: return "Projects";
+    case NavigationDestination::rules: return "Rules";
+    case NavigationDestination::blocking: return "Blocking";
+    case NavigationDestination::webHistory: return "Web History";
+    case NavigationDestination::input: return "Input";
+    case NavigationDestination::paddox: return "Paddox";
+    case NavigationDestination::reports: return "Reports";
+    case NavigationDestination::exportData: return "Export";
+    case NavigationDestination::settings: return "Settings";
+  }
+  return "Overview";
+}
+
+std::string filterSummary(const FilterSnapshot& filters) {
+  std::string out = "date_range=" + exportDayString(filters.startDate) + ".." + exportDayString(filters.endDate);
+  out += "; granularity=" + rawValue(filters.granularity);
+  out += "; apps=" + (filters.selectedApps.empty() ? std::string("all")
+                                                   : std::to_string(filters.selectedApps.size()) + " app(s)");
+  out += "; categories=" + (filters.selectedCategories.empty()
+                                ? std::string("all")
+                                : std::to_string(filters.selectedCategories.size()) + " category(s)");
+  out += "; heatmap=" + (filters.selectedHeatmapCells.empty()
+                             ? std::string("all")
+                             : std::to_string(filters.selectedHeatmapCells.size()) + " heatmap cell(s)");
+  return out;
+}
+
+std::string sectionEmoji(const std::string& sectionTitle, bool includeEmoji) {
+  if (!includeEmoji) return "";
+  static const std::pair<const char*, const char*> kEmoji[] = {
+      {"summary", "\U0001F4C8"},          {"top apps", "\U0001F4F1"},
+      {"categories", "\U0001F4C1"},       {"trends", "\U0001F4CA"},
+      {"session distribution", "\u23F1\uFE0F"}, {"heatmap", "\U0001F525"},
+      {"raw sessions", "\U0001F4CB"},     {"context switches", "\U0001F504"},
+      {"app transitions", "\u2194\uFE0F"}, {"period comparison", "\U0001F4C6"},
+  };
+  const std::string lower = lowerCased(sectionTitle);
+  for (const auto& [name, emoji] : kEmoji)
+    if (lower == name) return std::string(emoji) + " ";
+  return "\U0001F4C4 ";
+}
+
+std::string obsidianWrapped(const std::string& yaml) {
+  auto isBreak = [&](size_t position, size_t& length) {
+    const unsigned char c = static_cast<unsigned char>(yaml[position]);
+    if (c >= 0x0A && c <= 0x0D) return (length = 1, true);
+    if (c == 0xC2 && position + 1 < yaml.size() && static_cast<unsigned char>(yaml[position + 1]) == 0x85)
+      return (length = 2, true);
+    if (c == 0xE2 && position + 2 < yaml.size() && static_cast<unsigned char>(yaml[position + 1]) == 0x80 &&
+        (static_cast<unsigned char>(yaml[position + 2]) == 0xA8 ||
+         static_cast<unsigned char>(yaml[position + 2]) == 0xA9))
+      return (length = 3, true);
+    return false;
+  };
+  size_t begin = 0;
+  size_t length = 0;
+  while (begin < yaml.size() && isBreak(begin, length)) begin += length;
+  size_t end = yaml.size();
+  for (bool trimmed = true; trimmed && end > begin;) {
+    trimmed = false;
+    for (size_t back = 1; back <= 3 && back <= end - begin; ++back) {
+      if (isBreak(end - back, length) && length == back) {
+        end -= back;
+        trimmed = true;
+        break;
+      }
+    }
+  }
+  return "---\n" + yaml.substr(begin, end - begin) + "\n---\n";
+}
+
+std::string renderReportCSV(const ExportReport& report, const ExportSettings& settings) {
+  const auto& options = settings.csvOptions;
+  std::vector<std::string> lines;
+  if (options.includeMetadataComments) {
+    lines = {"# kelvra Export",
+             "# Schema Version: 1",
+             "# Title: " + report.title,
+             "# Destination: " + destinationTitle(report.destination),
+             "# Generated At: " + exportGeneratedAtString(report.generatedAt),
+             "# Filters: " + report.filterSummary};
+  }
+  for (const auto& section : report.sections) {
+    if (options.includeMetadataComments) {
+      lines.emplace_back();
+      lines.push_back("[" + section.title + "]");
+    } else if (!lines.empty()) {
+      lines.emplace_back();
+    }
+    if (options.includeHeader) lines.push_back(csvLine(section.headers, options));
+    for (const auto& row : section.rows) lines.push_back(csvLine(row, options));
+  }
+  return joinLines(lines) + "\n";
+}
+
+std::string renderReportJSON(const ExportReport& report, const ExportSettings& settings) {
+  const auto& options = settings.jsonOptions;
+  Json root;
+  if (options.structure == JSONStructure::flat) {
+    if (report.sections.size() == 1) {
+      root = rowObjects(report.sections.front());
+    } else {
+      root = Json::array();
+      for (const auto& section : report.sections) root.push_back(rowObjects(section));
+    }
+  } else {
+    root = Json::object();
+    root["schema_version"] = 1;
+    if (options.includeMetadata) {
+      root["title"] = report.title;
+      root["destination"] = std::string(rawValue(report.destination));
+      root["generated_at"] = exportGeneratedAtString(report.generatedAt);
+      root["filters"] = report.filterSummary;
+    }
+    Json sections = Json::array();
+    for (const auto& section : report.sections) {
+      Json object = Json::object();
+      object["name"] = section.title;
+      object["data"] = rowObjects(section);
+      sections.push_back(std::move(object));
+    }
+    root["sections"] = std::move(sections);
+  }
+  return jsonExportText(root, options.prettyPrint, options.sortKeys);
+}
+
+std::string renderReportYAML(const ExportReport& report, const KelvraExportRecord& record) {
+  const auto& filters = record.filters;
+  std::vector<std::string> lines{
+      "# " + report.title,
+      "",
+      "metadata:",
+      "  schema_version: 1",
+      "  title: \"" + yamlEscaped(report.title) + "\"",
+      "  destination: " + std::string(rawValue(report.destination)),
+      "  generated_at: " + exportGeneratedAtString(report.generatedAt),
+      "  date_range:",
+      "    start: " + exportDayString(filters.startDate),
+      "    end: " + exportDayString(filters.endDate),
+      "  granularity: " + rawValue(filters.granularity),
+      "  filters: \"" + yamlEscaped(report.filterSummary) + "\"",
+      "",
+      "sections:",
+  };
+  for (const auto& section : report.sections) {
+    lines.push_back("  - name: \"" + yamlEscaped(section.title) + "\"");
+    appendYAMLTable(lines, section);
+  }
+  return joinLines(lines) + "\n";
+}
+
+std::string renderReportMarkdown(const ExportReport& report, const KelvraExportRecord& record) {
+  const auto& options = record.settings.markdownOptions;
+  const auto& filters = record.filters;
+  const bool rules = options.includeHorizontalRules;
+  std::vector<std::string> lines{markdownHeading(report.title, 1, options.headingStyle), ""};
+  if (options.includeMetadataHeader) {
+    const std::string p = options.includeEmoji ? "\U0001F4CA " : "";
+    lines.push_back(p + "**Schema Version:** 1");
+    lines.push_back(p + "**Generated:** " + exportGeneratedAtString(report.generatedAt));
+    lines.push_back(p + "**Date Range:** " + exportDayString(filters.startDate) + " \u2192 " +
+                    exportDayString(filters.endDate));
+    lines.push_back(p + "**Granularity:** " + rawValue(filters.granularity));
+    lines.emplace_back();
+    if (rules) lines.insert(lines.end(), {"---", ""});
+  }
+  if (options.includeTableOfContents && report.sections.size() >= 2) {
+    lines.push_back(markdownHeading("Table of Contents", 2, options.headingStyle));
+    for (const auto& section : report.sections)
+      lines.push_back("- [" + section.title + "](#" + anchor(section.title) + ")");
+    lines.emplace_back();
+    if (rules) lines.insert(lines.end(), {"---", ""});
+  }
+  for (size_t k = 0; k < report.sections.size(); ++k) {
+    const auto& section = report.sections[k];
+    lines.push_back(markdownHeading(section.title, 2, options.headingStyle));
+    lines.emplace_back();
+    appendLines(lines, markdownTable(options.tableStyle, section.headers, section.rows, options.linkAppsToNotes));
+    lines.emplace_back();
+    if (rules && k + 1 < report.sections.size()) lines.insert(lines.end(), {"---", ""});
+  }
+  lines.emplace_back();
+  lines.push_back(footer(options.includeEmoji));
+  return joinLines(lines);
+}
+
+std::string renderCombinedCSV(const CombinedExportPayload& combined, const ExportSettings& settings,
+                              ExportDate generatedAt) {
+  const auto& options = settings.csvOptions;
+  static const std::string banner = [] {
+    std::string line = "# ";
+    for (int i = 0; i < 39; ++i) line += "\u2550";
+    return line;
+  }();
+  std::vector<std::string> lines;
+  if (options.includeMetadataComments) {
+    lines = {"# kelvra Combined Export", "# Schema Version: 1", "# Sections: " + joinedTitles(combined.sections),
+             "# Generated At: " + exportGeneratedAtString(generatedAt)};
+  }
+  for (const auto section : combined.sections) {
+    const auto found = combined.reports.find(section);
+    if (found == combined.reports.end()) continue;
+    const auto& report = found->second;
+    if (options.includeMetadataComments) {
+      lines.insert(lines.end(), {"", banner, "# SECTION: " + upperCased(title(section)), banner});
+    } else if (!lines.empty()) {
+      lines.emplace_back();
+    }
+    for (const auto& table : report.sections) {
+      if (options.includeMetadataComments && report.sections.size() >= 2) lines.push_back("[" + table.title + "]");
+      if (options.includeHeader) lines.push_back(csvLine(table.headers, options));
+      for (const auto& row : table.rows) lines.push_back(csvLine(row, options));
+    }
+  }
+  return joinLines(lines) + "\n";
+}
+
+std::string renderCombinedJSON(const CombinedExportPayload& combined, const KelvraExportRecord& record) {
+  const auto& options = record.settings.jsonOptions;
+  Json sections = Json::array();
+  for (const auto section : combined.sections) {
+    const auto found = combined.reports.find(section);
+    if (found == combined.reports.end()) continue;
+    const auto& report = found->second;
+    Json object = Json::object();
+    object["name"] = rawValue(section);
+    object["display_name"] = title(section);
+    if (report.sections.size() == 1) {
+      object["data"] = rowObjects(report.sections.front());
+    } else {
+      Json tables = Json::array();
+      for (const auto& table : report.sections) {
+        Json entry = Json::object();
+        entry["title"] = table.title;
+        entry["data"] = rowObjects(table);
+        tables.push_back(std::move(entry));
+      }
+      object["data"] = std::move(tables);
+    }
+    sections.push_back(std::move(object));
+  }
+  Json root;
+  if (options.structure == JSONStructure::flat) {
+    root = std::move(sections);
+  } else {
+    root = Json::object();
+    root["schema_version"] = 1;
+    if (options.includeMetadata) {
+      root["title"] = "kelvra Combined Export";
+      root["generated_at"] = exportGeneratedAtString(record.generatedAt);
+      root["section_count"] = combined.sections.size();
+      root["filters"] = filterSummary(record.filters);
+    }
+    root["sections"] = std::move(sections);
+  }
+  return jsonExportText(root, options.prettyPrint, options.sortKeys);
+}
+
+std::string renderCombinedYAML(const CombinedExportPayload& combined, const KelvraExportRecord& record) {
+  const auto& filters = record.filters;
+  std::vector<std::string> lines{
+      "# kelvra Combined Export",
+      "",
+      "metadata:",
+      "  schema_version: 1",
+      "  title: kelvra Combined Export",
+      "  generated_at: " + exportGeneratedAtString(record.generatedAt),
+      "  date_range:",
+      "    start: " + exportDayString(filters.startDate),
+      "    end: " + exportDayString(filters.endDate),
+      "  granularity: " + rawValue(filters.granularity),
+      "  section_count: " + std::to_string(combined.sections.size()),
+      "  filters: \"" + yamlEscaped(filterSummary(filters)) + "\"",
+      "",
+      "sections:",
+  };
+  for (const auto section : combined.sections) {
+    const auto found = combined.reports.find(section);
+    if (found == combined.reports.end()) continue;
+    lines.push_back("  - id: " + rawValue(section));
+    lines.push_back("    name: \"" + yamlEscaped(title(section)) + "\"");
+    for (const auto& table : found->second.sections) appendYAMLTable(lines, table);
+  }
+  return joinLines(lines) + "\n";
+}
+
+std::string renderCombinedMarkdown(const CombinedExportPayload& combined, const KelvraExportRecord& record) {
+  const auto& options = record.settings.markdownOptions;
+  const auto& filters = record.filters;
+  const bool emoji = options.includeEmoji;
+  const bool rules = options.includeHorizontalRules;
+  std::vector<std::string> lines{
+      markdownHeading(std::string(emoji ? "\U0001F4CA " : "") + "kelvra Data Export", 1, options.headingStyle), ""};
+  if (options.includeMetadataHeader) {
+    lines.push_back("**Schema Version:** 1");
+    lines.push_back("**Generated:** " + exportGeneratedAtString(record.generatedAt));
+    lines.push_back("**Date Range:** " + exportDayString(filters.startDate) + " \u2192 " +
+                    exportDayString(filters.endDate));
+    lines.push_back("**Sections:** " + joinedTitles(combined.sections));
+    lines.emplace_back();
+    if (rules) lines.insert(lines.end(), {"---", ""});
+  }
+  if (options.includeTableOfContents) {
+    lines.push_back(markdownHeading("Table of Contents", 2, options.headingStyle));
+    for (const auto section : combined.sections) {
+      const std::string name = title(section);
+      lines.push_back("- [" + sectionEmoji(name, emoji) + name + "](#" + anchor(name) + ")");
+    }
+    lines.emplace_back();
+    if (rules) lines.insert(lines.end(), {"---", ""});
+  }
+  for (const auto section : combined.sections) {
+    const auto found = combined.reports.find(section);
+    if (found == combined.reports.end()) continue;
+    const auto& report = found->second;
+    const std::string name = title(section);
+    lines.push_back(markdownHeading(sectionEmoji(name, emoji) + name, 2, options.headingStyle));
+    lines.emplace_back();
+    for (const auto& table : report.sections) {
+      if (report.sections.size() != 1) {
+        lines.push_back("### " + table.title);
+        lines.emplace_back();
+      }
+      appendLines(lines, markdownTable(options.tableStyle, table.headers, table.rows, options.linkAppsToNotes));
+      lines.emplace_back();
+    }
+    if (rules && section != combined.sections.back()) lines.insert(lines.end(), {"---", ""});
+  }
+  lines.push_back(footer(emoji));
+  return joinLines(lines);
+}
+
+RenderedText renderExportRecord(const KelvraExportRecord& record, ExportFormat format) {
+  std::string text;
+  if (const auto* report = std::get_if<ExportReport>(&record.payload)) {
+    switch (format) {
+      case ExportFormat::csv: text = renderReportCSV(*report, record.settings); break;
+      case ExportFormat::json: text = renderReportJSON(*report, record.settings); break;
+      case ExportFormat::yaml: text = renderReportYAML(*report, record); break;
+      case ExportFormat::markdown: text = renderReportMarkdown(*report, record); break;
+      case ExportFormat::obsidian: text = obsidianWrapped(renderReportYAML(*report, record)); break;
+    }
+  } else {
+    const auto& combined = std::get<CombinedExportPayload>(record.payload);
+    switch (format) {
+      case ExportFormat::csv: text = renderCombinedCSV(combined, record.settings, record.generatedAt); break;
+      case ExportFormat::json: text = renderCombinedJSON(combined, record); break;
+      case ExportFormat::yaml: text = renderCombinedYAML(combined, record); break;
+      case ExportFormat::markdown: text = renderCombinedMarkdown(combined, record); break;
+      case ExportFormat::obsidian: text = obsidianWrapped(renderCombinedYAML(combined, record)); break;
+    }
+  }
+  return {std::move(text), contentType(format)};
+}
+
+}  // namespace kelvra
