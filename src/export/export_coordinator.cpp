@@ -8,6 +8,7 @@
 #include "export/raw_session_export.h"
 #include "export_engine/export_file_system.h"
 #include "export_engine/export_file_writer.h"
+#include "export_engine/export_path_template.h"
 #include "export_engine/planned_export_file.h"
 
 namespace kelvra {
@@ -84,32 +85,49 @@ ExportKit::ExportRendererRegistry<EngineExportRecord> makeExportRendererRegistry
   return ExportKit::ExportRendererRegistry<EngineExportRecord>(renderers);
 }
 
-std::vector<std::pair<ExportFormat, fs::path>> exportRecordWithExportKit(const KelvraExportRecord& record,
-                                                                         const std::vector<ExportFormat>& formats,
-                                                                         const std::string& baseName,
-                                                                         const fs::path& folder) {
-  const auto registry = makeExportRendererRegistry();
+std::vector<ExportFormat> orderedUniqueFormats(const std::vector<ExportFormat>& formats) {
   std::vector<ExportFormat> ordered;
   for (const auto format : allExportFormats())
     if (std::find(formats.begin(), formats.end(), format) != formats.end()) ordered.push_back(format);
+  return ordered;
+}
+
+std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> planExportFiles(
+    const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName) {
+  const auto registry = makeExportRendererRegistry();
+  const auto ordered = orderedUniqueFormats(formats);
   std::vector<std::string> ids;
   for (const auto format : ordered) ids.push_back(exportDescriptor(format).id);
   std::map<std::string, std::string> names;
   for (const auto& resolved : registry.resolveFormats(baseName, ids)) names[resolved.descriptor.id] = resolved.filename;
 
   const EngineExportRecord engineRecord{std::make_shared<KelvraExportRecord>(record)};
-  std::vector<ExportKit::PlannedExportFile> files;
+  std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> files;
   for (const auto format : ordered) {
     const auto descriptor = exportDescriptor(format);
     auto rendered = registry.render(engineRecord, descriptor.id, ExportKit::ExportRenderContext::current());
     ExportKit::PlannedExportFile file;
     file.id = record.id + "-" + descriptor.id;
     file.role = ExportKit::PlannedExportFile::Role::aggregate(descriptor.id);
-    file.relativePath = names.count(descriptor.id) ? names[descriptor.id] : baseName + "." + descriptor.fileExtension;
+    const std::string name = names.count(descriptor.id) ? names[descriptor.id] : baseName + "." + descriptor.fileExtension;
+    file.relativePath = ExportKit::components(ExportKit::ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths, {name});
     file.content = std::move(rendered.content);
     file.contentType = rendered.contentType;
     file.displayName = descriptor.displayName;
     file.format = descriptor;
+    files.emplace_back(format, std::move(file));
+  }
+  return files;
+}
+
+std::vector<std::pair<ExportFormat, fs::path>> exportRecordWithExportKit(const KelvraExportRecord& record,
+                                                                         const std::vector<ExportFormat>& formats,
+                                                                         const std::string& baseName,
+                                                                         const fs::path& folder) {
+  std::vector<ExportFormat> ordered;
+  std::vector<ExportKit::PlannedExportFile> files;
+  for (auto& [format, file] : planExportFiles(record, formats, baseName)) {
+    ordered.push_back(format);
     files.push_back(std::move(file));
   }
   ExportKit::ExportFileWriter writer;

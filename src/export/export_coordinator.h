@@ -15,6 +15,7 @@
 #include "export/export_section_builders.h"
 #include "export/kelvra_export_record.h"
 #include "export_engine/export_renderer_registry.h"
+#include "export_engine/planned_export_file.h"
 
 namespace kelvra {
 
@@ -54,6 +55,15 @@ struct EngineExportRecord {
 
 ExportKit::ExportFormatDescriptor exportDescriptor(ExportFormat format);
 ExportKit::ExportRendererRegistry<EngineExportRecord> makeExportRendererRegistry();
+
+// Each format once, in case order.
+std::vector<ExportFormat> orderedUniqueFormats(const std::vector<ExportFormat>& formats);
+
+// Renders the record in each format and plans one file per format, named by
+// the engine's collision rule (Markdown with Obsidian: "-markdown.md" and
+// "-obsidian.md"). Nothing is written.
+std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> planExportFiles(
+    const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName);
 
 // Renders the record in each format (case order, each once) and writes the
 // files into the folder, atomically with mode 0600. Returns (format, file).
