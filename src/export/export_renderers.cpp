@@ -11,13 +11,14 @@ std::string footer(bool emoji) {
   return std::string("*") + (emoji ? "\u23F1\uFE0F " : "") + "Exported by [kelvra](" + kProductWebAddress + ")*";
 }
 
-Json rowObjects(const ExportSectionData& table) {
+Json rowObjects(const ExportSectionData& table, bool sortKeys) {
   Json rows = Json::array();
   for (const auto& row : table.rows) {
-    Json object = Json::object();
+    std::vector<std::pair<std::string, Json>> members;
     const size_t n = std::min(row.size(), table.headers.size());
-    for (size_t i = 0; i < n; ++i) object[table.headers[i]] = jsonCell(row[i]);
-    rows.push_back(std::move(object));
+    members.reserve(n);
+    for (size_t i = 0; i < n; ++i) members.emplace_back(table.headers[i], jsonCell(row[i]));
+    rows.push_back(makeJsonObject(std::move(members), sortKeys));
   }
   return rows;
 }
@@ -176,10 +177,10 @@ std::string renderReportJSON(const ExportReport& report, const ExportSettings& s
   Json root;
   if (options.structure == JSONStructure::flat) {
     if (report.sections.size() == 1) {
-      root = rowObjects(report.sections.front());
+      root = rowObjects(report.sections.front(), options.sortKeys);
     } else {
       root = Json::array();
-      for (const auto& section : report.sections) root.push_back(rowObjects(section));
+      for (const auto& section : report.sections) root.push_back(rowObjects(section, options.sortKeys));
     }
   } else {
     root = Json::object();
@@ -194,12 +195,13 @@ std::string renderReportJSON(const ExportReport& report, const ExportSettings& s
     for (const auto& section : report.sections) {
       Json object = Json::object();
       object["name"] = section.title;
-      object["data"] = rowObjects(section);
-      sections.push_back(std::move(object));
+      object["data"] = rowObjects(section, options.sortKeys);
+      sections.push_back(finishJsonObject(std::move(object), options.sortKeys));
     }
     root["sections"] = std::move(sections);
+    root = finishJsonObject(std::move(root), options.sortKeys);
   }
-  return jsonExportText(root, options.prettyPrint, options.sortKeys);
+  return jsonExportText(root, options.prettyPrint);
 }
 
 std::string renderReportYAML(const ExportReport& report, const KelvraExportRecord& record) {
@@ -304,18 +306,18 @@ std::string renderCombinedJSON(const CombinedExportPayload& combined, const Kelv
     object["name"] = rawValue(section);
     object["display_name"] = title(section);
     if (report.sections.size() == 1) {
-      object["data"] = rowObjects(report.sections.front());
+      object["data"] = rowObjects(report.sections.front(), options.sortKeys);
     } else {
       Json tables = Json::array();
       for (const auto& table : report.sections) {
         Json entry = Json::object();
         entry["title"] = table.title;
-        entry["data"] = rowObjects(table);
-        tables.push_back(std::move(entry));
+        entry["data"] = rowObjects(table, options.sortKeys);
+        tables.push_back(finishJsonObject(std::move(entry), options.sortKeys));
       }
       object["data"] = std::move(tables);
     }
-    sections.push_back(std::move(object));
+    sections.push_back(finishJsonObject(std::move(object), options.sortKeys));
   }
   Json root;
   if (options.structure == JSONStructure::flat) {
@@ -330,8 +332,9 @@ std::string renderCombinedJSON(const CombinedExportPayload& combined, const Kelv
       root["filters"] = filterSummary(record.filters);
     }
     root["sections"] = std::move(sections);
+    root = finishJsonObject(std::move(root), options.sortKeys);
   }
-  return jsonExportText(root, options.prettyPrint, options.sortKeys);
+  return jsonExportText(root, options.prettyPrint);
 }
 
 std::string renderCombinedYAML(const CombinedExportPayload& combined, const KelvraExportRecord& record) {

@@ -1,6 +1,7 @@
 #include "export/export_text.h"
 #include "export/export_format.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -94,26 +95,6 @@ locale_t cLocale() {
   return locale;
 }
 
-nlohmann::json sortedCopy(const nlohmann::ordered_json& value) {
-  if (value.is_object()) {
-    nlohmann::json object = nlohmann::json::object();
-    for (const auto& [key, member] : value.items()) object[key] = sortedCopy(member);
-    return object;
-  }
-  if (value.is_array()) {
-    nlohmann::json array = nlohmann::json::array();
-    for (const auto& member : value) array.push_back(sortedCopy(member));
-    return array;
-  }
-  switch (value.type()) {
-    case nlohmann::ordered_json::value_t::string: return value.get<std::string>();
-    case nlohmann::ordered_json::value_t::number_integer: return value.get<std::int64_t>();
-    case nlohmann::ordered_json::value_t::number_unsigned: return value.get<std::uint64_t>();
-    case nlohmann::ordered_json::value_t::number_float: return value.get<double>();
-    case nlohmann::ordered_json::value_t::boolean: return value.get<bool>();
-    default: return nullptr;
-  }
-}
 }  // namespace
 
 int graphemeCount(const std::string& text) {
@@ -274,11 +255,37 @@ nlohmann::ordered_json jsonCell(const std::string& text) {
   return value;
 }
 
-std::string jsonExportText(const nlohmann::ordered_json& value, bool prettyPrint, bool sortKeys) {
-  const int indent = prettyPrint ? 2 : -1;
+nlohmann::ordered_json makeJsonObject(std::vector<std::pair<std::string, nlohmann::ordered_json>> members,
+                                      bool sortKeys) {
+  std::vector<std::pair<std::string, nlohmann::ordered_json>> unique;
+  unique.reserve(members.size());
+  for (auto& member : members) {
+    auto found = std::find_if(unique.begin(), unique.end(), [&](const auto& kept) { return kept.first == member.first; });
+    if (found != unique.end()) {
+      found->second = std::move(member.second);
+    } else {
+      unique.push_back(std::move(member));
+    }
+  }
+  if (sortKeys) {
+    std::stable_sort(unique.begin(), unique.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  for (auto& [key, value] : unique) object.emplace(std::move(key), std::move(value));
+  return object;
+}
+
+nlohmann::ordered_json finishJsonObject(nlohmann::ordered_json&& object, bool sortKeys) {
+  if (!sortKeys || !object.is_object()) return std::move(object);
+  std::vector<std::pair<std::string, nlohmann::ordered_json>> members;
+  members.reserve(object.size());
+  for (auto& [key, value] : object.items()) members.emplace_back(key, std::move(value));
+  return makeJsonObject(std::move(members), true);
+}
+
+std::string jsonExportText(const nlohmann::ordered_json& value, bool prettyPrint) {
   // Invalid UTF-8 in a cell is replaced rather than failing the whole export.
-  if (sortKeys) return sortedCopy(value).dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
-  return value.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return value.dump(prettyPrint ? 2 : -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::string joinLines(const std::vector<std::string>& lines) { return joined(lines, "\n"); }

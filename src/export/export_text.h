@@ -44,7 +44,16 @@ std::string yamlEscaped(const std::string& text);
 
 // A JSON value for a cell: a number when the number test passes, else text.
 nlohmann::ordered_json jsonCell(const std::string& text);
-std::string jsonExportText(const nlohmann::ordered_json& value, bool prettyPrint, bool sortKeys);
+// An object whose members keep the given order, or ascending key order when
+// sortKeys is set; a repeated key keeps its last value. Building objects in
+// their final order spares a sorted copy of a large tree.
+nlohmann::ordered_json makeJsonObject(std::vector<std::pair<std::string, nlohmann::ordered_json>> members,
+                                      bool sortKeys);
+// The object's own members in ascending key order when sortKeys is set
+// (members are moved, nested objects untouched).
+nlohmann::ordered_json finishJsonObject(nlohmann::ordered_json&& object, bool sortKeys);
+// Objects must already be in their final key order (makeJsonObject).
+std::string jsonExportText(const nlohmann::ordered_json& value, bool prettyPrint);
 
 std::string joinLines(const std::vector<std::string>& lines);
 

@@ -87,7 +87,7 @@ std::string renderRawSessionsJSON(const RawSessionRenderInput& input) {
         case RawSessionField::durationSeconds: object["duration_seconds"] = session.durationSeconds; break;
       }
     }
-    sessions.push_back(std::move(object));
+    sessions.push_back(finishJsonObject(std::move(object), options.sortKeys));
   }
   Json root;
   if (options.structure == JSONStructure::flat) {
@@ -105,8 +105,9 @@ std::string renderRawSessionsJSON(const RawSessionRenderInput& input) {
       root["fields"] = std::move(names);
     }
     root["sessions"] = std::move(sessions);
+    root = finishJsonObject(std::move(root), options.sortKeys);
   }
-  return jsonExportText(root, options.prettyPrint, options.sortKeys);
+  return jsonExportText(root, options.prettyPrint);
 }
 
 std::string renderRawSessionsYAML(const RawSessionRenderInput& input) {
