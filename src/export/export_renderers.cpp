@@ -1,5 +1,7 @@
 #include "export/kelvra_export_record.h"
 
+#include <algorithm>
+
 #include "export/export_text.h"
 
 namespace kelvra {
@@ -11,17 +13,102 @@ std::string footer(bool emoji) {
   return std::string("*") + (emoji ? "\u23F1\uFE0F " : "") + "Exported by [kelvra](" + kProductWebAddress + ")*";
 }
 
-Json rowObjects(const ExportSectionData& table, bool sortKeys) {
-  Json rows = Json::array();
-  for (const auto& row : table.rows) {
-    std::vector<std::pair<std::string, Json>> members;
-    const size_t n = std::min(row.size(), table.headers.size());
-    members.reserve(n);
-    for (size_t i = 0; i < n; ++i) members.emplace_back(table.headers[i], jsonCell(row[i]));
-    rows.push_back(makeJsonObject(std::move(members), sortKeys));
+// Row lists are the bulk of a JSON export: they are written straight into the
+// text instead of into a JSON tree. The tree holds a placeholder per list,
+// replaced after the (small) tree is serialised.
+class JsonRowsWriter {
+ public:
+  JsonRowsWriter(bool sortKeys, bool prettyPrint) : m_sortKeys(sortKeys), m_pretty(prettyPrint) {}
+
+  Json rowObjects(const ExportSectionData& table) {
+    m_tables.push_back(&table);
+    return placeholder(m_tables.size() - 1);
   }
-  return rows;
-}
+
+  std::string finish(const Json& root) const {
+    const std::string tree = jsonExportText(root, m_pretty);
+    std::string out;
+    size_t position = 0;
+    for (size_t i = 0; i < m_tables.size(); ++i) {
+      const std::string marker = Json(placeholder(i)).dump();
+      const size_t found = tree.find(marker, position);
+      if (found == std::string::npos) continue;
+      out.append(tree, position, found - position);
+      const size_t lineStart = tree.rfind('\n', found);
+      size_t indent = 0;
+      for (size_t k = lineStart == std::string::npos ? 0 : lineStart + 1; k < found && tree[k] == ' '; ++k) ++indent;
+      appendRows(out, *m_tables[i], indent);
+      position = found + marker.size();
+    }
+    out.append(tree, position, std::string::npos);
+    return out;
+  }
+
+ private:
+  static std::string placeholder(size_t index) {
+    return std::string("\x01\x02kelvra-rows-") + std::to_string(index) + "\x02\x01";
+  }
+
+  static std::string text(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+
+  // Header indices in output order: a repeated header keeps its last column.
+  std::vector<size_t> keyOrder(const std::vector<std::string>& headers, size_t cellCount) const {
+    std::vector<size_t> order;
+    const size_t n = std::min(cellCount, headers.size());
+    for (size_t i = 0; i < n; ++i) {
+      auto same = std::find_if(order.begin(), order.end(), [&](size_t kept) { return headers[kept] == headers[i]; });
+      if (same != order.end()) {
+        *same = i;
+      } else {
+        order.push_back(i);
+      }
+    }
+    if (m_sortKeys)
+      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return headers[a] < headers[b]; });
+    return order;
+  }
+
+  void appendRows(std::string& out, const ExportSectionData& table, size_t indent) const {
+    if (table.rows.empty()) {
+      out += "[]";
+      return;
+    }
+    std::vector<std::string> keys;
+    for (const auto& header : table.headers) keys.push_back(text(Json(header)));
+    const auto fullOrder = keyOrder(table.headers, table.headers.size());
+    const std::string rowIndent(indent + 2, ' ');
+    const std::string keyIndent(indent + 4, ' ');
+    out += m_pretty ? "[\n" : "[";
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+      const auto& row = table.rows[r];
+      const auto order = row.size() >= table.headers.size() ? fullOrder : keyOrder(table.headers, row.size());
+      if (r > 0) out += m_pretty ? ",\n" : ",";
+      if (m_pretty) out += rowIndent;
+      if (order.empty()) {
+        out += "{}";
+        continue;
+      }
+      out += m_pretty ? "{\n" : "{";
+      for (size_t k = 0; k < order.size(); ++k) {
+        if (k > 0) out += m_pretty ? ",\n" : ",";
+        if (m_pretty) out += keyIndent;
+        out += keys[order[k]];
+        out += m_pretty ? ": " : ":";
+        out += text(jsonCell(row[order[k]]));
+      }
+      if (m_pretty) out += "\n" + rowIndent;
+      out += "}";
+    }
+    if (m_pretty) out += "\n" + std::string(indent, ' ');
+    out += "]";
+  }
+
+  bool m_sortKeys;
+  bool m_pretty;
+  std::vector<const ExportSectionData*> m_tables;
+};
 
 void appendYAMLTable(std::vector<std::string>& lines, const ExportSectionData& table) {
   lines.emplace_back("    headers:");
@@ -174,13 +261,14 @@ std::string renderReportCSV(const ExportReport& report, const ExportSettings& se
 
 std::string renderReportJSON(const ExportReport& report, const ExportSettings& settings) {
   const auto& options = settings.jsonOptions;
+  JsonRowsWriter rows(options.sortKeys, options.prettyPrint);
   Json root;
   if (options.structure == JSONStructure::flat) {
     if (report.sections.size() == 1) {
-      root = rowObjects(report.sections.front(), options.sortKeys);
+      root = rows.rowObjects(report.sections.front());
     } else {
       root = Json::array();
-      for (const auto& section : report.sections) root.push_back(rowObjects(section, options.sortKeys));
+      for (const auto& section : report.sections) root.push_back(rows.rowObjects(section));
     }
   } else {
     root = Json::object();
@@ -195,13 +283,13 @@ std::string renderReportJSON(const ExportReport& report, const ExportSettings& s
     for (const auto& section : report.sections) {
       Json object = Json::object();
       object["name"] = section.title;
-      object["data"] = rowObjects(section, options.sortKeys);
+      object["data"] = rows.rowObjects(section);
       sections.push_back(finishJsonObject(std::move(object), options.sortKeys));
     }
     root["sections"] = std::move(sections);
     root = finishJsonObject(std::move(root), options.sortKeys);
   }
-  return jsonExportText(root, options.prettyPrint);
+  return rows.finish(root);
 }
 
 std::string renderReportYAML(const ExportReport& report, const KelvraExportRecord& record) {
@@ -297,6 +385,7 @@ std::string renderCombinedCSV(const CombinedExportPayload& combined, const Expor
 
 std::string renderCombinedJSON(const CombinedExportPayload& combined, const KelvraExportRecord& record) {
   const auto& options = record.settings.jsonOptions;
+  JsonRowsWriter rows(options.sortKeys, options.prettyPrint);
   Json sections = Json::array();
   for (const auto section : combined.sections) {
     const auto found = combined.reports.find(section);
@@ -306,13 +395,13 @@ std::string renderCombinedJSON(const CombinedExportPayload& combined, const Kelv
     object["name"] = rawValue(section);
     object["display_name"] = title(section);
     if (report.sections.size() == 1) {
-      object["data"] = rowObjects(report.sections.front(), options.sortKeys);
+      object["data"] = rows.rowObjects(report.sections.front());
     } else {
       Json tables = Json::array();
       for (const auto& table : report.sections) {
         Json entry = Json::object();
         entry["title"] = table.title;
-        entry["data"] = rowObjects(table, options.sortKeys);
+        entry["data"] = rows.rowObjects(table);
         tables.push_back(finishJsonObject(std::move(entry), options.sortKeys));
       }
       object["data"] = std::move(tables);
@@ -334,7 +423,7 @@ std::string renderCombinedJSON(const CombinedExportPayload& combined, const Kelv
     root["sections"] = std::move(sections);
     root = finishJsonObject(std::move(root), options.sortKeys);
   }
-  return jsonExportText(root, options.prettyPrint);
+  return rows.finish(root);
 }
 
 std::string renderCombinedYAML(const CombinedExportPayload& combined, const KelvraExportRecord& record) {
