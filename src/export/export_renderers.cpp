@@ -110,19 +110,27 @@ class JsonRowsWriter {
   std::vector<const ExportSectionData*> m_tables;
 };
 
-void appendYAMLTable(std::vector<std::string>& lines, const ExportSectionData& table) {
-  lines.emplace_back("    headers:");
-  for (const auto& header : table.headers) lines.push_back("      - " + header);
-  lines.emplace_back("    data:");
+// Each line is appended with its line feed: large tables never exist as a
+// list of lines.
+void appendYAMLTable(std::string& out, const ExportSectionData& table) {
+  out += "    headers:\n";
+  for (const auto& header : table.headers) out += "      - " + header + "\n";
+  out += "    data:\n";
   for (const auto& row : table.rows) {
-    lines.emplace_back("      -");
+    out += "      -\n";
     const size_t n = std::min(row.size(), table.headers.size());
     for (size_t i = 0; i < n; ++i) {
+      out += "        ";
+      out += table.headers[i];
       if (isNumberCell(row[i])) {
-        lines.push_back("        " + table.headers[i] + ": " + row[i]);
+        out += ": ";
+        out += row[i];
       } else {
-        lines.push_back("        " + table.headers[i] + ": \"" + yamlEscaped(row[i]) + "\"");
+        out += ": \"";
+        out += yamlEscaped(row[i]);
+        out += "\"";
       }
+      out += "\n";
     }
   }
 }
@@ -310,11 +318,12 @@ std::string renderReportYAML(const ExportReport& report, const KelvraExportRecor
       "",
       "sections:",
   };
+  std::string out = joinLines(lines) + "\n";
   for (const auto& section : report.sections) {
-    lines.push_back("  - name: \"" + yamlEscaped(section.title) + "\"");
-    appendYAMLTable(lines, section);
+    out += "  - name: \"" + yamlEscaped(section.title) + "\"\n";
+    appendYAMLTable(out, section);
   }
-  return joinLines(lines) + "\n";
+  return out;
 }
 
 std::string renderReportMarkdown(const ExportReport& report, const KelvraExportRecord& record) {
@@ -444,14 +453,15 @@ std::string renderCombinedYAML(const CombinedExportPayload& combined, const Kelv
       "",
       "sections:",
   };
+  std::string out = joinLines(lines) + "\n";
   for (const auto section : combined.sections) {
     const auto found = combined.reports.find(section);
     if (found == combined.reports.end()) continue;
-    lines.push_back("  - id: " + rawValue(section));
-    lines.push_back("    name: \"" + yamlEscaped(title(section)) + "\"");
-    for (const auto& table : found->second.sections) appendYAMLTable(lines, table);
+    out += "  - id: " + rawValue(section) + "\n";
+    out += "    name: \"" + yamlEscaped(title(section)) + "\"\n";
+    for (const auto& table : found->second.sections) appendYAMLTable(out, table);
   }
-  return joinLines(lines) + "\n";
+  return out;
 }
 
 std::string renderCombinedMarkdown(const CombinedExportPayload& combined, const KelvraExportRecord& record) {

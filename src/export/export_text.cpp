@@ -27,6 +27,7 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 
 // A page title or app name must not open a new column or row of the table.
 std::string markdownCellText(const std::string& text) {
+  if (text.find_first_of("|\r\n") == std::string::npos) return text;
   std::string out = replaceAll(text, "|", "\\|");
   out = replaceAll(out, "\r\n", "<br>");
   out = replaceAll(out, "\n", "<br>");
@@ -241,6 +242,7 @@ bool isNumberCell(const std::string& text, double* value) {
 }
 
 std::string yamlEscaped(const std::string& text) {
+  if (text.find_first_of("\\\"\n\r\t") == std::string::npos) return text;
   std::string out = replaceAll(text, "\\", "\\\\");
   out = replaceAll(out, "\"", "\\\"");
   out = replaceAll(out, "\n", "\\n");
