@@ -240,7 +240,12 @@ std::string obsidianWrapped(const std::string& yaml) {
       }
     }
   }
-  return "---\n" + yaml.substr(begin, end - begin) + "\n---\n";
+  std::string out;
+  out.reserve(end - begin + 9);
+  out += "---\n";
+  out.append(yaml, begin, end - begin);
+  out += "\n---\n";
+  return out;
 }
 
 std::string renderReportCSV(const ExportReport& report, const ExportSettings& settings) {
