@@ -8,22 +8,6 @@
 namespace kelvra {
 
 namespace {
-struct FormatInfo {
-  ExportFormat format;
-  const char* raw;
-  const char* display;
-  const char* description;
-  const char* extension;
-};
-constexpr FormatInfo kFormats[] = {
-    {ExportFormat::csv, "csv", "CSV", "Spreadsheet-compatible", "csv"},
-    {ExportFormat::json, "json", "JSON", "Structured data", "json"},
-    {ExportFormat::yaml, "yaml", "YAML", "Human-readable config", "yaml"},
-    {ExportFormat::markdown, "markdown", "Markdown", "Notes & docs", "md"},
-    {ExportFormat::obsidian, "obsidian", "Obsidian", "Knowledge base", "md"},
-};
-const FormatInfo& info(ExportFormat format) { return kFormats[static_cast<int>(format)]; }
-
 std::string pad(const std::string& cell, int target) {
   const int length = graphemeCount(cell);
   if (length >= target) return cell;
@@ -44,21 +28,6 @@ std::string twoDigits(int value) {
   return text.size() < 2 ? "0" + text : text;
 }
 }  // namespace
-
-const std::vector<ExportFormat>& allExportFormats() {
-  static const std::vector<ExportFormat> all{ExportFormat::csv, ExportFormat::json, ExportFormat::yaml,
-                                             ExportFormat::markdown, ExportFormat::obsidian};
-  return all;
-}
-std::string rawValue(ExportFormat format) { return info(format).raw; }
-std::optional<ExportFormat> exportFormatFromRaw(const std::string& raw) {
-  for (const auto& entry : kFormats)
-    if (raw == entry.raw) return entry.format;
-  return std::nullopt;
-}
-std::string displayName(ExportFormat format) { return info(format).display; }
-std::string formatDescription(ExportFormat format) { return info(format).description; }
-std::string fileExtension(ExportFormat format) { return info(format).extension; }
 
 ExportError ExportError::couldNotCreateOutputDirectory(const std::string& path) {
   return ExportError(Kind::couldNotCreateOutputDirectory, path,

@@ -12,19 +12,13 @@
 #include <vector>
 
 #include "base/navigation_destination.h"
+#include "export/settings/export_sections.h"
 
 namespace kelvra {
 
 using ExportDate = std::chrono::system_clock::time_point;
 
-enum class ExportFormat { csv, json, yaml, markdown, obsidian };
-
-const std::vector<ExportFormat>& allExportFormats();
-std::string rawValue(ExportFormat format);
-std::optional<ExportFormat> exportFormatFromRaw(const std::string& raw);
-std::string displayName(ExportFormat format);
-std::string formatDescription(ExportFormat format);
-std::string fileExtension(ExportFormat format);
+// ExportFormat and its names come with the settings vocabulary.
 
 class ExportError : public std::runtime_error {
  public:

@@ -16,26 +16,6 @@ char delimiterCharacter(CSVDelimiter delimiter) {
   return ',';
 }
 
-std::string rawValue(ExportTimestampFormat format) {
-  switch (format) {
-    case ExportTimestampFormat::iso8601DateHour: return "iso8601DateHour";
-    case ExportTimestampFormat::dateOnly: return "dateOnly";
-    case ExportTimestampFormat::unixEpoch: return "unixEpoch";
-    case ExportTimestampFormat::iso8601Full: break;
-  }
-  return "iso8601Full";
-}
-
-std::string displayName(ExportTimestampFormat format) {
-  switch (format) {
-    case ExportTimestampFormat::iso8601DateHour: return "ISO 8601 Date+Hour";
-    case ExportTimestampFormat::dateOnly: return "Date Only";
-    case ExportTimestampFormat::unixEpoch: return "Unix Timestamp";
-    case ExportTimestampFormat::iso8601Full: break;
-  }
-  return "ISO 8601 Full";
-}
-
 std::string formatTimestamp(ExportTimestampFormat format, std::chrono::system_clock::time_point date) {
   switch (format) {
     case ExportTimestampFormat::iso8601DateHour: return exportDateString(date, "yyyy-MM-dd'T'HH");

@@ -31,11 +31,8 @@ std::string fieldNames(const std::vector<RawSessionField>& fields) {
 
 std::vector<RawSessionField> rawSessionExportFields(const ExportSettings& settings) {
   const auto found = settings.fieldSelections.find(rawSessionFieldSelectionKey);
-  if (found == settings.fieldSelections.end()) return allRawSessionFields();
-  std::vector<RawSessionField> fields;
-  for (const auto field : allRawSessionFields())
-    if (found->second.selectedFields.count(rawValue(field))) fields.push_back(field);
-  return fields.empty() ? allRawSessionFields() : fields;
+  return rawSessionColumns(found == settings.fieldSelections.end() ? std::nullopt
+                                                                   : std::optional<ExportFieldSelection>(found->second));
 }
 
 std::string renderRawSessionsCSV(const RawSessionRenderInput& input) {
@@ -59,10 +56,11 @@ std::string renderRawSessionsCSV(const RawSessionRenderInput& input) {
     for (size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) out += delimiter;
       switch (fields[i]) {
-        case RawSessionField::appName: out += csvField(cells.app, options); break;
-        case RawSessionField::startTime: out += csvField(cells.start, options); break;
-        case RawSessionField::endTime: out += csvField(cells.end, options); break;
-        case RawSessionField::durationSeconds: out += cells.duration; break;
+        default: break;
+        case ExportField::appName: out += csvField(cells.app, options); break;
+        case ExportField::startTime: out += csvField(cells.start, options); break;
+        case ExportField::endTime: out += csvField(cells.end, options); break;
+        case ExportField::durationSeconds: out += cells.duration; break;
       }
     }
     out += "\n";
@@ -81,10 +79,11 @@ std::string renderRawSessionsJSON(const RawSessionRenderInput& input) {
     Json object = Json::object();
     for (const auto field : fields) {
       switch (field) {
-        case RawSessionField::appName: object["app_name"] = cells.app; break;
-        case RawSessionField::startTime: object["start_time"] = cells.start; break;
-        case RawSessionField::endTime: object["end_time"] = cells.end; break;
-        case RawSessionField::durationSeconds: object["duration_seconds"] = session.durationSeconds; break;
+        default: break;
+        case ExportField::appName: object["app_name"] = cells.app; break;
+        case ExportField::startTime: object["start_time"] = cells.start; break;
+        case ExportField::endTime: object["end_time"] = cells.end; break;
+        case ExportField::durationSeconds: object["duration_seconds"] = session.durationSeconds; break;
       }
     }
     sessions.push_back(finishJsonObject(std::move(object), options.sortKeys));
@@ -127,10 +126,11 @@ std::string renderRawSessionsYAML(const RawSessionRenderInput& input) {
     out += "  - \n";
     for (const auto field : fields) {
       switch (field) {
-        case RawSessionField::appName: out += "    app_name: \"" + yamlEscaped(cells.app) + "\"\n"; break;
-        case RawSessionField::startTime: out += "    start_time: \"" + cells.start + "\"\n"; break;
-        case RawSessionField::endTime: out += "    end_time: \"" + cells.end + "\"\n"; break;
-        case RawSessionField::durationSeconds: out += "    duration_seconds: " + cells.duration + "\n"; break;
+        default: break;
+        case ExportField::appName: out += "    app_name: \"" + yamlEscaped(cells.app) + "\"\n"; break;
+        case ExportField::startTime: out += "    start_time: \"" + cells.start + "\"\n"; break;
+        case ExportField::endTime: out += "    end_time: \"" + cells.end + "\"\n"; break;
+        case ExportField::durationSeconds: out += "    duration_seconds: " + cells.duration + "\n"; break;
       }
     }
   }

@@ -38,7 +38,7 @@ TEST(RawSessionExport, EveryFormatMatchesGolden) {
     const RawSessionRenderInput input{sessions, settings, filters, kLookup, sampleDate(2025, 3, 7, 9, 30, 0)};
     all += "=== " + rawValue(format) + "\n" + renderRawSessions(input, format) + "\n";
   }
-  settings.fieldSelections["details"] = {{"duration_seconds", "app_name"}};
+  settings.fieldSelections["details"] = ExportFieldSelection{{ExportField::durationSeconds, ExportField::appName}};
   settings.csvOptions = {CSVDelimiter::tab, CSVQuoteStyle::always, true, false};
   settings.jsonOptions = {JSONStructure::flat, false, true, false};
   settings.markdownOptions.headingStyle = MarkdownHeadingStyle::setext;
