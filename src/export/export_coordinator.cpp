@@ -1,0 +1,324 @@
+#include "export/export_coordinator.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+#include "base/atomic_file.h"
+#include "export/raw_session_export.h"
+#include "export_engine/export_file_system.h"
+#include "export_engine/export_file_writer.h"
+#include "export_engine/export_path_template.h"
+#include "export_engine/planned_export_file.h"
+
+namespace kelvra {
+
+namespace {
+namespace fs = std::filesystem;
+
+// The engine's file manager, except that new export files are private.
+class PrivateExportFileSystem final : public ExportKit::ExportFileSystem {
+ public:
+  bool fileExists(const fs::path& url) const override { return m_base.fileExists(url); }
+  void createDirectory(const fs::path& url) override { m_base.createDirectory(url); }
+  std::string readString(const fs::path& url) const override { return m_base.readString(url); }
+  void writeString(const std::string& text, const fs::path& url, bool) override {
+    writeFileAtomically(url, text, 0600);
+  }
+
+ private:
+  ExportKit::FileManagerExportFileSystem m_base;
+};
+
+std::string homeDirectory() {
+  const char* home = std::getenv("HOME");
+  return home && *home ? home : "/tmp";
+}
+
+std::optional<fs::path> xdgDownloadDirectory() {
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  const fs::path config = configHome && *configHome ? fs::path(configHome) : fs::path(homeDirectory()) / ".config";
+  std::ifstream file(config / "user-dirs.dirs");
+  std::string line;
+  const std::string key = "XDG_DOWNLOAD_DIR=";
+  while (std::getline(file, line)) {
+    if (line.rfind(key, 0) != 0) continue;
+    std::string value = line.substr(key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0) value = homeDirectory() + value.substr(5);
+    if (value.empty() || value.front() != '/') return std::nullopt;
+    return fs::path(value);
+  }
+  return std::nullopt;
+}
+
+std::int64_t fileSize(const fs::path& path) {
+  std::error_code error;
+  const auto size = fs::file_size(path, error);
+  return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+std::string wholeSeconds(ExportDate date) {
+  return std::to_string(std::chrono::floor<std::chrono::seconds>(date.time_since_epoch()).count());
+}
+}  // namespace
+
+ExportKit::ExportFormatDescriptor exportDescriptor(ExportFormat format) {
+  static const char* const kSortKeys[] = {"10-csv", "20-json", "30-yaml", "40-markdown", "50-obsidian"};
+  std::optional<std::string> collision;
+  if (format == ExportFormat::markdown) collision = "-markdown";
+  if (format == ExportFormat::obsidian) collision = "-obsidian";
+  return ExportKit::ExportFormatDescriptor("kelvra-" + rawValue(format), displayName(format), fileExtension(format),
+                                           collision, contentType(format), kSortKeys[static_cast<int>(format)]);
+}
+
+ExportKit::ExportRendererRegistry<EngineExportRecord> makeExportRendererRegistry() {
+  std::vector<ExportKit::AnyExportRenderer<EngineExportRecord>> renderers;
+  for (const auto format : allExportFormats()) {
+    renderers.emplace_back(exportDescriptor(format),
+                           [format](const EngineExportRecord& record, const ExportKit::ExportRenderContext&) {
+                             auto rendered = renderExportRecord(*record.record, format);
+                             return ExportKit::RenderedExport{std::move(rendered.content),
+                                                              std::move(rendered.contentType)};
+                           });
+  }
+  return ExportKit::ExportRendererRegistry<EngineExportRecord>(renderers);
+}
+
+std::vector<ExportFormat> orderedUniqueFormats(const std::vector<ExportFormat>& formats) {
+  std::vector<ExportFormat> ordered;
+  for (const auto format : allExportFormats())
+    if (std::find(formats.begin(), formats.end(), format) != formats.end()) ordered.push_back(format);
+  return ordered;
+}
+
+std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> planExportFiles(
+    const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName) {
+  const auto registry = makeExportRendererRegistry();
+  const auto ordered = orderedUniqueFormats(formats);
+  std::vector<std::string> ids;
+  for (const auto format : ordered) ids.push_back(exportDescriptor(format).id);
+  std::map<std::string, std::string> names;
+  for (const auto& resolved : registry.resolveFormats(baseName, ids)) names[resolved.descriptor.id] = resolved.filename;
+
+  const EngineExportRecord engineRecord{std::make_shared<KelvraExportRecord>(record)};
+  std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> files;
+  for (const auto format : ordered) {
+    const auto descriptor = exportDescriptor(format);
+    auto rendered = registry.render(engineRecord, descriptor.id, ExportKit::ExportRenderContext::current());
+    ExportKit::PlannedExportFile file;
+    file.id = record.id + "-" + descriptor.id;
+    file.role = ExportKit::PlannedExportFile::Role::aggregate(descriptor.id);
+    const std::string name = names.count(descriptor.id) ? names[descriptor.id] : baseName + "." + descriptor.fileExtension;
+    file.relativePath = ExportKit::components(ExportKit::ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths, {name});
+    file.content = std::move(rendered.content);
+    file.contentType = rendered.contentType;
+    file.displayName = descriptor.displayName;
+    file.format = descriptor;
+    files.emplace_back(format, std::move(file));
+  }
+  return files;
+}
+
+std::vector<std::pair<ExportFormat, fs::path>> exportRecordWithExportKit(const KelvraExportRecord& record,
+                                                                         const std::vector<ExportFormat>& formats,
+                                                                         const std::string& baseName,
+                                                                         const fs::path& folder) {
+  std::vector<ExportFormat> ordered;
+  std::vector<ExportKit::PlannedExportFile> files;
+  for (auto& [format, file] : planExportFiles(record, formats, baseName)) {
+    ordered.push_back(format);
+    files.push_back(std::move(file));
+  }
+  ExportKit::ExportFileWriter writer;
+  writer.fileSystem = std::make_shared<PrivateExportFileSystem>();
+  writer.safetyPolicy = ExportKit::ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths;
+  const ExportKit::ExportDestination destination(folder, std::nullopt, "");
+  std::vector<ExportKit::ExportFileWriteResult> written;
+  try {
+    written = writer.write(files, destination, ExportKit::ExportWriteMode::overwrite, {}, true);
+  } catch (const ExportError&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw ExportError::writeFailed(files.empty() ? folder.string() : (folder / files.front().relativePath).string(),
+                                   error.what());
+  }
+  std::vector<std::pair<ExportFormat, fs::path>> results;
+  for (size_t i = 0; i < written.size() && i < ordered.size(); ++i) results.emplace_back(ordered[i], written[i].url);
+  return results;
+}
+
+fs::path defaultExportFolder() {
+  const auto downloads = xdgDownloadDirectory().value_or(fs::path(homeDirectory()) / "Downloads");
+  return downloads / "kelvra Exports";
+}
+
+ExportCoordinator::ExportCoordinator(Dependencies dependencies) : m_dependencies(std::move(dependencies)) {}
+
+ExportSettings ExportCoordinator::loadSettings() const {
+  return m_dependencies.loadSettings ? m_dependencies.loadSettings() : ExportSettings{};
+}
+
+ExportDataSources ExportCoordinator::sources() const {
+  return {m_dependencies.dataService, m_dependencies.browsingService, m_dependencies.appDisplayName,
+          m_dependencies.clock};
+}
+
+fs::path ExportCoordinator::ensureDirectory(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error || !fs::is_directory(folder)) throw ExportError::couldNotCreateOutputDirectory(folder.string());
+  return folder;
+}
+
+fs::path ExportCoordinator::outputDirectory(const std::optional<std::string>& localFolderPath) const {
+  if (m_dependencies.outputDirectoryOverride) return ensureDirectory(*m_dependencies.outputDirectoryOverride);
+  if (localFolderPath && !localFolderPath->empty()) return ensureDirectory(*localFolderPath);
+  const auto settings = loadSettings();
+  if (settings.defaultExportDirectoryPath) return ensureDirectory(*settings.defaultExportDirectoryPath);
+  return ensureDirectory(defaultExportFolder());
+}
+
+std::string ExportCoordinator::destinationFilename(NavigationDestination destination,
+                                                   const FilterSnapshot& filters) const {
+  return "screentime-" + std::string(rawValue(destination)) + "-" + exportDayString(filters.startDate) + "_to_" +
+         exportDayString(filters.endDate) + "-" + exportDateString(m_dependencies.clock->now(), "yyyyMMdd-HHmmss");
+}
+
+ExportReport ExportCoordinator::buildSectionReport(ExportSection section, const FilterSnapshot& filters,
+                                                   const ExportSettings& settings) const {
+  return kelvra::buildSectionReport(sources(), section, filters, settings);
+}
+
+std::pair<KelvraExportRecord, std::string> ExportCoordinator::buildCombinedExport(
+    const CombinedExportRequest& request, const FilterSnapshot& filters, const ExportSettings& settings,
+    const ExportProgressSink* progress) const {
+  if (request.sections.empty()) throw ExportError::unsupportedDestination();
+  if (progress && progress->update) progress->update(0, 0);
+  CombinedExportPayload combined;
+  const int total = static_cast<int>(request.sections.size());
+  for (int i = 0; i < total; ++i) {
+    if (progress) {
+      if (progress->isCancelled && progress->isCancelled()) throw ExportCancelledError();
+      if (progress->update) progress->update(i, total);
+    }
+    const auto section = request.sections[static_cast<size_t>(i)];
+    combined.reports[section] = buildSectionReport(section, filters, settings);
+  }
+  combined.sections = request.sections;
+  std::string baseName = request.baseFilename;
+  if (request.includeTimestamp) baseName += "-" + exportDateString(m_dependencies.clock->now(), "yyyyMMdd-HHmmss");
+  KelvraExportRecord record;
+  record.generatedAt = m_dependencies.clock->now();
+  record.id = "combined-" + wholeSeconds(record.generatedAt);
+  record.title = "kelvra Data Export";
+  record.filters = filters;
+  record.settings = settings;
+  record.payload = std::move(combined);
+  return {std::move(record), std::move(baseName)};
+}
+
+std::vector<LocalExportResult> ExportCoordinator::runExport(const CombinedExportRequest& request,
+                                                            const std::vector<ExportFormat>& formats,
+                                                            const FilterSnapshot& filters,
+                                                            const ExportSettings& settings,
+                                                            const std::optional<std::string>& localFolderPath,
+                                                            const ExportProgressSink* progress) const {
+  auto [record, baseName] = buildCombinedExport(request, filters, settings, progress);
+  const auto folder = outputDirectory(localFolderPath);
+  std::vector<LocalExportResult> results;
+  for (const auto& [format, url] : exportRecordWithExportKit(record, formats, baseName, folder))
+    results.push_back({url.filename().string(), format, fileSize(url), url});
+  if (progress && progress->update) {
+    const int total = static_cast<int>(request.sections.size());
+    progress->update(total, total);
+  }
+  return results;
+}
+
+ExportReport ExportCoordinator::exportReport(NavigationDestination destination, const FilterSnapshot& filters,
+                                             const ExportSettings& settings) const {
+  const ExportDate generatedAt = m_dependencies.clock->now();
+  const std::string summary = filterSummary(filters);
+  const auto src = sources();
+  const auto table = [&](ExportSection section, int limit = 0) {
+    return kelvra::buildSectionReport(src, section, filters, settings, limit).sections.front();
+  };
+  ExportReport report;
+  report.destination = destination;
+  report.generatedAt = generatedAt;
+  report.filterSummary = summary;
+  using D = NavigationDestination;
+  switch (destination) {
+    case D::overview:
+      report.title = "Overview Export";
+      report.sections = {table(ExportSection::summary), table(ExportSection::trends)};
+      return report;
+    case D::review:
+      report.title = "Review Export";
+      report.sections = {table(ExportSection::apps), table(ExportSection::categories), table(ExportSection::trends)};
+      return report;
+    case D::details: {
+      report.title = "Details Export";
+      auto sessions = table(ExportSection::rawSessions);
+      sessions.title = "Sessions";
+      report.sections = {std::move(sessions)};
+      return report;
+    }
+    case D::projects:
+      report.title = "Projects Export";
+      report.sections = {table(ExportSection::apps), table(ExportSection::categories)};
+      return report;
+    case D::webHistory: {
+      report.title = "Web History Export";
+      auto visits = table(ExportSection::webHistory);
+      ExportSectionData domains{"Top Domains", {"domain", "visit_count", "last_visit_time"}, {}};
+      for (const auto& domain : m_dependencies.browsingService->fetchTopDomains(
+               web_history::BrowserSource::all, filters.startDate, filters.endDate, 50))
+        domains.rows.push_back({domain.domain, integerCell(domain.visitCount),
+                                formatTimestamp(settings.timestampFormat, domain.lastVisitTime)});
+      report.sections = {std::move(visits), std::move(domains)};
+      return report;
+    }
+    case D::reports:
+      report.title = "Report Export";
+      report.sections = {table(ExportSection::apps), table(ExportSection::categories, 100),
+                         table(ExportSection::trends)};
+      return report;
+    case D::input:
+      return buildInputTrackingReport(src, filters, settings, generatedAt, summary);
+    default:
+      throw ExportError::unsupportedDestination();
+  }
+}
+
+fs::path ExportCoordinator::exportRawSessions(ExportFormat format, const FilterSnapshot& filters,
+                                              const ExportSettings& settings) const {
+  const auto sessions = m_dependencies.dataService->fetchRawSessions(filters);
+  const auto folder = outputDirectory(std::nullopt);
+  const auto path = folder / (destinationFilename(NavigationDestination::details, filters) + "." + fileExtension(format));
+  const RawSessionRenderInput input{sessions, settings, filters, m_dependencies.appDisplayName,
+                                    m_dependencies.clock->now()};
+  writeExportFile(path, renderRawSessions(input, format));
+  return path;
+}
+
+fs::path ExportCoordinator::exportDestination(ExportFormat format, NavigationDestination destination,
+                                              const FilterSnapshot& filters) const {
+  const auto settings = loadSettings();
+  if (destination == NavigationDestination::details) return exportRawSessions(format, filters, settings);
+  const auto report = exportReport(destination, filters, settings);
+  const auto folder = outputDirectory(std::nullopt);
+  KelvraExportRecord record;
+  record.id = "report-" + std::string(rawValue(destination)) + "-" + wholeSeconds(report.generatedAt);
+  record.title = report.title;
+  record.generatedAt = report.generatedAt;
+  record.filters = filters;
+  record.settings = settings;
+  record.payload = report;
+  const auto written = exportRecordWithExportKit(record, {format}, destinationFilename(destination, filters), folder);
+  if (written.empty()) throw ExportError::unsupportedDestination();
+  return written.front().second;
+}
+
+}  // namespace kelvra

@@ -1,0 +1,139 @@
+#pragma once
+
+// The application's export pipeline: builds section and screen reports, packs
+// them into a record and writes every format through the export engine, or
+// writes the raw-session file. Synchronous: callers run it on a worker.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "export/export_section_builders.h"
+#include "export/kelvra_export_record.h"
+#include "export_engine/export_renderer_registry.h"
+#include "export_engine/planned_export_file.h"
+
+namespace kelvra {
+
+struct CombinedExportRequest {
+  std::vector<ExportSection> sections;  // exported in this order
+  ExportFormat format = ExportFormat::csv;
+  std::string baseFilename;  // already sanitised by the caller
+  bool includeTimestamp = true;
+};
+
+// Cooperative cancellation and row progress of a running export; the
+// coordinator only reads isCancelled and writes the counters.
+struct ExportProgressSink {
+  std::function<bool()> isCancelled;
+  std::function<void(int currentRow, int totalRows)> update;
+};
+
+class ExportCancelledError : public std::runtime_error {
+ public:
+  ExportCancelledError() : std::runtime_error("The export was cancelled.") {}
+};
+
+// One file delivered to a local folder.
+struct LocalExportResult {
+  std::string filename;
+  ExportFormat format = ExportFormat::csv;
+  std::int64_t bytesDelivered = 0;
+  std::filesystem::path localURL;
+};
+
+// Record as the engine sees it.
+struct EngineExportRecord {
+  std::shared_ptr<const KelvraExportRecord> record;
+  std::string id() const { return record->id; }
+  ExportKit::ExportDate date() const { return record->generatedAt; }
+};
+
+ExportKit::ExportFormatDescriptor exportDescriptor(ExportFormat format);
+ExportKit::ExportRendererRegistry<EngineExportRecord> makeExportRendererRegistry();
+
+// Each format once, in case order.
+std::vector<ExportFormat> orderedUniqueFormats(const std::vector<ExportFormat>& formats);
+
+// Renders the record in each format and plans one file per format, named by
+// the engine's collision rule (Markdown with Obsidian: "-markdown.md" and
+// "-obsidian.md"). Nothing is written.
+std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> planExportFiles(
+    const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName);
+
+// Renders the record in each format (case order, each once) and writes the
+// files into the folder, atomically with mode 0600. Returns (format, file).
+std::vector<std::pair<ExportFormat, std::filesystem::path>> exportRecordWithExportKit(
+    const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName,
+    const std::filesystem::path& folder);
+
+// $XDG_CONFIG_HOME/user-dirs.dirs XDG_DOWNLOAD_DIR, else ~/Downloads, plus
+// "kelvra Exports".
+std::filesystem::path defaultExportFolder();
+
+class ExportCoordinating {
+ public:
+  virtual ~ExportCoordinating() = default;
+  virtual std::filesystem::path outputDirectory(const std::optional<std::string>& localFolderPath) const = 0;
+  virtual ExportReport buildSectionReport(ExportSection section, const FilterSnapshot& filters,
+                                          const ExportSettings& settings) const = 0;
+  virtual std::pair<KelvraExportRecord, std::string> buildCombinedExport(
+      const CombinedExportRequest& request, const FilterSnapshot& filters, const ExportSettings& settings,
+      const ExportProgressSink* progress) const = 0;
+  virtual std::vector<LocalExportResult> runExport(const CombinedExportRequest& request,
+                                                   const std::vector<ExportFormat>& formats,
+                                                   const FilterSnapshot& filters, const ExportSettings& settings,
+                                                   const std::optional<std::string>& localFolderPath,
+                                                   const ExportProgressSink* progress) const = 0;
+  virtual std::filesystem::path exportDestination(ExportFormat format, NavigationDestination destination,
+                                                  const FilterSnapshot& filters) const = 0;
+};
+
+class ExportCoordinator final : public ExportCoordinating {
+ public:
+  struct Dependencies {
+    ScreenTimeDataServing* dataService = nullptr;
+    web_history::BrowsingHistoryServing* browsingService = nullptr;
+    AppDisplayNameLookup appDisplayName;
+    const Clock* clock = &Clock::system();
+    // Fresh settings for every screen export; defaults when absent.
+    std::function<ExportSettings()> loadSettings;
+    std::optional<std::filesystem::path> outputDirectoryOverride;
+  };
+
+  explicit ExportCoordinator(Dependencies dependencies);
+
+  std::filesystem::path outputDirectory(const std::optional<std::string>& localFolderPath) const override;
+  static std::filesystem::path ensureDirectory(const std::filesystem::path& folder);
+  std::string destinationFilename(NavigationDestination destination, const FilterSnapshot& filters) const;
+
+  ExportReport buildSectionReport(ExportSection section, const FilterSnapshot& filters,
+                                  const ExportSettings& settings) const override;
+  std::pair<KelvraExportRecord, std::string> buildCombinedExport(const CombinedExportRequest& request,
+                                                                 const FilterSnapshot& filters,
+                                                                 const ExportSettings& settings,
+                                                                 const ExportProgressSink* progress) const override;
+  std::vector<LocalExportResult> runExport(const CombinedExportRequest& request,
+                                           const std::vector<ExportFormat>& formats, const FilterSnapshot& filters,
+                                           const ExportSettings& settings,
+                                           const std::optional<std::string>& localFolderPath,
+                                           const ExportProgressSink* progress) const override;
+  std::filesystem::path exportDestination(ExportFormat format, NavigationDestination destination,
+                                          const FilterSnapshot& filters) const override;
+
+  ExportReport exportReport(NavigationDestination destination, const FilterSnapshot& filters,
+                            const ExportSettings& settings) const;
+  std::filesystem::path exportRawSessions(ExportFormat format, const FilterSnapshot& filters,
+                                          const ExportSettings& settings) const;
+
+ private:
+  ExportSettings loadSettings() const;
+  ExportDataSources sources() const;
+  Dependencies m_dependencies;
+};
+
+}  // namespace kelvra

@@ -1,0 +1,314 @@
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QThread>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "export/settings/keychain_credential_store.h"
+#include "export/settings/qt_network_http_transport.h"
+#include "export/settings/scheduled_export_runner_service.h"
+#include "tests/support/temp_dir.h"
+
+using namespace kelvra;
+
+namespace {
+
+struct SeenRequest {
+  std::string method, path, body;
+  std::map<std::string, std::string> headers;  // lower-cased names
+};
+
+// A minimal HTTP/1.1 server on 127.0.0.1 that answers from a script and
+// closes each connection.
+class LoopbackServer : public QObject {
+ public:
+  std::deque<std::string> script;  // full raw answers
+  std::vector<SeenRequest> seen;
+
+  LoopbackServer() {
+    EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+    QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+          buffer->append(socket->readAll());
+          const auto end = buffer->indexOf("\r\n\r\n");
+          if (end < 0) return;
+          SeenRequest request;
+          const auto head = QString::fromLatin1(buffer->left(end)).split(QStringLiteral("\r\n"));
+          const auto first = head.front().split(QLatin1Char(' '));
+          request.method = first.value(0).toStdString();
+          request.path = first.value(1).toStdString();
+          int length = 0;
+          for (qsizetype i = 1; i < head.size(); ++i) {
+            const auto colon = head[i].indexOf(QLatin1Char(':'));
+            const auto name = head[i].left(colon).trimmed().toLower().toStdString();
+            const auto value = head[i].mid(colon + 1).trimmed().toStdString();
+            request.headers[name] = value;
+            if (name == "content-length") length = std::stoi(value);
+          }
+          if (buffer->size() < end + 4 + length) return;
+          request.body = buffer->mid(end + 4, length).toStdString();
+          seen.push_back(request);
+          std::string answer = "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n";
+          if (!script.empty()) {
+            answer = script.front();
+            script.pop_front();
+          }
+          socket->write(answer.data(), static_cast<qint64>(answer.size()));
+          socket->disconnectFromHost();
+          buffer->clear();
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+  }
+  std::string url(const std::string& path = "/hook") const {
+    return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + path;
+  }
+
+ private:
+  QTcpServer m_server;
+};
+
+std::string answer(int status, const std::string& body = "",
+                   const std::string& extraHeaders = "") {
+  return "HTTP/1.1 " + std::to_string(status) + " X\r\nConnection: close\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+}
+
+ExportKit::PlannedExportFile jsonFile() {
+  ExportKit::PlannedExportFile file;
+  file.id = "run/1";
+  file.relativePath = "out/report.json";
+  file.content = "{\"a\":1}";
+  file.format = ExportKit::ExportFormatDescriptor("json", "JSON", "json", std::nullopt,
+                                                   "application/json");
+  return file;
+}
+
+ExternalAPIExportDestination destinationFor(const LoopbackServer& server) {
+  auto d = ExternalAPIExportDestination::makeNew();
+  d.endpointURLString = server.url();
+  d.allowInsecureHTTP = true;
+  return d;
+}
+
+struct Harness {
+  QtNetworkHTTPTransport transport;
+  std::vector<double> waits;
+  URLSessionExternalAPIExportClient client{
+      transport, [this](std::chrono::duration<double> wait) { waits.push_back(wait.count()); }};
+};
+
+}  // namespace
+
+TEST(ExternalAPIClientOverHTTP, EnvelopeWithBearerAndHeaders) {
+  LoopbackServer server;
+  server.script = {answer(201, "accepted\n", "x-REQUEST-id: req-9\r\n")};
+  Harness h;
+  auto d = destinationFor(server);
+  d.authMode = ExternalAPIAuthMode::bearerToken;
+  d.customHeaders = {{"h", "X-Team", "blue", true}};
+  const auto response = h.client.send(jsonFile(), d, "tok en", true);
+  EXPECT_EQ(response.statusCode, 201);
+  EXPECT_EQ(response.responseIdentifier, "req-9");
+  EXPECT_EQ(response.bodyPreview, "accepted");
+  ASSERT_EQ(server.seen.size(), 1u);
+  const auto& seen = server.seen[0];
+  EXPECT_EQ(seen.method, "POST");
+  EXPECT_EQ(seen.headers.at("authorization"), "Bearer tok en");
+  EXPECT_EQ(seen.headers.at("x-kelvra-format"), "json");
+  EXPECT_EQ(seen.headers.at("x-kelvra-test"), "true");
+  EXPECT_EQ(seen.headers.at("idempotency-key"), "kelvra-test-run-1");
+  EXPECT_EQ(seen.headers.at("x-team"), "blue");
+  EXPECT_EQ(seen.headers.at("content-type"), "application/json; charset=utf-8");
+  const auto envelope = nlohmann::json::parse(seen.body);
+  EXPECT_EQ(envelope["content"], "{\"a\":1}");
+  EXPECT_EQ(envelope["filename"], "report.json");
+  EXPECT_EQ(envelope["test"], true);
+  EXPECT_EQ(response.bytesSent, static_cast<std::int64_t>(seen.body.size()));
+}
+
+TEST(ExternalAPIClientOverHTTP, RawBodyWithApiKey) {
+  LoopbackServer server;
+  server.script = {answer(200)};
+  Harness h;
+  auto d = destinationFor(server);
+  d.method = ExternalAPIHTTPMethod::put;
+  d.authMode = ExternalAPIAuthMode::apiKeyHeader;
+  d.apiKeyHeaderName = " X-Api-Token ";
+  d.bodyMode = ExternalAPIBodyMode::rawContent;
+  const auto response = h.client.send(jsonFile(), d, "k-1", false);
+  EXPECT_FALSE(response.bodyPreview);
+  const auto& seen = server.seen.at(0);
+  EXPECT_EQ(seen.method, "PUT");
+  EXPECT_EQ(seen.body, "{\"a\":1}");
+  EXPECT_EQ(seen.headers.at("x-api-token"), "k-1");
+  EXPECT_EQ(seen.headers.at("content-type"), "application/json");
+  EXPECT_FALSE(seen.headers.contains("x-kelvra-test"));
+}
+
+TEST(ExternalAPIClientOverHTTP, RetriesOnlyServerErrorsAndTooManyRequests) {
+  struct Case {
+    std::vector<std::string> answers;
+    int retryCount;
+    std::size_t expectedRequests;
+    std::vector<double> expectedWaits;
+    int finalStatus;  // 0: success
+  };
+  const std::vector<Case> cases{
+      {{answer(503, "", "Retry-After: 3\r\n"), answer(200)}, 1, 2, {3}, 0},
+      {{answer(503, "", "Retry-After: 60\r\n"), answer(200)}, 1, 2, {10}, 0},
+      {{answer(500), answer(502), answer(504), answer(200)}, 5, 4, {1, 2, 4}, 0},
+      {{answer(429), answer(429)}, 1, 2, {1}, 429},
+      {{answer(404, "not here")}, 5, 1, {}, 404},
+      {{answer(408)}, 5, 1, {}, 408},
+      {{answer(500, "line one\nline two\n  \n"), answer(500, "line one\nline two\n  \n"),
+        answer(500, "line one\nline two\n  \n")},
+       2, 3, {1, 2}, 500},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& c = cases[i];
+    LoopbackServer server;
+    server.script.assign(c.answers.begin(), c.answers.end());
+    Harness h;
+    auto d = destinationFor(server);
+    d.retryCount = c.retryCount;
+    try {
+      h.client.send(jsonFile(), d, std::nullopt, false);
+      EXPECT_EQ(c.finalStatus, 0) << "case " << i;
+    } catch (const ExternalAPIExportError& e) {
+      EXPECT_EQ(e.kind(), ExternalAPIExportError::Kind::requestFailed) << "case " << i;
+      EXPECT_EQ(e.statusCode(), c.finalStatus) << "case " << i;
+      if (c.finalStatus == 500) {
+        EXPECT_EQ(e.responsePreview(), "line one line two");
+      }
+    }
+    EXPECT_EQ(server.seen.size(), c.expectedRequests) << "case " << i;
+    EXPECT_EQ(h.waits, c.expectedWaits) << "case " << i;
+    std::set<std::string> keys;
+    for (const auto& seen : server.seen) keys.insert(seen.headers.at("idempotency-key"));
+    EXPECT_EQ(keys.size(), 1u);
+  }
+}
+
+TEST(ExternalAPIClientOverHTTP, RedirectsAndTransportFailures) {
+  LoopbackServer target;
+  target.script = {answer(200), answer(200)};
+  LoopbackServer server;
+  const std::string elsewhere = "Location: " + target.url("/stolen") + "\r\n";
+  server.script = {answer(307, "", elsewhere), answer(307, "", elsewhere)};
+  Harness h;
+  auto d = destinationFor(server);
+  d.authMode = ExternalAPIAuthMode::bearerToken;
+  for (const std::optional<std::string>& secret : {std::optional<std::string>("tok"), std::optional<std::string>()}) {
+    if (!secret) d.authMode = ExternalAPIAuthMode::none;
+    try {
+      h.client.send(jsonFile(), d, secret, false);
+      ADD_FAILURE() << "a cross-origin redirect was followed";
+    } catch (const ExternalAPIExportError& e) {
+      EXPECT_EQ(e.statusCode(), 307);
+    }
+  }
+  EXPECT_TRUE(target.seen.empty());
+
+  // Nothing listens: retried with exponential waits, then a transport error.
+  quint16 closedPort = 0;
+  {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    closedPort = probe.serverPort();
+  }
+  auto closed = ExternalAPIExportDestination::makeNew();
+  closed.endpointURLString = "http://127.0.0.1:" + std::to_string(closedPort) + "/x";
+  closed.allowInsecureHTTP = true;
+  closed.retryCount = 2;
+  Harness failing;
+  try {
+    failing.client.send(jsonFile(), closed, std::nullopt, false);
+    ADD_FAILURE();
+  } catch (const ExternalAPIExportError& e) {
+    EXPECT_EQ(e.kind(), ExternalAPIExportError::Kind::transport);
+  }
+  EXPECT_EQ(failing.waits, (std::vector<double>{1, 2}));
+}
+
+namespace {
+
+class CountingPerformer : public ScheduledExportPerforming {
+ public:
+  std::atomic<int> runs{0};
+  std::vector<ExportDeliveryResult> runExport(const ScheduledExportJob&) override {
+    ++runs;
+    return {ExportDeliveryResult{}};
+  }
+};
+
+}  // namespace
+
+TEST(ScheduledExportRunnerService, StartsOnceAndRunsADueScheduleOffTheMainThread) {
+  kelvra::testing::TempDir dir;
+  ManualClock clock(std::chrono::sys_days{std::chrono::year{2025} / 3 / 2} + std::chrono::hours{10});
+  ExportScheduleStore store(dir.path(), clock);
+  ExportSchedule schedule;
+  schedule.hour = 9;
+  schedule.sections.sections = {ExportSection::summary};
+  store.setSchedule(schedule);
+  ASSERT_TRUE(store.save());
+  ScheduledExportRunner runner(store, clock, [] { return ExportSettings{}; }, dir.path());
+  CountingPerformer performer;
+  ScheduledExportRunnerService service(runner, store, performer);
+  QSignalSpy finished(&service, &ScheduledExportRunnerService::runFinished);
+  service.start();
+  service.start();
+  ASSERT_TRUE(finished.wait(5000));
+  EXPECT_EQ(performer.runs.load(), 1);
+  EXPECT_EQ(store.schedule()->lastRunSuccess, true);
+  service.tick();  // no longer due
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(runner.isRunning());
+  EXPECT_EQ(performer.runs.load(), 1);
+  EXPECT_EQ(service.findChildren<QTimer*>().size(), 1);
+}
+
+// The real Secret Service: gnome-keyring on this test's private session bus.
+TEST(KeychainCredentialStore, SecretServiceRoundTrip) {
+  const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+  if (daemon.isEmpty() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    GTEST_SKIP() << "gnome-keyring-daemon or a session bus is not available";
+  // A login keyring unlocked with a throwaway password, then the secrets
+  // component on this bus; the daemon leaves with the private bus.
+  QProcess login;
+  login.start(daemon, {QStringLiteral("--daemonize"), QStringLiteral("--login")});
+  ASSERT_TRUE(login.waitForStarted());
+  login.write("throwaway");
+  login.closeWriteChannel();
+  ASSERT_TRUE(login.waitForFinished(10000));
+  QProcess secrets;
+  secrets.start(daemon, {QStringLiteral("--start"), QStringLiteral("--components=secrets")});
+  ASSERT_TRUE(secrets.waitForFinished(10000));
+
+  KeychainExternalAPIExportCredentialStore store("com.vantrell.kelvra.export.external-api.test");
+  KeychainExternalAPIExportCredentialStore other("another.service");
+  try {
+    EXPECT_FALSE(store.readSecret("cred-1"));
+    store.saveSecret(" first ", "cred-1");
+    store.saveSecret(" second ", "cred-1");
+    other.saveSecret("other", "cred-1");
+    EXPECT_EQ(store.readSecret("cred-1"), " second ");
+    EXPECT_EQ(other.readSecret("cred-1"), "other");
+    store.deleteSecret("cred-1");
+    store.deleteSecret("cred-1");
+    EXPECT_FALSE(store.readSecret("cred-1"));
+    EXPECT_EQ(other.readSecret("cred-1"), "other");
+    EXPECT_THROW(store.saveSecret("line\nbreak", "cred-2"), ExternalAPIExportError);
+  } catch (const ExternalAPIExportError& e) {
+    ADD_FAILURE() << e.description();
+  }
+}

@@ -1,0 +1,60 @@
+#include "export/settings/scheduled_export_runner_service.h"
+
+#include <QThreadPool>
+
+namespace kelvra {
+
+ScheduledExportRunnerService::ScheduledExportRunnerService(ScheduledExportRunner& runner,
+                                                           ExportScheduleStore& store,
+                                                           ScheduledExportPerforming& performer,
+                                                           QObject* parent)
+    : QObject(parent), m_runner(runner), m_store(store), m_performer(performer) {}
+
+void ScheduledExportRunnerService::start() {
+  if (m_timer) return;
+  m_timer = new QTimer(this);
+  m_timer->setInterval(kCheckIntervalMs);
+  // A coarse timer lets the system batch wake-ups; a few seconds late is fine.
+  m_timer->setTimerType(Qt::VeryCoarseTimer);
+  connect(m_timer, &QTimer::timeout, this, &ScheduledExportRunnerService::tick);
+  m_timer->start();
+  tick();
+}
+
+void ScheduledExportRunnerService::tick() {
+  if (auto due = m_runner.tick()) launch(*due);
+}
+
+void ScheduledExportRunnerService::runNow() {
+  if (const auto& schedule = m_store.schedule()) launch(*schedule);
+}
+
+void ScheduledExportRunnerService::launch(const ExportSchedule& schedule) {
+  auto job = m_runner.beginRun(schedule);
+  if (!job) return;
+  QPointer<ScheduledExportRunnerService> self(this);
+  ScheduledExportPerforming* performer = &m_performer;
+  QThreadPool::globalInstance()->start([self, performer, job = std::move(*job)] {
+    std::vector<ExportDeliveryResult> results;
+    std::optional<std::string> error;
+    try {
+      results = performer->runExport(job);
+    } catch (const std::exception& e) {
+      error = userFacingDescription(e);
+    }
+    if (!self) return;
+    QMetaObject::invokeMethod(
+        self.data(),
+        [self, results = std::move(results), error = std::move(error)] {
+          if (!self) return;
+          if (error)
+            self->m_runner.finishRunWithError(*error);
+          else
+            self->m_runner.finishRun(results);
+          Q_EMIT self->runFinished();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+}  // namespace kelvra
