@@ -1,0 +1,80 @@
+#include "blocking/enforcement/app_block_activation_watcher.h"
+
+#include <cmath>
+
+namespace kelvra {
+
+std::uint64_t FakeFrontApplicationSource::subscribe(Handler handler) {
+  m_handler = std::move(handler);
+  return ++m_token;
+}
+
+void FakeFrontApplicationSource::unsubscribe(std::uint64_t token) {
+  if (token == m_token) m_handler = nullptr;
+}
+
+void FakeFrontApplicationSource::activate(const FrontApplication& app) {
+  front = app;
+  if (m_handler) m_handler(app);
+}
+
+void AppBlockActivationWatcher::start() {
+  if (m_token) return;
+  m_token = m_source.subscribe([this](const FrontApplication& app) { handleActivation(app); });
+  if (const auto front = m_source.currentFrontApplication()) handleActivation(*front);
+}
+
+void AppBlockActivationWatcher::stop() {
+  if (!m_token) return;
+  m_source.unsubscribe(*m_token);
+  m_token.reset();
+}
+
+void AppBlockActivationWatcher::handleActivation(const FrontApplication& app) {
+  const std::string identifier = app.identifier.value_or(app.name.value_or(""));
+  std::optional<std::string_view> name;
+  if (app.name) name = *app.name;
+  m_enforcer.evaluateFrontmostApp(AppBlockCandidate::make(identifier, name, app.processIdentifier));
+}
+
+std::string appBlockCountdownText(double remainingSeconds) {
+  const double rounded = std::ceil(remainingSeconds);
+  const long long r = rounded > 0 ? static_cast<long long>(rounded) : 0;
+  if (r >= 60) return std::to_string(r / 60) + "m " + std::to_string(r % 60) + "s";
+  return std::to_string(r) + "s";
+}
+
+AppBlockNoticeTexts appBlockNoticeTexts(const AppBlockCandidate& app, const AppBlockMatch& match,
+                                        double blockedUntil, AppBlockEnforcementAction action, double now,
+                                        const std::function<std::string(double)>& shortTime) {
+  const std::string appName =
+      app.displayName && !app.displayName->empty() ? *app.displayName : app.identifier;
+  const std::optional<std::string> category =
+      match.kind == AppBlockMatchKind::category ? match.category : std::nullopt;
+  std::string sentence;
+  switch (action) {
+    case AppBlockEnforcementAction::showCountdownAndHide:
+    case AppBlockEnforcementAction::hide:
+      sentence = "kelvra hid the app so you can switch to something else.";
+      break;
+    case AppBlockEnforcementAction::terminate: sentence = "kelvra requested the app to quit."; break;
+    case AppBlockEnforcementAction::notifyOnly: sentence = "kelvra is only showing this reminder."; break;
+  }
+  AppBlockNoticeTexts texts;
+  if (isIndefiniteBlockEnd(blockedUntil)) {
+    const std::string reason = category ? " because its " + *category + " category block is on"
+                                        : " because its block is on";
+    texts.message = appName + " is blocked";
+    texts.detail = "You opened " + appName + reason +
+                   ". Turn the block off in kelvra to use it again. " + sentence;
+    return texts;
+  }
+  const std::string reason = category ? " because its " + *category + " category is cooling down"
+                                      : " because it is cooling down";
+  texts.message = appName + " is blocked for " + appBlockCountdownText(blockedUntil - now);
+  texts.detail = "You opened " + appName + reason + ". It will become available at " +
+                 (shortTime ? shortTime(blockedUntil) : std::string()) + ". " + sentence;
+  return texts;
+}
+
+}  // namespace kelvra

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/preferences.h"
+#include "blocking/block_policy_engine.h"
+#include "blocking/block_rule_store.h"
+#include "blocking/enforcement/app_controlling.h"
+
+namespace kelvra {
+
+enum class AppBlockEnforcementAction { showCountdownAndHide, hide, terminate, notifyOnly };
+std::string_view rawValue(AppBlockEnforcementAction action);
+std::optional<AppBlockEnforcementAction> appBlockEnforcementActionFromRaw(std::string_view raw);
+
+enum class AppBlockMatchKind { app, category };
+std::string_view rawValue(AppBlockMatchKind kind);
+
+struct AppBlockMatch {
+  AppBlockMatchKind kind = AppBlockMatchKind::app;
+  BlockTarget target;
+  ActiveBlock activeBlock;
+  std::optional<std::string> category;
+  friend bool operator==(const AppBlockMatch&, const AppBlockMatch&) = default;
+};
+
+struct AppBlockEnforcementResult {
+  AppBlockCandidate app;
+  AppBlockMatch match;
+  AppBlockEnforcementAction action = AppBlockEnforcementAction::showCountdownAndHide;
+  double enforcedAt = 0;
+  double blockedUntil = 0;
+  bool didPerformAction = false;
+  bool wasThrottled = false;
+  std::optional<std::string> errorDescription;
+  friend bool operator==(const AppBlockEnforcementResult&, const AppBlockEnforcementResult&) = default;
+};
+
+struct AppBlockCategoryResolver {
+  using Lookup = std::function<std::optional<std::string>(const std::string&)>;
+  Lookup categoryForApp;          // the user's mapping; a failure counts as none
+  Lookup fallbackCategoryForApp;  // what the application itself declares
+};
+
+class AppBlockNoticePresenting {
+ public:
+  virtual ~AppBlockNoticePresenting() = default;
+  virtual void present(const AppBlockCandidate& app, const AppBlockMatch& match, double blockedUntil,
+                       AppBlockEnforcementAction action) = 0;
+};
+
+// Turns active app and category blocks into an effect when an application
+// comes to the front: the notice first, then the configured action, then one
+// audit event. Runs on the main thread; the last-action table has its own lock.
+class AppBlockEnforcer {
+ public:
+  struct Settings {
+    std::set<std::string> protectedAppIdentifiers = defaultProtectedAppIdentifiers();
+    double throttleInterval = 5.0;
+    bool shouldLogAuditEvents = true;
+    AppBlockEnforcementAction action = AppBlockEnforcementAction::showCountdownAndHide;
+    bool allowProtectedApps = false;
+    bool enabled = true;
+  };
+
+  AppBlockEnforcer(std::shared_ptr<const BlockRuleStore> store, AppBlockCategoryResolver categoryResolver,
+                   AppBlockControlling& controller, AppBlockNoticePresenting& presenter,
+                   const Clock& clock, Settings settings);
+
+  // The settings the preferences ask for (read once).
+  static Settings settingsFromPreferences(const PreferencesStore& preferences);
+  static AppBlockEnforcementAction configuredAction(const PreferencesStore& preferences);
+  static bool isEnforcementEnabled(const PreferencesStore& preferences);
+  // File managers, settings, terminals, the desktop shell and panels, system
+  // monitors, screen lockers, and this application.
+  static std::set<std::string> defaultProtectedAppIdentifiers();
+
+  std::optional<AppBlockEnforcementResult> evaluateFrontmostApp(const AppBlockCandidate& app);
+  bool isProtected(const AppBlockCandidate& app) const;
+  // Throws BlockRuleValidationError (empty app or category key).
+  std::optional<AppBlockMatch> match(const AppBlockCandidate& app,
+                                     const std::vector<ActiveBlock>& blocks) const;
+  bool perform(AppBlockEnforcementAction action, const AppBlockCandidate& app);
+  void recordAudit(const AppBlockEnforcementResult& result) const;
+
+ private:
+  std::shared_ptr<const BlockRuleStore> m_store;
+  BlockPolicyEngine m_engine;
+  AppBlockCategoryResolver m_categoryResolver;
+  AppBlockControlling& m_controller;
+  AppBlockNoticePresenting& m_presenter;
+  const Clock& m_clock;
+  Settings m_settings;
+  mutable std::mutex m_lock;
+  std::map<std::string, double> m_lastActionByAppIdentifier;
+};
+
+}  // namespace kelvra

@@ -1,0 +1,162 @@
+#include "blocking/enforcement/app_block_enforcer.h"
+
+#include <gtest/gtest.h>
+
+#include "blocking/block_uuid.h"
+#include "tests/support/temp_dir.h"
+
+namespace kelvra {
+namespace {
+
+struct RecordingPresenter final : AppBlockNoticePresenting {
+  std::vector<std::string> shown;
+  void present(const AppBlockCandidate& app, const AppBlockMatch&, double,
+               AppBlockEnforcementAction) override {
+    shown.push_back(app.identifier);
+  }
+};
+
+class AppBlockEnforcerTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  std::shared_ptr<BlockRuleStore> store = std::make_shared<BlockRuleStore>(dir / "blocking-rules.db");
+  FakeAppBlockController controller;
+  RecordingPresenter presenter;
+  ManualClock clock{1700000000.0};
+  std::map<std::string, std::string> categories;
+
+  AppBlockEnforcer make(AppBlockEnforcer::Settings settings = {}) {
+    AppBlockCategoryResolver resolver;
+    resolver.categoryForApp = [this](const std::string& app) -> std::optional<std::string> {
+      if (app == "broken") throw std::runtime_error("mapping store unreadable");
+      const auto found = categories.find(app);
+      if (found == categories.end()) return std::nullopt;
+      return found->second;
+    };
+    return AppBlockEnforcer(store, resolver, controller, presenter, clock, settings);
+  }
+
+  void block(BlockTargetType type, const std::string& value, double until,
+             std::optional<BlockEnforcementMode> mode = BlockEnforcementMode::appFocus) {
+    BlockTarget target{type, value, std::nullopt};
+    BlockState state;
+    state.target = target;
+    state.blockedUntil = until;
+    state.updatedAt = 1;
+    if (mode) {
+      BlockRule rule;
+      rule.id = BlockUuid::random();
+      rule.target = target;
+      rule.enforcementMode = *mode;
+      store->upsertRule(rule);
+      state.ruleID = rule.id;
+    }
+    store->upsertState(state);
+  }
+};
+
+TEST_F(AppBlockEnforcerTest, AppBlockWinsAndActsOnceThenThrottles) {
+  block(BlockTargetType::app, "org.example.game", indefiniteBlockEndDate);
+  block(BlockTargetType::category, "games", 1700000100);
+  categories["Org.Example.Game"] = "Games";
+  auto enforcer = make();
+  const auto app = AppBlockCandidate::make(" Org.Example.Game ", "Game", 42);
+  const auto result = enforcer.evaluateFrontmostApp(app);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->match.kind, AppBlockMatchKind::app);
+  EXPECT_EQ(result->match.target.value, "org.example.game");
+  EXPECT_EQ(result->match.category, "Games");
+  EXPECT_EQ(result->blockedUntil, indefiniteBlockEndDate);
+  EXPECT_TRUE(result->didPerformAction);
+  EXPECT_EQ(controller.calls, (std::vector<std::string>{"hide:Org.Example.Game", "activateSelf"}));
+  EXPECT_EQ(presenter.shown.size(), 1u);
+
+  const auto audit = store->fetchAuditEvents(10);
+  ASSERT_FALSE(audit.empty());
+  EXPECT_EQ(audit[0].message, "App block enforcement applied");
+  EXPECT_EQ(audit[0].kind, BlockAuditEventKind::blockDenied);
+  EXPECT_EQ(audit[0].metadata.at("blockedUntil"), "253402300799.0");
+  EXPECT_EQ(audit[0].metadata.at("action"), "showCountdownAndHide");
+  EXPECT_EQ(audit[0].metadata.at("matchKind"), "app");
+
+  clock.advanceSeconds(4.9);
+  const auto throttled = enforcer.evaluateFrontmostApp(app);
+  ASSERT_TRUE(throttled);
+  EXPECT_TRUE(throttled->wasThrottled);
+  EXPECT_FALSE(throttled->didPerformAction);
+  EXPECT_EQ(presenter.shown.size(), 1u);
+  clock.advanceSeconds(0.1);
+  EXPECT_FALSE(enforcer.evaluateFrontmostApp(app)->wasThrottled);
+  EXPECT_EQ(presenter.shown.size(), 2u);
+}
+
+TEST_F(AppBlockEnforcerTest, CategoryMatchNormalisesTheName) {
+  block(BlockTargetType::category, "social media", indefiniteBlockEndDate);
+  categories["Chat"] = "  Social   Media ";
+  auto enforcer = make();
+  const auto result = enforcer.evaluateFrontmostApp(AppBlockCandidate::make("broken", "Chat", {}));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->match.kind, AppBlockMatchKind::category);
+  EXPECT_EQ(result->match.target.displayName, "Social Media");
+}
+
+TEST_F(AppBlockEnforcerTest, WhatIsNeverEnforced) {
+  block(BlockTargetType::app, "monitor.app", indefiniteBlockEndDate, BlockEnforcementMode::monitorOnly);
+  block(BlockTargetType::app, "org.gnome.Nautilus", indefiniteBlockEndDate, std::nullopt);
+  block(BlockTargetType::app, "Firefox", indefiniteBlockEndDate);
+  auto enforcer = make();
+  EXPECT_FALSE(enforcer.evaluateFrontmostApp(AppBlockCandidate::make("monitor.app", {}, {})));
+  EXPECT_FALSE(enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.gnome.Nautilus", {}, {})));
+  EXPECT_FALSE(enforcer.evaluateFrontmostApp(AppBlockCandidate::make("x", "gnome-terminal", {})));
+  EXPECT_FALSE(enforcer.evaluateFrontmostApp(AppBlockCandidate::make("firefox", {}, {})));  // case kept
+  EXPECT_TRUE(enforcer.evaluateFrontmostApp(AppBlockCandidate::make("Firefox", {}, {})));
+
+  AppBlockEnforcer::Settings allow;
+  allow.allowProtectedApps = true;
+  EXPECT_TRUE(make(allow).evaluateFrontmostApp(AppBlockCandidate::make("org.gnome.Nautilus", {}, {})));
+
+  AppBlockEnforcer::Settings off;
+  off.enabled = false;
+  EXPECT_FALSE(make(off).evaluateFrontmostApp(AppBlockCandidate::make("Firefox", {}, {})));
+}
+
+TEST_F(AppBlockEnforcerTest, ActionsAndControllerFailures) {
+  block(BlockTargetType::app, "Firefox", indefiniteBlockEndDate);
+  AppBlockEnforcer::Settings notify;
+  notify.action = AppBlockEnforcementAction::notifyOnly;
+  auto result = make(notify).evaluateFrontmostApp(AppBlockCandidate::make("Firefox", {}, {}));
+  EXPECT_TRUE(result->didPerformAction);
+  EXPECT_TRUE(controller.calls.empty());
+
+  controller.hideAnswer = false;
+  result = make().evaluateFrontmostApp(AppBlockCandidate::make("Firefox", {}, {}));
+  EXPECT_FALSE(result->didPerformAction);
+  EXPECT_FALSE(result->errorDescription);
+  EXPECT_EQ(controller.calls, (std::vector<std::string>{"hide:Firefox", "activateSelf"}));
+
+  controller.calls.clear();
+  controller.failure = "no display";
+  AppBlockEnforcer::Settings quit;
+  quit.action = AppBlockEnforcementAction::terminate;
+  auto quitter = make(quit);
+  result = quitter.evaluateFrontmostApp(AppBlockCandidate::make("Firefox", {}, {}));
+  EXPECT_EQ(result->errorDescription, "no display");
+  EXPECT_EQ(store->fetchAuditEvents(1)[0].metadata.at("error"), "no display");
+  EXPECT_TRUE(quitter.evaluateFrontmostApp(AppBlockCandidate::make("Firefox", {}, {}))->wasThrottled);
+}
+
+TEST_F(AppBlockEnforcerTest, PreferencesAreReadStrictly) {
+  InMemoryPreferencesStore preferences;
+  EXPECT_EQ(AppBlockEnforcer::configuredAction(preferences), AppBlockEnforcementAction::showCountdownAndHide);
+  preferences.setString("appCategoryBlockEnforcementAction", "Hide");
+  EXPECT_EQ(AppBlockEnforcer::configuredAction(preferences), AppBlockEnforcementAction::showCountdownAndHide);
+  preferences.setString("appCategoryBlockEnforcementAction", "terminate");
+  EXPECT_EQ(AppBlockEnforcer::configuredAction(preferences), AppBlockEnforcementAction::terminate);
+  preferences.setString("appCategoryBlockEnforcementEnabled", "no");
+  EXPECT_TRUE(AppBlockEnforcer::isEnforcementEnabled(preferences));
+  preferences.setBool("appCategoryBlockEnforcementEnabled", false);
+  EXPECT_FALSE(AppBlockEnforcer::settingsFromPreferences(preferences).enabled);
+}
+
+}  // namespace
+}  // namespace kelvra

@@ -1,0 +1,39 @@
+#include "blocking/enforcement/app_block_notice_window.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvra {
+namespace {
+
+TEST(AppBlockNoticeWindow, CountsDownAndClosesAtTheEnd) {
+  ManualClock clock(1000.0);
+  AppBlockNoticeWindowController controller(clock);
+  AppBlockMatch match;
+  controller.show(AppBlockCandidate::make("Game", std::nullopt, {}), match, 1125,
+                  AppBlockEnforcementAction::hide);
+  ASSERT_TRUE(controller.window());
+  EXPECT_TRUE(controller.window()->isVisible());
+  EXPECT_TRUE(controller.window()->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(controller.window()->windowTitle(), QStringLiteral("Blocked by kelvra"));
+  EXPECT_EQ(controller.messageText(), QStringLiteral("Game is blocked for 2m 5s"));
+  EXPECT_TRUE(controller.isCounting());
+
+  clock.advanceSeconds(83);
+  controller.tick();
+  EXPECT_EQ(controller.messageText(), QStringLiteral("Game is blocked for 42s"));
+  clock.advanceSeconds(42);
+  controller.tick();
+  EXPECT_FALSE(controller.window()->isVisible());
+  EXPECT_FALSE(controller.isCounting());
+
+  QWidget* first = controller.window();
+  controller.show(AppBlockCandidate::make("Chat", "Chat", {}), match, indefiniteBlockEndDate,
+                  AppBlockEnforcementAction::notifyOnly);
+  EXPECT_EQ(controller.window(), first);
+  EXPECT_EQ(controller.messageText(), QStringLiteral("Chat is blocked"));
+  EXPECT_FALSE(controller.isCounting());
+  EXPECT_TRUE(controller.detailText().endsWith(QStringLiteral("kelvra is only showing this reminder.")));
+}
+
+}  // namespace
+}  // namespace kelvra

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "blocking/block_models.h"
+#include "blocking/block_policy_engine.h"
+#include "blocking/block_rule_store.h"
+#include "blocking/enforcement/domain_block_helper.h"
+
+namespace kelvra {
+
+enum class BlockingDiagnosticSeverity { healthy, degraded, broken };
+std::string_view rawValue(BlockingDiagnosticSeverity severity);
+
+struct BlockingDiagnosticCheck {
+  std::string id;
+  std::string title;
+  BlockingDiagnosticSeverity severity = BlockingDiagnosticSeverity::healthy;
+  std::string message;
+  std::optional<std::string> recoveryHint;
+  friend bool operator==(const BlockingDiagnosticCheck&, const BlockingDiagnosticCheck&) = default;
+};
+
+struct BlockingDiagnosticsReport {
+  double generatedAt = 0;
+  BlockingDiagnosticSeverity overallSeverity = BlockingDiagnosticSeverity::healthy;
+  int activeBlockCount = 0;
+  int activeDomainCount = 0;
+  std::vector<BlockingDiagnosticCheck> checks;
+  friend bool operator==(const BlockingDiagnosticsReport&, const BlockingDiagnosticsReport&) = default;
+};
+
+class BlockingPolicyStateStore {
+ public:
+  virtual ~BlockingPolicyStateStore() = default;
+  virtual std::vector<BlockRule> fetchRules(bool includeDisabled) const = 0;
+  virtual std::vector<BlockState> fetchStates() const = 0;
+};
+
+class LiveBlockingPolicyStateStore final : public BlockingPolicyStateStore {
+ public:
+  explicit LiveBlockingPolicyStateStore(std::shared_ptr<const BlockRuleStore> store)
+      : m_store(std::move(store)) {}
+  std::vector<BlockRule> fetchRules(bool includeDisabled) const override {
+    return m_store->fetchRules(includeDisabled);
+  }
+  std::vector<BlockState> fetchStates() const override { return m_store->fetchStates(); }
+
+ private:
+  std::shared_ptr<const BlockRuleStore> m_store;
+};
+
+enum class ManagedFileState { absent, present, incomplete, unreadable };
+struct ManagedFileInspection {
+  ManagedFileState state = ManagedFileState::absent;
+  std::optional<std::string> detail;
+};
+
+class BlockingManagedFileInspecting {
+ public:
+  virtual ~BlockingManagedFileInspecting() = default;
+  struct Result {
+    ManagedFileInspection hosts;
+    ManagedFileInspection pfAnchor;
+  };
+  virtual Result inspect() const = 0;
+};
+
+class DomainBlockingManagedFileInspector final : public BlockingManagedFileInspecting {
+ public:
+  explicit DomainBlockingManagedFileInspector(DomainBlockSystemPaths paths) : m_paths(std::move(paths)) {}
+  Result inspect() const override;
+
+ private:
+  DomainBlockSystemPaths m_paths;
+};
+
+// One read-only look at whether blocking works now; never fails (every
+// problem becomes a check). The packet-filter anchor is reported as not
+// applicable here, and website path blocks as not enforceable in browsers.
+class BlockingDiagnosticsService {
+ public:
+  BlockingDiagnosticsService(const BlockingPolicyStateStore& store, DomainBlockHelperClient& helper,
+                             const BlockingManagedFileInspecting& fileInspector,
+                             std::function<bool()> appEnforcerEnabledProvider,
+                             std::function<double()> now);
+
+  BlockingDiagnosticsReport run();
+
+  static BlockingDiagnosticCheck helperStatusCheck(const DomainBlockHelperStatus& status,
+                                                   const std::vector<std::string>& desiredDomains);
+  static BlockingDiagnosticCheck desiredStateCheck(const DomainBlockHelperStatus& status,
+                                                   const std::vector<std::string>& desiredDomains);
+  static BlockingDiagnosticCheck hostsBlockCheck(const ManagedFileInspection& inspection,
+                                                 const std::vector<std::string>& desiredDomains);
+  static BlockingDiagnosticCheck pfAnchorCheck(const ManagedFileInspection& inspection,
+                                               const std::vector<std::string>& desiredDomains);
+  static BlockingDiagnosticCheck browserPathCheck(int activePathBlocks);
+
+ private:
+  const BlockingPolicyStateStore& m_store;
+  DomainBlockHelperClient& m_helper;
+  const BlockingManagedFileInspecting& m_fileInspector;
+  std::function<bool()> m_appEnforcerEnabled;
+  std::function<double()> m_now;
+};
+
+}  // namespace kelvra

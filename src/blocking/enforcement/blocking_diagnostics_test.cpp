@@ -1,0 +1,133 @@
+#include "blocking/enforcement/blocking_diagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include "blocking/block_uuid.h"
+#include "tests/support/temp_dir.h"
+
+namespace kelvra {
+namespace {
+
+using S = BlockingDiagnosticSeverity;
+
+struct FakeStore final : BlockingPolicyStateStore {
+  std::vector<BlockRule> rules;
+  std::vector<BlockState> states;
+  bool fail = false;
+  std::vector<BlockRule> fetchRules(bool) const override {
+    if (fail) throw std::runtime_error("database is locked");
+    return rules;
+  }
+  std::vector<BlockState> fetchStates() const override {
+    if (fail) throw std::runtime_error("database is locked");
+    return states;
+  }
+};
+
+struct FakeInspector final : BlockingManagedFileInspecting {
+  Result result;
+  Result inspect() const override { return result; }
+};
+
+class BlockingDiagnosticsTest : public ::testing::Test {
+ protected:
+  FakeStore store;
+  FakeDomainBlockHelperClient helper;
+  FakeInspector inspector;
+  bool appEnforcer = true;
+  const double now = 1700000000;
+
+  void state(BlockTargetType type, const std::string& value, double until) {
+    BlockState s;
+    s.target = {type, value, std::nullopt};
+    s.blockedUntil = until;
+    store.states.push_back(s);
+  }
+  BlockingDiagnosticsReport run() {
+    BlockingDiagnosticsService service(store, helper, inspector, [this] { return appEnforcer; },
+                                       [this] { return now; });
+    return service.run();
+  }
+  static const BlockingDiagnosticCheck& find(const BlockingDiagnosticsReport& report, const std::string& id) {
+    for (const auto& c : report.checks) {
+      if (c.id == id) return c;
+    }
+    throw std::runtime_error("no check " + id);
+  }
+};
+
+TEST_F(BlockingDiagnosticsTest, AllHealthyWithNothingActive) {
+  const auto report = run();
+  EXPECT_EQ(report.overallSeverity, S::healthy);
+  std::vector<std::string> ids;
+  for (const auto& c : report.checks) ids.push_back(c.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"policy-store", "expired-state", "helper-status",
+                                           "domain-desired-state", "hosts-owned-block", "pf-anchor",
+                                           "browser-path-blocks", "app-enforcer"}));
+  EXPECT_EQ(find(report, "helper-status").message, "Domain helper is reachable.");
+}
+
+TEST_F(BlockingDiagnosticsTest, UnreadableStoreIsBroken) {
+  store.fail = true;
+  const auto report = run();
+  EXPECT_EQ(report.overallSeverity, S::broken);
+  EXPECT_EQ(find(report, "policy-store").message,
+            "Blocking rules or state could not be read: database is locked");
+  EXPECT_EQ(report.activeBlockCount, 0);
+  EXPECT_THROW(find(report, "expired-state"), std::runtime_error);
+}
+
+TEST_F(BlockingDiagnosticsTest, WebsiteBlocksWithoutHelperOrHostsBlock) {
+  state(BlockTargetType::domain, "example.com", indefiniteBlockEndDate);
+  state(BlockTargetType::domain, "news.com/sport", indefiniteBlockEndDate);
+  state(BlockTargetType::app, "old", now);
+  state(BlockTargetType::app, "older", now - 1);
+  helper.installed = false;
+  helper.currentPlan = helper.compiler.compile(DomainBlockDesiredState::make({"a.com", "a.com"}, {}, 0));
+  const auto report = run();
+  EXPECT_EQ(report.activeDomainCount, 1);
+  EXPECT_EQ(find(report, "expired-state").message, "2 expired cooldown(s) should be cleared.");
+  EXPECT_EQ(find(report, "helper-status").severity, S::degraded);
+  EXPECT_EQ(find(report, "domain-desired-state").message,
+            "Helper domains [\"a.com\"] do not match desired domains [\"example.com\"].");
+  EXPECT_EQ(find(report, "hosts-owned-block").message,
+            "Active domain blocks exist but no owned hosts block was found.");
+  EXPECT_EQ(find(report, "browser-path-blocks").severity, S::degraded);
+  EXPECT_EQ(find(report, "pf-anchor").severity, S::healthy);
+
+  helper.lastErrorDescription = "";
+  EXPECT_EQ(find(run(), "helper-status").severity, S::degraded);
+  helper.lastErrorDescription = "boom";
+  EXPECT_EQ(find(run(), "helper-status").message, "Helper reported an error: boom");
+}
+
+TEST_F(BlockingDiagnosticsTest, AppEnforcerSwitchedOff) {
+  appEnforcer = false;
+  auto report = run();
+  EXPECT_EQ(find(report, "app-enforcer").severity, S::healthy);
+  EXPECT_TRUE(find(report, "app-enforcer").recoveryHint);
+  state(BlockTargetType::category, "games", indefiniteBlockEndDate);
+  report = run();
+  EXPECT_EQ(find(report, "app-enforcer").severity, S::degraded);
+  EXPECT_EQ(report.overallSeverity, S::degraded);
+}
+
+TEST(DomainBlockingManagedFileInspector, CountsMarkers) {
+  testing::TempDir dir;
+  DomainBlockSystemPaths paths{dir / "hosts", dir / "anchor"};
+  DomainBlockingManagedFileInspector inspector(paths);
+  EXPECT_EQ(inspector.inspect().hosts.state, ManagedFileState::absent);
+  testing::writeFile(paths.hostsPath, "# >>> kelvra domain blocks >>>\n");
+  auto result = inspector.inspect();
+  EXPECT_EQ(result.hosts.state, ManagedFileState::incomplete);
+  EXPECT_EQ(result.hosts.detail, "Found an incomplete kelvra hosts marker block.");
+  testing::writeFile(paths.hostsPath, "\xff");
+  EXPECT_EQ(inspector.inspect().hosts.state, ManagedFileState::unreadable);
+  testing::writeFile(paths.pfAnchorPath, "");
+  EXPECT_EQ(inspector.inspect().pfAnchor.state, ManagedFileState::absent);
+  testing::writeFile(paths.pfAnchorPath, "# x\n");
+  EXPECT_EQ(inspector.inspect().pfAnchor.state, ManagedFileState::present);
+}
+
+}  // namespace
+}  // namespace kelvra

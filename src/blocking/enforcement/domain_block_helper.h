@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "blocking/enforcement/domain_block_rule_compiler.h"
+
+namespace kelvra {
+
+enum class DomainBlockHelperInstallState { notInstalled, installed, needsUpgrade, unavailable };
+std::string_view rawValue(DomainBlockHelperInstallState state);
+
+struct DomainBlockHelperStatus {
+  DomainBlockHelperInstallState installState = DomainBlockHelperInstallState::unavailable;
+  std::optional<std::string> helperVersion;
+  std::optional<std::string> appVersion;
+  std::vector<std::string> activeDomains;
+  std::optional<double> lastAppliedAt;
+  std::optional<std::string> lastErrorDescription;
+
+  static DomainBlockHelperStatus unavailable() { return {}; }
+  friend bool operator==(const DomainBlockHelperStatus&, const DomainBlockHelperStatus&) = default;
+};
+
+struct DomainBlockHelperApplyResult {
+  DomainBlockHelperStatus status;
+  bool changedHosts = false;
+  bool changedPFAnchor = false;
+  std::vector<std::string> commandOutput;
+  friend bool operator==(const DomainBlockHelperApplyResult&,
+                         const DomainBlockHelperApplyResult&) = default;
+};
+
+class DomainBlockHelperError : public std::runtime_error {
+ public:
+  enum class Kind {
+    helperUnavailable,
+    versionMismatch,
+    hostsFileTooLarge,
+    fileReadFailed,
+    fileWriteFailed,
+    commandFailed,
+    authorizationDenied,
+    hostsFileNotUTF8,
+  };
+
+  static DomainBlockHelperError helperUnavailable(std::string sentence);
+  static DomainBlockHelperError versionMismatch(std::optional<std::string> app,
+                                                std::optional<std::string> helper);
+  static DomainBlockHelperError hostsFileTooLarge(std::uint64_t byteCount);
+  static DomainBlockHelperError fileReadFailed(std::string path);
+  static DomainBlockHelperError fileWriteFailed(std::string path);
+  static DomainBlockHelperError commandFailed(std::string command, std::int32_t exitCode,
+                                             std::string output);
+  static DomainBlockHelperError authorizationDenied();
+  static DomainBlockHelperError hostsFileNotUTF8();
+
+  Kind kind() const { return m_kind; }
+  std::string errorDescription() const { return what(); }
+  friend bool operator==(const DomainBlockHelperError& a, const DomainBlockHelperError& b) {
+    return a.m_kind == b.m_kind && std::string_view(a.what()) == b.what();
+  }
+
+ private:
+  DomainBlockHelperError(Kind kind, const std::string& description)
+      : std::runtime_error(description), m_kind(kind) {}
+  Kind m_kind;
+};
+
+// The hosts file and the kept (never loaded on Linux) packet-filter anchor.
+struct DomainBlockSystemPaths {
+  std::filesystem::path hostsPath = "/etc/hosts";
+  std::filesystem::path pfAnchorPath = "/etc/kelvra/pf.anchors/com.vantrell.kelvra";
+};
+
+// Where the helper lives once installed. On Linux a systemd path unit watches
+// the trigger file and starts a oneshot service that runs the script as root;
+// the service unit plays the role of the launch-daemon property list.
+struct DomainBlockLaunchDaemonConfiguration {
+  std::string label = "com.vantrell.kelvra.domain-block-helper";
+  std::string helperVersion = "2";
+  std::filesystem::path stateDirectory;  // per user, written by the app
+  std::filesystem::path statusDirectory;  // root-owned, readable by the user
+  std::filesystem::path helperScriptPath =
+      "/usr/local/libexec/kelvra/com.vantrell.kelvra.domain-block-helper";
+  std::filesystem::path serviceUnitPath;
+  std::filesystem::path pathUnitPath;
+
+  // The configuration of the installing user: state folder under the data
+  // folder, status under /var/lib/kelvra/domain-block-helper/<uid>, units
+  // named after the user id so two users never share one.
+  static DomainBlockLaunchDaemonConfiguration forCurrentUser();
+  std::string unitBaseName() const;
+};
+
+class DomainBlockHelperClient {
+ public:
+  virtual ~DomainBlockHelperClient() = default;
+  virtual DomainBlockHelperStatus status() = 0;
+  // Throws DomainBlockHelperError (and FileError / std::filesystem errors).
+  virtual DomainBlockHelperApplyResult apply(const DomainBlockDesiredState& state) = 0;
+};
+
+// An in-memory helper: no files, no privileges.
+class FakeDomainBlockHelperClient final : public DomainBlockHelperClient {
+ public:
+  bool installed = true;
+  std::optional<DomainBlockCompiledRules> currentPlan;
+  std::optional<double> lastAppliedAt;
+  std::optional<std::string> lastErrorDescription;
+  std::optional<DomainBlockHelperError> simulatedApplyError;
+  std::optional<std::string> helperVersion;
+  std::optional<std::string> appVersion;
+  DomainBlockRuleCompiler compiler;
+  std::vector<DomainBlockDesiredState> appliedStates;  // every state handed in
+
+  DomainBlockHelperInstallState installState() const;
+  DomainBlockHelperStatus status() override;
+  DomainBlockHelperApplyResult apply(const DomainBlockDesiredState& state) override;
+};
+
+}  // namespace kelvra

@@ -1,0 +1,152 @@
+#include "blocking/enforcement/domain_block_helper_installer.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+extern char** environ;
+
+namespace kelvra {
+namespace {
+
+std::string heredocDelimiter(const std::vector<std::string>& texts) {
+  std::random_device random;
+  for (;;) {
+    const std::string candidate = "KELVRA_EOF_" + std::to_string(random()) + std::to_string(random());
+    bool clash = false;
+    for (const auto& text : texts) clash = clash || text.find(candidate) != std::string::npos;
+    if (!clash) return candidate;
+  }
+}
+
+// Writes `content` to `target` atomically from inside the root shell.
+std::string writeFileCommands(const std::filesystem::path& target, const std::string& content,
+                              const char* mode, const std::string& delimiter) {
+  std::string text;
+  text += "tmp=$(mktemp " + shellQuoted((target.parent_path() / ".kelvra-install.XXXXXX").string()) + ")\n";
+  text += "cat >\"$tmp\" <<'" + delimiter + "'\n" + content;
+  if (!content.empty() && content.back() != '\n') text += "\n";
+  text += delimiter + "\n";
+  text += "chmod " + std::string(mode) + " \"$tmp\"\n";
+  text += "mv -f \"$tmp\" " + shellQuoted(target.string()) + "\n";
+  return text;
+}
+
+}  // namespace
+
+std::string shellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+DomainBlockCommandResult runDomainBlockCommand(const std::string& executable,
+                                               const std::vector<std::string>& arguments,
+                                               const std::string& input) {
+  int in[2];
+  int out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), executable);
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    ::close(in[0]);
+    ::close(in[1]);
+    throw std::system_error(errno, std::generic_category(), executable);
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(executable.c_str()));
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(out[1]);
+  if (spawned != 0) {
+    ::close(in[1]);
+    ::close(out[0]);
+    throw std::system_error(spawned, std::generic_category(), executable);
+  }
+  std::size_t written = 0;
+  while (written < input.size()) {
+    const ssize_t n = ::write(in[1], input.data() + written, input.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  ::close(in[1]);
+  DomainBlockCommandResult result;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    result.output.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+DomainBlockHelperInstaller::DomainBlockHelperInstaller(PrivilegedDomainBlockHelperClient& client,
+                                                       DomainBlockHelperScriptValues values,
+                                                       DomainBlockCommandRunner runner)
+    : m_client(client), m_values(std::move(values)), m_runner(std::move(runner)) {}
+
+std::string DomainBlockHelperInstaller::installScript() const {
+  const std::string script = domainBlockHelperScript(m_values);
+  const std::string service = domainBlockHelperServiceUnit(m_values);
+  const std::string pathUnit = domainBlockHelperPathUnit(m_values);
+  const auto& configuration = m_client.configuration();
+  const std::string delimiter = heredocDelimiter({script, service, pathUnit});
+
+  std::string text = "set -eu\numask 022\n";
+  for (const auto& dir : {configuration.helperScriptPath.parent_path(), configuration.serviceUnitPath.parent_path(),
+                          configuration.pathUnitPath.parent_path(), configuration.statusDirectory}) {
+    text += "mkdir -p " + shellQuoted(dir.string()) + "\n";
+  }
+  text += "chmod 0755 " + shellQuoted(configuration.statusDirectory.string()) + "\n";
+  text += writeFileCommands(configuration.helperScriptPath, script, "0755", delimiter);
+  text += writeFileCommands(configuration.serviceUnitPath, service, "0644", delimiter);
+  text += writeFileCommands(configuration.pathUnitPath, pathUnit, "0644", delimiter);
+  text += "systemctl daemon-reload\n";
+  text += "systemctl enable --now " + shellQuoted(m_values.unitName + ".path") + "\n";
+  text += "systemctl restart " + shellQuoted(m_values.unitName + ".path") + "\n";
+  text += "systemctl start " + shellQuoted(m_values.unitName + ".service") + " || true\n";
+  return text;
+}
+
+DomainBlockHelperStatus DomainBlockHelperInstaller::installHelper(bool approved) {
+  if (!approved) throw DomainBlockHelperError::authorizationDenied();
+  try {
+    m_client.ensureStateDirectory();
+    const auto result = m_runner(kPkexec, {"/bin/sh", "-s"}, installScript());
+    if (result.exitCode != 0) {
+      throw DomainBlockHelperError::commandFailed(kCommandDescription, result.exitCode, result.output);
+    }
+  } catch (const std::exception& error) {
+    m_client.recordFailure(error.what());
+    throw;
+  }
+  m_client.recordInstalled();
+  return m_client.lastStatus();
+}
+
+}  // namespace kelvra

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "blocking/enforcement/domain_block_helper_script.h"
+#include "blocking/enforcement/privileged_domain_block_helper_client.h"
+
+namespace kelvra {
+
+struct DomainBlockCommandResult {
+  int exitCode = 0;
+  std::string output;  // standard output and error together
+};
+
+// Runs an executable with its arguments, feeding `input` on standard input.
+// Throws std::system_error when it cannot be started.
+using DomainBlockCommandRunner = std::function<DomainBlockCommandResult(
+    const std::string& executable, const std::vector<std::string>& arguments, const std::string& input)>;
+DomainBlockCommandResult runDomainBlockCommand(const std::string& executable,
+                                               const std::vector<std::string>& arguments,
+                                               const std::string& input);
+
+// Installs the root helper with the administrator's approval (pkexec). The
+// whole install, helper text and unit files included, travels to the root
+// shell on its standard input: nothing is staged in a place another process
+// could swap between approval and install. Root writes only root-owned
+// paths and never changes the owner or mode of anything in the user's home.
+class DomainBlockHelperInstaller {
+ public:
+  DomainBlockHelperInstaller(PrivilegedDomainBlockHelperClient& client, DomainBlockHelperScriptValues values,
+                             DomainBlockCommandRunner runner = runDomainBlockCommand);
+
+  // Throws DomainBlockHelperError (authorizationDenied, commandFailed) or a
+  // file-system error; failures after approval are recorded in the client.
+  DomainBlockHelperStatus installHelper(bool approved);
+
+  // The root shell text (exposed for tests).
+  std::string installScript() const;
+
+  static constexpr const char* kPkexec = "/usr/bin/pkexec";
+  static constexpr const char* kCommandDescription = "pkexec /bin/sh (install the domain blocking helper)";
+
+ private:
+  PrivilegedDomainBlockHelperClient& m_client;
+  DomainBlockHelperScriptValues m_values;
+  DomainBlockCommandRunner m_runner;
+};
+
+// A single-quoted shell word.
+std::string shellQuoted(const std::string& text);
+
+}  // namespace kelvra

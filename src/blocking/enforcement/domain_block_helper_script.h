@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "blocking/enforcement/domain_block_helper.h"
+
+namespace kelvra {
+
+// The values baked into the root helper and its systemd units. Tests point
+// every path into a temporary folder and run the script unprivileged.
+struct DomainBlockHelperScriptValues {
+  std::string helperVersion;
+  std::string label;
+  std::filesystem::path hostsPath;
+  std::filesystem::path pfAnchorPath;
+  std::filesystem::path statusDirectory;
+  std::filesystem::path stateDirectory;
+  std::filesystem::path helperScriptPath;
+  unsigned requestOwnerUid = 0;
+  std::string unitName;
+  std::filesystem::path resolvectlPath = "/usr/bin/resolvectl";
+  std::filesystem::path nscdPath = "/usr/sbin/nscd";
+
+  static DomainBlockHelperScriptValues from(const DomainBlockSystemPaths& paths,
+                                            const DomainBlockLaunchDaemonConfiguration& configuration,
+                                            unsigned requestOwnerUid);
+};
+
+// Each throws std::invalid_argument when a value holds a character that could
+// change the meaning of the generated text (quotes, "$", "`", "\", "%",
+// control characters).
+std::string domainBlockHelperScript(const DomainBlockHelperScriptValues& values);
+std::string domainBlockHelperServiceUnit(const DomainBlockHelperScriptValues& values);
+std::string domainBlockHelperPathUnit(const DomainBlockHelperScriptValues& values);
+
+}  // namespace kelvra

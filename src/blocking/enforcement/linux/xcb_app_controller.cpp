@@ -1,0 +1,127 @@
+#include "blocking/enforcement/linux/xcb_app_controller.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace kelvra {
+namespace {
+
+constexpr std::uint32_t kIconicState = 3;
+constexpr std::uint32_t kSourcePager = 2;
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+}  // namespace
+
+XcbAppController::XcbAppController(std::function<void()> activateSelf, const char* displayName)
+    : m_activateSelf(std::move(activateSelf)) {
+  int screenNumber = 0;
+  m_connection = xcb_connect(displayName, &screenNumber);
+  if (xcb_connection_has_error(m_connection)) {
+    xcb_disconnect(m_connection);
+    m_connection = nullptr;
+    return;
+  }
+  auto iterator = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+  for (int i = 0; i < screenNumber && iterator.rem; ++i) xcb_screen_next(&iterator);
+  if (iterator.rem) m_root = iterator.data->root;
+}
+
+XcbAppController::~XcbAppController() {
+  if (m_connection) xcb_disconnect(m_connection);
+}
+
+unsigned XcbAppController::atom(const char* name) {
+  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+      m_connection, xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+      nullptr));
+  return reply ? reply->atom : static_cast<unsigned>(XCB_ATOM_NONE);
+}
+
+std::vector<unsigned> XcbAppController::windowsOf(const AppBlockCandidate& app) {
+  std::vector<unsigned> result;
+  if (!m_connection || !m_root) return result;
+  const auto clientList = atom("_NET_CLIENT_LIST");
+  const auto pidAtom = atom("_NET_WM_PID");
+  Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(
+      m_connection, xcb_get_property(m_connection, 0, m_root, clientList, XCB_ATOM_WINDOW, 0, 65536),
+      nullptr));
+  if (!list || list->format != 32) return result;
+  const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+  const int count = xcb_get_property_value_length(list.get()) / 4;
+  for (int i = 0; i < count; ++i) {
+    const xcb_window_t window = windows[i];
+    if (app.processIdentifier) {
+      Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(
+          m_connection, xcb_get_property(m_connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+      if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) == 4 &&
+          *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get())) ==
+              static_cast<std::uint32_t>(*app.processIdentifier)) {
+        result.push_back(window);
+      }
+      continue;
+    }
+    Reply<xcb_get_property_reply_t> cls(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+        nullptr));
+    if (!cls || cls->format != 8) continue;
+    const auto* data = static_cast<const char*>(xcb_get_property_value(cls.get()));
+    const std::string value(data, static_cast<std::size_t>(xcb_get_property_value_length(cls.get())));
+    const auto nul = value.find('\0');
+    const std::string instance = value.substr(0, nul);
+    std::string className = nul == std::string::npos ? std::string() : value.substr(nul + 1);
+    if (const auto end = className.find('\0'); end != std::string::npos) className.resize(end);
+    if (instance == app.identifier || className == app.identifier) result.push_back(window);
+  }
+  return result;
+}
+
+bool XcbAppController::sendToRoot(unsigned window, unsigned type, unsigned data0, unsigned data1) {
+  xcb_client_message_event_t event;
+  std::memset(&event, 0, sizeof event);
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = type;
+  event.data.data32[0] = data0;
+  event.data.data32[1] = data1;
+  const auto cookie = xcb_send_event_checked(
+      m_connection, 0, m_root,
+      XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+      reinterpret_cast<const char*>(&event));
+  Reply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie));
+  return !error;
+}
+
+bool XcbAppController::hide(const AppBlockCandidate& app) {
+  const auto windows = windowsOf(app);
+  if (windows.empty()) return false;
+  const auto changeState = atom("WM_CHANGE_STATE");
+  bool sent = false;
+  for (auto window : windows) sent = sendToRoot(window, changeState, kIconicState, 0) || sent;
+  xcb_flush(m_connection);
+  return sent;
+}
+
+bool XcbAppController::terminate(const AppBlockCandidate& app) {
+  const auto windows = windowsOf(app);
+  if (windows.empty()) return false;
+  const auto close = atom("_NET_CLOSE_WINDOW");
+  bool sent = false;
+  for (auto window : windows) sent = sendToRoot(window, close, XCB_CURRENT_TIME, kSourcePager) || sent;
+  xcb_flush(m_connection);
+  return sent;
+}
+
+void XcbAppController::activateSelf() {
+  if (m_activateSelf) m_activateSelf();
+}
+
+}  // namespace kelvra

@@ -1,0 +1,342 @@
+#include "blocking/enforcement/privileged_domain_block_helper_client.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include "base/atomic_file.h"
+#include "blocking/block_uuid.h"
+#include "blocking/enforcement/domain_block_hosts_file.h"
+
+namespace kelvra {
+namespace {
+
+constexpr const char* kInstallHint =
+    "Install the one-time domain blocking helper before applying website blocks.";
+constexpr double kStatusTimeoutSeconds = 10;
+constexpr double kPollIntervalSeconds = 0.2;
+
+std::string trimQuotesAndBlanks(std::string value) {
+  const auto first = value.find_first_not_of("\"' ");
+  if (first == std::string::npos) return {};
+  const auto last = value.find_last_not_of("\"' ");
+  return value.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFileIfPresent(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw std::system_error(errno, std::generic_category(), path.string());
+  }
+  std::string contents;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      throw std::system_error(error, std::generic_category(), path.string());
+    }
+    if (n == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return contents;
+}
+
+DomainBlockLaunchDaemonStatus DomainBlockLaunchDaemonStatus::parse(std::string_view text) {
+  std::map<std::string, std::string> values;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const auto newline = text.find('\n', start);
+    const std::string_view line =
+        text.substr(start, newline == std::string_view::npos ? text.npos : newline - start);
+    if (const auto eq = line.find('='); eq != std::string_view::npos) {
+      values[std::string(line.substr(0, eq))] = std::string(line.substr(eq + 1));
+    }
+    if (newline == std::string_view::npos) break;
+    start = newline + 1;
+  }
+  auto value = [&](const char* key) -> std::optional<std::string> {
+    const auto found = values.find(key);
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+  };
+  DomainBlockLaunchDaemonStatus status;
+  status.requestID = value("requestID");
+  status.result = value("result");
+  status.helperVersion = value("helperVersion");
+  status.appVersion = value("appVersion");
+  if (const auto generated = value("generatedAt")) status.generatedAt = parseIso8601(*generated);
+  if (const auto domains = value("activeDomains")) {
+    std::size_t from = 0;
+    while (from <= domains->size()) {
+      const auto comma = domains->find(',', from);
+      std::string piece = domains->substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+      if (!piece.empty()) status.activeDomains.push_back(std::move(piece));
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+  }
+  status.changedHosts = value("changedHosts") == std::optional<std::string>("true");
+  status.changedPFAnchor = value("changedPFAnchor") == std::optional<std::string>("true");
+  if (auto error = value("lastErrorDescription"); error && !error->empty()) {
+    status.lastErrorDescription = std::move(error);
+  }
+  return status;
+}
+
+PrivilegedDomainBlockHelperClient::PrivilegedDomainBlockHelperClient(
+    DomainBlockSystemPaths paths, DomainBlockLaunchDaemonConfiguration configuration,
+    std::optional<std::string> appVersion, const Clock& clock, Sleeper sleeper,
+    RequestIdGenerator newRequestId)
+    : m_paths(std::move(paths)),
+      m_configuration(std::move(configuration)),
+      m_appVersion(std::move(appVersion)),
+      m_clock(clock),
+      m_sleeper(sleeper ? std::move(sleeper)
+                        : Sleeper([](double seconds) {
+                            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+                          })),
+      m_newRequestId(newRequestId ? std::move(newRequestId)
+                                  : RequestIdGenerator([] { return BlockUuid::random().text(); })) {
+  m_lastStatus.installState = DomainBlockHelperInstallState::notInstalled;
+  m_lastStatus.appVersion = m_appVersion;
+}
+
+PrivilegedDomainBlockHelperClient& PrivilegedDomainBlockHelperClient::shared() {
+  static PrivilegedDomainBlockHelperClient client(
+      DomainBlockSystemPaths{}, DomainBlockLaunchDaemonConfiguration::forCurrentUser(),
+#ifdef KELVRA_VERSION_STRING
+      std::optional<std::string>(KELVRA_VERSION_STRING),
+#else
+      std::nullopt,
+#endif
+      Clock::system());
+  return client;
+}
+
+DomainBlockHelperStatus PrivilegedDomainBlockHelperClient::status() {
+  auto current = currentStatus();
+  std::lock_guard lock(m_statusMutex);
+  m_lastStatus = current;
+  return current;
+}
+
+DomainBlockHelperStatus PrivilegedDomainBlockHelperClient::lastStatus() const {
+  std::lock_guard lock(m_statusMutex);
+  return m_lastStatus;
+}
+
+void PrivilegedDomainBlockHelperClient::recordInstalled() {
+  auto current = currentStatus();
+  std::lock_guard lock(m_statusMutex);
+  m_lastStatus = current;
+}
+
+void PrivilegedDomainBlockHelperClient::recordFailure(const std::string& description) {
+  std::lock_guard lock(m_statusMutex);
+  m_lastStatus.lastErrorDescription = description;
+}
+
+DomainBlockHelperApplyResult PrivilegedDomainBlockHelperClient::apply(
+    const DomainBlockDesiredState& state) {
+  return applyCompiled(m_compiler.compile(state), state.domains.empty());
+}
+
+std::optional<std::string> PrivilegedDomainBlockHelperClient::installedHelperVersion() const {
+  std::optional<std::string> contents;
+  try {
+    contents = readWholeFileIfPresent(m_configuration.helperScriptPath);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!contents || !DomainBlockHostsFile::isValidUtf8(*contents)) return std::nullopt;
+  std::size_t start = 0;
+  while (start < contents->size()) {
+    const auto newline = contents->find('\n', start);
+    const std::string line =
+        contents->substr(start, newline == std::string::npos ? std::string::npos : newline - start);
+    if (line.starts_with("HELPER_VERSION=")) return trimQuotesAndBlanks(line.substr(15));
+    if (newline == std::string::npos) break;
+    start = newline + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<DomainBlockLaunchDaemonStatus> PrivilegedDomainBlockHelperClient::readLaunchDaemonStatus()
+    const {
+  std::optional<std::string> contents;
+  try {
+    contents = readWholeFileIfPresent(statusFilePath());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!contents || !DomainBlockHostsFile::isValidUtf8(*contents)) return std::nullopt;
+  return DomainBlockLaunchDaemonStatus::parse(*contents);
+}
+
+DomainBlockHelperStatus PrivilegedDomainBlockHelperClient::currentStatus() const {
+  const auto version = installedHelperVersion();
+  std::error_code error;
+  const bool unitsPresent = std::filesystem::exists(m_configuration.serviceUnitPath, error) &&
+                            std::filesystem::exists(m_configuration.pathUnitPath, error);
+  const bool scriptPresent = std::filesystem::exists(m_configuration.helperScriptPath, error);
+  const auto report = readLaunchDaemonStatus();
+
+  DomainBlockHelperStatus status;
+  if (unitsPresent && scriptPresent) {
+    status.installState = version == m_configuration.helperVersion
+                              ? DomainBlockHelperInstallState::installed
+                              : DomainBlockHelperInstallState::needsUpgrade;
+  } else {
+    status.installState = DomainBlockHelperInstallState::notInstalled;
+  }
+  status.helperVersion = version ? version : (report ? report->helperVersion : std::nullopt);
+  status.appVersion = report && report->appVersion ? report->appVersion : m_appVersion;
+  if (report) {
+    status.activeDomains = report->activeDomains;
+    status.lastAppliedAt = report->generatedAt;
+    status.lastErrorDescription = report->lastErrorDescription;
+  }
+  return status;
+}
+
+void PrivilegedDomainBlockHelperClient::ensureStateDirectory() const {
+  std::filesystem::create_directories(m_configuration.stateDirectory);
+  const auto trigger = m_configuration.stateDirectory / "request.trigger";
+  if (!std::filesystem::exists(trigger)) writeFileAtomically(trigger, "ready\n", 0600);
+}
+
+void PrivilegedDomainBlockHelperClient::writeRequest(const std::string& requestId,
+                                                     const DomainBlockCompiledRules& rules,
+                                                     bool clearHosts, bool managePF) const {
+  ensureStateDirectory();
+  const auto& dir = m_configuration.stateDirectory;
+  std::string domains;
+  for (const auto& domain : rules.desiredState.domains) domains += domain + "\n";
+  if (domains.empty()) domains = "\n";
+  writeFileAtomically(dir / "request-id", requestId + "\n", 0600);
+  writeFileAtomically(dir / "clear-hosts", clearHosts ? "true\n" : "false\n", 0600);
+  writeFileAtomically(dir / "manage-pf", managePF ? "true\n" : "false\n", 0600);
+  writeFileAtomically(dir / "generated-at", iso8601Milliseconds(rules.desiredState.generatedAt) + "\n",
+                      0600);
+  writeFileAtomically(dir / "app-version", m_appVersion.value_or("unknown") + "\n", 0600);
+  writeFileAtomically(dir / "active-domains", domains, 0600);
+  writeFileAtomically(dir / "hosts-block", rules.hostsBlock, 0600);
+  writeFileAtomically(dir / "pf-anchor", rules.pfAnchorRules, 0600);
+  writeFileAtomically(dir / "request.trigger", requestId + "\n", 0600);
+}
+
+DomainBlockLaunchDaemonStatus PrivilegedDomainBlockHelperClient::waitForStatus(
+    const std::string& requestId, double timeoutSeconds) const {
+  const double deadline = m_clock.secondsSince1970() + timeoutSeconds;
+  while (m_clock.secondsSince1970() < deadline) {
+    if (auto status = readLaunchDaemonStatus(); status && status->requestID == requestId) {
+      if (status->result == std::optional<std::string>("error")) {
+        throw DomainBlockHelperError::helperUnavailable(
+            status->lastErrorDescription.value_or("The helper failed to apply the request."));
+      }
+      return *status;
+    }
+    m_sleeper(kPollIntervalSeconds);
+  }
+  throw DomainBlockHelperError::helperUnavailable(
+      "Timed out waiting for the domain blocking helper to apply the request.");
+}
+
+DomainBlockHelperApplyResult PrivilegedDomainBlockHelperClient::applyCompiled(
+    const DomainBlockCompiledRules& rules, bool clearHosts) {
+  std::lock_guard applyLock(m_applyMutex);
+  const auto current = currentStatus();
+  const bool installed = current.installState == DomainBlockHelperInstallState::installed;
+
+  try {
+    const auto hostsBytes = [&] {
+      try {
+        return readWholeFileIfPresent(m_paths.hostsPath);
+      } catch (const std::system_error&) {
+        throw DomainBlockHelperError::fileReadFailed(m_paths.hostsPath.string());
+      }
+    }();
+    const auto owned = DomainBlockHostsFile::ownedBlock(hostsBytes);
+    const bool removeAll = clearHosts || rules.desiredState.domains.empty();
+    const std::set<DomainBlockHostEntry> wanted(rules.hostEntries.begin(), rules.hostEntries.end());
+    bool hostsChanged = false;
+    switch (owned.kind) {
+      case DomainBlockOwnedHostsBlock::Kind::absent:
+        hostsChanged = !removeAll && !rules.hostEntries.empty();
+        break;
+      case DomainBlockOwnedHostsBlock::Kind::malformed:
+        hostsChanged = true;
+        break;
+      case DomainBlockOwnedHostsBlock::Kind::entries:
+        hostsChanged = removeAll || owned.entries != wanted;
+        break;
+    }
+    const auto anchorBytes = [&] {
+      try {
+        return readWholeFileIfPresent(m_paths.pfAnchorPath);
+      } catch (const std::system_error&) {
+        throw DomainBlockHelperError::fileReadFailed(m_paths.pfAnchorPath.string());
+      }
+    }();
+    const bool managePF = anchorBytes.has_value() || !rules.desiredState.domains.empty();
+    const bool pfChanged = managePF && anchorBytes != std::optional<std::string>(rules.pfAnchorRules);
+
+    if (!hostsChanged && !pfChanged) {
+      // Nothing to do: a missing or outdated helper is no reason to fail.
+      DomainBlockHelperStatus status;
+      status.installState = current.installState;
+      status.helperVersion = current.helperVersion ? current.helperVersion
+                                                   : std::optional(m_configuration.helperVersion);
+      status.appVersion = current.appVersion ? current.appVersion : m_appVersion;
+      status.activeDomains = rules.desiredState.domains;
+      status.lastAppliedAt = rules.desiredState.generatedAt;
+      {
+        std::lock_guard lock(m_statusMutex);
+        m_lastStatus = status;
+      }
+      return {status, false, false, {}};
+    }
+
+    if (current.installState == DomainBlockHelperInstallState::needsUpgrade) {
+      throw DomainBlockHelperError::versionMismatch(current.appVersion, current.helperVersion);
+    }
+    if (!installed) throw DomainBlockHelperError::helperUnavailable(kInstallHint);
+
+    const std::string requestId = m_newRequestId();
+    writeRequest(requestId, rules, removeAll, managePF);
+    const auto answer = waitForStatus(requestId, kStatusTimeoutSeconds);
+
+    DomainBlockHelperStatus status;
+    status.installState = DomainBlockHelperInstallState::installed;
+    status.helperVersion = answer.helperVersion ? answer.helperVersion
+                                                : std::optional(m_configuration.helperVersion);
+    status.appVersion = answer.appVersion ? answer.appVersion : m_appVersion;
+    status.activeDomains = answer.activeDomains;
+    status.lastAppliedAt = answer.generatedAt ? answer.generatedAt
+                                              : std::optional(rules.desiredState.generatedAt);
+    status.lastErrorDescription = answer.lastErrorDescription;
+    {
+      std::lock_guard lock(m_statusMutex);
+      m_lastStatus = status;
+    }
+    return {status, hostsChanged, pfChanged, {"LaunchDaemon request applied."}};
+  } catch (const std::exception& error) {
+    if (installed) recordFailure(error.what());
+    throw;
+  }
+}
+
+}  // namespace kelvra

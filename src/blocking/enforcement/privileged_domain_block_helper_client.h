@@ -1,0 +1,90 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "blocking/enforcement/domain_block_helper.h"
+
+namespace kelvra {
+
+// What the root helper answered in status.env.
+struct DomainBlockLaunchDaemonStatus {
+  std::optional<std::string> requestID;
+  std::optional<std::string> result;
+  std::optional<std::string> helperVersion;
+  std::optional<std::string> appVersion;
+  std::vector<std::string> activeDomains;
+  std::optional<double> generatedAt;
+  bool changedHosts = false;
+  bool changedPFAnchor = false;
+  std::optional<std::string> lastErrorDescription;
+
+  // Reads the key=value lines; later keys win, nothing is trimmed.
+  static DomainBlockLaunchDaemonStatus parse(std::string_view text);
+};
+
+// The production helper client. It never writes the hosts file itself: it
+// decides whether anything would change, writes a request into the user's
+// state folder (request.trigger last) and waits for the root helper's answer
+// in the root-owned status folder. Applies run one at a time; each has its own
+// full wait once its request is written, so overlapping callers never time
+// out because of each other.
+class PrivilegedDomainBlockHelperClient final : public DomainBlockHelperClient {
+ public:
+  using Sleeper = std::function<void(double seconds)>;
+  using RequestIdGenerator = std::function<std::string()>;
+
+  PrivilegedDomainBlockHelperClient(DomainBlockSystemPaths paths,
+                                    DomainBlockLaunchDaemonConfiguration configuration,
+                                    std::optional<std::string> appVersion, const Clock& clock,
+                                    Sleeper sleeper = {}, RequestIdGenerator newRequestId = {});
+
+  // The one instance of the running system (current user's configuration).
+  static PrivilegedDomainBlockHelperClient& shared();
+
+  DomainBlockHelperStatus status() override;
+  DomainBlockHelperApplyResult apply(const DomainBlockDesiredState& state) override;
+  DomainBlockHelperApplyResult applyCompiled(const DomainBlockCompiledRules& rules, bool clearHosts);
+
+  DomainBlockHelperStatus currentStatus() const;
+  DomainBlockHelperStatus lastStatus() const;
+  void ensureStateDirectory() const;
+  void writeRequest(const std::string& requestId, const DomainBlockCompiledRules& rules,
+                    bool clearHosts, bool managePF) const;
+  DomainBlockLaunchDaemonStatus waitForStatus(const std::string& requestId, double timeoutSeconds) const;
+  std::optional<DomainBlockLaunchDaemonStatus> readLaunchDaemonStatus() const;
+  std::optional<std::string> installedHelperVersion() const;
+
+  const DomainBlockSystemPaths& paths() const { return m_paths; }
+  const DomainBlockLaunchDaemonConfiguration& configuration() const { return m_configuration; }
+  const DomainBlockRuleCompiler& compiler() const { return m_compiler; }
+  std::filesystem::path statusFilePath() const { return m_configuration.statusDirectory / "status.env"; }
+
+  // Records an installation outcome (the installer lives elsewhere).
+  void recordInstalled();
+  void recordFailure(const std::string& description);
+
+ private:
+  DomainBlockSystemPaths m_paths;
+  DomainBlockLaunchDaemonConfiguration m_configuration;
+  DomainBlockRuleCompiler m_compiler;
+  std::optional<std::string> m_appVersion;
+  const Clock& m_clock;
+  Sleeper m_sleeper;
+  RequestIdGenerator m_newRequestId;
+
+  std::mutex m_applyMutex;
+  mutable std::mutex m_statusMutex;
+  DomainBlockHelperStatus m_lastStatus;
+};
+
+// Reads a whole file; nothing when it does not exist. Throws std::system_error
+// for any other failure.
+std::optional<std::string> readWholeFileIfPresent(const std::filesystem::path& path);
+
+}  // namespace kelvra
