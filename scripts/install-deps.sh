@@ -20,7 +20,7 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-xtest0-dev libxcb-randr0-dev
   libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev at-spi2-core
   # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev gnome-keyring
   xvfb xauth dbus dbus-x11 python3-dbusmock
   # fonts for offscreen rendering
   fonts-dejavu-core
