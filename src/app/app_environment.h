@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "blocking/blocking_rule_storing.h"
 #include "store/screen_time_data_serving.h"
+#include "web_history/browsing_history_serving.h"
 
 namespace kelvra {
 
@@ -22,6 +24,8 @@ struct FeatureFlags {
 struct AppEnvironment {
   AppMode mode = AppMode::demo;
   std::shared_ptr<ScreenTimeDataServing> dataService;
+  std::shared_ptr<web_history::BrowsingHistoryServing> browsingHistoryService;
+  std::shared_ptr<BlockingRuleStoring> blockingRuleStore;
   FeatureFlags featureFlags;
 };
 

@@ -27,7 +27,12 @@
 #include "base/log.h"
 #include "base/preferences.h"
 #include "categories/category_mapping_store.h"
+#include "blocking/block_policy_engine.h"
+#include "blocking/block_rule_store.h"
+#include "demo/demo_blocking_rule_store.h"
+#include "demo/demo_browsing_history_service.h"
 #include "demo/demo_screen_time_data_service.h"
+#include "web_history/web_history_services.h"
 #include "input/input_statistics_queries.h"
 #include "platform/app_registry/app_registry.h"
 #include "store/local_calendar.h"
@@ -145,11 +150,16 @@ int main(int argc, char* argv[]) {
       interactive ? std::shared_ptr<ScreenTimeDataServing>(std::make_shared<SQLiteScreenTimeDataService>(
                         SQLiteScreenTimeDataService::environmentOverridePath(), liveDependencies))
                   : std::make_shared<EmptyScreenTimeDataService>();
-  const AppEnvironment live{AppMode::live, liveData};
+  auto blockRules = std::make_shared<const BlockRuleStore>();
+  const AppEnvironment live{
+      AppMode::live, liveData,
+      std::make_shared<web_history::SQLiteBrowsingHistoryService>(web_history::makeLiveBrowsingHistoryService()),
+      std::make_shared<LiveBlockingRuleStore>(blockRules)};
   // Sample data anchored to this moment, touching no file.
-  const AppEnvironment demo{AppMode::demo,
-                            DemoScreenTimeDataService::makeDemo(std::shared_ptr<const Clock>(&clock, [](const Clock*) {}),
-                                                                calendar)};
+  const AppEnvironment demo{
+      AppMode::demo,
+      DemoScreenTimeDataService::makeDemo(std::shared_ptr<const Clock>(&clock, [](const Clock*) {}), calendar),
+      std::make_shared<DemoBrowsingHistoryService>(calendar), std::make_shared<DemoBlockingRuleStore>(clock.now())};
 
   // Background services always work on live data; self-tests and screenshots
   // start none of them.
@@ -174,7 +184,20 @@ int main(int argc, char* argv[]) {
   KelvraApp kelvra(preferences, &filters, live, demo, hooks);
 
   MenuBarExtraModel menuBar(
-      live.dataService, clock, calendar, /*activeBlocks=*/nullptr,
+      live.dataService, clock, calendar,
+      // The blocks in force come from the live rule database, also in the demo.
+      [interactive, blockRules](Clock::TimePoint now) {
+        std::vector<MenuBarActiveBlock> blocks;
+        if (!interactive) return blocks;
+        const double seconds = secondsFromTimePoint(now);
+        for (const auto& active :
+             BlockPolicyEngine::activeBlocks(blockRules->fetchRules(true), blockRules->fetchStates(), seconds)) {
+          const auto& target = active.state.target;
+          blocks.push_back({std::string(rawValue(target.type)), target.value, target.displayName.value_or(""),
+                            active.remainingSeconds});
+        }
+        return blocks;
+      },
       [&](const QString& name) {
         return QString::fromStdString(displayName(currentAppNameDisplayMode(*preferences), name.toStdString(),
                                                   [&](const std::string& id) -> std::optional<std::string> {
