@@ -1,6 +1,6 @@
 #include "app/live_services.h"
 
-#include <QThreadPool>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -111,17 +111,17 @@ void LiveServices::registerWith(KelvraApp& app) {
   auto preferences = m_preferences;
   auto registry = appRegistry();
 
-  services.addStartStep({"prefetch browser history",
-                         [] {
-                           // Launch jobs carry their own scope and wait before they start.
-                           QThreadPool::globalInstance()->start([] {
-                             QThread::sleep(10);
+  services.addStartStep({"prefetch browser history", [this] {
+                           // Waits 10 s so launch stays responsive, then reads in the background.
+                           QTimer::singleShot(10'000, this, [] {
                              DataAccessContext::withScope(DataAccessScope::background("browser-history-prefetch"), [] {
-                               try {
-                                 web_history::makeLiveBrowsingHistoryService().prefetchAtLaunch();
-                               } catch (const std::exception& error) {
-                                 logLine("KelvraApp", std::string("Browser history prefetch failed: ") + error.what());
-                               }
+                               BackgroundExecutor().submit([] {
+                                 try {
+                                   web_history::makeLiveBrowsingHistoryService().prefetchAtLaunch();
+                                 } catch (const std::exception& error) {
+                                   logLine("KelvraApp", std::string("Browser history prefetch failed: ") + error.what());
+                                 }
+                               });
                              });
                            });
                          }});
