@@ -26,10 +26,31 @@ unset KELVRA_DATA_DIR SCREENTIME_DB_PATH KELVRA_ALLOW_SCREENTIME_DB_PATH KELVRA_
       SCREENTIME_CATEGORY_MAPPINGS_DB_PATH KELVRA_PERF_TRACE DBUS_SESSION_BUS_ADDRESS DISPLAY \
       WAYLAND_DISPLAY || true
 
+# A private X server on a display number it picks itself (-displayfd), so
+# tests started in parallel never race for the same display.
+start_xvfb() {
+  local fifo="$world/xvfb-display"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo" 2>"$world/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    if [ -s "$fifo" ]; then break; fi
+    sleep 0.05
+  done
+  if [ ! -s "$fifo" ]; then
+    echo "run_test.sh: Xvfb did not start" >&2
+    cat "$world/xvfb.log" >&2
+    exit 1
+  fi
+  export DISPLAY=":$(head -n1 "$fifo")"
+}
+
+xvfb_pid=""
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$world"' EXIT
+
 case "$mode" in
   plain) "$@" ;;
-  xvfb) xvfb-run -a -s "-screen 0 1600x1000x24" "$@" ;;
+  xvfb) start_xvfb; "$@" ;;
   dbus) dbus-run-session -- "$@" ;;
-  xvfb-dbus) xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- "$@" ;;
+  xvfb-dbus) start_xvfb; dbus-run-session -- "$@" ;;
   *) echo "run_test.sh: unknown mode $mode" >&2; exit 2 ;;
 esac
