@@ -11,6 +11,13 @@
 #include "blocking/app_blocking_event_dispatcher.h"
 #include "blocking/block_policy_engine.h"
 #include "blocking/block_rule_store.h"
+#include "blocking/enforcement/app_block_activation_watcher.h"
+#include "blocking/enforcement/app_block_enforcer.h"
+#include "blocking/enforcement/app_block_notice_window.h"
+#include "blocking/enforcement/domain_block_enforcer.h"
+#include "blocking/enforcement/linux/xcb_app_controller.h"
+#include "blocking/enforcement/privileged_domain_block_helper_client.h"
+#include "platform/front_window/front_window_source.h"
 #include "blocking/browsing_history_visit_reader.h"
 #include "blocking/website_access_event_source.h"
 #include "blocking/website_access_poller.h"
@@ -36,6 +43,29 @@ class LiveServices::BlockingDispatchAdapter final : public AppBlockingEventDispa
 
  private:
   AppBlockingEventDispatcher& m_dispatcher;
+};
+
+// The front-application events app blocks react to, from a front-window
+// connection of their own (the tracker's source takes one listener).
+class LiveServices::FrontApplications final : public FrontApplicationSource {
+ public:
+  explicit FrontApplications(platform::FrontWindowSource& source) : m_source(source) {}
+  std::optional<FrontApplication> currentFrontApplication() const override {
+    auto id = m_source.frontmostApplication();
+    if (!id) return std::nullopt;
+    return FrontApplication{*id, std::nullopt, std::nullopt};
+  }
+  std::uint64_t subscribe(Handler handler) override {
+    m_source.setActivationListener([handler](const platform::FrontApplicationId& id) {
+      if (id) handler(FrontApplication{*id, std::nullopt, std::nullopt});
+    });
+    return ++m_token;
+  }
+  void unsubscribe(std::uint64_t) override { m_source.setActivationListener({}); }
+
+ private:
+  platform::FrontWindowSource& m_source;
+  std::uint64_t m_token = 0;
 };
 
 namespace {
@@ -76,6 +106,21 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   trackingOptions.blockingDispatcher = m_dispatchAdapter.get();
   m_tracking = std::make_unique<TrackingServices>(trackingOptions);
 
+  auto store = std::make_shared<const BlockRuleStore>();
+  m_blockFrontWindow = platform::createLinuxFrontWindowSource(m_tracking->appRegistry());
+  m_frontApplications = std::make_unique<FrontApplications>(*m_blockFrontWindow);
+  m_appController = std::make_unique<XcbAppController>(std::function<void()>{});
+  m_noticeController = std::make_unique<AppBlockNoticeWindowController>();
+  m_noticePresenter = std::make_unique<AppBlockNoticeWindowPresenter>(*m_noticeController);
+  auto registryForBlocks = appRegistry();
+  m_appBlockEnforcer = std::make_unique<AppBlockEnforcer>(
+      store, AppBlockCategoryResolver{userCategory,
+                                      [registryForBlocks](const std::string& app) {
+                                        return AppCategorizer::categoryFromBundle(app, *registryForBlocks);
+                                      }},
+      *m_appController, *m_noticePresenter, Clock::system(), AppBlockEnforcer::settingsFromPreferences(*m_preferences));
+  m_appBlockWatcher = std::make_unique<AppBlockActivationWatcher>(*m_frontApplications, *m_appBlockEnforcer);
+
   m_inputCapture = platform::createLinuxInputCaptureSource();
   InputEventTracker::Dependencies input;
   input.environment.preferences = m_preferences;
@@ -84,7 +129,6 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   input.context = captureContextFrom(m_tracking->tracker());
   m_input = std::make_unique<InputTrackingServices>(std::move(input));
 
-  auto store = std::make_shared<const BlockRuleStore>();
   WebsiteAccessPoller::Dependencies poll;
   poll.history = std::make_shared<BrowsingHistoryVisitReader>(
       std::make_shared<web_history::SQLiteBrowsingHistoryService>(web_history::makeLiveBrowsingHistoryService()));
@@ -97,6 +141,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
 }
 
 LiveServices::~LiveServices() {
+  m_appBlockWatcher.reset();
   m_input.reset();
   m_inputCapture.reset();
 }
@@ -148,6 +193,22 @@ void LiveServices::registerWith(KelvraApp& app) {
   services.addStartStep({"start tracking", [this] { m_tracking->start(); }});
   services.addStartStep({"start the periodic data refresh", [&app] { app.startPeriodicDataRefresh(); }});
   services.addStartStep({"start the website-access event source", [this] { m_websiteSource->start(); }});
+  services.addStartStep({"start the app-block activation watcher", [this] { m_appBlockWatcher->start(); }});
+  services.addStartStep({"reconcile domain blocks", [] {
+                           // Off the main thread: the helper may take seconds to answer.
+                           BackgroundExecutor().submit([] {
+                             try {
+                               DomainBlockEnforcer enforcer(std::make_shared<const BlockRuleStore>(),
+                                                            PrivilegedDomainBlockHelperClient::shared(),
+                                                            [] { return Clock::system().secondsSince1970(); });
+                               enforcer.reconcile(Clock::system().secondsSince1970());
+                             } catch (const std::exception& error) {
+                               logLine("KelvraApp",
+                                       std::string("Failed to reconcile domain blocks on launch: ") + error.what(),
+                                       LogLevel::Error);
+                             }
+                           });
+                         }});
   services.addStartStep({"categorize recorded apps", [registry] {
                            BackgroundExecutor().submit([registry] {
                              try {
@@ -164,6 +225,7 @@ void LiveServices::registerWith(KelvraApp& app) {
   services.addStopStep({"stop tracking", [this] { m_tracking->stop(); }});
   services.addStopStep({"stop input tracking", [this] { m_input->stop(); }});
   services.addStopStep({"stop the website-access event source", [this] { m_websiteSource->stop(); }});
+  services.addStopStep({"stop the app-block activation watcher", [this] { m_appBlockWatcher->stop(); }});
 
   connect(&m_tracking->tracker(), &ActiveAppTracker::activeAppTrackerDidRecordSession, &app,
           [&app] { app.sessionRecorded(); });

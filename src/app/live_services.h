@@ -14,9 +14,15 @@ class TrackingServices;
 class WebsiteAccessEventSource;
 class AppBlockingEventDispatcher;
 class InputTrackingServices;
+class AppBlockEnforcer;
+class AppBlockActivationWatcher;
+class AppBlockNoticeWindowController;
+class AppBlockNoticeWindowPresenter;
+class XcbAppController;
 
 namespace platform {
 class InputCaptureSource;
+class FrontWindowSource;
 }
 
 namespace platform {
@@ -44,6 +50,7 @@ class LiveServices : public QObject {
 
  private:
   class BlockingDispatchAdapter;
+  class FrontApplications;
 
   std::shared_ptr<PreferencesStore> m_preferences;
   std::shared_ptr<ScreenTimeDataServing> m_liveData;
@@ -52,6 +59,14 @@ class LiveServices : public QObject {
   std::unique_ptr<BlockingDispatchAdapter> m_dispatchAdapter;
   std::unique_ptr<TrackingServices> m_tracking;
   std::unique_ptr<WebsiteAccessEventSource> m_websiteSource;
+  // App blocks: their own front-window connection, controller and notice.
+  std::unique_ptr<platform::FrontWindowSource> m_blockFrontWindow;
+  std::unique_ptr<FrontApplications> m_frontApplications;
+  std::unique_ptr<XcbAppController> m_appController;
+  std::unique_ptr<AppBlockNoticeWindowController> m_noticeController;
+  std::unique_ptr<AppBlockNoticeWindowPresenter> m_noticePresenter;
+  std::unique_ptr<AppBlockEnforcer> m_appBlockEnforcer;
+  std::unique_ptr<AppBlockActivationWatcher> m_appBlockWatcher;
   // Destroyed before the capture source and the tracker they read.
   std::unique_ptr<platform::InputCaptureSource> m_inputCapture;
   std::unique_ptr<InputTrackingServices> m_input;

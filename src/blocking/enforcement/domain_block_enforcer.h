@@ -11,15 +11,15 @@
 
 namespace kelvra {
 
-class WebsiteDomainBlockReconciling {
+class DomainBlockReconciling {
  public:
-  virtual ~WebsiteDomainBlockReconciling() = default;
+  virtual ~DomainBlockReconciling() = default;
   virtual DomainBlockHelperApplyResult reconcile(double now) = 0;
 };
 
 // Recomputes the whole desired hosts state from the block store on every run
 // and hands it to a helper client; keeps nothing between runs.
-class DomainBlockEnforcer final : public WebsiteDomainBlockReconciling {
+class DomainBlockEnforcer final : public DomainBlockReconciling {
  public:
   using CompilerClock = std::function<double()>;
   using AdditionalHostnameProvider = std::function<std::vector<std::string>(const std::vector<ActiveBlock>&)>;
