@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/empty_screen_time_data_service.h"
+#include "store/empty_screen_time_data_service.h"
 
 namespace kelvra {
 namespace {

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/app_environment.h"
-#include "app/empty_screen_time_data_service.h"
+#include "store/empty_screen_time_data_service.h"
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
 #include "app/live_services.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/empty_screen_time_data_service.h"
+#include "store/empty_screen_time_data_service.h"
 #include "base/log.h"
 
 namespace kelvra {

@@ -2,39 +2,21 @@
 
 #include <stdexcept>
 
-#include "store/screen_time_data_serving.h"
+#include "store/empty_screen_time_data_service.h"
 #include "web_history/browsing_history_serving.h"
 
 namespace kelvra {
 
 // Answers from the lists it holds; a set error is thrown by every query.
 
-class FakeExportDataService : public ScreenTimeDataServing {
+class FakeExportDataService : public EmptyScreenTimeDataService {
  public:
-  DashboardCompositeData fetchDashboardComposite(const FilterSnapshot&, int) override { return {}; }
-  ReportScreenData fetchReportCore(const FilterSnapshot&, int, int) override { return {}; }
-  ReviewScreenData fetchReviewData(const FilterSnapshot&, int, int, int) override { return {}; }
-  TrendScreenData fetchTrendData(const FilterSnapshot&, int) override { return {}; }
-  CalendarMonthData fetchCalendarMonthData(const FilterSnapshot&, int) override { return {}; }
-  CalendarDayData fetchCalendarDayData(Date) override { return {}; }
-  CalendarWeekData fetchCalendarWeekData(Date) override { return {}; }
-  DetailsScreenData fetchDetailsData(const FilterSnapshot&, const std::optional<std::string>&, int) override {
-    return {};
-  }
-  DetailsAnalyticsData fetchDetailsAnalytics(const FilterSnapshot&) override { return {}; }
   DashboardSummary fetchDashboardSummary(const FilterSnapshot&) override { check(); return summary; }
   std::vector<TrendPoint> fetchTrend(const FilterSnapshot&) override { check(); return trend; }
   std::vector<AppUsageSummary> fetchTopApps(const FilterSnapshot&, int limit) override { check(); lastLimit = limit; return apps; }
   std::vector<CategoryUsageSummary> fetchTopCategories(const FilterSnapshot&, int limit) override { check(); categoryLimit = limit; return categories; }
   std::vector<SessionBucket> fetchSessionBuckets(const FilterSnapshot&) override { check(); return buckets; }
   std::vector<HeatmapCell> fetchHeatmap(const FilterSnapshot&) override { check(); return heatmap; }
-  std::vector<HeatmapCellAppUsage> fetchHeatmapCellAppUsage(const FilterSnapshot&) override { return {}; }
-  std::vector<FocusDay> fetchFocusDays(const FilterSnapshot&) override { return {}; }
-  std::vector<HourlyAppUsage> fetchHourlyAppUsage(Date) override { return {}; }
-  std::vector<AppCategoryMapping> fetchCategoryMappings() override { return {}; }
-  void setCategoryMapping(const std::string&, const std::string&) override {}
-  void removeCategoryMapping(const std::string&) override {}
-  TodaySummary fetchTodaySummary() override { return {}; }
   std::vector<ContextSwitchPoint> fetchContextSwitchRate(const FilterSnapshot&) override { check(); return switches; }
   std::vector<AppTransition> fetchAppTransitions(const FilterSnapshot&, int) override { check(); return transitions; }
   PeriodDelta fetchPeriodComparison(const FilterSnapshot&, const FilterSnapshot& previous) override { check(); previousFilters = previous; return delta; }
@@ -50,12 +32,6 @@ class FakeExportDataService : public ScreenTimeDataServing {
   }
   std::vector<TypedKeyRow> fetchTopKeyCodes(Date, Date, int) override { check(); return keys; }
   std::vector<IntensityPoint> fetchTypingIntensity(Date, Date, bool) override { check(); if (failIntensity) throw std::runtime_error("intensity failed"); return intensity; }
-  std::vector<int> fetchInputScreenIDs(Date, Date) override { return {}; }
-  std::vector<std::string> fetchInputBundleIDs(Date, Date) override { return {}; }
-  std::vector<ClickLocation> fetchClickLocations(Date, Date, std::optional<int>, const std::optional<std::string>&,
-                                                 int) override {
-    return {};
-  }
   std::vector<RawKeystrokeEvent> fetchRawKeystrokeEvents(Date, Date, int) override { check(); return keystrokes; }
   void check() const {
     if (!error.empty()) throw std::runtime_error(error);

@@ -4,8 +4,9 @@
 
 namespace kelvra {
 
-// Answers every query with no data and touches no file: the demo's data
-// service until the sample-data service takes its place.
+// Answers every query with no data and touches no file. Runs that must not
+// read the user's data (self-tests, screenshots) use it, and test fakes derive
+// from it to override only the queries they answer.
 class EmptyScreenTimeDataService : public ScreenTimeDataServing {
  public:
   DashboardCompositeData fetchDashboardComposite(const FilterSnapshot&, int) override { return {}; }
