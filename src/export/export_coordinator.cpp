@@ -1,5 +1,7 @@
 #include "export/export_coordinator.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -9,6 +11,7 @@
 #include "export_engine/export_file_system.h"
 #include "export_engine/export_file_writer.h"
 #include "export_engine/export_path_template.h"
+#include "export_engine/export_run_orchestrator.h"
 #include "export_engine/planned_export_file.h"
 
 namespace kelvra {
@@ -58,6 +61,28 @@ std::int64_t fileSize(const fs::path& path) {
   return error ? 0 : static_cast<std::int64_t>(size);
 }
 
+// The text a user sees for any error of the pipeline.
+std::string describeError(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ExternalAPIExportError& e) {
+    return e.description();
+  } catch (const ExportKit::ExportPathTemplateError& e) {
+    return e.description();
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "An unknown error occurred.";
+  }
+}
+
+// Upper-case hexadecimal with hyphens.
+std::string upperCaseUuid() {
+  auto text = makeUuid();
+  for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
 std::string wholeSeconds(ExportDate date) {
   return std::to_string(std::chrono::floor<std::chrono::seconds>(date.time_since_epoch()).count());
 }
@@ -70,6 +95,10 @@ ExportKit::ExportFormatDescriptor exportDescriptor(ExportFormat format) {
   if (format == ExportFormat::obsidian) collision = "-obsidian";
   return ExportKit::ExportFormatDescriptor("kelvra-" + rawValue(format), displayName(format), fileExtension(format),
                                            collision, contentType(format), kSortKeys[static_cast<int>(format)]);
+}
+
+ExportKit::ExportRecordReference exportRecordReference(const KelvraExportRecord& record) {
+  return ExportKit::ExportRecordReference(record.id, record.generatedAt, record.title);
 }
 
 ExportKit::ExportRendererRegistry<EngineExportRecord> makeExportRendererRegistry() {
@@ -94,8 +123,9 @@ std::vector<ExportFormat> orderedUniqueFormats(const std::vector<ExportFormat>& 
 
 std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> planExportFiles(
     const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName) {
-  const auto registry = makeExportRendererRegistry();
   const auto ordered = orderedUniqueFormats(formats);
+  if (ordered.empty()) throw ExportError::unsupportedDestination();
+  const auto registry = makeExportRendererRegistry();
   std::vector<std::string> ids;
   for (const auto format : ordered) ids.push_back(exportDescriptor(format).id);
   std::map<std::string, std::string> names;
@@ -111,6 +141,7 @@ std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> planExportFil
     file.role = ExportKit::PlannedExportFile::Role::aggregate(descriptor.id);
     const std::string name = names.count(descriptor.id) ? names[descriptor.id] : baseName + "." + descriptor.fileExtension;
     file.relativePath = ExportKit::components(ExportKit::ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths, {name});
+    file.estimatedByteCount = static_cast<std::int64_t>(rendered.content.size());
     file.content = std::move(rendered.content);
     file.contentType = rendered.contentType;
     file.displayName = descriptor.displayName;
@@ -120,31 +151,79 @@ std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> planExportFil
   return files;
 }
 
-std::vector<std::pair<ExportFormat, fs::path>> exportRecordWithExportKit(const KelvraExportRecord& record,
-                                                                         const std::vector<ExportFormat>& formats,
-                                                                         const std::string& baseName,
-                                                                         const fs::path& folder) {
-  std::vector<ExportFormat> ordered;
-  std::vector<ExportKit::PlannedExportFile> files;
-  for (auto& [format, file] : planExportFiles(record, formats, baseName)) {
-    ordered.push_back(format);
-    files.push_back(std::move(file));
-  }
+ExportKit::ExportFileWriter privateExportFileWriter() {
   ExportKit::ExportFileWriter writer;
   writer.fileSystem = std::make_shared<PrivateExportFileSystem>();
   writer.safetyPolicy = ExportKit::ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths;
-  const ExportKit::ExportDestination destination(folder, std::nullopt, "");
-  std::vector<ExportKit::ExportFileWriteResult> written;
-  try {
-    written = writer.write(files, destination, ExportKit::ExportWriteMode::overwrite, {}, true);
-  } catch (const ExportError&) {
-    throw;
-  } catch (const std::exception& error) {
-    throw ExportError::writeFailed(files.empty() ? folder.string() : (folder / files.front().relativePath).string(),
-                                   error.what());
+  return writer;
+}
+
+std::vector<std::pair<ExportFormat, fs::path>> exportRecordWithExportKit(const KelvraExportRecord& record,
+                                                                         const std::vector<ExportFormat>& formats,
+                                                                         const std::string& baseName,
+                                                                         const fs::path& folder,
+                                                                         const ExportKit::ExportFileWriter& writer) {
+  using namespace ExportKit;
+  const auto ordered = orderedUniqueFormats(formats);
+  if (ordered.empty()) throw ExportError::unsupportedDestination();
+  const auto planned = planExportFiles(record, ordered, baseName);
+
+  // Where each file will be, known before the run; kept in planned order so
+  // the path a failure names does not depend on a hash order.
+  std::vector<std::pair<std::string, fs::path>> expected;
+  std::vector<std::string> runFormatIDs;
+  for (const auto& [format, file] : planned) {
+    expected.emplace_back(
+        file.id, destinationURL(ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths, folder, file.relativePath, false));
+    runFormatIDs.push_back(file.format ? file.format->id : exportDescriptor(format).id);
+  }
+
+  const auto shared = std::make_shared<const KelvraExportRecord>(record);
+  AnyExportRecordDataSource<std::string, EngineExportRecord> dataSource(
+      [shared](const std::string&) { return ExportFetchedRecord<EngineExportRecord>{EngineExportRecord{shared}, {}}; });
+  AnyExportRecordWriter<EngineExportRecord> recordWriter(
+      [&](const EngineExportRecord& fetched, const ExportRunWriteContext& context) {
+        if (!context.destination) throw ExportError::writeFailed(folder.string(), "No ExportKit destination was provided.");
+        const auto& wanted = context.formatIDs.empty() ? runFormatIDs : context.formatIDs;
+        std::vector<ExportFormat> selected;
+        for (const auto format : ordered)
+          if (std::find(wanted.begin(), wanted.end(), exportDescriptor(format).id) != wanted.end())
+            selected.push_back(format);
+        std::vector<PlannedExportFile> files;
+        // A fresh rendering: this is what gets written.
+        for (auto& [format, file] : planExportFiles(*fetched.record, selected, baseName)) files.push_back(std::move(file));
+        const auto written = writer.write(files, *context.destination, context.writeMode, {}, true);
+        return ExportRecordWriteSummary{static_cast<std::int64_t>(written.size()), {}};
+      });
+  const ExportRunOrchestrator<std::string, EngineExportRecord> orchestrator{
+      dataSource, recordWriter, [](std::exception_ptr error) {
+        return ExportRunFailure{ExportRunFailureReason::writeError, describeError(error)};
+      }};
+
+  ExportRunRequest<std::string> request;
+  request.recordInputs = {record.id};
+  request.formatIDs = runFormatIDs;
+  request.destination = ExportDestination(folder, std::nullopt, "");
+  request.writeMode = ExportWriteMode::overwrite;
+  request.requiresDestination = true;
+  request.requiresFormats = true;
+  request.recordReference = [reference = exportRecordReference(record)](const std::string&) { return reference; };
+
+  const auto result = orchestrator.run(request);
+  if (result.successCount < 1) {
+    const std::string path = expected.empty() ? folder.string() : expected.front().second.string();
+    const auto failure = result.firstFailure();
+    throw ExportError::writeFailed(
+        path, failure && failure->errorDescription
+                  ? *failure->errorDescription
+                  : "ExportKit run failed with status " + std::string(internal::rawValueOf(kExportRunStatusRawValues, result.status())) + ".");
   }
   std::vector<std::pair<ExportFormat, fs::path>> results;
-  for (size_t i = 0; i < written.size() && i < ordered.size(); ++i) results.emplace_back(ordered[i], written[i].url);
+  for (const auto& [format, file] : planned) {
+    const auto it = std::find_if(expected.begin(), expected.end(), [&](const auto& entry) { return entry.first == file.id; });
+    if (it == expected.end()) throw ExportError::writeFailed(folder.string(), "Could not resolve exported file URL.");
+    results.emplace_back(format, it->second);
+  }
   return results;
 }
 
@@ -171,9 +250,13 @@ fs::path ExportCoordinator::ensureDirectory(const fs::path& folder) {
   return folder;
 }
 
-fs::path ExportCoordinator::outputDirectory(const std::optional<std::string>& localFolderPath) const {
+fs::path ExportCoordinator::outputDirectory(const std::optional<ExportDeliveryDestination>& destination) const {
   if (m_dependencies.outputDirectoryOverride) return ensureDirectory(*m_dependencies.outputDirectoryOverride);
-  if (localFolderPath && !localFolderPath->empty()) return ensureDirectory(*localFolderPath);
+  if (destination) {
+    if (const auto* local = std::get_if<ExportDeliveryDestination::LocalFolder>(&destination->value);
+        local && local->path && !local->path->empty())
+      return ensureDirectory(*local->path);
+  }
   const auto settings = loadSettings();
   if (settings.defaultExportDirectoryPath) return ensureDirectory(*settings.defaultExportDirectoryPath);
   return ensureDirectory(defaultExportFolder());
@@ -218,22 +301,88 @@ std::pair<KelvraExportRecord, std::string> ExportCoordinator::buildCombinedExpor
   return {std::move(record), std::move(baseName)};
 }
 
-std::vector<LocalExportResult> ExportCoordinator::runExport(const CombinedExportRequest& request,
-                                                            const std::vector<ExportFormat>& formats,
-                                                            const FilterSnapshot& filters,
-                                                            const ExportSettings& settings,
-                                                            const std::optional<std::string>& localFolderPath,
-                                                            const ExportProgressSink* progress) const {
+std::vector<ExportDeliveryResult> ExportCoordinator::runExport(
+    const CombinedExportRequest& request, const std::vector<ExportFormat>& formats, const FilterSnapshot& filters,
+    const ExportSettings& settings, const std::optional<ExportDeliveryDestination>& destination,
+    const ExportProgressSink* progress) const {
+  const ExportDeliveryDestination effective =
+      destination ? *destination
+                  : settings.deliveryDestination.value_or(
+                        ExportDeliveryDestination::localFolder(settings.defaultExportDirectoryPath));
   auto [record, baseName] = buildCombinedExport(request, filters, settings, progress);
-  const auto folder = outputDirectory(localFolderPath);
-  std::vector<LocalExportResult> results;
-  for (const auto& [format, url] : exportRecordWithExportKit(record, formats, baseName, folder))
-    results.push_back({url.filename().string(), format, fileSize(url), url});
+
+  std::vector<ExportDeliveryResult> results;
+  if (const auto* api = std::get_if<ExternalAPIExportDestination>(&effective.value)) {
+    results = deliverToExternalAPI(record, formats, baseName, *api);
+  } else {
+    const auto folder = outputDirectory(effective);
+    for (const auto& [format, url] :
+         exportRecordWithExportKit(record, formats, baseName, folder, privateExportFileWriter())) {
+      ExportDeliveryResult result;
+      result.kind = ExportDeliveryKind::localFolder;
+      result.filename = url.filename().string();
+      result.format = format;
+      result.bytesDelivered = fileSize(url);
+      result.localURL = url.string();
+      results.push_back(std::move(result));
+    }
+  }
   if (progress && progress->update) {
     const int total = static_cast<int>(request.sections.size());
     progress->update(total, total);
   }
   return results;
+}
+
+std::pair<ExternalAPIExportSending*, ExternalAPIExportCredentialStoring*> ExportCoordinator::externalAPIServices()
+    const {
+  if (!m_dependencies.externalAPIClient || !m_dependencies.externalAPICredentialStore)
+    throw ExternalAPIExportError::invalidConfiguration(
+        "External API delivery is not available: no HTTP client or secret store was configured.");
+  return {m_dependencies.externalAPIClient, m_dependencies.externalAPICredentialStore};
+}
+
+std::vector<ExportDeliveryResult> ExportCoordinator::deliverToExternalAPI(
+    const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName,
+    const ExternalAPIExportDestination& destination) const {
+  // Rendered in memory only: nothing of an API delivery touches the disk.
+  const auto files = planExportFiles(record, formats, baseName);
+  const auto [client, store] = externalAPIServices();
+  const auto secret = store->readSecret(destination.credentialID);
+  const auto endpoint = destination.validatedEndpointURL();
+  std::vector<ExportDeliveryResult> results;
+  // One at a time, in order; the first failure ends the run.
+  for (const auto& [format, file] : files) {
+    const auto response = client->send(file, destination, secret, false);
+    ExportDeliveryResult result;
+    result.kind = ExportDeliveryKind::externalAPI;
+    result.filename = file.fileName();
+    result.format = format;
+    result.bytesDelivered = response.bytesSent;
+    result.endpointURL = endpoint.text;
+    result.statusCode = response.statusCode;
+    result.responseIdentifier = response.responseIdentifier;
+    result.responseBodyPreview = response.bodyPreview;
+    results.push_back(std::move(result));
+  }
+  return results;
+}
+
+ExternalAPIExportResponse ExportCoordinator::testAPIConnection(const ExternalAPIExportDestination& destination) const {
+  const auto validated = destination.validate();
+  const ExportKit::ExportFormatDescriptor descriptor("kelvra-api-test", "kelvra API Test", "json", std::nullopt,
+                                                     "application/json", std::nullopt);
+  ExportKit::PlannedExportFile file;
+  file.id = "kelvra-api-test-" + upperCaseUuid();
+  file.role = ExportKit::PlannedExportFile::Role::aggregate(descriptor.id);
+  file.relativePath = "kelvra-api-test.json";
+  file.content = R"({"source":"kelvra","test":true})";
+  file.format = descriptor;
+  file.contentType = descriptor.contentType;
+  file.displayName = descriptor.displayName;
+  const auto [client, store] = externalAPIServices();
+  const auto secret = store->readSecret(validated.credentialID);
+  return client->send(file, validated, secret, true);
 }
 
 ExportReport ExportCoordinator::exportReport(NavigationDestination destination, const FilterSnapshot& filters,
@@ -316,7 +465,8 @@ fs::path ExportCoordinator::exportDestination(ExportFormat format, NavigationDes
   record.filters = filters;
   record.settings = settings;
   record.payload = report;
-  const auto written = exportRecordWithExportKit(record, {format}, destinationFilename(destination, filters), folder);
+  const auto written = exportRecordWithExportKit(record, {format}, destinationFilename(destination, filters), folder,
+                                                 privateExportFileWriter());
   if (written.empty()) throw ExportError::unsupportedDestination();
   return written.front().second;
 }

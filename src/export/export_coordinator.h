@@ -14,6 +14,9 @@
 
 #include "export/export_section_builders.h"
 #include "export/kelvra_export_record.h"
+#include "export/settings/external_api_client.h"
+#include "export/settings/external_api_credential_store.h"
+#include "export_engine/export_file_writer.h"
 #include "export_engine/export_renderer_registry.h"
 #include "export_engine/planned_export_file.h"
 
@@ -38,20 +41,15 @@ class ExportCancelledError : public std::runtime_error {
   ExportCancelledError() : std::runtime_error("The export was cancelled.") {}
 };
 
-// One file delivered to a local folder.
-struct LocalExportResult {
-  std::string filename;
-  ExportFormat format = ExportFormat::csv;
-  std::int64_t bytesDelivered = 0;
-  std::filesystem::path localURL;
-};
-
 // Record as the engine sees it.
 struct EngineExportRecord {
   std::shared_ptr<const KelvraExportRecord> record;
   std::string id() const { return record->id; }
   ExportKit::ExportDate date() const { return record->generatedAt; }
 };
+
+// The engine's reference of a record: its id, date and title.
+ExportKit::ExportRecordReference exportRecordReference(const KelvraExportRecord& record);
 
 ExportKit::ExportFormatDescriptor exportDescriptor(ExportFormat format);
 ExportKit::ExportRendererRegistry<EngineExportRecord> makeExportRendererRegistry();
@@ -65,11 +63,18 @@ std::vector<ExportFormat> orderedUniqueFormats(const std::vector<ExportFormat>& 
 std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> planExportFiles(
     const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName);
 
+// The writer the application's exports use: the engine's writer over the
+// local file system with new files created 0600, no destination access
+// scope, and traversal or absolute paths refused.
+ExportKit::ExportFileWriter privateExportFileWriter();
+
 // Renders the record in each format (case order, each once) and writes the
-// files into the folder, atomically with mode 0600. Returns (format, file).
+// files into the folder through the engine's run orchestrator and the given
+// writer. Returns (format, file) in case order. A run that writes nothing
+// fails with ExportError::writeFailed carrying the engine's first failure.
 std::vector<std::pair<ExportFormat, std::filesystem::path>> exportRecordWithExportKit(
     const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName,
-    const std::filesystem::path& folder);
+    const std::filesystem::path& folder, const ExportKit::ExportFileWriter& writer);
 
 // $XDG_CONFIG_HOME/user-dirs.dirs XDG_DOWNLOAD_DIR, else ~/Downloads, plus
 // "kelvra Exports".
@@ -78,17 +83,18 @@ std::filesystem::path defaultExportFolder();
 class ExportCoordinating {
  public:
   virtual ~ExportCoordinating() = default;
-  virtual std::filesystem::path outputDirectory(const std::optional<std::string>& localFolderPath) const = 0;
+  virtual std::filesystem::path outputDirectory(const std::optional<ExportDeliveryDestination>& destination) const = 0;
   virtual ExportReport buildSectionReport(ExportSection section, const FilterSnapshot& filters,
                                           const ExportSettings& settings) const = 0;
   virtual std::pair<KelvraExportRecord, std::string> buildCombinedExport(
       const CombinedExportRequest& request, const FilterSnapshot& filters, const ExportSettings& settings,
       const ExportProgressSink* progress) const = 0;
-  virtual std::vector<LocalExportResult> runExport(const CombinedExportRequest& request,
-                                                   const std::vector<ExportFormat>& formats,
-                                                   const FilterSnapshot& filters, const ExportSettings& settings,
-                                                   const std::optional<std::string>& localFolderPath,
-                                                   const ExportProgressSink* progress) const = 0;
+  virtual std::vector<ExportDeliveryResult> runExport(const CombinedExportRequest& request,
+                                                      const std::vector<ExportFormat>& formats,
+                                                      const FilterSnapshot& filters, const ExportSettings& settings,
+                                                      const std::optional<ExportDeliveryDestination>& destination,
+                                                      const ExportProgressSink* progress) const = 0;
+  virtual ExternalAPIExportResponse testAPIConnection(const ExternalAPIExportDestination& destination) const = 0;
   virtual std::filesystem::path exportDestination(ExportFormat format, NavigationDestination destination,
                                                   const FilterSnapshot& filters) const = 0;
 };
@@ -103,11 +109,15 @@ class ExportCoordinator final : public ExportCoordinating {
     // Fresh settings for every screen export; defaults when absent.
     std::function<ExportSettings()> loadSettings;
     std::optional<std::filesystem::path> outputDirectoryOverride;
+    // External-API delivery and the connection test; when either is absent
+    // those operations fail with a clear error, local exports still work.
+    ExternalAPIExportSending* externalAPIClient = nullptr;
+    ExternalAPIExportCredentialStoring* externalAPICredentialStore = nullptr;
   };
 
   explicit ExportCoordinator(Dependencies dependencies);
 
-  std::filesystem::path outputDirectory(const std::optional<std::string>& localFolderPath) const override;
+  std::filesystem::path outputDirectory(const std::optional<ExportDeliveryDestination>& destination) const override;
   static std::filesystem::path ensureDirectory(const std::filesystem::path& folder);
   std::string destinationFilename(NavigationDestination destination, const FilterSnapshot& filters) const;
 
@@ -117,11 +127,18 @@ class ExportCoordinator final : public ExportCoordinating {
                                                                  const FilterSnapshot& filters,
                                                                  const ExportSettings& settings,
                                                                  const ExportProgressSink* progress) const override;
-  std::vector<LocalExportResult> runExport(const CombinedExportRequest& request,
-                                           const std::vector<ExportFormat>& formats, const FilterSnapshot& filters,
-                                           const ExportSettings& settings,
-                                           const std::optional<std::string>& localFolderPath,
-                                           const ExportProgressSink* progress) const override;
+  // Builds the combined export once, then writes every format into the
+  // local folder or sends each one, in order, to the external API. The
+  // destination falls back to the settings' delivery destination, then to
+  // the settings' folder. Any failure ends the run with its error.
+  std::vector<ExportDeliveryResult> runExport(const CombinedExportRequest& request,
+                                              const std::vector<ExportFormat>& formats, const FilterSnapshot& filters,
+                                              const ExportSettings& settings,
+                                              const std::optional<ExportDeliveryDestination>& destination,
+                                              const ExportProgressSink* progress) const override;
+  // Sends the small JSON test file to the endpoint and answers its response.
+  ExternalAPIExportResponse testAPIConnection(const ExternalAPIExportDestination& destination) const override;
+  const Dependencies& dependencies() const { return m_dependencies; }
   std::filesystem::path exportDestination(ExportFormat format, NavigationDestination destination,
                                           const FilterSnapshot& filters) const override;
 
@@ -133,6 +150,11 @@ class ExportCoordinator final : public ExportCoordinating {
  private:
   ExportSettings loadSettings() const;
   ExportDataSources sources() const;
+  std::vector<ExportDeliveryResult> deliverToExternalAPI(const KelvraExportRecord& record,
+                                                         const std::vector<ExportFormat>& formats,
+                                                         const std::string& baseName,
+                                                         const ExternalAPIExportDestination& destination) const;
+  std::pair<ExternalAPIExportSending*, ExternalAPIExportCredentialStoring*> externalAPIServices() const;
   Dependencies m_dependencies;
 };
 

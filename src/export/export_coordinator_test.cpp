@@ -3,6 +3,7 @@
 #include "export/export_coordinator.h"
 #include "export/export_test_support.h"
 #include "export/fake_export_data_service.h"
+#include "export_engine/export_file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvra {
@@ -10,6 +11,26 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::sampleDate;
+
+// Records every send; the send at index failAt throws a server error.
+class FakeSender final : public ExternalAPIExportSending {
+ public:
+  struct Sent {
+    ExportKit::PlannedExportFile file;
+    ExternalAPIExportDestination destination;
+    std::optional<std::string> secret;
+    bool isTest = false;
+  };
+  ExternalAPIExportResponse send(const ExportKit::PlannedExportFile& file,
+                                 const ExternalAPIExportDestination& destination,
+                                 const std::optional<std::string>& secret, bool isTest) override {
+    if (static_cast<int>(sent.size()) == failAt) throw ExternalAPIExportError::requestFailed(500, "down");
+    sent.push_back({file, destination, secret, isTest});
+    return {200 + static_cast<int>(sent.size()), static_cast<std::int64_t>(file.content.size()), "req-1", "ok", {}};
+  }
+  std::vector<Sent> sent;
+  int failAt = -1;
+};
 
 class Coordinator : public ::testing::Test {
  protected:
@@ -21,7 +42,16 @@ class Coordinator : public ::testing::Test {
     dependencies.clock = &clock;
     dependencies.loadSettings = [this] { return settings; };
     dependencies.outputDirectoryOverride = std::move(override);
+    dependencies.externalAPIClient = &sender;
+    dependencies.externalAPICredentialStore = &secrets;
     return ExportCoordinator(std::move(dependencies));
+  }
+
+  ExternalAPIExportDestination api() const {
+    auto destination = ExternalAPIExportDestination::makeNew();
+    destination.endpointURLString = " https://hooks.example.test/in ";
+    destination.authMode = ExternalAPIAuthMode::bearerToken;
+    return destination;
   }
 
   ::kelvra::testing::TempDir dir;
@@ -30,17 +60,23 @@ class Coordinator : public ::testing::Test {
   ManualClock clock{sampleDate(2025, 3, 7, 10, 15, 0)};
   ExportSettings settings;
   FilterSnapshot filters = testing::sampleFilters();
+  FakeSender sender;
+  InMemoryExternalAPIExportCredentialStore secrets;
 };
 
 TEST_F(Coordinator, OutputDirectoryRules) {
   const auto overridden = dir / "over" / "ride";
-  EXPECT_EQ(make(overridden).outputDirectory(std::string("/ignored")), overridden);
+  EXPECT_EQ(make(overridden).outputDirectory(ExportDeliveryDestination::localFolder("/ignored")), overridden);
   EXPECT_TRUE(fs::is_directory(overridden));
 
   const auto coordinator = make();
-  EXPECT_EQ(coordinator.outputDirectory((dir / "local").string()), dir / "local");
+  EXPECT_EQ(coordinator.outputDirectory(ExportDeliveryDestination::localFolder((dir / "local").string())),
+            dir / "local");
   settings.defaultExportDirectoryPath = (dir / "configured").string();
-  EXPECT_EQ(coordinator.outputDirectory(std::string()), dir / "configured");
+  EXPECT_EQ(coordinator.outputDirectory(ExportDeliveryDestination::localFolder(std::string())), dir / "configured");
+  EXPECT_EQ(coordinator.outputDirectory(
+                ExportDeliveryDestination::externalAPI(ExternalAPIExportDestination::makeNew())),
+            dir / "configured");
   settings.defaultExportDirectoryPath.reset();
 
   ::kelvra::testing::ScopedEnv home("HOME", dir.path().c_str());
@@ -99,19 +135,29 @@ TEST_F(Coordinator, RunWritesEachFormatOncePrivately) {
   data.apps = {{"=cmd", 10, 1}};
   const auto results = coordinator.runExport(
       request, {ExportFormat::obsidian, ExportFormat::markdown, ExportFormat::csv, ExportFormat::markdown}, filters,
-      settings, (dir / "out").string(), nullptr);
+      settings, ExportDeliveryDestination::localFolder((dir / "out").string()), nullptr);
   ASSERT_EQ(results.size(), 3u);
   EXPECT_EQ(results[0].filename, "kelvra-export.csv");
   EXPECT_EQ(results[1].filename, "kelvra-export-markdown.md");
   EXPECT_EQ(results[2].filename, "kelvra-export-obsidian.md");
   EXPECT_EQ(results[2].format, ExportFormat::obsidian);
   for (const auto& result : results) {
-    EXPECT_EQ(result.localURL.parent_path(), dir / "out");
-    EXPECT_EQ(::kelvra::testing::permissionsOf(result.localURL), 0600u);
-    EXPECT_EQ(result.bytesDelivered, static_cast<std::int64_t>(fs::file_size(result.localURL)));
+    ASSERT_TRUE(result.localURL);
+    const fs::path file(*result.localURL);
+    EXPECT_EQ(result.kind, ExportDeliveryKind::localFolder);
+    EXPECT_EQ(file.parent_path(), dir / "out");
+    EXPECT_EQ(::kelvra::testing::permissionsOf(file), 0600u);
+    EXPECT_EQ(result.bytesDelivered, static_cast<std::int64_t>(fs::file_size(file)));
+    EXPECT_FALSE(result.endpointURL);
   }
-  EXPECT_NE(::kelvra::testing::readFile(results[0].localURL).find("'=cmd,10.000,1"), std::string::npos);
-  EXPECT_EQ(::kelvra::testing::readFile(results[2].localURL).rfind("---\n# kelvra Combined Export\n\nmetadata:", 0), 0u);
+  EXPECT_NE(::kelvra::testing::readFile(*results[0].localURL).find("'=cmd,10.000,1"), std::string::npos);
+  EXPECT_EQ(::kelvra::testing::readFile(*results[2].localURL).rfind("---\n# kelvra Combined Export\n\nmetadata:", 0), 0u);
+
+  // No destination given: the settings' delivery destination, then their folder.
+  settings.defaultExportDirectoryPath = (dir / "configured").string();
+  const auto fallback = coordinator.runExport(request, {ExportFormat::json}, filters, settings, std::nullopt, nullptr);
+  ASSERT_EQ(fallback.size(), 1u);
+  EXPECT_EQ(fs::path(*fallback[0].localURL), dir / "configured" / "kelvra-export.json");
 }
 
 TEST_F(Coordinator, ScreenExports) {
@@ -139,6 +185,147 @@ TEST_F(Coordinator, ScreenExports) {
   EXPECT_EQ(web.sections[1].headers, (std::vector<std::string>{"domain", "visit_count", "last_visit_time"}));
   EXPECT_EQ(browsing.domainLimit, 50);
   EXPECT_EQ(coordinator.exportReport(NavigationDestination::input, filters, settings).sections.size(), 6u);
+}
+
+TEST_F(Coordinator, RunToTheExternalAPISendsEachFormatInOrderAndWritesNothing) {
+  const auto coordinator = make(dir / "never");
+  const CombinedExportRequest request{{ExportSection::apps}, ExportFormat::csv, "kelvra-export", false};
+  const auto destination = api();
+  secrets.saveSecret("tok", destination.credentialID);
+  const auto results = coordinator.runExport(request, {ExportFormat::json, ExportFormat::csv}, filters, settings,
+                                             ExportDeliveryDestination::externalAPI(destination), nullptr);
+  ASSERT_EQ(sender.sent.size(), 2u);
+  EXPECT_EQ(sender.sent[0].file.relativePath, "kelvra-export.csv");
+  EXPECT_EQ(sender.sent[1].file.relativePath, "kelvra-export.json");
+  EXPECT_EQ(sender.sent[0].secret, "tok");
+  EXPECT_FALSE(sender.sent[0].isTest);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[1].kind, ExportDeliveryKind::externalAPI);
+  EXPECT_EQ(results[1].filename, "kelvra-export.json");
+  EXPECT_EQ(results[1].format, ExportFormat::json);
+  EXPECT_EQ(results[1].statusCode, 202);
+  EXPECT_EQ(results[1].endpointURL, "https://hooks.example.test/in");
+  EXPECT_EQ(results[1].bytesDelivered, static_cast<std::int64_t>(sender.sent[1].file.content.size()));
+  EXPECT_EQ(results[1].responseIdentifier, "req-1");
+  EXPECT_FALSE(results[1].localURL);
+  EXPECT_FALSE(fs::exists(dir / "never"));
+
+  // The delivery destination of the settings is used when none is passed.
+  sender.sent.clear();
+  settings.deliveryDestination = ExportDeliveryDestination::externalAPI(destination);
+  EXPECT_EQ(coordinator.runExport(request, {ExportFormat::yaml}, filters, settings, std::nullopt, nullptr).size(), 1u);
+  EXPECT_EQ(sender.sent.size(), 1u);
+}
+
+TEST_F(Coordinator, ExternalAPIRunFailures) {
+  const CombinedExportRequest request{{ExportSection::apps}, ExportFormat::csv, "kelvra-export", false};
+  const std::vector<ExportFormat> formats{ExportFormat::csv, ExportFormat::json, ExportFormat::yaml};
+  struct Case {
+    const char* name;
+    std::function<void(ExternalAPIExportDestination&, ExportCoordinator::Dependencies&)> arrange;
+    ExternalAPIExportError::Kind kind;
+    std::size_t sent;
+  };
+  const std::vector<Case> cases{
+      {"the first failure ends the run", [this](auto&, auto&) { sender.failAt = 1; },
+       ExternalAPIExportError::Kind::requestFailed, 1},
+      {"empty endpoint", [](auto& d, auto&) { d.endpointURLString = "  "; }, ExternalAPIExportError::Kind::invalidEndpoint,
+       0},
+      {"plain http without permission", [](auto& d, auto&) { d.endpointURLString = "http://hooks.example.test/in"; },
+       ExternalAPIExportError::Kind::insecureEndpoint, 0},
+      {"no credential store", [](auto&, auto& deps) { deps.externalAPICredentialStore = nullptr; },
+       ExternalAPIExportError::Kind::invalidConfiguration, 0},
+      {"secret store failure", [this](auto&, auto&) { secrets.failNextWith(-1); }, ExternalAPIExportError::Kind::keychain,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sender = FakeSender();
+    auto destination = api();
+    secrets.saveSecret("tok", destination.credentialID);
+    auto dependencies = make().dependencies();
+    c.arrange(destination, dependencies);
+    const ExportCoordinator coordinator(dependencies);
+    try {
+      coordinator.runExport(request, formats, filters, settings, ExportDeliveryDestination::externalAPI(destination),
+                            nullptr);
+      ADD_FAILURE() << "no error";
+    } catch (const ExternalAPIExportError& error) {
+      EXPECT_EQ(error.kind(), c.kind) << error.description();
+    }
+    EXPECT_EQ(sender.sent.size(), c.sent);
+  }
+  try {
+    auto destination = api();
+    destination.endpointURLString = "";
+    make().runExport(request, formats, filters, settings, ExportDeliveryDestination::externalAPI(destination), nullptr);
+    ADD_FAILURE();
+  } catch (const ExternalAPIExportError& error) {
+    EXPECT_EQ(error.description(), "External API endpoint is invalid: missing URL");
+  }
+}
+
+TEST_F(Coordinator, ConnectionTestSendsTheSmallJSONFile) {
+  const auto coordinator = make(dir / "never");
+  auto destination = api();
+  destination.customHeaders = {{"h1", "  ", "  ", true}};
+  secrets.saveSecret("tok", destination.credentialID);
+  const auto response = coordinator.testAPIConnection(destination);
+  EXPECT_EQ(response.statusCode, 201);
+  ASSERT_EQ(sender.sent.size(), 1u);
+  const auto& sent = sender.sent[0];
+  EXPECT_TRUE(sent.isTest);
+  EXPECT_EQ(sent.secret, "tok");
+  EXPECT_EQ(sent.file.content, R"({"source":"kelvra","test":true})");
+  EXPECT_EQ(sent.file.relativePath, "kelvra-api-test.json");
+  EXPECT_EQ(sent.file.fileName(), "kelvra-api-test.json");
+  ASSERT_TRUE(sent.file.format);
+  EXPECT_EQ(sent.file.format->id, "kelvra-api-test");
+  EXPECT_EQ(sent.file.format->defaultSortKey, "kelvra API Test");
+  EXPECT_EQ(sent.file.contentType, "application/json");
+  const std::string prefix = "kelvra-api-test-";
+  ASSERT_EQ(sent.file.id.rfind(prefix, 0), 0u);
+  EXPECT_EQ(sent.file.id.size(), prefix.size() + 36);
+  EXPECT_EQ(sent.file.id.find_first_of("abcdef", prefix.size()), std::string::npos);
+  // The normalised destination goes out: the blank header row is dropped.
+  EXPECT_TRUE(sent.destination.customHeaders.empty());
+  EXPECT_EQ(sent.destination.endpointURLString, "https://hooks.example.test/in");
+  EXPECT_FALSE(fs::exists(dir / "never"));
+
+  destination.authMode = ExternalAPIAuthMode::apiKeyHeader;
+  destination.apiKeyHeaderName = " ";
+  EXPECT_THROW(coordinator.testAPIConnection(destination), ExternalAPIExportError);
+  EXPECT_EQ(sender.sent.size(), 1u);
+}
+
+TEST(ExportKitRun, WritesThroughTheCallersWriterAndReportsTheEnginesFailure) {
+  const auto record = testing::sampleCombinedRecord();
+  auto memory = std::make_shared<ExportKit::InMemoryExportFileSystem>();
+  ExportKit::ExportFileWriter writer;
+  writer.fileSystem = memory;
+  const fs::path folder("/exports");
+  const auto written =
+      exportRecordWithExportKit(record, {ExportFormat::obsidian, ExportFormat::markdown, ExportFormat::markdown}, "base",
+                                folder, writer);
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0], std::make_pair(ExportFormat::markdown, folder / "base-markdown.md"));
+  EXPECT_EQ(written[1], std::make_pair(ExportFormat::obsidian, folder / "base-obsidian.md"));
+  EXPECT_EQ(memory->files.at(folder / "base-obsidian.md"), renderExportRecord(record, ExportFormat::obsidian).content);
+
+  memory->failingWrites.insert(folder / "base.json");
+  try {
+    exportRecordWithExportKit(record, {ExportFormat::json}, "base", folder, writer);
+    FAIL();
+  } catch (const ExportError& error) {
+    EXPECT_EQ(error.kind(), ExportError::Kind::writeFailed);
+    EXPECT_EQ(error.path(), "/exports/base.json");
+    const std::string what = error.what();
+    EXPECT_EQ(what.rfind("Failed to write export at /exports/base.json. ", 0), 0u) << what;
+    // The engine's failure description: the file system's own error text.
+    EXPECT_NE(what.find("Input/output error"), std::string::npos) << what;
+  }
+  EXPECT_THROW(exportRecordWithExportKit(record, {}, "base", folder, writer), ExportError);
+  EXPECT_ANY_THROW(exportRecordWithExportKit(record, {ExportFormat::csv}, "../escape", folder, writer));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ class FakeExportDataService : public EmptyScreenTimeDataService {
  public:
   DashboardSummary fetchDashboardSummary(const FilterSnapshot&) override { check(); return summary; }
   std::vector<TrendPoint> fetchTrend(const FilterSnapshot&) override { check(); return trend; }
-  std::vector<AppUsageSummary> fetchTopApps(const FilterSnapshot&, int limit) override { check(); lastLimit = limit; return apps; }
+  std::vector<AppUsageSummary> fetchTopApps(const FilterSnapshot& filters, int limit) override { check(); lastLimit = limit; appFilters = filters; return apps; }
   std::vector<CategoryUsageSummary> fetchTopCategories(const FilterSnapshot&, int limit) override { check(); categoryLimit = limit; return categories; }
   std::vector<SessionBucket> fetchSessionBuckets(const FilterSnapshot&) override { check(); return buckets; }
   std::vector<HeatmapCell> fetchHeatmap(const FilterSnapshot&) override { check(); return heatmap; }
@@ -43,6 +43,7 @@ class FakeExportDataService : public EmptyScreenTimeDataService {
   int categoryLimit = 0;
   int rawSessionFetches = 0;
   FilterSnapshot previousFilters;
+  FilterSnapshot appFilters;
   DashboardSummary summary;
   std::vector<TrendPoint> trend;
   std::vector<AppUsageSummary> apps;

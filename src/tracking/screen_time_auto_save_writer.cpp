@@ -159,16 +159,36 @@ void ScreenTimeAutoSaveWriter::writeNow() {
         if (canonicalPath) inputs.canonicalDatabasePath = canonicalPath();
         writeScreenTimeSnapshot(inputs, *source);
       },
-      [this, started] {
-        // The formatted auto-export would follow here; it belongs to the export subsystems.
-        PerfTrace::end("ScreenTimeAutoSaveWriter.writeNow", started);
-        m_isWriting = false;
-        Q_EMIT writeCycleFinished();
-        if (m_needsWriteAfterCurrent) {
-          m_needsWriteAfterCurrent = false;
-          requestWrite();
-        }
-      });
+      [this, generationTime = inputs.now, started] { afterSnapshot(generationTime, started); });
+}
+
+void ScreenTimeAutoSaveWriter::afterSnapshot(Clock::TimePoint generationTime, double started) {
+  // A newer write is on its way; that cycle exports the fresher data.
+  if (m_needsWriteAfterCurrent) {
+    PerfTrace::log("ScreenTimeAutoSaveWriter.formattedAutoExport deferred: newer write requested");
+    finishCycle(started);
+    return;
+  }
+  if (m_deps.shouldRunFormattedAutoExport && m_deps.formattedAutoExport && m_deps.shouldRunFormattedAutoExport()) {
+    m_deps.runInBackground(
+        [exportFormatted = m_deps.formattedAutoExport, generationTime] {
+          DataAccessContext::withScope(DataAccessScope::background("formatted-auto-export"),
+                                       [&] { exportFormatted(generationTime); });
+        },
+        [this, started] { finishCycle(started); });
+    return;
+  }
+  finishCycle(started);
+}
+
+void ScreenTimeAutoSaveWriter::finishCycle(double started) {
+  PerfTrace::end("ScreenTimeAutoSaveWriter.writeNow", started);
+  m_isWriting = false;
+  Q_EMIT writeCycleFinished();
+  if (m_needsWriteAfterCurrent) {
+    m_needsWriteAfterCurrent = false;
+    requestWrite();
+  }
 }
 
 }  // namespace kelvra

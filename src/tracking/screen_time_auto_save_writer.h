@@ -44,6 +44,12 @@ class ScreenTimeAutoSaveWriter final : public QObject {
     // Runs `work` off the main thread, then `done` on it. Empty: a thread-pool
     // runner inside the background data-access scope "screen-time-autosave".
     BackgroundRunner runInBackground;
+    // The formatted auto-export that may follow a snapshot: the gate is asked
+    // on the main thread, the export runs through runInBackground inside the
+    // scope "formatted-auto-export", and the cycle ends when it is done.
+    // Either one empty: no export.
+    std::function<bool()> shouldRunFormattedAutoExport;
+    std::function<void(Clock::TimePoint generationTime)> formattedAutoExport;
   };
 
   static constexpr double kDebounceInterval = 10.0;
@@ -73,6 +79,8 @@ class ScreenTimeAutoSaveWriter final : public QObject {
  private:
   void scheduleRefreshTimer();
   void scheduleDayChange();
+  void afterSnapshot(Clock::TimePoint generationTime, double started);
+  void finishCycle(double started);
 
   Dependencies m_deps;
   Clock::TimePoint m_launchDate;

@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "base/data_access.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvra {
@@ -42,6 +43,14 @@ class WriterTest : public ::testing::Test {
       }
       jobs.push_back({std::move(work), std::move(done)});
     };
+    deps.shouldRunFormattedAutoExport = [this] {
+      ++gateAsks;
+      return gateOpen;
+    };
+    deps.formattedAutoExport = [this](Clock::TimePoint generationTime) {
+      exportTimes.push_back(generationTime);
+      exportScope = describeScope(DataAccessContext::current());
+    };
     writer = std::make_unique<ScreenTimeAutoSaveWriter>(std::move(deps));
     QObject::connect(writer.get(), &ScreenTimeAutoSaveWriter::writeCycleFinished, [this] { ++finishedCycles; });
   }
@@ -68,6 +77,10 @@ class WriterTest : public ::testing::Test {
   std::shared_ptr<EmptySource> source = std::make_shared<EmptySource>();
   int finishedCycles = 0;
   bool autoFinish = false;
+  int gateAsks = 0;
+  bool gateOpen = false;
+  std::vector<Clock::TimePoint> exportTimes;
+  std::string exportScope;
 };
 
 TEST_F(WriterTest, IgnoresRequestsBeforeStart) {
@@ -144,6 +157,40 @@ TEST_F(WriterTest, RequestsDuringACycleFoldIntoOneMore) {
   advance(60);
   EXPECT_FALSE(cycleRunning());
   EXPECT_EQ(finishedCycles, 2);
+}
+
+TEST_F(WriterTest, FormattedAutoExportFollowsTheSnapshotUnlessANewerWriteWaits) {
+  writer->start(source);
+  jobs.pop_front();
+  advance(30);
+  finishCycle();  // gate closed: the cycle ends with the snapshot
+  EXPECT_EQ(gateAsks, 1);
+  EXPECT_TRUE(exportTimes.empty());
+  EXPECT_FALSE(cycleRunning());
+
+  gateOpen = true;
+  writer->requestWrite(0);
+  advance(0);
+  const auto generation = clock.now();
+  finishCycle();  // the snapshot; the export is queued and the cycle waits for it
+  EXPECT_TRUE(cycleRunning());
+  EXPECT_EQ(finishedCycles, 1);
+  ASSERT_EQ(jobs.size(), 1u);
+  finishCycle();
+  EXPECT_EQ(exportTimes, std::vector<Clock::TimePoint>{generation});
+  EXPECT_EQ(exportScope, "background:formatted-auto-export");
+  EXPECT_FALSE(cycleRunning());
+  EXPECT_EQ(finishedCycles, 2);
+
+  // A request during the cycle: no gate, no export; the follow-up cycle has them.
+  writer->requestWrite(0);
+  advance(0);
+  writer->requestWrite();
+  finishCycle();
+  EXPECT_EQ(gateAsks, 2);
+  EXPECT_EQ(exportTimes.size(), 1u);
+  EXPECT_FALSE(cycleRunning());
+  EXPECT_TRUE(jobs.empty());
 }
 
 TEST_F(WriterTest, RefreshTimerFollowsTheSetting) {

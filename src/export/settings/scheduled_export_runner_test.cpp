@@ -1,5 +1,4 @@
 #include "export/settings/scheduled_export_runner.h"
-#include "export/settings/screen_time_auto_save_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -106,66 +105,4 @@ TEST(ScheduledExportRunner, FolderOverride) {
             std::filesystem::path("  "));
   EXPECT_FALSE(runner.outputDirectoryOverride(
       ExportDeliveryDestination::externalAPI(ExternalAPIExportDestination::makeNew())));
-}
-
-namespace {
-
-class FakeRenderer : public FormattedAutoExportRendering {
- public:
-  std::vector<std::pair<FilterSnapshot, ExportFormat>> calls;
-  std::string render(const std::vector<ExportSection>&, ExportFormat format,
-                     const FilterSnapshot& filters, const ExportSettings&) override {
-    calls.emplace_back(filters, format);
-    return "content " + rawValue(format);
-  }
-};
-
-}  // namespace
-
-TEST(ScreenTimeAutoSaveWriter, GateWriteAndOwnFilesOnlyCleanup) {
-  TempDir dir;
-  InMemoryPreferencesStore preferences;
-  FakeRenderer renderer;
-  ScreenTimeAutoSaveWriter writer(preferences, dir.path() / "Downloads", renderer);
-  EXPECT_FALSE(writer.shouldRunFormattedAutoExport());
-
-  ExportSettings settings;
-  settings.autoSaveFormattedExportEnabled = true;
-  settings.autoSaveExportFormat = ExportFormat::csv;
-  settings.autoSaveExportSections = ExportSectionSelection{{ExportSection::apps}};
-  settings.autoSaveFilenameTemplate = " .. ";
-  settings.defaultExportDirectoryPath = (dir.path() / "out").string();
-  settings.deliveryDestination = ExportDeliveryDestination::externalAPI(ExternalAPIExportDestination::makeNew());
-  ASSERT_TRUE(settings.save(preferences));
-  EXPECT_FALSE(writer.shouldRunFormattedAutoExport());  // no range
-  settings.autoSaveRelativeDateRange = RelativeDateRange::last7Days;
-  ASSERT_TRUE(settings.save(preferences));
-  EXPECT_TRUE(writer.shouldRunFormattedAutoExport());
-
-  const auto now = utc(2025, 3, 5, 14);
-  writer.formattedAutoExport(now);
-  const auto out = dir.path() / "out";
-  EXPECT_EQ(readFile(out / "screen-time-auto.csv"), "content csv");
-  EXPECT_EQ(renderer.calls.at(0).first.startDate, utc(2025, 2, 26));
-  EXPECT_EQ(renderer.calls.at(0).first.endDate, now);
-
-  // The user's own same-named file is never deleted; ours is.
-  writeFile(out / "screen-time-auto.json", "user data");
-  settings.autoSaveExportFormat = ExportFormat::markdown;
-  ASSERT_TRUE(settings.save(preferences));
-  writer.formattedAutoExport(now);
-  EXPECT_TRUE(std::filesystem::exists(out / "screen-time-auto.md"));
-  EXPECT_FALSE(std::filesystem::exists(out / "screen-time-auto.csv"));
-  EXPECT_EQ(readFile(out / "screen-time-auto.json"), "user data");
-  settings.autoSaveExportFormat = ExportFormat::obsidian;
-  ASSERT_TRUE(settings.save(preferences));
-  writer.formattedAutoExport(now);
-  EXPECT_EQ(readFile(out / "screen-time-auto.md"), "content obsidian");
-
-  // A folder that cannot be created leaves the earlier file alone.
-  writeFile(dir.path() / "blocker", "x");
-  settings.defaultExportDirectoryPath = (dir.path() / "blocker" / "sub").string();
-  ASSERT_TRUE(settings.save(preferences));
-  EXPECT_NO_THROW(writer.formattedAutoExport(now));
-  EXPECT_EQ(readFile(out / "screen-time-auto.md"), "content obsidian");
 }

@@ -1,9 +1,8 @@
-#include "export/settings/screen_time_auto_save_writer.h"
+#include "export/formatted_auto_exporter.h"
 
 #include <algorithm>
 #include <system_error>
 
-#include "base/atomic_file.h"
 #include "base/data_access.h"
 #include "base/log.h"
 #include "base/perf_trace.h"
@@ -15,12 +14,16 @@ constexpr const char* kLabel = "ScreenTimeAutoSaveWriter.formattedAutoExport";
 
 }  // namespace
 
-ScreenTimeAutoSaveWriter::ScreenTimeAutoSaveWriter(PreferencesStore& preferences,
-                                                   std::filesystem::path defaultFolder,
-                                                   FormattedAutoExportRendering& renderer)
-    : m_preferences(preferences), m_defaultFolder(std::move(defaultFolder)), m_renderer(renderer) {}
+FormattedAutoExporter::FormattedAutoExporter(PreferencesStore& preferences,
+                                             ExportCoordinator::Dependencies coordinator)
+    : m_preferences(preferences), m_coordinator(std::move(coordinator)) {
+  m_coordinator.outputDirectoryOverride.reset();
+  m_coordinator.externalAPIClient = nullptr;
+  m_coordinator.externalAPICredentialStore = nullptr;
+  m_coordinator.loadSettings = [&preferences] { return ExportSettings::load(preferences); };
+}
 
-bool ScreenTimeAutoSaveWriter::shouldRunFormattedAutoExport() const {
+bool FormattedAutoExporter::shouldRunFormattedAutoExport() const {
   const auto settings = ExportSettings::load(m_preferences);
   if (settings.autoSaveFormattedExportEnabled != true) {
     PerfTrace::log(std::string(kLabel) + " skipped: not explicitly enabled");
@@ -34,7 +37,7 @@ bool ScreenTimeAutoSaveWriter::shouldRunFormattedAutoExport() const {
   return true;
 }
 
-void ScreenTimeAutoSaveWriter::formattedAutoExport(ExportDate generationTime) {
+void FormattedAutoExporter::formattedAutoExport(ExportDate generationTime) {
   DataAccessContext::ScopedDataAccess scope(DataAccessScope::background("formatted-auto-export"));
   const double start = PerfTrace::begin(kLabel);
   try {
@@ -47,7 +50,7 @@ void ScreenTimeAutoSaveWriter::formattedAutoExport(ExportDate generationTime) {
   PerfTrace::end(kLabel, start);
 }
 
-void ScreenTimeAutoSaveWriter::exportBody(ExportDate generationTime) {
+void FormattedAutoExporter::exportBody(ExportDate generationTime) {
   const auto settings = ExportSettings::load(m_preferences);
   const auto [start, end] =
       dateRange(settings.autoSaveRelativeDateRange.value_or(RelativeDateRange::today), generationTime);
@@ -67,27 +70,24 @@ void ScreenTimeAutoSaveWriter::exportBody(ExportDate generationTime) {
     return;
   }
   const auto format = settings.autoSaveExportFormat.value_or(ExportFormat::csv);
-  const std::string content = m_renderer.render(sections, format, filters, settings);
 
-  const std::filesystem::path folder = settings.defaultExportDirectoryPath
-                                           ? std::filesystem::path(*settings.defaultExportDirectoryPath)
-                                           : m_defaultFolder / "kelvra Exports";
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error || !std::filesystem::is_directory(folder))
-    throw std::runtime_error("Could not create export directory at " + folder.string() + ".");
-  const auto file = folder / (baseName + "." + fileExtension(format));
+  const ExportCoordinator coordinator(m_coordinator);
+  const CombinedExportRequest request{sections, format, baseName, false};
+  const auto [record, fileName] = coordinator.buildCombinedExport(request, filters, settings, nullptr);
+  const auto folder = coordinator.outputDirectory(std::nullopt);
   // Remember before writing, so a crash in between cannot orphan the file.
+  const auto expected = folder / (fileName + "." + fileExtension(format));
   auto written = m_preferences.stringListValue(kWrittenFilesKey).value_or(std::vector<std::string>{});
-  if (std::find(written.begin(), written.end(), file.string()) == written.end()) {
-    written.push_back(file.string());
+  if (std::find(written.begin(), written.end(), expected.string()) == written.end()) {
+    written.push_back(expected.string());
     m_preferences.setStringList(kWrittenFilesKey, written);
   }
-  writeFileAtomically(file, content);
-  removeOtherFormatFiles(file, baseName);
+  const auto files = exportRecordWithExportKit(record, {format}, fileName, folder, privateExportFileWriter());
+  if (files.empty()) throw ExportError::unsupportedDestination();
+  removeOtherFormatFiles(files.front().second, baseName);
 }
 
-void ScreenTimeAutoSaveWriter::removeOtherFormatFiles(const std::filesystem::path& written,
+void FormattedAutoExporter::removeOtherFormatFiles(const std::filesystem::path& written,
                                                       const std::string& baseName) {
   auto remembered =
       m_preferences.stringListValue(kWrittenFilesKey).value_or(std::vector<std::string>{});
