@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "export/settings/keychain_credential_store.h"
+#include "export/settings/loopback_http_server.h"
 #include "export/settings/qt_network_http_transport.h"
 #include "export/settings/scheduled_export_runner_service.h"
 #include "tests/support/temp_dir.h"
@@ -18,69 +19,8 @@ using namespace kelvra;
 
 namespace {
 
-struct SeenRequest {
-  std::string method, path, body;
-  std::map<std::string, std::string> headers;  // lower-cased names
-};
-
-// A minimal HTTP/1.1 server on 127.0.0.1 that answers from a script and
-// closes each connection.
-class LoopbackServer : public QObject {
- public:
-  std::deque<std::string> script;  // full raw answers
-  std::vector<SeenRequest> seen;
-
-  LoopbackServer() {
-    EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
-    QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
-          buffer->append(socket->readAll());
-          const auto end = buffer->indexOf("\r\n\r\n");
-          if (end < 0) return;
-          SeenRequest request;
-          const auto head = QString::fromLatin1(buffer->left(end)).split(QStringLiteral("\r\n"));
-          const auto first = head.front().split(QLatin1Char(' '));
-          request.method = first.value(0).toStdString();
-          request.path = first.value(1).toStdString();
-          int length = 0;
-          for (qsizetype i = 1; i < head.size(); ++i) {
-            const auto colon = head[i].indexOf(QLatin1Char(':'));
-            const auto name = head[i].left(colon).trimmed().toLower().toStdString();
-            const auto value = head[i].mid(colon + 1).trimmed().toStdString();
-            request.headers[name] = value;
-            if (name == "content-length") length = std::stoi(value);
-          }
-          if (buffer->size() < end + 4 + length) return;
-          request.body = buffer->mid(end + 4, length).toStdString();
-          seen.push_back(request);
-          std::string answer = "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n";
-          if (!script.empty()) {
-            answer = script.front();
-            script.pop_front();
-          }
-          socket->write(answer.data(), static_cast<qint64>(answer.size()));
-          socket->disconnectFromHost();
-          buffer->clear();
-        });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      }
-    });
-  }
-  std::string url(const std::string& path = "/hook") const {
-    return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + path;
-  }
-
- private:
-  QTcpServer m_server;
-};
-
-std::string answer(int status, const std::string& body = "",
-                   const std::string& extraHeaders = "") {
-  return "HTTP/1.1 " + std::to_string(status) + " X\r\nConnection: close\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
-}
+using kelvra::testing::answer;
+using kelvra::testing::LoopbackServer;
 
 ExportKit::PlannedExportFile jsonFile() {
   ExportKit::PlannedExportFile file;

@@ -1,6 +1,5 @@
 #include "export/settings/scheduled_export_runner_service.h"
 
-#include <QThreadPool>
 
 namespace kelvra {
 
@@ -8,7 +7,12 @@ ScheduledExportRunnerService::ScheduledExportRunnerService(ScheduledExportRunner
                                                            ExportScheduleStore& store,
                                                            ScheduledExportPerforming& performer,
                                                            QObject* parent)
-    : QObject(parent), m_runner(runner), m_store(store), m_performer(performer) {}
+    : QObject(parent), m_runner(runner), m_store(store), m_performer(performer) {
+  // One run at a time is the runner's rule; one thread is all it needs.
+  m_pool.setMaxThreadCount(1);
+}
+
+ScheduledExportRunnerService::~ScheduledExportRunnerService() { m_pool.waitForDone(); }
 
 void ScheduledExportRunnerService::start() {
   if (m_timer) return;
@@ -34,7 +38,7 @@ void ScheduledExportRunnerService::launch(const ExportSchedule& schedule) {
   if (!job) return;
   QPointer<ScheduledExportRunnerService> self(this);
   ScheduledExportPerforming* performer = &m_performer;
-  QThreadPool::globalInstance()->start([self, performer, job = std::move(*job)] {
+  m_pool.start([self, performer, job = std::move(*job)] {
     std::vector<ExportDeliveryResult> results;
     std::optional<std::string> error;
     try {

@@ -1,11 +1,14 @@
 #pragma once
 
 // The scheduled runner as a Qt service: checks every 60 seconds on the main
-// thread and runs a due export on the thread pool, recording the outcome
-// back on the main thread. Started once by the shell; never stopped.
+// thread and runs a due export on a worker thread of its own, recording the
+// outcome back on the main thread. Started once by the shell; never stopped.
+// Destroying it waits for a run in progress, so the performer it was given
+// is never used after it is gone.
 
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "export/settings/scheduled_export_runner.h"
@@ -20,6 +23,7 @@ class ScheduledExportRunnerService : public QObject {
 
   ScheduledExportRunnerService(ScheduledExportRunner& runner, ExportScheduleStore& store,
                                ScheduledExportPerforming& performer, QObject* parent = nullptr);
+  ~ScheduledExportRunnerService() override;
 
   // Arms the timer and checks once; a second call does nothing.
   void start();
@@ -38,6 +42,7 @@ class ScheduledExportRunnerService : public QObject {
   ExportScheduleStore& m_store;
   ScheduledExportPerforming& m_performer;
   QTimer* m_timer = nullptr;
+  QThreadPool m_pool;
 };
 
 }  // namespace kelvra

@@ -1,0 +1,19 @@
+#include "export/service/scheduled_export_performer.h"
+
+#include "base/data_access.h"
+
+namespace kelvra {
+
+std::vector<ExportDeliveryResult> ScheduledExportCoordinatorPerformer::runExport(const ScheduledExportJob& job) {
+  return DataAccessContext::withScope(DataAccessScope::background("scheduled-export"), [&] {
+    auto dependencies = m_coordinator;
+    dependencies.outputDirectoryOverride = job.outputDirectoryOverride;
+    const ExportCoordinator coordinator(std::move(dependencies));
+    const CombinedExportRequest request{job.sections.sections,
+                                        job.formats.empty() ? job.schedule.format : job.formats.front(),
+                                        job.baseFilename, job.includeTimestamp};
+    return coordinator.runExport(request, job.formats, job.filters, job.settings, job.destination, nullptr);
+  });
+}
+
+}  // namespace kelvra
