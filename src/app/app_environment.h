@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "blocking/blocking_rule_storing.h"
+#include "export/export_coordinator.h"
 #include "store/screen_time_data_serving.h"
 #include "web_history/browsing_history_serving.h"
 
@@ -26,6 +27,8 @@ struct AppEnvironment {
   std::shared_ptr<ScreenTimeDataServing> dataService;
   std::shared_ptr<web_history::BrowsingHistoryServing> browsingHistoryService;
   std::shared_ptr<BlockingRuleStoring> blockingRuleStore;
+  // Synchronous: screens call it from a worker, never the main thread.
+  std::shared_ptr<ExportCoordinating> exportCoordinator;
   FeatureFlags featureFlags;
 };
 

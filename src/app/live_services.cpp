@@ -1,5 +1,6 @@
 #include "app/live_services.h"
 
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "blocking/website_access_poller.h"
 #include "categories/app_categorizer.h"
 #include "categories/category_mapping_store.h"
+#include "export/service/export_services.h"
 #include "input/active_app_capture_context.h"
 #include "input/input_tracking_services.h"
 #include "platform/input_capture/input_capture_source.h"
@@ -86,6 +88,20 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
       m_preferences(std::move(preferences)),
       m_liveData(std::move(liveData)),
       m_blockingQueue(std::make_shared<SerialQueue>(QStringLiteral("kelvra.blocking-policy"))) {
+  ExportServices::Options exports;
+  exports.dataService = m_liveData;
+  exports.browsingService =
+      std::make_shared<web_history::SQLiteBrowsingHistoryService>(web_history::makeLiveBrowsingHistoryService());
+  // Names come from the registry's index of desktop entries; unknown ids
+  // fall back to the recorded name. Looked up at export time, after the
+  // tracking graph that owns the registry exists.
+  exports.appDisplayName = [this](const std::string& id) {
+    const auto entry = m_tracking ? m_tracking->appRegistry().entry(id) : std::nullopt;
+    return entry ? entry->name : std::string();
+  };
+  exports.preferences = m_preferences;
+  m_exports = std::make_unique<ExportServices>(std::move(exports));
+
   AppBlockingEventDispatcher::Dependencies dispatch;
   dispatch.preferences = m_preferences;
   dispatch.queue = m_blockingQueue;
@@ -104,6 +120,8 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   trackingOptions.dataService = m_liveData;
   trackingOptions.preferences = m_preferences;
   trackingOptions.blockingDispatcher = m_dispatchAdapter.get();
+  trackingOptions.shouldRunFormattedAutoExport = m_exports->shouldRunFormattedAutoExport();
+  trackingOptions.formattedAutoExport = m_exports->formattedAutoExport();
   m_tracking = std::make_unique<TrackingServices>(trackingOptions);
 
   auto store = std::make_shared<const BlockRuleStore>();
@@ -144,6 +162,11 @@ LiveServices::~LiveServices() {
   m_appBlockWatcher.reset();
   m_input.reset();
   m_inputCapture.reset();
+  // A snapshot cycle may still be exporting on the pool; let it end before
+  // the exports it calls go away. The scheduled runner waits for its own run.
+  m_tracking.reset();
+  QThreadPool::globalInstance()->waitForDone(3000);
+  m_exports.reset();
 }
 
 std::shared_ptr<const platform::AppRegistry> LiveServices::appRegistry() const {
@@ -192,6 +215,8 @@ void LiveServices::registerWith(KelvraApp& app) {
                          }});
   services.addStartStep({"start tracking", [this] { m_tracking->start(); }});
   services.addStartStep({"start the periodic data refresh", [&app] { app.startPeriodicDataRefresh(); }});
+  // Never stopped: schedules run until the process ends, also in the demo.
+  services.addStartStep({"start the scheduled export runner", [this] { m_exports->start(); }});
   services.addStartStep({"start the website-access event source", [this] { m_websiteSource->start(); }});
   services.addStartStep({"start the app-block activation watcher", [this] { m_appBlockWatcher->start(); }});
   services.addStartStep({"reconcile domain blocks", [] {

@@ -19,6 +19,7 @@ class AppBlockActivationWatcher;
 class AppBlockNoticeWindowController;
 class AppBlockNoticeWindowPresenter;
 class XcbAppController;
+class ExportServices;
 
 namespace platform {
 class InputCaptureSource;
@@ -42,6 +43,8 @@ class LiveServices : public QObject {
 
   // The installed applications (desktop entries), shared with the views.
   std::shared_ptr<const platform::AppRegistry> appRegistry() const;
+  // Exports: the live coordinator, schedules, HTTP delivery, auto-export.
+  ExportServices& exportServices() { return *m_exports; }
 
   // Adds every start and stop step to the application's table.
   void registerWith(KelvraApp& app);
@@ -55,6 +58,8 @@ class LiveServices : public QObject {
   std::shared_ptr<PreferencesStore> m_preferences;
   std::shared_ptr<ScreenTimeDataServing> m_liveData;
   std::shared_ptr<SerialQueue> m_blockingQueue;
+  // Built before tracking: the snapshot writer runs its auto-export.
+  std::unique_ptr<ExportServices> m_exports;
   std::unique_ptr<AppBlockingEventDispatcher> m_dispatcher;
   std::unique_ptr<BlockingDispatchAdapter> m_dispatchAdapter;
   std::unique_ptr<TrackingServices> m_tracking;

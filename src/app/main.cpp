@@ -30,6 +30,7 @@
 #include "blocking/block_policy_engine.h"
 #include "blocking/block_rule_store.h"
 #include "demo/demo_blocking_rule_store.h"
+#include "export/service/export_services.h"
 #include "demo/demo_browsing_history_service.h"
 #include "demo/demo_screen_time_data_service.h"
 #include "web_history/web_history_services.h"
@@ -151,15 +152,6 @@ int main(int argc, char* argv[]) {
                         SQLiteScreenTimeDataService::environmentOverridePath(), liveDependencies))
                   : std::make_shared<EmptyScreenTimeDataService>();
   auto blockRules = std::make_shared<const BlockRuleStore>();
-  const AppEnvironment live{
-      AppMode::live, liveData,
-      std::make_shared<web_history::SQLiteBrowsingHistoryService>(web_history::makeLiveBrowsingHistoryService()),
-      std::make_shared<LiveBlockingRuleStore>(blockRules)};
-  // Sample data anchored to this moment, touching no file.
-  const AppEnvironment demo{
-      AppMode::demo,
-      DemoScreenTimeDataService::makeDemo(std::shared_ptr<const Clock>(&clock, [](const Clock*) {}), calendar),
-      std::make_shared<DemoBrowsingHistoryService>(calendar), std::make_shared<DemoBlockingRuleStore>(clock.now())};
 
   // Background services always work on live data; self-tests and screenshots
   // start none of them.
@@ -169,6 +161,27 @@ int main(int argc, char* argv[]) {
     liveServices = std::make_unique<LiveServices>(preferences, liveData);
     registry = liveServices->appRegistry();
   }
+
+  auto liveBrowsing =
+      std::make_shared<web_history::SQLiteBrowsingHistoryService>(web_history::makeLiveBrowsingHistoryService());
+  // Sample data anchored to this moment, touching no file.
+  auto demoData = DemoScreenTimeDataService::makeDemo(std::shared_ptr<const Clock>(&clock, [](const Clock*) {}), calendar);
+  auto demoBrowsing = std::make_shared<DemoBrowsingHistoryService>(calendar);
+  // Without live services (self-test, screenshot) exports have no network or secrets.
+  const auto coordinatorFor = [&](ScreenTimeDataServing* data,
+                                  web_history::BrowsingHistoryServing* browsing) -> std::shared_ptr<ExportCoordinating> {
+    if (liveServices) return liveServices->exportServices().makeCoordinator(data, browsing);
+    ExportCoordinator::Dependencies dependencies;
+    dependencies.dataService = data;
+    dependencies.browsingService = browsing;
+    dependencies.appDisplayName = [](const std::string& name) { return name; };
+    return std::make_shared<ExportCoordinator>(std::move(dependencies));
+  };
+  const AppEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
+                            liveServices ? std::shared_ptr<ExportCoordinating>(liveServices->exportServices().coordinator())
+                                         : coordinatorFor(liveData.get(), liveBrowsing.get())};
+  const AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, std::make_shared<DemoBlockingRuleStore>(clock.now()),
+                            coordinatorFor(demoData.get(), demoBrowsing.get())};
 
   kit::AppIconProvider iconProvider(registry);
   GlobalFilterStore filters(clock, calendar);

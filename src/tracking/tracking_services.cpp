@@ -48,6 +48,8 @@ TrackingServices::TrackingServices(Options options, QObject* parent)
   writer.prepareDatabase = prepareScreenTimeDatabase;
   writer.canonicalDatabasePath = canonicalScreenTimeDatabasePath;
   writer.snapshotFile = screenTimeSnapshotFilePath();
+  writer.shouldRunFormattedAutoExport = m_options.shouldRunFormattedAutoExport;
+  writer.formattedAutoExport = m_options.formattedAutoExport;
   m_writer = std::make_unique<ScreenTimeAutoSaveWriter>(std::move(writer));
   connect(m_tracker.get(), &ActiveAppTracker::activeAppTrackerDidRecordSession, m_writer.get(),
           &ScreenTimeAutoSaveWriter::onSessionRecorded);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 #include "tracking/active_app_tracker.h"
@@ -28,6 +29,9 @@ class TrackingServices final : public QObject {
     std::shared_ptr<ScreenTimeDataServing> dataService;     // required
     std::shared_ptr<PreferencesStore> preferences;           // standardPreferences() when null
     AppBlockingEventDispatching* blockingDispatcher = nullptr;  // none until block policy exists
+    // The formatted auto-export after each snapshot; none when empty.
+    std::function<bool()> shouldRunFormattedAutoExport;
+    std::function<void(Clock::TimePoint generationTime)> formattedAutoExport;
   };
 
   explicit TrackingServices(Options options, QObject* parent = nullptr);
