@@ -19,6 +19,8 @@ TEST(ExportPreview, PlansTheFilesARunWouldWrite) {
   EXPECT_FALSE(preview.files[1].isTruncated);
   EXPECT_EQ(preview.files[1].omittedSizeLabel, "0 B");
   EXPECT_EQ(preview.totalRecordCount, 1);
+  EXPECT_EQ(preview.renderedRecordCount, 1);
+  EXPECT_TRUE(preview.warnings.empty());
   EXPECT_THROW(makeExportPreview(record, {}, "base"), ExportError);
   EXPECT_ANY_THROW(makeExportPreview(record, {ExportFormat::csv}, "../escape"));
 }
