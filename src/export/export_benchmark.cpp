@@ -3,8 +3,12 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <benchmark/benchmark.h>
 
+#include "export/export_coordinator.h"
 #include "export/export_section_builders.h"
 #include "export/kelvra_export_record.h"
 
@@ -44,6 +48,28 @@ void BM_RenderLargeSection(benchmark::State& state) {
   state.SetLabel(rawValue(format));
 }
 BENCHMARK(BM_RenderLargeSection)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A whole engine run writing the large record in every format at once, as
+// the export screen does with all five selected. Run it alone
+// (--benchmark_filter=AllFormats) so the peak is its own.
+void BM_WriteLargeRecordAllFormats(benchmark::State& state) {
+  static const KelvraExportRecord record = largeRecord();
+  char pattern[] = "/tmp/kelvra-export-bench-XXXXXX";
+  const std::filesystem::path folder = ::mkdtemp(pattern);
+  std::uintmax_t bytes = 0;
+  for (auto _ : state) {
+    const auto written = exportRecordWithExportKit(record, allExportFormats(), "bench", folder,
+                                                   privateExportFileWriter());
+    bytes = 0;
+    for (const auto& entry : written) bytes += std::filesystem::file_size(entry.second);
+  }
+  std::filesystem::remove_all(folder);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_WriteLargeRecordAllFormats)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace kelvra

@@ -121,8 +121,14 @@ std::vector<ExportFormat> orderedUniqueFormats(const std::vector<ExportFormat>& 
   return ordered;
 }
 
-std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> planExportFiles(
-    const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName) {
+namespace {
+
+// Plans one file per format, in case order, handing each to `visit` as soon
+// as it is rendered, so a caller that writes or measures it can let it go
+// before the next format is rendered. The record is borrowed, never copied.
+void forEachPlannedExportFile(const KelvraExportRecord& record, const std::vector<ExportFormat>& formats,
+                              const std::string& baseName,
+                              const std::function<void(ExportFormat, ExportKit::PlannedExportFile&&)>& visit) {
   const auto ordered = orderedUniqueFormats(formats);
   if (ordered.empty()) throw ExportError::unsupportedDestination();
   const auto registry = makeExportRendererRegistry();
@@ -131,8 +137,8 @@ std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> planExportFil
   std::map<std::string, std::string> names;
   for (const auto& resolved : registry.resolveFormats(baseName, ids)) names[resolved.descriptor.id] = resolved.filename;
 
-  const EngineExportRecord engineRecord{std::make_shared<KelvraExportRecord>(record)};
-  std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> files;
+  const EngineExportRecord engineRecord{
+      std::shared_ptr<const KelvraExportRecord>(&record, [](const KelvraExportRecord*) {})};
   for (const auto format : ordered) {
     const auto descriptor = exportDescriptor(format);
     auto rendered = registry.render(engineRecord, descriptor.id, ExportKit::ExportRenderContext::current());
@@ -146,8 +152,18 @@ std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> planExportFil
     file.contentType = rendered.contentType;
     file.displayName = descriptor.displayName;
     file.format = descriptor;
-    files.emplace_back(format, std::move(file));
+    visit(format, std::move(file));
   }
+}
+
+}  // namespace
+
+std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> planExportFiles(
+    const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName) {
+  std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> files;
+  forEachPlannedExportFile(record, formats, baseName, [&](ExportFormat format, ExportKit::PlannedExportFile&& file) {
+    files.emplace_back(format, std::move(file));
+  });
   return files;
 }
 
@@ -166,19 +182,23 @@ std::vector<std::pair<ExportFormat, fs::path>> exportRecordWithExportKit(const K
   using namespace ExportKit;
   const auto ordered = orderedUniqueFormats(formats);
   if (ordered.empty()) throw ExportError::unsupportedDestination();
-  const auto planned = planExportFiles(record, ordered, baseName);
-
+  // Every format is rendered once before anything is written, so a renderer
+  // failure writes nothing; only names and paths are kept from this pass.
+  std::vector<std::pair<ExportFormat, std::string>> planned;
   // Where each file will be, known before the run; kept in planned order so
   // the path a failure names does not depend on a hash order.
   std::vector<std::pair<std::string, fs::path>> expected;
   std::vector<std::string> runFormatIDs;
-  for (const auto& [format, file] : planned) {
+  forEachPlannedExportFile(record, ordered, baseName, [&](ExportFormat format, PlannedExportFile&& file) {
+    planned.emplace_back(format, file.id);
     expected.emplace_back(
         file.id, destinationURL(ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths, folder, file.relativePath, false));
     runFormatIDs.push_back(file.format ? file.format->id : exportDescriptor(format).id);
-  }
+  });
 
-  const auto shared = std::make_shared<const KelvraExportRecord>(record);
+  // The run only lasts this call, so the engine's copy of the record can
+  // borrow it.
+  const std::shared_ptr<const KelvraExportRecord> shared(&record, [](const KelvraExportRecord*) {});
   AnyExportRecordDataSource<std::string, EngineExportRecord> dataSource(
       [shared](const std::string&) { return ExportFetchedRecord<EngineExportRecord>{EngineExportRecord{shared}, {}}; });
   AnyExportRecordWriter<EngineExportRecord> recordWriter(
@@ -189,11 +209,15 @@ std::vector<std::pair<ExportFormat, fs::path>> exportRecordWithExportKit(const K
         for (const auto format : ordered)
           if (std::find(wanted.begin(), wanted.end(), exportDescriptor(format).id) != wanted.end())
             selected.push_back(format);
-        std::vector<PlannedExportFile> files;
-        // A fresh rendering: this is what gets written.
-        for (auto& [format, file] : planExportFiles(*fetched.record, selected, baseName)) files.push_back(std::move(file));
-        const auto written = writer.write(files, *context.destination, context.writeMode, {}, true);
-        return ExportRecordWriteSummary{static_cast<std::int64_t>(written.size()), {}};
+        // A fresh rendering: this is what gets written, one file at a time so
+        // that only one rendered format is held at once.
+        std::int64_t filesWritten = 0;
+        forEachPlannedExportFile(*fetched.record, selected, baseName, [&](ExportFormat, PlannedExportFile&& file) {
+          const std::vector<PlannedExportFile> files{std::move(file)};
+          filesWritten += static_cast<std::int64_t>(
+              writer.write(files, *context.destination, context.writeMode, {}, true).size());
+        });
+        return ExportRecordWriteSummary{filesWritten, {}};
       });
   const ExportRunOrchestrator<std::string, EngineExportRecord> orchestrator{
       dataSource, recordWriter, [](std::exception_ptr error) {
@@ -219,8 +243,8 @@ std::vector<std::pair<ExportFormat, fs::path>> exportRecordWithExportKit(const K
                   : "ExportKit run failed with status " + std::string(internal::rawValueOf(kExportRunStatusRawValues, result.status())) + ".");
   }
   std::vector<std::pair<ExportFormat, fs::path>> results;
-  for (const auto& [format, file] : planned) {
-    const auto it = std::find_if(expected.begin(), expected.end(), [&](const auto& entry) { return entry.first == file.id; });
+  for (const auto& [format, id] : planned) {
+    const auto it = std::find_if(expected.begin(), expected.end(), [&](const auto& entry) { return entry.first == id; });
     if (it == expected.end()) throw ExportError::writeFailed(folder.string(), "Could not resolve exported file URL.");
     results.emplace_back(format, it->second);
   }
