@@ -193,17 +193,17 @@ TEST_F(BrowserPathBlockEnforcerTest, RedirectsTheBlockedTabAndRecordsIt) {
 TEST_F(BrowserPathBlockEnforcerTest, ThrottlesPerBrowserTargetAndAddress) {
   block("youtube.com/shorts", 1700000100.5);
   browser->url = "https://youtube.com/shorts/1";
-  browser->setFailure = "Not authorised to send Apple events";  // the tab keeps its address
+  browser->setFailure = "The browser refused the new address";  // the tab keeps its address
   auto enforcer = make();
 
   auto result = enforcer.evaluateFrontmostBrowser();
   ASSERT_TRUE(result);
   EXPECT_FALSE(result->didRedirect);
-  EXPECT_EQ(result->errorDescription, "Not authorised to send Apple events");
+  EXPECT_EQ(result->errorDescription, "The browser refused the new address");
   auto events = enforcementEvents();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].metadata.at("didRedirect"), "false");
-  EXPECT_EQ(events[0].metadata.at("error"), "Not authorised to send Apple events");
+  EXPECT_EQ(events[0].metadata.at("error"), "The browser refused the new address");
   EXPECT_EQ(events[0].metadata.at("blockedUntil"), "1700000100.5");
 
   clock.advanceSeconds(1);
@@ -217,9 +217,10 @@ TEST_F(BrowserPathBlockEnforcerTest, ThrottlesPerBrowserTargetAndAddress) {
 
   // Another blocked address on the same target is a new key.
   browser->url = "https://youtube.com/shorts/2";
-  EXPECT_EQ(browser->calls.size(), 2u);
+  browser->calls.clear();
   result = enforcer.evaluateFrontmostBrowser();
-  EXPECT_EQ(browser->calls.size(), 5u);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(browser->calls.size(), 3u);  // context, read, set
   EXPECT_EQ(enforcementEvents().size(), 2u);
 
   // 3.0 s after the first attempt the first address is tried again.
