@@ -15,12 +15,15 @@ BrowserPathBlockActivationWatcher::BrowserPathBlockActivationWatcher(
   connect(&m_timer, &QTimer::timeout, this, &BrowserPathBlockActivationWatcher::checkNow);
 }
 
-BrowserPathBlockActivationWatcher::~BrowserPathBlockActivationWatcher() { m_timer.stop(); }
+BrowserPathBlockActivationWatcher::~BrowserPathBlockActivationWatcher() {
+  m_timer.stop();
+}
 
-std::unique_ptr<BrowserPathBlockActivationWatcher> BrowserPathBlockActivationWatcher::createLive(QObject* parent) {
-  auto enforcer = std::make_shared<BrowserPathBlockEnforcer>(std::make_shared<const BlockRuleStore>(),
-                                                             std::make_shared<LinuxBrowserURLController>(),
-                                                             Clock::system());
+std::unique_ptr<BrowserPathBlockActivationWatcher> BrowserPathBlockActivationWatcher::createLive(
+    QObject* parent) {
+  auto enforcer = std::make_shared<BrowserPathBlockEnforcer>(
+      std::make_shared<const BlockRuleStore>(), std::make_shared<LinuxBrowserURLController>(),
+      Clock::system());
   return std::make_unique<BrowserPathBlockActivationWatcher>(std::move(enforcer), parent);
 }
 
@@ -48,15 +51,17 @@ void BrowserPathBlockActivationWatcher::checkNow() {
     m_isChecking = true;
   }
   m_queue.submit([this] {
-    DataAccessContext::withScope(DataAccessScope::background("browser-path-block-enforcement"), [this] {
-      try {
-        m_enforcer->evaluateFrontmostBrowser();
-      } catch (const std::exception& error) {
-        // The enforcer reports its own failures; this only keeps the queue alive.
-        logLine(BrowserPathBlockEnforcer::kLogComponent,
-                std::string("Failed to evaluate browser path block: ") + error.what(), LogLevel::Error);
-      }
-    });
+    DataAccessContext::withScope(
+        DataAccessScope::background("browser-path-block-enforcement"), [this] {
+          try {
+            m_enforcer->evaluateFrontmostBrowser();
+          } catch (const std::exception& error) {
+            // The enforcer reports its own failures; this only keeps the queue alive.
+            logLine(BrowserPathBlockEnforcer::kLogComponent,
+                    std::string("Failed to evaluate browser path block: ") + error.what(),
+                    LogLevel::Error);
+          }
+        });
     std::lock_guard lock(m_lock);
     m_isChecking = false;
   });

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QTimer>
-
 #include <memory>
 #include <mutex>
 
@@ -24,7 +23,8 @@ class BrowserPathBlockActivationWatcher : public QObject {
   static constexpr int kIntervalMs = 1000;
 
   explicit BrowserPathBlockActivationWatcher(std::shared_ptr<BrowserPathBlockEnforcer> enforcer,
-                                             QObject* parent = nullptr, int intervalMs = kIntervalMs);
+                                             QObject* parent = nullptr,
+                                             int intervalMs = kIntervalMs);
   ~BrowserPathBlockActivationWatcher() override;
 
   // The watcher the application runs: the live blocking-rules.db, this

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -26,10 +25,12 @@ class GatedBrowser final : public BrowserURLControlling {
     m_changed.wait(lock, [this] { return m_open; });
     return std::nullopt;
   }
-  std::optional<std::string> currentURL(const std::string&, BrowserPathBlockContext::ScriptKind) override {
+  std::optional<std::string> currentURL(const std::string&,
+                                        BrowserPathBlockContext::ScriptKind) override {
     return std::nullopt;
   }
-  void setURL(const std::string&, const std::string&, BrowserPathBlockContext::ScriptKind) override {}
+  void setURL(const std::string&, const std::string&,
+              BrowserPathBlockContext::ScriptKind) override {}
   std::vector<BrowserTabScriptingSupport> tabScriptingSupport() const override { return {}; }
 
   void setOpen(bool open) {
@@ -54,7 +55,8 @@ class GatedBrowser final : public BrowserURLControlling {
 class BrowserPathBlockActivationWatcherTest : public ::testing::Test {
  protected:
   testing::TempDir dir;
-  std::shared_ptr<BlockRuleStore> store = std::make_shared<BlockRuleStore>(dir / "blocking-rules.db");
+  std::shared_ptr<BlockRuleStore> store =
+      std::make_shared<BlockRuleStore>(dir / "blocking-rules.db");
   std::shared_ptr<GatedBrowser> browser = std::make_shared<GatedBrowser>();
   ManualClock clock{1700000000.0};
 

@@ -15,28 +15,36 @@
 namespace kelvra {
 namespace {
 
+// clang-format off
 constexpr const char* kPageHead =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>Blocked by kelvra</title><style>"
-    "body{font-family:-apple-system,BlinkMacSystemFont,sans-serif;background:#111;color:#f4f4f5;display:grid;"
-    "place-items:center;min-height:100vh;margin:0}"
-    ".card{max-width:640px;padding:40px;border:1px solid #3f3f46;border-radius:20px;background:#18181b}"
+    "body{font-family:-apple-system,BlinkMacSystemFont,sans-serif;background:#111;color:#f4f4f5;"
+        "display:grid;place-items:center;min-height:100vh;margin:0}"
+    ".card{max-width:640px;padding:40px;border:1px solid #3f3f46;border-radius:20px;"
+        "background:#18181b}"
     "h1{font-size:32px;margin:0 0 12px}"
     "p{color:#a1a1aa;font-size:17px;line-height:1.45}"
     ".target{color:#a78bfa;font-family:ui-monospace,SFMono-Regular,monospace}"
-    "</style></head><body><main class=\"card\"><h1>Blocked by kelvra</h1><p><span class=\"target\">";
+    "</style></head><body><main class=\"card\"><h1>Blocked by kelvra</h1>"
+    "<p><span class=\"target\">";
+// clang-format on
 
 constexpr const char* kPagePrefix = "data:text/html;charset=utf-8,";
 
-bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiAlpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // The scheme of an absolute address, lower-cased; nothing when the text does
 // not begin with one.
 std::optional<std::string> schemeOf(std::string_view address) {
   const auto colon = address.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !isAsciiAlpha(address[0])) return std::nullopt;
+  if (colon == std::string_view::npos || colon == 0 || !isAsciiAlpha(address[0]))
+    return std::nullopt;
   std::string scheme;
   for (char c : address.substr(0, colon)) {
-    const bool allowed = isAsciiAlpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    const bool allowed =
+        isAsciiAlpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
     if (!allowed) return std::nullopt;
     scheme += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
@@ -51,10 +59,9 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 }  // namespace
 
-BrowserPathBlockEnforcer::BrowserPathBlockEnforcer(std::shared_ptr<const BlockRuleStore> store,
-                                                   std::shared_ptr<BrowserURLControlling> controller,
-                                                   const Clock& clock, double throttleInterval,
-                                                   ShortTimeFormatter shortTime)
+BrowserPathBlockEnforcer::BrowserPathBlockEnforcer(
+    std::shared_ptr<const BlockRuleStore> store, std::shared_ptr<BrowserURLControlling> controller,
+    const Clock& clock, double throttleInterval, ShortTimeFormatter shortTime)
     : m_store(std::move(store)),
       m_engine(m_store),
       m_controller(std::move(controller)),
@@ -64,11 +71,12 @@ BrowserPathBlockEnforcer::BrowserPathBlockEnforcer(std::shared_ptr<const BlockRu
 
 bool BrowserPathBlockEnforcer::isPathBlock(const ActiveBlock& block) {
   if (!isWebsitePathTarget(block.state.target.type, block.state.target.value)) return false;
-  return !block.rule ||
-         (block.rule->enabled && block.rule->enforcementMode == BlockEnforcementMode::domainNetwork);
+  return !block.rule || (block.rule->enabled &&
+                         block.rule->enforcementMode == BlockEnforcementMode::domainNetwork);
 }
 
-std::vector<ActiveBlock> BrowserPathBlockEnforcer::pathBlocks(const std::vector<ActiveBlock>& activeBlocks) {
+std::vector<ActiveBlock> BrowserPathBlockEnforcer::pathBlocks(
+    const std::vector<ActiveBlock>& activeBlocks) {
   std::vector<ActiveBlock> kept;
   for (const auto& block : activeBlocks) {
     if (isPathBlock(block)) kept.push_back(block);
@@ -76,8 +84,8 @@ std::vector<ActiveBlock> BrowserPathBlockEnforcer::pathBlocks(const std::vector<
   return kept;
 }
 
-std::optional<ActiveBlock> BrowserPathBlockEnforcer::matchingPathBlock(const std::string& address,
-                                                                       const std::vector<ActiveBlock>& blocks) {
+std::optional<ActiveBlock> BrowserPathBlockEnforcer::matchingPathBlock(
+    const std::string& address, const std::vector<ActiveBlock>& blocks) {
   const auto scheme = schemeOf(address);
   if (!scheme || (*scheme != "http" && *scheme != "https")) return std::nullopt;
   std::set<std::pair<BlockTargetType, std::string>> candidates;
@@ -121,7 +129,8 @@ std::string BrowserPathBlockEnforcer::htmlEscaped(std::string_view text) {
   return escaped;
 }
 
-std::string BrowserPathBlockEnforcer::blockedPageHTML(const std::string& target, const std::string& message) {
+std::string BrowserPathBlockEnforcer::blockedPageHTML(const std::string& target,
+                                                      const std::string& message) {
   return std::string(kPageHead) + htmlEscaped(target) + "</span></p><p>" + htmlEscaped(message) +
          "</p></main></body></html>";
 }
@@ -141,7 +150,8 @@ std::optional<std::string> BrowserPathBlockEnforcer::percentEncoded(std::string_
     const bool keep = c == '-' || c == '.' || c == '_' || c == '~' ||
                       (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
     if (keep) {
-      encoded.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)));
+      encoded.append(
+          text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)));
       continue;
     }
     for (std::int32_t i = start; i < at; ++i) {
@@ -160,7 +170,8 @@ std::string BrowserPathBlockEnforcer::defaultShortTime(double secondsSince1970) 
   UChar buffer[128];
   const auto length = udat_format(format, secondsSince1970 * 1000.0, buffer, 128, nullptr, &status);
   udat_close(format);
-  if (U_FAILURE(status) || length <= 0 || length >= 128) return BlockPolicyEngine::formatDate(secondsSince1970);
+  if (U_FAILURE(status) || length <= 0 || length >= 128)
+    return BlockPolicyEngine::formatDate(secondsSince1970);
   char utf8[512];
   std::int32_t utf8Length = 0;
   u_strToUTF8(utf8, sizeof utf8, &utf8Length, buffer, length, &status);
@@ -170,10 +181,12 @@ std::string BrowserPathBlockEnforcer::defaultShortTime(double secondsSince1970) 
   return std::string(utf8, static_cast<std::size_t>(utf8Length));
 }
 
-std::string BrowserPathBlockEnforcer::blockedPageURL(const std::string& target, double blockedUntil) const {
-  const std::string message = isIndefiniteBlockEnd(blockedUntil)
-                                  ? std::string("This website path is blocked until you turn it off in kelvra.")
-                                  : "This website path is blocked until " + m_shortTime(blockedUntil) + ".";
+std::string BrowserPathBlockEnforcer::blockedPageURL(const std::string& target,
+                                                     double blockedUntil) const {
+  const std::string message =
+      isIndefiniteBlockEnd(blockedUntil)
+          ? std::string("This website path is blocked until you turn it off in kelvra.")
+          : "This website path is blocked until " + m_shortTime(blockedUntil) + ".";
   const auto encoded = percentEncoded(blockedPageHTML(target, message));
   return std::string(kPagePrefix) + (encoded ? *encoded : std::string("Blocked%20by%20kelvra"));
 }
@@ -196,7 +209,8 @@ void BrowserPathBlockEnforcer::recordAudit(const BrowserPathBlockEnforcementResu
   m_store->insertAuditEvent(event);
 }
 
-std::optional<BrowserPathBlockEnforcementResult> BrowserPathBlockEnforcer::evaluateFrontmostBrowser() {
+std::optional<BrowserPathBlockEnforcementResult>
+BrowserPathBlockEnforcer::evaluateFrontmostBrowser() {
   const double date = m_clock.secondsSince1970();
   std::optional<BrowserPathBlockContext> context;
   std::string address;
@@ -217,7 +231,8 @@ std::optional<BrowserPathBlockEnforcementResult> BrowserPathBlockEnforcer::evalu
     match = matchingPathBlock(address, blocks);
     if (!match) return std::nullopt;
   } catch (const std::exception& error) {
-    logLine(kLogComponent, std::string("Failed to evaluate browser path block: ") + error.what(), LogLevel::Error);
+    logLine(kLogComponent, std::string("Failed to evaluate browser path block: ") + error.what(),
+            LogLevel::Error);
     return std::nullopt;
   }
 
@@ -228,7 +243,8 @@ std::optional<BrowserPathBlockEnforcementResult> BrowserPathBlockEnforcer::evalu
   result.currentURL = address;
   result.redirectedAt = date;
 
-  const std::string key = context->bundleIdentifier + "|" + match->state.target.value + "|" + address;
+  const std::string key =
+      context->bundleIdentifier + "|" + match->state.target.value + "|" + address;
   if (!shouldRedirect(key, date)) return result;
 
   try {

@@ -41,7 +41,8 @@ class BrowserPathBlockEnforcer {
 
   BrowserPathBlockEnforcer(std::shared_ptr<const BlockRuleStore> store,
                            std::shared_ptr<BrowserURLControlling> controller, const Clock& clock,
-                           double throttleInterval = kThrottleInterval, ShortTimeFormatter shortTime = {});
+                           double throttleInterval = kThrottleInterval,
+                           ShortTimeFormatter shortTime = {});
 
   // One pass. Nothing when no path block is active, no scriptable browser is
   // in front, the tab shows nothing blocked, or the pass failed (logged as

@@ -24,7 +24,8 @@ std::string percentDecoded(std::string_view text) {
   return out;
 }
 
-ActiveBlock activeBlock(BlockTargetType type, const std::string& value, std::optional<bool> ruleEnabled = {},
+ActiveBlock activeBlock(BlockTargetType type, const std::string& value,
+                        std::optional<bool> ruleEnabled = {},
                         BlockEnforcementMode mode = BlockEnforcementMode::domainNetwork) {
   ActiveBlock block;
   block.state.target = {type, value, std::nullopt};
@@ -43,7 +44,8 @@ ActiveBlock activeBlock(BlockTargetType type, const std::string& value, std::opt
 class BrowserPathBlockEnforcerTest : public ::testing::Test {
  protected:
   testing::TempDir dir;
-  std::shared_ptr<BlockRuleStore> store = std::make_shared<BlockRuleStore>(dir / "blocking-rules.db");
+  std::shared_ptr<BlockRuleStore> store =
+      std::make_shared<BlockRuleStore>(dir / "blocking-rules.db");
   std::shared_ptr<FakeBrowserURLController> browser = std::make_shared<FakeBrowserURLController>();
   ManualClock clock{1700000000.0};
   std::vector<std::string> log;
@@ -57,7 +59,8 @@ class BrowserPathBlockEnforcerTest : public ::testing::Test {
   void TearDown() override { setLogSinkForTesting({}); }
 
   BrowserPathBlockEnforcer make() {
-    return BrowserPathBlockEnforcer(store, browser, clock, 3.0, [](double) { return std::string("13:00"); });
+    return BrowserPathBlockEnforcer(store, browser, clock, 3.0,
+                                    [](double) { return std::string("13:00"); });
   }
 
   // A block state for the target, with a rule in `mode` unless none is asked for.
@@ -106,13 +109,15 @@ TEST(BrowserPathBlockSelection, OnlyRealPathsWithAnEnforcingRuleOrNone) {
       {activeBlock(BlockTargetType::app, "org.example/x"), false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(BrowserPathBlockEnforcer::isPathBlock(c.block), c.isPathBlock) << c.block.state.target.value;
+    EXPECT_EQ(BrowserPathBlockEnforcer::isPathBlock(c.block), c.isPathBlock)
+        << c.block.state.target.value;
   }
 }
 
 TEST(BrowserPathBlockMatching, HttpAddressesUnderThePathOnly) {
-  const std::vector<ActiveBlock> blocks{activeBlock(BlockTargetType::domain, "youtube.com/shorts"),
-                                        activeBlock(BlockTargetType::domain, "news.com/sport/live")};
+  const std::vector<ActiveBlock> blocks{
+      activeBlock(BlockTargetType::domain, "youtube.com/shorts"),
+      activeBlock(BlockTargetType::domain, "news.com/sport/live")};
   struct Case {
     const char* address;
     std::optional<std::string> matched;
@@ -134,13 +139,15 @@ TEST(BrowserPathBlockMatching, HttpAddressesUnderThePathOnly) {
   };
   for (const auto& c : cases) {
     const auto match = BrowserPathBlockEnforcer::matchingPathBlock(c.address, blocks);
-    EXPECT_EQ(match ? std::optional<std::string>(match->state.target.value) : std::nullopt, c.matched)
+    EXPECT_EQ(match ? std::optional<std::string>(match->state.target.value) : std::nullopt,
+              c.matched)
         << c.address;
   }
   // The first block in the given order wins when several cover the address.
   const std::vector<ActiveBlock> nested{activeBlock(BlockTargetType::domain, "news.com/sport/live"),
                                         activeBlock(BlockTargetType::domain, "news.com/sport")};
-  EXPECT_EQ(BrowserPathBlockEnforcer::matchingPathBlock("https://news.com/sport/live/x", nested)->state.target.value,
+  EXPECT_EQ(BrowserPathBlockEnforcer::matchingPathBlock("https://news.com/sport/live/x", nested)
+                ->state.target.value,
             "news.com/sport/live");
 }
 
@@ -169,8 +176,10 @@ TEST_F(BrowserPathBlockEnforcerTest, RedirectsTheBlockedTabAndRecordsIt) {
   EXPECT_EQ(result->redirectedAt, 1700000000.0);
   EXPECT_EQ(result->context.bundleIdentifier, "google-chrome");
   const auto page = enforcer.blockedPageURL("youtube.com/shorts", indefiniteBlockEndDate);
-  EXPECT_EQ(browser->calls, (std::vector<std::string>{"context", "read:Google Chrome", "set:Google Chrome:" + page}));
-  EXPECT_NE(percentDecoded(page).find("<p>This website path is blocked until you turn it off in kelvra.</p>"),
+  EXPECT_EQ(browser->calls, (std::vector<std::string>{"context", "read:Google Chrome",
+                                                      "set:Google Chrome:" + page}));
+  EXPECT_NE(percentDecoded(page).find(
+                "<p>This website path is blocked until you turn it off in kelvra.</p>"),
             std::string::npos);
 
   const auto events = enforcementEvents();
@@ -237,7 +246,8 @@ TEST_F(BrowserPathBlockEnforcerTest, ThrottlesPerBrowserTargetAndAddress) {
 TEST_F(BrowserPathBlockEnforcerTest, NothingToDoForOtherTabsAndBrowsers) {
   block("youtube.com/shorts", indefiniteBlockEndDate);
   auto enforcer = make();
-  for (const auto& url : std::vector<std::optional<std::string>>{std::nullopt, "", "https://youtube.com/"}) {
+  for (const auto& url :
+       std::vector<std::optional<std::string>>{std::nullopt, "", "https://youtube.com/"}) {
     browser->url = url;
     EXPECT_FALSE(enforcer.evaluateFrontmostBrowser());
   }
@@ -254,14 +264,17 @@ TEST_F(BrowserPathBlockEnforcerTest, FailuresEndThePassWithOneLogLine) {
   browser->readFailure = "Chromium is quitting %s %n";
   EXPECT_FALSE(make().evaluateFrontmostBrowser());
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0], "[BrowserPathBlockEnforcer] Failed to evaluate browser path block: Chromium is quitting %s %n");
+  EXPECT_EQ(log[0],
+            "[BrowserPathBlockEnforcer] Failed to evaluate browser path block: Chromium is "
+            "quitting %s %n");
 
   log.clear();
   browser->calls.clear();
   store = std::make_shared<BlockRuleStore>(dir.path());  // a folder: cannot be opened
   EXPECT_FALSE(make().evaluateFrontmostBrowser());
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].rfind("[BrowserPathBlockEnforcer] Failed to evaluate browser path block: ", 0), 0u);
+  EXPECT_EQ(log[0].rfind("[BrowserPathBlockEnforcer] Failed to evaluate browser path block: ", 0),
+            0u);
   EXPECT_TRUE(browser->calls.empty());
 }
 
@@ -271,17 +284,21 @@ TEST_F(BrowserPathBlockEnforcerTest, BlockedPageEscapesAndEncodes) {
   const std::string prefix = "data:text/html;charset=utf-8,";
   ASSERT_EQ(page.rfind(prefix, 0), 0u);
   EXPECT_EQ(page.find_first_of(" <>&'\"", prefix.size()), std::string::npos);
-  EXPECT_NE(page.find("a.com%2F%26lt%3Bb%26gt%3B%26amp%3B%26%2339%3Bc%26quot%3B%20d"), std::string::npos);
-  EXPECT_EQ(percentDecoded(page.substr(prefix.size())),
-            "<!doctype html><html><head><meta charset=\"utf-8\"><title>Blocked by kelvra</title><style>"
-            "body{font-family:-apple-system,BlinkMacSystemFont,sans-serif;background:#111;color:#f4f4f5;"
-            "display:grid;place-items:center;min-height:100vh;margin:0}"
-            ".card{max-width:640px;padding:40px;border:1px solid #3f3f46;border-radius:20px;background:#18181b}"
-            "h1{font-size:32px;margin:0 0 12px}p{color:#a1a1aa;font-size:17px;line-height:1.45}"
-            ".target{color:#a78bfa;font-family:ui-monospace,SFMono-Regular,monospace}</style></head>"
-            "<body><main class=\"card\"><h1>Blocked by kelvra</h1><p><span class=\"target\">"
-            "a.com/&lt;b&gt;&amp;&#39;c&quot; d</span></p><p>This website path is blocked until 13:00.</p>"
-            "</main></body></html>");
+  EXPECT_NE(page.find("a.com%2F%26lt%3Bb%26gt%3B%26amp%3B%26%2339%3Bc%26quot%3B%20d"),
+            std::string::npos);
+  EXPECT_EQ(
+      percentDecoded(page.substr(prefix.size())),
+      "<!doctype html><html><head><meta charset=\"utf-8\"><title>Blocked by kelvra</title><style>"
+      "body{font-family:-apple-system,BlinkMacSystemFont,sans-serif;background:#111;color:#f4f4f5;"
+      "display:grid;place-items:center;min-height:100vh;margin:0}"
+      ".card{max-width:640px;padding:40px;border:1px solid "
+      "#3f3f46;border-radius:20px;background:#18181b}"
+      "h1{font-size:32px;margin:0 0 12px}p{color:#a1a1aa;font-size:17px;line-height:1.45}"
+      ".target{color:#a78bfa;font-family:ui-monospace,SFMono-Regular,monospace}</style></head>"
+      "<body><main class=\"card\"><h1>Blocked by kelvra</h1><p><span class=\"target\">"
+      "a.com/&lt;b&gt;&amp;&#39;c&quot; d</span></p><p>This website path is blocked until "
+      "13:00.</p>"
+      "</main></body></html>");
 
   EXPECT_EQ(BrowserPathBlockEnforcer::percentEncoded("é-._~x9 /€٣"), "é-._~x9%20%2F%E2%82%AC٣");
   EXPECT_FALSE(BrowserPathBlockEnforcer::percentEncoded("bad \xff byte"));

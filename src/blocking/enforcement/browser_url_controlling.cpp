@@ -39,7 +39,8 @@ constexpr std::array kByDisplayName{
 };
 
 template <std::size_t N>
-std::optional<std::string_view> lookup(const std::array<BrowserEntry, N>& table, std::string_view key) {
+std::optional<std::string_view> lookup(const std::array<BrowserEntry, N>& table,
+                                       std::string_view key) {
   for (const auto& entry : table) {
     if (entry.key == key) return entry.appName;
   }
@@ -48,9 +49,8 @@ std::optional<std::string_view> lookup(const std::array<BrowserEntry, N>& table,
 
 }  // namespace
 
-std::optional<BrowserPathBlockContext> BrowserPathBlockContext::from(std::string_view appIdentifier,
-                                                                     std::string_view displayName,
-                                                                     std::int32_t processIdentifier) {
+std::optional<BrowserPathBlockContext> BrowserPathBlockContext::from(
+    std::string_view appIdentifier, std::string_view displayName, std::int32_t processIdentifier) {
   auto appName = lookup(kByAppIdentifier, appIdentifier);
   if (!appName) appName = lookup(kByDisplayName, displayName);
   if (!appName) return std::nullopt;
@@ -78,13 +78,15 @@ std::optional<BrowserPathBlockContext> FakeBrowserURLController::frontmostBrowse
   return context;
 }
 
-std::optional<std::string> FakeBrowserURLController::currentURL(const std::string& appName, ScriptKind) {
+std::optional<std::string> FakeBrowserURLController::currentURL(const std::string& appName,
+                                                                ScriptKind) {
   calls.push_back("read:" + appName);
   if (readFailure) throw BrowserScriptingError("BrowserPathBlockEnforcer", 1, *readFailure);
   return url;
 }
 
-void FakeBrowserURLController::setURL(const std::string& newURL, const std::string& appName, ScriptKind) {
+void FakeBrowserURLController::setURL(const std::string& newURL, const std::string& appName,
+                                      ScriptKind) {
   calls.push_back("set:" + appName + ":" + newURL);
   if (setFailure) throw BrowserScriptingError("BrowserPathBlockEnforcer", 1, *setFailure);
   url = newURL;

@@ -57,7 +57,8 @@ struct BrowserTabScriptingSupport {
   std::string browser;
   bool supported = false;
   std::string detail;
-  friend bool operator==(const BrowserTabScriptingSupport&, const BrowserTabScriptingSupport&) = default;
+  friend bool operator==(const BrowserTabScriptingSupport&,
+                         const BrowserTabScriptingSupport&) = default;
 };
 
 // Reads and replaces the address of the front browser tab. Calls are

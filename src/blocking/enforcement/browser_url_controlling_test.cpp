@@ -21,9 +21,9 @@ TEST(BrowserPathBlockContext, ChromiumFamilyByAppIdThenByName) {
       {"org.chromium.Chromium", "", "Chromium", "org.chromium.Chromium"},
       {"brave-browser", "Brave Web Browser", "Brave Browser", "brave-browser"},
       {"microsoft-edge", "", "Microsoft Edge", "microsoft-edge"},
-      {"", "Microsoft Edge", "Microsoft Edge", "Microsoft Edge"},        // no id: the name stands in
+      {"", "Microsoft Edge", "Microsoft Edge", "Microsoft Edge"},  // no id: the name stands in
       {"org.example.Wrapper", "Chromium", "Chromium", "org.example.Wrapper"},  // keeps its own id
-      {"Google-chrome", "", std::nullopt, ""},                            // ids compare exactly
+      {"Google-chrome", "", std::nullopt, ""},  // ids compare exactly
       {"google-chrome-beta", "Google Chrome (beta)", std::nullopt, ""},
       {"microsoft-edge-dev", "Microsoft Edge (dev)", std::nullopt, ""},
       {"firefox-esr", "Firefox ESR", std::nullopt, ""},
@@ -49,18 +49,21 @@ TEST(LinuxBrowserURLController, ReportsTabScriptingAsNotSupported) {
     ADD_FAILURE();
   } catch (const BrowserScriptingError& error) {
     EXPECT_STREQ(error.what(),
-                 "Browser tab scripting is not supported on Linux: the address of a Google Chrome tab cannot be "
+                 "Browser tab scripting is not supported on Linux: the address of a Google Chrome "
+                 "tab cannot be "
                  "read or changed.");
     EXPECT_EQ(error.domain(), "BrowserPathBlockEnforcer");
   }
-  EXPECT_THROW(controller.setURL("https://a.com", "Chromium", BrowserPathBlockContext::ScriptKind::chromium),
-               BrowserScriptingError);
+  EXPECT_THROW(
+      controller.setURL("https://a.com", "Chromium", BrowserPathBlockContext::ScriptKind::chromium),
+      BrowserScriptingError);
 
   const auto support = controller.tabScriptingSupport();
   ASSERT_EQ(support.size(), 5u);
   for (const auto& entry : support) EXPECT_FALSE(entry.supported) << entry.browser;
   EXPECT_EQ(support[4].browser, "Firefox");
-  EXPECT_EQ(support[0].detail, "Not supported on Linux: website path blocks are not enforced in Google Chrome tabs.");
+  EXPECT_EQ(support[0].detail,
+            "Not supported on Linux: website path blocks are not enforced in Google Chrome tabs.");
 }
 
 }  // namespace

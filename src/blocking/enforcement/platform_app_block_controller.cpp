@@ -9,8 +9,8 @@ platform::AppWindowQuery queryFor(const AppBlockCandidate& app) {
 
 }  // namespace
 
-PlatformAppBlockController::PlatformAppBlockController(std::unique_ptr<platform::AppWindowController> windows,
-                                                       std::function<void()> activateSelf)
+PlatformAppBlockController::PlatformAppBlockController(
+    std::unique_ptr<platform::AppWindowController> windows, std::function<void()> activateSelf)
     : m_windows(std::move(windows)), m_activateSelf(std::move(activateSelf)) {}
 
 bool PlatformAppBlockController::hide(const AppBlockCandidate& app) {
@@ -25,7 +25,8 @@ void PlatformAppBlockController::activateSelf() {
   if (m_activateSelf) m_activateSelf();
 }
 
-std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(std::function<void()> activateSelf) {
+std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(
+    std::function<void()> activateSelf) {
   return std::make_unique<PlatformAppBlockController>(platform::createLinuxAppWindowController(),
                                                       std::move(activateSelf));
 }

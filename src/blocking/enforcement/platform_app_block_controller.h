@@ -28,6 +28,7 @@ class PlatformAppBlockController : public AppBlockControlling {
 };
 
 // The controller app blocks use on this system (X11 window control).
-std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(std::function<void()> activateSelf);
+std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(
+    std::function<void()> activateSelf);
 
 }  // namespace kelvra

@@ -17,10 +17,12 @@ TEST(PlatformAppBlockController, MapsActionsOntoWindowControl) {
   fake->closeAnswer = false;
   EXPECT_FALSE(controller.terminate(AppBlockCandidate::make("org.example.Game", {}, {})));
   controller.activateSelf();
-  EXPECT_EQ(fake->calls, (std::vector<std::string>{"minimize:org.example.Game", "close:org.example.Game"}));
+  EXPECT_EQ(fake->calls,
+            (std::vector<std::string>{"minimize:org.example.Game", "close:org.example.Game"}));
   EXPECT_EQ(activations, 1);
 
-  PlatformAppBlockController withoutShell(std::make_unique<platform::FakeAppWindowController>(), {});
+  PlatformAppBlockController withoutShell(std::make_unique<platform::FakeAppWindowController>(),
+                                          {});
   withoutShell.activateSelf();  // nothing to call, no crash
 }
 

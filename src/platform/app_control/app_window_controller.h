@@ -31,6 +31,7 @@ class AppWindowController {
 
 // The X11 controller on `displayName` (nullptr: $DISPLAY). Without a display
 // it finds no window and every action answers false.
-std::unique_ptr<AppWindowController> createLinuxAppWindowController(const char* displayName = nullptr);
+std::unique_ptr<AppWindowController> createLinuxAppWindowController(
+    const char* displayName = nullptr);
 
 }  // namespace kelvra::platform

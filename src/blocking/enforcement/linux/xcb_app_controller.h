@@ -14,7 +14,8 @@ namespace kelvra {
 class XcbAppController final : public PlatformAppBlockController {
  public:
   explicit XcbAppController(std::function<void()> activateSelf, const char* displayName = nullptr)
-      : PlatformAppBlockController(platform::createLinuxAppWindowController(displayName), std::move(activateSelf)) {}
+      : PlatformAppBlockController(platform::createLinuxAppWindowController(displayName),
+                                   std::move(activateSelf)) {}
 };
 
 }  // namespace kelvra
