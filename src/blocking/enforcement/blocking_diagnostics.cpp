@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "blocking/block_target_rules.h"
+#include "blocking/enforcement/browser_path_block_enforcer.h"
+#include "blocking/enforcement/linux_browser_url_controller.h"
 #include "blocking/enforcement/domain_block_hosts_file.h"
 #include "blocking/enforcement/privileged_domain_block_helper_client.h"
 
@@ -44,11 +46,6 @@ bool isWholeSite(const ActiveBlock& block) {
 bool enforcesApp(const ActiveBlock& block) {
   const auto type = block.state.target.type;
   return (type == BlockTargetType::app || type == BlockTargetType::category) &&
-         (!block.rule || block.rule->enforcementMode != BlockEnforcementMode::monitorOnly);
-}
-
-bool isEnforcedPathBlock(const ActiveBlock& block) {
-  return isWebsitePathTarget(block.state.target.type, block.state.target.value) &&
          (!block.rule || block.rule->enforcementMode != BlockEnforcementMode::monitorOnly);
 }
 
@@ -99,12 +96,14 @@ BlockingDiagnosticsService::BlockingDiagnosticsService(const BlockingPolicyState
                                                        DomainBlockHelperClient& helper,
                                                        const BlockingManagedFileInspecting& fileInspector,
                                                        std::function<bool()> appEnforcerEnabledProvider,
-                                                       std::function<double()> now)
+                                                       std::function<double()> now,
+                                                       std::shared_ptr<const BrowserURLControlling> browser)
     : m_store(store),
       m_helper(helper),
       m_fileInspector(fileInspector),
       m_appEnforcerEnabled(std::move(appEnforcerEnabledProvider)),
-      m_now(std::move(now)) {}
+      m_now(std::move(now)),
+      m_browser(browser ? std::move(browser) : std::make_shared<const LinuxBrowserURLController>()) {}
 
 BlockingDiagnosticCheck BlockingDiagnosticsService::helperStatusCheck(
     const DomainBlockHelperStatus& status, const std::vector<std::string>& desired) {
@@ -177,17 +176,29 @@ BlockingDiagnosticCheck BlockingDiagnosticsService::pfAnchorCheck(const ManagedF
                "use the hosts file.");
 }
 
-BlockingDiagnosticCheck BlockingDiagnosticsService::browserPathCheck(int activePathBlocks) {
+BlockingDiagnosticCheck BlockingDiagnosticsService::browserPathCheck(
+    int activePathBlocks, const std::vector<BrowserTabScriptingSupport>& support) {
+  const char* id = "browser-path-blocks";
+  const char* title = "Website path blocks";
+  std::string scriptable;
+  for (const auto& browser : support) {
+    if (!browser.supported) continue;
+    if (!scriptable.empty()) scriptable += ", ";
+    scriptable += browser.browser;
+  }
+  if (!scriptable.empty()) {
+    return check(id, title, S::healthy, "Browser tab scripting is available for " + scriptable + ".");
+  }
   if (activePathBlocks > 0) {
-    return check("browser-path-blocks", "Website path blocks", S::degraded,
-                 "Browser tab scripting is not supported on this system: " +
-                     std::to_string(activePathBlocks) +
+    return check(id, title, S::degraded,
+                 "Browser tab scripting is not supported on Linux: " + std::to_string(activePathBlocks) +
                      " active website path block(s) are stored but not enforced in browser tabs. "
                      "Whole-site blocks still work through the hosts file.",
                  "Block the whole site instead of a path to enforce it.");
   }
-  return check("browser-path-blocks", "Website path blocks", S::healthy,
-               "Browser tab scripting is not supported on this system; no website path block is active.");
+  return check(id, title, S::healthy,
+               "Browser tab scripting is not supported on Linux: website path blocks are stored but not "
+               "enforced in browser tabs. Whole-site blocks still work through the hosts file.");
 }
 
 BlockingDiagnosticsReport BlockingDiagnosticsService::run() {
@@ -243,8 +254,8 @@ BlockingDiagnosticsReport BlockingDiagnosticsService::run() {
   const auto files = m_fileInspector.inspect();
   checks.push_back(hostsBlockCheck(files.hosts, desired));
   checks.push_back(pfAnchorCheck(files.pfAnchor, desired));
-  const auto pathBlocks = std::count_if(active.begin(), active.end(), isEnforcedPathBlock);
-  checks.push_back(browserPathCheck(static_cast<int>(pathBlocks)));
+  const auto pathBlocks = std::count_if(active.begin(), active.end(), BrowserPathBlockEnforcer::isPathBlock);
+  checks.push_back(browserPathCheck(static_cast<int>(pathBlocks), m_browser->tabScriptingSupport()));
 
   const bool enabled = m_appEnforcerEnabled ? m_appEnforcerEnabled() : true;
   const auto appBlocks = std::count_if(active.begin(), active.end(), enforcesApp);

@@ -9,6 +9,7 @@
 #include "blocking/block_models.h"
 #include "blocking/block_policy_engine.h"
 #include "blocking/block_rule_store.h"
+#include "blocking/enforcement/browser_url_controlling.h"
 #include "blocking/enforcement/domain_block_helper.h"
 
 namespace kelvra {
@@ -81,13 +82,16 @@ class DomainBlockingManagedFileInspector final : public BlockingManagedFileInspe
 
 // One read-only look at whether blocking works now; never fails (every
 // problem becomes a check). The packet-filter anchor is reported as not
-// applicable here, and website path blocks as not enforceable in browsers.
+// applicable here; website path blocks are reported against what the browser
+// controller says it can script (on Linux: nothing, so path blocks are not
+// enforced in tabs while whole-site blocks still work).
 class BlockingDiagnosticsService {
  public:
   BlockingDiagnosticsService(const BlockingPolicyStateStore& store, DomainBlockHelperClient& helper,
                              const BlockingManagedFileInspecting& fileInspector,
                              std::function<bool()> appEnforcerEnabledProvider,
-                             std::function<double()> now);
+                             std::function<double()> now,
+                             std::shared_ptr<const BrowserURLControlling> browser = nullptr);
 
   BlockingDiagnosticsReport run();
 
@@ -99,7 +103,8 @@ class BlockingDiagnosticsService {
                                                  const std::vector<std::string>& desiredDomains);
   static BlockingDiagnosticCheck pfAnchorCheck(const ManagedFileInspection& inspection,
                                                const std::vector<std::string>& desiredDomains);
-  static BlockingDiagnosticCheck browserPathCheck(int activePathBlocks);
+  static BlockingDiagnosticCheck browserPathCheck(int activePathBlocks,
+                                                  const std::vector<BrowserTabScriptingSupport>& support);
 
  private:
   const BlockingPolicyStateStore& m_store;
@@ -107,6 +112,7 @@ class BlockingDiagnosticsService {
   const BlockingManagedFileInspecting& m_fileInspector;
   std::function<bool()> m_appEnforcerEnabled;
   std::function<double()> m_now;
+  std::shared_ptr<const BrowserURLControlling> m_browser;
 };
 
 }  // namespace kelvra

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "blocking/block_uuid.h"
+#include "blocking/enforcement/linux_browser_url_controller.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvra {
@@ -36,6 +37,11 @@ class BlockingDiagnosticsTest : public ::testing::Test {
   FakeInspector inspector;
   bool appEnforcer = true;
   const double now = 1700000000;
+  std::shared_ptr<FakeBrowserURLController> browser = [] {
+    auto fake = std::make_shared<FakeBrowserURLController>();
+    fake->support = LinuxBrowserURLController().tabScriptingSupport();
+    return fake;
+  }();
 
   void state(BlockTargetType type, const std::string& value, double until) {
     BlockState s;
@@ -45,7 +51,7 @@ class BlockingDiagnosticsTest : public ::testing::Test {
   }
   BlockingDiagnosticsReport run() {
     BlockingDiagnosticsService service(store, helper, inspector, [this] { return appEnforcer; },
-                                       [this] { return now; });
+                                       [this] { return now; }, browser);
     return service.run();
   }
   static const BlockingDiagnosticCheck& find(const BlockingDiagnosticsReport& report, const std::string& id) {
@@ -99,6 +105,35 @@ TEST_F(BlockingDiagnosticsTest, WebsiteBlocksWithoutHelperOrHostsBlock) {
   EXPECT_EQ(find(run(), "helper-status").severity, S::degraded);
   helper.lastErrorDescription = "boom";
   EXPECT_EQ(find(run(), "helper-status").message, "Helper reported an error: boom");
+}
+
+TEST_F(BlockingDiagnosticsTest, PathBlocksAreStoredButNotEnforcedInTabs) {
+  EXPECT_EQ(find(run(), "browser-path-blocks"),
+            (BlockingDiagnosticCheck{"browser-path-blocks", "Website path blocks", S::healthy,
+                                     "Browser tab scripting is not supported on Linux: website path blocks are "
+                                     "stored but not enforced in browser tabs. Whole-site blocks still work "
+                                     "through the hosts file.",
+                                     std::nullopt}));
+
+  state(BlockTargetType::domain, "news.com/sport", indefiniteBlockEndDate);  // no rule: enforced
+  state(BlockTargetType::domain, "video.com/shorts", indefiniteBlockEndDate);
+  BlockRule monitorOnly;
+  monitorOnly.target = store.states.back().target;
+  monitorOnly.enforcementMode = BlockEnforcementMode::monitorOnly;
+  store.rules.push_back(monitorOnly);
+  auto report = run();
+  const auto& pathCheck = find(report, "browser-path-blocks");
+  EXPECT_EQ(pathCheck.severity, S::degraded);
+  EXPECT_EQ(pathCheck.message,
+            "Browser tab scripting is not supported on Linux: 1 active website path block(s) are stored but not "
+            "enforced in browser tabs. Whole-site blocks still work through the hosts file.");
+  EXPECT_EQ(pathCheck.recoveryHint, "Block the whole site instead of a path to enforce it.");
+  EXPECT_EQ(report.activeDomainCount, 0);
+  EXPECT_EQ(find(report, "helper-status").severity, S::healthy);
+
+  // A controller that can script a browser makes path blocks enforceable.
+  browser->support[0].supported = true;
+  EXPECT_EQ(find(run(), "browser-path-blocks").message, "Browser tab scripting is available for Google Chrome.");
 }
 
 TEST_F(BlockingDiagnosticsTest, AppEnforcerSwitchedOff) {

@@ -149,4 +149,19 @@ DomainBlockHelperStatus DomainBlockHelperInstaller::installHelper(bool approved)
   return m_client.lastStatus();
 }
 
+std::string installDomainBlockHelper(PrivilegedDomainBlockHelperClient& client, unsigned requestOwnerUid,
+                                     DomainBlockCommandRunner runner) {
+  try {
+    auto values = DomainBlockHelperScriptValues::from(client.paths(), client.configuration(), requestOwnerUid);
+    DomainBlockHelperInstaller(client, std::move(values), std::move(runner)).installHelper(true);
+    return {};
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
+std::string installDomainBlockHelperForCurrentUser() {
+  return installDomainBlockHelper(PrivilegedDomainBlockHelperClient::shared(), ::getuid());
+}
+
 }  // namespace kelvra

@@ -48,6 +48,16 @@ class DomainBlockHelperInstaller {
   DomainBlockCommandRunner m_runner;
 };
 
+// Installs (or upgrades) the helper for the user running the program through
+// the shared client; the administrator approves in the system's prompt. Blocks
+// until the prompt is answered and the root shell is done: call it off the
+// main thread. Empty on success, else the failure's description (which the
+// client also keeps as its last error).
+std::string installDomainBlockHelperForCurrentUser();
+// The same over a given client, request owner and command runner.
+std::string installDomainBlockHelper(PrivilegedDomainBlockHelperClient& client, unsigned requestOwnerUid,
+                                     DomainBlockCommandRunner runner = runDomainBlockCommand);
+
 // A single-quoted shell word.
 std::string shellQuoted(const std::string& text);
 

@@ -59,6 +59,29 @@ TEST(DomainBlockHelperInstaller, InstallsThroughOneRootShellFedOnStandardInput) 
             "Command failed (126): pkexec /bin/sh (install the domain blocking helper)\nNot authorized\n");
 }
 
+TEST(DomainBlockHelperInstaller, InstallForTheUserAnswersWithTheFailureText) {
+  testing::HelperTestWorld world;
+  PrivilegedDomainBlockHelperClient client(world.paths, world.configuration, "1.0", Clock::system(),
+                                           [](double) {});
+  std::string rootShell;
+  const auto installed = installDomainBlockHelper(
+      client, 4321, [&](const std::string&, const std::vector<std::string>&, const std::string& input) {
+        rootShell = input;
+        return DomainBlockCommandResult{0, ""};
+      });
+  EXPECT_EQ(installed, "");
+  // The generated helper carries the client's own paths and the given owner.
+  auto values = DomainBlockHelperScriptValues::from(world.paths, world.configuration, 4321);
+  EXPECT_NE(rootShell.find(domainBlockHelperScript(values)), std::string::npos);
+  EXPECT_EQ(client.lastStatus().lastErrorDescription, std::nullopt);
+
+  const auto failed = installDomainBlockHelper(client, 4321,
+                                               [](const std::string&, const std::vector<std::string>&,
+                                                  const std::string&) { return DomainBlockCommandResult{127, ""}; });
+  EXPECT_EQ(failed, "Command failed (127): pkexec /bin/sh (install the domain blocking helper)\n");
+  EXPECT_EQ(client.lastStatus().lastErrorDescription, failed);
+}
+
 TEST(DomainBlockHelperInstaller, QuotesShellWords) {
   EXPECT_EQ(shellQuoted("a'b"), "'a'\\''b'");
   const auto result = runDomainBlockCommand("/bin/sh", {"-c", "cat; echo err >&2; exit 3"}, "in\n");

@@ -1,4 +1,4 @@
-#include "blocking/enforcement/linux/xcb_app_controller.h"
+#include "platform/app_control/linux/xcb_app_window_controller.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-namespace kelvra {
+namespace kelvra::platform {
 namespace {
 
 // Plays the window manager on the test's X server: owns the client list and
@@ -78,19 +78,17 @@ class WindowManagerStub {
   std::vector<xcb_window_t> m_clients;
 };
 
-TEST(XcbAppController, HidesAndAsksToCloseTheAppsWindows) {
+TEST(XcbAppWindowController, MinimisesAndAsksToCloseTheAppsWindows) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   WindowManagerStub wm;
   const auto game1 = wm.addClient(4242, std::string("game\0Game\0", 10));
   wm.addClient(77, std::string("other\0Other\0", 12));
   const auto game2 = wm.addClient(4243, std::string("game\0Game\0", 10));
 
-  int activations = 0;
-  XcbAppController controller([&] { ++activations; });
-  EXPECT_EQ(controller.windowsOf(AppBlockCandidate::make("Game", {}, {})),
-            (std::vector<unsigned>{game1, game2}));
+  XcbAppWindowController controller;
+  EXPECT_EQ(controller.windowsOf({"Game", {}}), (std::vector<unsigned>{game1, game2}));
 
-  EXPECT_TRUE(controller.hide(AppBlockCandidate::make("Game", {}, {})));
+  EXPECT_TRUE(controller.minimizeWindows({"Game", {}}));
   auto seen = wm.requests(2);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].window, game1);
@@ -100,23 +98,22 @@ TEST(XcbAppController, HidesAndAsksToCloseTheAppsWindows) {
 
   // With a process id only that process's windows count, even when another
   // instance of the same application runs.
-  EXPECT_TRUE(controller.terminate(AppBlockCandidate::make("Game", {}, 4243)));
+  EXPECT_TRUE(controller.closeWindows({"Game", 4243}));
   seen = wm.requests(1);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].window, game2);
   EXPECT_EQ(seen[0].type, wm.atom("_NET_CLOSE_WINDOW"));
 
-  EXPECT_FALSE(controller.hide(AppBlockCandidate::make("Game", {}, 999)));
-  EXPECT_FALSE(controller.terminate(AppBlockCandidate::make("Missing", {}, {})));
-  controller.activateSelf();
-  EXPECT_EQ(activations, 1);
+  EXPECT_FALSE(controller.minimizeWindows({"Game", 999}));
+  EXPECT_FALSE(controller.closeWindows({"Missing", {}}));
 }
 
-TEST(XcbAppController, WithoutDisplayAnswersFalse) {
-  XcbAppController controller({}, ":987654");
-  EXPECT_FALSE(controller.hide(AppBlockCandidate::make("Game", {}, {})));
-  EXPECT_FALSE(controller.terminate(AppBlockCandidate::make("Game", {}, 1)));
+TEST(XcbAppWindowController, WithoutDisplayAnswersFalse) {
+  const auto controller = createLinuxAppWindowController(":987654");
+  EXPECT_TRUE(controller->windowsOf({"Game", {}}).empty());
+  EXPECT_FALSE(controller->minimizeWindows({"Game", {}}));
+  EXPECT_FALSE(controller->closeWindows({"Game", 1}));
 }
 
 }  // namespace
-}  // namespace kelvra
+}  // namespace kelvra::platform

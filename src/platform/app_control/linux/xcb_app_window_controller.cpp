@@ -1,4 +1,4 @@
-#include "blocking/enforcement/linux/xcb_app_controller.h"
+#include "platform/app_control/linux/xcb_app_window_controller.h"
 
 #include <xcb/xcb.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-namespace kelvra {
+namespace kelvra::platform {
 namespace {
 
 constexpr std::uint32_t kIconicState = 3;
@@ -20,8 +20,7 @@ using Reply = std::unique_ptr<T, FreeDeleter>;
 
 }  // namespace
 
-XcbAppController::XcbAppController(std::function<void()> activateSelf, const char* displayName)
-    : m_activateSelf(std::move(activateSelf)) {
+XcbAppWindowController::XcbAppWindowController(const char* displayName) {
   int screenNumber = 0;
   m_connection = xcb_connect(displayName, &screenNumber);
   if (xcb_connection_has_error(m_connection)) {
@@ -34,18 +33,18 @@ XcbAppController::XcbAppController(std::function<void()> activateSelf, const cha
   if (iterator.rem) m_root = iterator.data->root;
 }
 
-XcbAppController::~XcbAppController() {
+XcbAppWindowController::~XcbAppWindowController() {
   if (m_connection) xcb_disconnect(m_connection);
 }
 
-unsigned XcbAppController::atom(const char* name) {
+unsigned XcbAppWindowController::atom(const char* name) {
   Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
       m_connection, xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
       nullptr));
   return reply ? reply->atom : static_cast<unsigned>(XCB_ATOM_NONE);
 }
 
-std::vector<unsigned> XcbAppController::windowsOf(const AppBlockCandidate& app) {
+std::vector<unsigned> XcbAppWindowController::windowsOf(const AppWindowQuery& app) {
   std::vector<unsigned> result;
   if (!m_connection || !m_root) return result;
   const auto clientList = atom("_NET_CLIENT_LIST");
@@ -83,7 +82,7 @@ std::vector<unsigned> XcbAppController::windowsOf(const AppBlockCandidate& app) 
   return result;
 }
 
-bool XcbAppController::sendToRoot(unsigned window, unsigned type, unsigned data0, unsigned data1) {
+bool XcbAppWindowController::sendToRoot(unsigned window, unsigned type, unsigned data0, unsigned data1) {
   xcb_client_message_event_t event;
   std::memset(&event, 0, sizeof event);
   event.response_type = XCB_CLIENT_MESSAGE;
@@ -100,7 +99,7 @@ bool XcbAppController::sendToRoot(unsigned window, unsigned type, unsigned data0
   return !error;
 }
 
-bool XcbAppController::hide(const AppBlockCandidate& app) {
+bool XcbAppWindowController::minimizeWindows(const AppWindowQuery& app) {
   const auto windows = windowsOf(app);
   if (windows.empty()) return false;
   const auto changeState = atom("WM_CHANGE_STATE");
@@ -110,7 +109,7 @@ bool XcbAppController::hide(const AppBlockCandidate& app) {
   return sent;
 }
 
-bool XcbAppController::terminate(const AppBlockCandidate& app) {
+bool XcbAppWindowController::closeWindows(const AppWindowQuery& app) {
   const auto windows = windowsOf(app);
   if (windows.empty()) return false;
   const auto close = atom("_NET_CLOSE_WINDOW");
@@ -120,8 +119,8 @@ bool XcbAppController::terminate(const AppBlockCandidate& app) {
   return sent;
 }
 
-void XcbAppController::activateSelf() {
-  if (m_activateSelf) m_activateSelf();
+std::unique_ptr<AppWindowController> createLinuxAppWindowController(const char* displayName) {
+  return std::make_unique<XcbAppWindowController>(displayName);
 }
 
-}  // namespace kelvra
+}  // namespace kelvra::platform
