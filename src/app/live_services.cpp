@@ -15,8 +15,9 @@
 #include "blocking/enforcement/app_block_activation_watcher.h"
 #include "blocking/enforcement/app_block_enforcer.h"
 #include "blocking/enforcement/app_block_notice_window.h"
+#include "blocking/enforcement/browser_path_block_activation_watcher.h"
 #include "blocking/enforcement/domain_block_enforcer.h"
-#include "blocking/enforcement/linux/xcb_app_controller.h"
+#include "blocking/enforcement/platform_app_block_controller.h"
 #include "blocking/enforcement/privileged_domain_block_helper_client.h"
 #include "platform/front_window/front_window_source.h"
 #include "blocking/browsing_history_visit_reader.h"
@@ -127,7 +128,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   auto store = std::make_shared<const BlockRuleStore>();
   m_blockFrontWindow = platform::createLinuxFrontWindowSource(m_tracking->appRegistry());
   m_frontApplications = std::make_unique<FrontApplications>(*m_blockFrontWindow);
-  m_appController = std::make_unique<XcbAppController>(std::function<void()>{});
+  m_appController = createLinuxAppBlockController(std::function<void()>{});
   m_noticeController = std::make_unique<AppBlockNoticeWindowController>();
   m_noticePresenter = std::make_unique<AppBlockNoticeWindowPresenter>(*m_noticeController);
   auto registryForBlocks = appRegistry();
@@ -138,6 +139,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
                                       }},
       *m_appController, *m_noticePresenter, Clock::system(), AppBlockEnforcer::settingsFromPreferences(*m_preferences));
   m_appBlockWatcher = std::make_unique<AppBlockActivationWatcher>(*m_frontApplications, *m_appBlockEnforcer);
+  m_pathBlockWatcher = BrowserPathBlockActivationWatcher::createLive();
 
   m_inputCapture = platform::createLinuxInputCaptureSource();
   InputEventTracker::Dependencies input;
@@ -159,6 +161,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
 }
 
 LiveServices::~LiveServices() {
+  m_pathBlockWatcher.reset();
   m_appBlockWatcher.reset();
   m_input.reset();
   m_inputCapture.reset();
@@ -219,6 +222,7 @@ void LiveServices::registerWith(KelvraApp& app) {
   services.addStartStep({"start the scheduled export runner", [this] { m_exports->start(); }});
   services.addStartStep({"start the website-access event source", [this] { m_websiteSource->start(); }});
   services.addStartStep({"start the app-block activation watcher", [this] { m_appBlockWatcher->start(); }});
+  services.addStartStep({"start the browser-path block watcher", [this] { m_pathBlockWatcher->start(); }});
   services.addStartStep({"reconcile domain blocks", [] {
                            // Off the main thread: the helper may take seconds to answer.
                            BackgroundExecutor().submit([] {
@@ -251,6 +255,7 @@ void LiveServices::registerWith(KelvraApp& app) {
   services.addStopStep({"stop input tracking", [this] { m_input->stop(); }});
   services.addStopStep({"stop the website-access event source", [this] { m_websiteSource->stop(); }});
   services.addStopStep({"stop the app-block activation watcher", [this] { m_appBlockWatcher->stop(); }});
+  services.addStopStep({"stop the browser-path block watcher", [this] { m_pathBlockWatcher->stop(); }});
 
   connect(&m_tracking->tracker(), &ActiveAppTracker::activeAppTrackerDidRecordSession, &app,
           [&app] { app.sessionRecorded(); });

@@ -18,7 +18,8 @@ class AppBlockEnforcer;
 class AppBlockActivationWatcher;
 class AppBlockNoticeWindowController;
 class AppBlockNoticeWindowPresenter;
-class XcbAppController;
+class AppBlockControlling;
+class BrowserPathBlockActivationWatcher;
 class ExportServices;
 
 namespace platform {
@@ -67,11 +68,13 @@ class LiveServices : public QObject {
   // App blocks: their own front-window connection, controller and notice.
   std::unique_ptr<platform::FrontWindowSource> m_blockFrontWindow;
   std::unique_ptr<FrontApplications> m_frontApplications;
-  std::unique_ptr<XcbAppController> m_appController;
+  std::unique_ptr<AppBlockControlling> m_appController;
   std::unique_ptr<AppBlockNoticeWindowController> m_noticeController;
   std::unique_ptr<AppBlockNoticeWindowPresenter> m_noticePresenter;
   std::unique_ptr<AppBlockEnforcer> m_appBlockEnforcer;
   std::unique_ptr<AppBlockActivationWatcher> m_appBlockWatcher;
+  // Website path blocks: stored and evaluated; tabs cannot be scripted here.
+  std::unique_ptr<BrowserPathBlockActivationWatcher> m_pathBlockWatcher;
   // Destroyed before the capture source and the tracker they read.
   std::unique_ptr<platform::InputCaptureSource> m_inputCapture;
   std::unique_ptr<InputTrackingServices> m_input;

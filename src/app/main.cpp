@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "app/app_environment.h"
-#include "store/empty_screen_time_data_service.h"
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
 #include "app/live_services.h"
@@ -26,19 +25,22 @@
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/preferences.h"
-#include "categories/category_mapping_store.h"
+#include "base/qt/executors.h"
 #include "blocking/block_policy_engine.h"
 #include "blocking/block_rule_store.h"
+#include "blocking/enforcement/domain_block_helper_installer.h"
+#include "categories/category_mapping_store.h"
 #include "demo/demo_blocking_rule_store.h"
-#include "export/service/export_services.h"
 #include "demo/demo_browsing_history_service.h"
 #include "demo/demo_screen_time_data_service.h"
-#include "web_history/web_history_services.h"
+#include "export/service/export_services.h"
 #include "input/input_statistics_queries.h"
 #include "platform/app_registry/app_registry.h"
+#include "store/empty_screen_time_data_service.h"
 #include "store/local_calendar.h"
 #include "store/sqlite_screen_time_data_service.h"
 #include "ui/kit/icons/app_icon_provider.h"
+#include "web_history/web_history_services.h"
 
 Q_IMPORT_QML_PLUGIN(Kelvra_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Kelvra_KitPlugin)
@@ -194,6 +196,15 @@ int main(int argc, char* argv[]) {
   hooks.refreshIntervalChanged = [&] {
     if (liveServices) liveServices->refreshIntervalChanged();
   };
+  if (interactive) {
+    // Waits for the administrator's approval, so never on the main thread.
+    hooks.installDomainHelper = [](std::function<void(QString)> done) {
+      BackgroundExecutor().submit([done = std::move(done)] {
+        const std::string error = installDomainBlockHelperForCurrentUser();
+        postToMainThread([done, error] { done(QString::fromStdString(error)); });
+      });
+    };
+  }
   KelvraApp kelvra(preferences, &filters, live, demo, hooks);
 
   MenuBarExtraModel menuBar(
