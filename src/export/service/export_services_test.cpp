@@ -8,6 +8,7 @@
 #include "export/export_test_support.h"
 #include "export/fake_export_data_service.h"
 #include "export/settings/loopback_http_server.h"
+#include "export/settings/test_secret_service.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvra {
@@ -83,6 +84,43 @@ TEST_F(ExportServicesTest, ExternalAPIRunReachesTheEndpointWithTheBearerSecret) 
   const auto probe = nlohmann::json::parse(server.seen[2].body);
   EXPECT_EQ(probe.at("filename"), "kelvra-api-test.json");
   EXPECT_EQ(probe.at("content"), R"({"source":"kelvra","test":true})");
+}
+
+// The application's own wiring: no store injected, so the secret comes from
+// the Secret Service.
+TEST(ExportServicesSecretService, TheSecretTravelsFromTheSecretServiceToTheEndpoint) {
+  if (const auto reason = ::kelvra::testing::startTestSecretService(); !reason.empty()) GTEST_SKIP() << reason;
+  ::kelvra::testing::TempDir dir;
+  ManualClock clock{sampleDate(2025, 3, 2, 10)};
+  auto data = std::make_shared<FakeExportDataService>();
+  data->apps = {{"Mail", 90, 3}};
+  ExportServices::Options options;
+  options.dataService = data;
+  options.browsingService = std::make_shared<FakeExportBrowsingService>();
+  options.preferences = std::make_shared<InMemoryPreferencesStore>();
+  options.dataDirectory = dir / "data";
+  options.clock = &clock;
+  ExportServices services(std::move(options));
+
+  LoopbackServer server;
+  server.script = {answer(200)};
+  auto destination = ExternalAPIExportDestination::makeNew();
+  destination.endpointURLString = server.url("/ingest");
+  destination.allowInsecureHTTP = true;
+  destination.authMode = ExternalAPIAuthMode::bearerToken;
+  try {
+    services.credentialStore().saveSecret("from-the-keyring", destination.credentialID);
+    const CombinedExportRequest request{{ExportSection::apps}, ExportFormat::csv, "kelvra-export", false};
+    const auto results = services.coordinator()->runExport(request, {ExportFormat::csv},
+                                                           ::kelvra::testing::sampleFilters(), ExportSettings{},
+                                                           ExportDeliveryDestination::externalAPI(destination), nullptr);
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(server.seen.size(), 1u);
+    EXPECT_EQ(server.seen[0].headers.at("authorization"), "Bearer from-the-keyring");
+    services.credentialStore().deleteSecret(destination.credentialID);
+  } catch (const ExternalAPIExportError& error) {
+    ADD_FAILURE() << error.description();
+  }
 }
 
 TEST_F(ExportServicesTest, ADueScheduleWritesItsFileAndRecordsTheRun) {

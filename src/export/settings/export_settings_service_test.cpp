@@ -13,6 +13,7 @@
 #include "export/settings/loopback_http_server.h"
 #include "export/settings/qt_network_http_transport.h"
 #include "export/settings/scheduled_export_runner_service.h"
+#include "export/settings/test_secret_service.h"
 #include "tests/support/temp_dir.h"
 
 using namespace kelvra;
@@ -219,20 +220,7 @@ TEST(ScheduledExportRunnerService, StartsOnceAndRunsADueScheduleOffTheMainThread
 
 // The real Secret Service: gnome-keyring on this test's private session bus.
 TEST(KeychainCredentialStore, SecretServiceRoundTrip) {
-  const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-  if (daemon.isEmpty() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-    GTEST_SKIP() << "gnome-keyring-daemon or a session bus is not available";
-  // A login keyring unlocked with a throwaway password, then the secrets
-  // component on this bus; the daemon leaves with the private bus.
-  QProcess login;
-  login.start(daemon, {QStringLiteral("--daemonize"), QStringLiteral("--login")});
-  ASSERT_TRUE(login.waitForStarted());
-  login.write("throwaway");
-  login.closeWriteChannel();
-  ASSERT_TRUE(login.waitForFinished(10000));
-  QProcess secrets;
-  secrets.start(daemon, {QStringLiteral("--start"), QStringLiteral("--components=secrets")});
-  ASSERT_TRUE(secrets.waitForFinished(10000));
+  if (const auto reason = ::kelvra::testing::startTestSecretService(); !reason.empty()) GTEST_SKIP() << reason;
 
   KeychainExternalAPIExportCredentialStore store("com.vantrell.kelvra.export.external-api.test");
   KeychainExternalAPIExportCredentialStore other("another.service");
