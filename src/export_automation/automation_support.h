@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
+
+#include "base/json_coding.h"
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -48,30 +50,17 @@ void from_json(const nlohmann::json& json, AutomationUUID& value);
 
 namespace internal {
 
+using ::kelvra::getOptional;
+using ::kelvra::putOptional;
+using ::kelvra::RawValueTable;
+using ::kelvra::rawValueOf;
+using ::kelvra::valueOfRaw;
+
 nlohmann::json encodeDate(AutomationDate date);
 AutomationDate decodeDate(const nlohmann::json& json);
 
 std::string base64Encode(std::string_view bytes);
 std::string base64Decode(std::string_view text);  // throws AutomationDecodingError
-
-template <typename E, size_t N>
-using RawValueTable = std::array<std::pair<E, std::string_view>, N>;
-
-template <typename E, size_t N>
-std::string_view rawValueOf(const RawValueTable<E, N>& table, E value) {
-  for (const auto& [candidate, raw] : table) {
-    if (candidate == value) return raw;
-  }
-  return {};
-}
-
-template <typename E, size_t N>
-std::optional<E> valueOfRaw(const RawValueTable<E, N>& table, std::string_view raw) {
-  for (const auto& [candidate, text] : table) {
-    if (text == raw) return candidate;
-  }
-  return std::nullopt;
-}
 
 template <typename E, size_t N>
 E decodeRawValue(const RawValueTable<E, N>& table, const nlohmann::json& json,
@@ -80,21 +69,6 @@ E decodeRawValue(const RawValueTable<E, N>& table, const nlohmann::json& json,
   if (auto value = valueOfRaw(table, text)) return *value;
   throw AutomationDecodingError(std::string("Cannot initialize ") + typeName +
                                 " from invalid raw value '" + text + "'");
-}
-
-template <typename T>
-void putOptional(nlohmann::json& json, const char* key, const std::optional<T>& value) {
-  if (value) json[key] = *value;
-}
-
-template <typename T>
-void getOptional(const nlohmann::json& json, const char* key, std::optional<T>& value) {
-  const auto it = json.find(key);
-  if (it == json.end() || it->is_null()) {
-    value.reset();
-  } else {
-    value = it->template get<T>();
-  }
 }
 
 std::optional<AutomationDate> decodeOptionalDate(const nlohmann::json& json, const char* key);

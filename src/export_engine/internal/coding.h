@@ -4,6 +4,8 @@
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+
+#include "base/json_coding.h"
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,24 +25,11 @@ class ExportDecodingError : public std::runtime_error {
 
 namespace internal {
 
-template <typename E, size_t N>
-using RawValueTable = std::array<std::pair<E, std::string_view>, N>;
-
-template <typename E, size_t N>
-std::string_view rawValueOf(const RawValueTable<E, N>& table, E value) {
-  for (const auto& [candidate, raw] : table) {
-    if (candidate == value) return raw;
-  }
-  return {};
-}
-
-template <typename E, size_t N>
-std::optional<E> valueOfRaw(const RawValueTable<E, N>& table, std::string_view raw) {
-  for (const auto& [candidate, text] : table) {
-    if (text == raw) return candidate;
-  }
-  return std::nullopt;
-}
+using ::kelvra::getOptional;
+using ::kelvra::putOptional;
+using ::kelvra::RawValueTable;
+using ::kelvra::rawValueOf;
+using ::kelvra::valueOfRaw;
 
 template <typename E, size_t N>
 E decodeRawValue(const RawValueTable<E, N>& table, const nlohmann::json& json,
@@ -49,21 +38,6 @@ E decodeRawValue(const RawValueTable<E, N>& table, const nlohmann::json& json,
   if (auto value = valueOfRaw(table, text)) return *value;
   throw ExportDecodingError(std::string("Cannot initialize ") + typeName +
                             " from invalid raw value '" + text + "'");
-}
-
-template <typename T>
-void putOptional(nlohmann::json& json, const char* key, const std::optional<T>& value) {
-  if (value) json[key] = *value;
-}
-
-template <typename T>
-void getOptional(const nlohmann::json& json, const char* key, std::optional<T>& value) {
-  const auto it = json.find(key);
-  if (it == json.end() || it->is_null()) {
-    value.reset();
-  } else {
-    value = it->template get<T>();
-  }
 }
 
 // Instants are written as ISO 8601 UTC text with the fraction the value has

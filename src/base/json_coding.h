@@ -1,0 +1,53 @@
+#pragma once
+
+// Helpers for stored enums and optional JSON members, shared by the
+// libraries that encode their own models.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace kelvra {
+
+// An enum's stored raw values, one row per case.
+template <typename E, size_t N>
+using RawValueTable = std::array<std::pair<E, std::string_view>, N>;
+
+template <typename E, size_t N>
+std::string_view rawValueOf(const RawValueTable<E, N>& table, E value) {
+  for (const auto& [candidate, raw] : table) {
+    if (candidate == value) return raw;
+  }
+  return {};
+}
+
+template <typename E, size_t N>
+std::optional<E> valueOfRaw(const RawValueTable<E, N>& table, std::string_view raw) {
+  for (const auto& [candidate, text] : table) {
+    if (text == raw) return candidate;
+  }
+  return std::nullopt;
+}
+
+// An absent optional writes no member.
+template <typename T>
+void putOptional(nlohmann::json& json, const char* key, const std::optional<T>& value) {
+  if (value) json[key] = *value;
+}
+
+// A missing or null member reads as absent.
+template <typename T>
+void getOptional(const nlohmann::json& json, const char* key, std::optional<T>& value) {
+  const auto it = json.find(key);
+  if (it == json.end() || it->is_null()) {
+    value.reset();
+  } else {
+    value = it->template get<T>();
+  }
+}
+
+}  // namespace kelvra
