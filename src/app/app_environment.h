@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "blocking/blocking_rule_storing.h"
+#include "blocking/enforcement/blocking_helper_status_provider.h"
 #include "export/export_coordinator.h"
 #include "store/screen_time_data_serving.h"
 #include "web_history/browsing_history_serving.h"
@@ -29,6 +30,8 @@ struct AppEnvironment {
   std::shared_ptr<BlockingRuleStoring> blockingRuleStore;
   // Synchronous: screens call it from a worker, never the main thread.
   std::shared_ptr<ExportCoordinating> exportCoordinator;
+  // Reads files: call it off the main thread.
+  std::shared_ptr<BlockingHelperStatusProviding> blockingHelperStatusProvider;
   FeatureFlags featureFlags;
 };
 

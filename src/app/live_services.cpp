@@ -12,6 +12,8 @@
 #include "blocking/app_blocking_event_dispatcher.h"
 #include "blocking/block_policy_engine.h"
 #include "blocking/block_rule_store.h"
+#include "blocking/blocking_rule_storing.h"
+#include "blocking/manual_block_states.h"
 #include "blocking/enforcement/app_block_activation_watcher.h"
 #include "blocking/enforcement/app_block_enforcer.h"
 #include "blocking/enforcement/app_block_notice_window.h"
@@ -88,7 +90,8 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
     : QObject(parent),
       m_preferences(std::move(preferences)),
       m_liveData(std::move(liveData)),
-      m_blockingQueue(std::make_shared<SerialQueue>(QStringLiteral("kelvra.blocking-policy"))) {
+      m_blockingQueue(std::make_shared<SerialQueue>(QStringLiteral("kelvra.blocking-policy"))),
+      m_blockStateQueue(std::make_shared<SerialQueue>(QStringLiteral("kelvra.block-state-sync"))) {
   ExportServices::Options exports;
   exports.dataService = m_liveData;
   exports.browsingService =
@@ -220,12 +223,25 @@ void LiveServices::registerWith(KelvraApp& app) {
   services.addStartStep({"start the periodic data refresh", [&app] { app.startPeriodicDataRefresh(); }});
   // Never stopped: schedules run until the process ends, also in the demo.
   services.addStartStep({"start the scheduled export runner", [this] { m_exports->start(); }});
+  services.addStartStep({"synchronize block states", [this] {
+                           // Queued before the reconciliation, which then sees the states it made.
+                           m_blockStateQueue->submit([] {
+                             try {
+                               LiveBlockingRuleStore store(std::make_shared<const BlockRuleStore>());
+                               synchronizeManualBlockStates(store, Clock::system().secondsSince1970());
+                             } catch (const std::exception& error) {
+                               logLine("KelvraApp",
+                                       std::string("Failed to synchronize blocking rules on launch: ") + error.what(),
+                                       LogLevel::Error);
+                             }
+                           });
+                         }});
   services.addStartStep({"start the website-access event source", [this] { m_websiteSource->start(); }});
   services.addStartStep({"start the app-block activation watcher", [this] { m_appBlockWatcher->start(); }});
   services.addStartStep({"start the browser-path block watcher", [this] { m_pathBlockWatcher->start(); }});
-  services.addStartStep({"reconcile domain blocks", [] {
+  services.addStartStep({"reconcile domain blocks", [this] {
                            // Off the main thread: the helper may take seconds to answer.
-                           BackgroundExecutor().submit([] {
+                           m_blockStateQueue->submit([] {
                              try {
                                DomainBlockEnforcer enforcer(std::make_shared<const BlockRuleStore>(),
                                                             PrivilegedDomainBlockHelperClient::shared(),

@@ -59,6 +59,8 @@ class LiveServices : public QObject {
   std::shared_ptr<PreferencesStore> m_preferences;
   std::shared_ptr<ScreenTimeDataServing> m_liveData;
   std::shared_ptr<SerialQueue> m_blockingQueue;
+  // Block-state synchronisation, then domain-block reconciliation, in order.
+  std::shared_ptr<SerialQueue> m_blockStateQueue;
   // Built before tracking: the snapshot writer runs its auto-export.
   std::unique_ptr<ExportServices> m_exports;
   std::unique_ptr<AppBlockingEventDispatcher> m_dispatcher;

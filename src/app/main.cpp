@@ -179,11 +179,23 @@ int main(int argc, char* argv[]) {
     dependencies.appDisplayName = [](const std::string& name) { return name; };
     return std::make_shared<ExportCoordinator>(std::move(dependencies));
   };
+  // The demo's helper looks installed and applied, touching nothing.
+  DomainBlockHelperStatus demoHelper;
+  demoHelper.installState = DomainBlockHelperInstallState::installed;
+  demoHelper.helperVersion = "demo";
+  demoHelper.appVersion = "demo";
+  demoHelper.activeDomains = {"youtube.com"};
+  demoHelper.lastAppliedAt = clock.secondsSince1970();
   const AppEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
                             liveServices ? std::shared_ptr<ExportCoordinating>(liveServices->exportServices().coordinator())
-                                         : coordinatorFor(liveData.get(), liveBrowsing.get())};
+                                         : coordinatorFor(liveData.get(), liveBrowsing.get()),
+                            interactive ? std::shared_ptr<BlockingHelperStatusProviding>(
+                                              std::make_shared<LiveBlockingHelperStatusProvider>())
+                                        : std::make_shared<StaticBlockingHelperStatusProvider>(
+                                              DomainBlockHelperStatus::unavailable())};
   const AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, std::make_shared<DemoBlockingRuleStore>(clock.now()),
-                            coordinatorFor(demoData.get(), demoBrowsing.get())};
+                            coordinatorFor(demoData.get(), demoBrowsing.get()),
+                            std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};
 
   kit::AppIconProvider iconProvider(registry);
   GlobalFilterStore filters(clock, calendar);

@@ -27,10 +27,12 @@ unset KELVRA_DATA_DIR SCREENTIME_DB_PATH KELVRA_ALLOW_SCREENTIME_DB_PATH KELVRA_
       WAYLAND_DISPLAY || true
 
 # A private X server on a display number it picks itself (-displayfd), so
-# tests started in parallel never race for the same display.
+# tests started in parallel never race for the same display. -noreset: the
+# server would otherwise reset when its last client leaves, and a test that
+# connects during the reset finds no screen.
 start_xvfb() {
   local fifo="$world/xvfb-display"
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo" 2>"$world/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$fifo" 2>"$world/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 1 100); do
     if [ -s "$fifo" ]; then break; fi

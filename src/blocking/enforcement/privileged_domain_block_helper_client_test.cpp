@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "blocking/enforcement/domain_block_hosts_file.h"
+#include "blocking/enforcement/blocking_helper_status_provider.h"
 #include "blocking/enforcement/helper_test_world.h"
 
 namespace kelvra {
@@ -57,6 +58,21 @@ TEST_F(PrivilegedClient, InstallStateFromTheInstalledFiles) {
   EXPECT_EQ(client->status().installState, DomainBlockHelperInstallState::needsUpgrade);
   fs::remove(world.configuration.pathUnitPath);
   EXPECT_EQ(client->status().installState, DomainBlockHelperInstallState::notInstalled);
+}
+
+TEST_F(PrivilegedClient, StatusProvidersReportTheClientOrAFixedValue) {
+  world.install();
+  LiveBlockingHelperStatusProvider live(client.get());
+  const auto status = live.helperStatus();
+  EXPECT_EQ(status.installState, DomainBlockHelperInstallState::installed);
+  EXPECT_EQ(client->lastStatus(), status);
+
+  DomainBlockHelperStatus demo;
+  demo.installState = DomainBlockHelperInstallState::installed;
+  demo.helperVersion = "demo";
+  StaticBlockingHelperStatusProvider fixed(demo);
+  EXPECT_EQ(fixed.helperStatus(), demo);
+  EXPECT_EQ(fixed.helperStatus(), demo);
 }
 
 TEST_F(PrivilegedClient, AppliesThroughTheHelperAndSkipsWhenNothingChanges) {

@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace kelvra::platform::testing {
 
@@ -38,6 +39,7 @@ uint32_t XcbWindowManagerStub::atom(const std::string& name) {
 }
 
 uint32_t XcbWindowManagerStub::createWindow(const std::string& instance, const std::string& wmClass) {
+  if (!isConnected()) throw std::runtime_error("XcbWindowManagerStub: no X display to create a window on");
   const xcb_window_t window = xcb_generate_id(d->connection);
   xcb_create_window(d->connection, XCB_COPY_FROM_PARENT, window, d->screen->root, 0, 0, 100, 100, 0,
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, d->screen->root_visual, 0, nullptr);

@@ -1,0 +1,43 @@
+#pragma once
+
+// Where the blocking screen reads the website-blocking helper's status: the
+// live helper client, or a fixed value in the demo.
+
+#include <utility>
+
+#include "blocking/enforcement/domain_block_helper.h"
+
+namespace kelvra {
+
+class PrivilegedDomainBlockHelperClient;
+
+class BlockingHelperStatusProviding {
+ public:
+  virtual ~BlockingHelperStatusProviding() = default;
+  // Never fails. The live provider reads files: call it off the main thread.
+  virtual DomainBlockHelperStatus helperStatus() = 0;
+};
+
+// Asks the helper client for the current status, which the client also
+// keeps as its last status.
+class LiveBlockingHelperStatusProvider final : public BlockingHelperStatusProviding {
+ public:
+  // The process-wide client when none is given.
+  explicit LiveBlockingHelperStatusProvider(PrivilegedDomainBlockHelperClient* client = nullptr)
+      : m_client(client) {}
+  DomainBlockHelperStatus helperStatus() override;
+
+ private:
+  PrivilegedDomainBlockHelperClient* m_client;
+};
+
+class StaticBlockingHelperStatusProvider final : public BlockingHelperStatusProviding {
+ public:
+  explicit StaticBlockingHelperStatusProvider(DomainBlockHelperStatus value) : m_value(std::move(value)) {}
+  DomainBlockHelperStatus helperStatus() override { return m_value; }
+
+ private:
+  DomainBlockHelperStatus m_value;
+};
+
+}  // namespace kelvra
