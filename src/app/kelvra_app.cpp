@@ -6,6 +6,7 @@
 
 #include "base/clock.h"
 #include "base/perf_trace.h"
+#include "ui/kit/icons/app_icon_provider.h"
 
 namespace kelvra {
 namespace {
@@ -164,6 +165,11 @@ void KelvraApp::selectGranularity(const QString& granularity) {
 
 void KelvraApp::selectDestination(const QString& raw) {
   if (auto destination = navigationDestinationFromRawValue(raw.toStdString())) m_navigation.select(destination);
+}
+
+QString KelvraApp::destinationTitle(const QString& raw) const {
+  const auto destination = navigationDestinationFromRawValue(raw.toStdString());
+  return destination ? title(*destination) : QString();
 }
 
 void KelvraApp::onGranularityChanged() {

@@ -16,6 +16,8 @@
 #include "app/onboarding_model.h"
 #include "app/preference_types.h"
 #include "base/preferences.h"
+#include "app/menu_bar_extra_model.h"
+#include "ui/kit/icons/app_icon_provider.h"
 
 namespace kelvra {
 
@@ -37,6 +39,8 @@ class KelvraApp : public QObject {
   Q_PROPERTY(QString visibilityMode READ visibilityMode WRITE setVisibilityMode NOTIFY visibilityModeChanged)
   Q_PROPERTY(QVariantList visibilityModes READ visibilityModes CONSTANT)
   Q_PROPERTY(QString appNameDisplayMode READ appNameDisplayMode NOTIFY appNameDisplayModeChanged)
+  Q_PROPERTY(kelvra::MenuBarExtraModel* menuBar READ menuBar CONSTANT)
+  Q_PROPERTY(kelvra::kit::AppIconProvider* iconProvider READ iconProvider CONSTANT)
 
  public:
   struct Hooks {
@@ -60,6 +64,10 @@ class KelvraApp : public QObject {
   DataRefreshScheduler& refreshScheduler() { return m_refresh; }
   const AppEnvironment& environment() const { return m_isShowingDemo ? m_demo : m_live; }
   const AppEnvironment& liveEnvironment() const { return m_live; }
+  MenuBarExtraModel* menuBar() const { return m_menuBar; }
+  void setMenuBar(MenuBarExtraModel* model) { m_menuBar = model; }
+  kit::AppIconProvider* iconProvider() const { return m_iconProvider; }
+  void setIconProvider(kit::AppIconProvider* provider) { m_iconProvider = provider; }
 
   QString rootContent() const;
   bool isShowingDemo() const { return m_isShowingDemo; }
@@ -84,6 +92,7 @@ class KelvraApp : public QObject {
   // Time Range menu: set granularity and move to its current period.
   Q_INVOKABLE void selectGranularity(const QString& granularity);
   Q_INVOKABLE void selectDestination(const QString& raw);
+  Q_INVOKABLE QString destinationTitle(const QString& raw) const;
   Q_INVOKABLE void destinationAppeared(const QString& raw);
   Q_INVOKABLE void destinationDisappeared(const QString& raw);
 
@@ -131,6 +140,8 @@ class KelvraApp : public QObject {
   QString m_lastVisibilityMode;
   QString m_lastRefreshInterval;
   QString m_lastDisplayMode;
+  MenuBarExtraModel* m_menuBar = nullptr;
+  kit::AppIconProvider* m_iconProvider = nullptr;
 };
 
 }  // namespace kelvra

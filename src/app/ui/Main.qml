@@ -1,36 +1,40 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
+import QtQuick.Controls.Basic
+import Kelvra.Kit
+import Kelvra.App
 
+// The main window: onboarding until it is finished, then the split view (on
+// live data, or on sample data while the demo runs).
 ApplicationWindow {
     id: window
     objectName: "main"
     width: 1360
     height: 860
-    minimumWidth: 900
-    minimumHeight: 600
+    minimumWidth: 960
+    minimumHeight: 620
     visible: true
-    title: qsTr("Kelvra")
+    title: "Kelvra"
+    color: Theme.background
 
-    Rectangle {
+    menuBar: AppMenuBar {}
+
+    Loader {
+        id: content
         anchors.fill: parent
-        color: window.palette.window
-
-        ColumnLayout {
-            anchors.centerIn: parent
-            spacing: 8
-
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                text: qsTr("Kelvra")
-                font.pixelSize: 28
-                font.weight: Font.DemiBold
-            }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                text: qsTr("Where your time goes, kept on this computer.")
-                opacity: 0.7
+        // The demo and the live split view are different instances, so
+        // entering or leaving the demo starts with fresh view state.
+        sourceComponent: {
+            switch (KelvraApp.rootContent) {
+            case "onboarding": return onboardingComponent
+            case "demo": return demoComponent
+            default: return liveComponent
             }
         }
     }
+
+    Component { id: onboardingComponent; OnboardingView {} }
+    Component { id: liveComponent; RootSplitView { isDemo: false } }
+    Component { id: demoComponent; RootSplitView { isDemo: true } }
+
+    Component.onCompleted: KelvraApp.rootContentShown()
 }

@@ -48,9 +48,10 @@ Item {
                     width: 24
                     height: 24
                     hoverEnabled: true
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: toolbarModel.previousToolTip
+                    KitToolTip {
+                        visible: previousButton.hovered
+                        text: toolbarModel.previousToolTip
+                    }
                     onClicked: toolbarModel.goToPreviousPeriod()
                     contentItem: Item {
                         SymbolIcon {
@@ -69,9 +70,10 @@ Item {
                     width: root.dateLabelWidth
                     height: 24
                     hoverEnabled: true
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: toolbarModel.rangeToolTip
+                    KitToolTip {
+                        visible: rangeButton.hovered
+                        text: toolbarModel.rangeToolTip
+                    }
                     onClicked: toolbarModel.jumpToCurrentPeriod()
                     contentItem: Text {
                         objectName: "rangeLabel"
@@ -88,26 +90,36 @@ Item {
                     }
                 }
 
-                AbstractButton {
-                    id: nextButton
-                    objectName: "nextButton"
+                // The hover is watched around the button: a disabled button gets
+                // no hover events, yet its tooltip explains why it is disabled.
+                Item {
                     width: 24
                     height: 24
-                    hoverEnabled: true
-                    enabled: toolbarModel.nextEnabled
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: toolbarModel.nextToolTip
-                    onClicked: toolbarModel.goToNextPeriod()
-                    contentItem: Item {
-                        SymbolIcon {
-                            objectName: "nextSymbol"
-                            anchors.centerIn: parent
-                            width: 11
-                            height: 11
-                            name: "chevron.right"
-                            color: toolbarModel.atCurrentPeriod ? Theme.withAlpha(Theme.textTertiary, 0.5)
-                                                                : Theme.textSecondary
+
+                    HoverHandler { id: nextHover }
+                    KitToolTip {
+                        visible: nextHover.hovered
+                        text: toolbarModel.nextToolTip
+                    }
+
+                    AbstractButton {
+                        id: nextButton
+                        objectName: "nextButton"
+                        width: 24
+                        height: 24
+                        hoverEnabled: true
+                        enabled: toolbarModel.nextEnabled
+                        onClicked: toolbarModel.goToNextPeriod()
+                        contentItem: Item {
+                            SymbolIcon {
+                                objectName: "nextSymbol"
+                                anchors.centerIn: parent
+                                width: 11
+                                height: 11
+                                name: "chevron.right"
+                                color: toolbarModel.atCurrentPeriod ? Theme.withAlpha(Theme.textTertiary, 0.5)
+                                                                    : Theme.textSecondary
+                            }
                         }
                     }
                 }
@@ -135,11 +147,10 @@ Item {
                     objectName: "granularity_" + modelData
                     leftPadding: 4
                     rightPadding: 4
-                    implicitWidth: Math.max(42, label.implicitWidth) + leftPadding + rightPadding
+                    implicitWidth: Math.max(42, contentItem.implicitWidth) + leftPadding + rightPadding
                     implicitHeight: 24
                     onClicked: toolbarModel.selectGranularity(modelData)
                     contentItem: Text {
-                        id: label
                         text: toolbarModel.granularityTitle(segment.modelData)
                         textFormat: Text.PlainText
                         font.family: ThemeFont.caption.family

@@ -34,7 +34,7 @@ Rectangle {
             Layout.preferredWidth: 96
             Layout.preferredHeight: 36
             radius: 6
-            color: Theme.roleColor(parent.role)
+            color: Theme.palette.roleColor(parent.role)
             border.color: Theme.border
             border.width: 1
         }
@@ -76,7 +76,7 @@ Rectangle {
             GranularityPickerToolbar { filters: previewRange }
         }
         Text {
-            text: Theme.presetTitle(Theme.presetId) + " \u2014 " + (Theme.dark ? "dark" : "light")
+            text: Theme.palette.presetTitle(Theme.presetId) + " \u2014 " + (Theme.dark ? "dark" : "light")
             textFormat: Text.PlainText
             font: ThemeFont.bodyAlt
             color: Theme.textSecondary
@@ -123,7 +123,7 @@ Rectangle {
                             width: 36
                             height: 20
                             radius: 3
-                            color: Theme.heatmapColor(index / 24)
+                            color: Theme.palette.heatmapColor(index / 24)
                         }
                     }
                 }
@@ -137,12 +137,12 @@ Rectangle {
                             Row {
                                 spacing: 2
                                 Repeater {
-                                    model: Theme.previewSwatches(parent.parent.modelData)
+                                    model: Theme.palette.previewSwatches(parent.parent.modelData)
                                     Rectangle { required property color modelData; width: 14; height: 14; radius: 3; color: modelData; border.color: Theme.border }
                                 }
                             }
                             Text {
-                                text: Theme.presetTitle(parent.modelData)
+                                text: Theme.palette.presetTitle(parent.modelData)
                                 textFormat: Text.PlainText
                                 font: ThemeFont.caption
                                 color: Theme.textTertiary
@@ -223,7 +223,7 @@ Rectangle {
                                     text: gallery.iconProvider ? gallery.iconProvider.displayName(parent.modelData) : parent.modelData
                                     textFormat: Text.PlainText
                                     font: ThemeFont.captionMedium
-                                    color: Theme.appColor(parent.modelData)
+                                    color: Theme.palette.appColor(parent.modelData)
                                 }
                             }
                         }

@@ -65,7 +65,9 @@ TEST(GalleryRenderTest, EveryPresetAndSchemeRendersWithoutWarnings) {
                     10, 18);
 
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral(KELVRA_QML_IMPORT_DIR));
+  // The module as the application gets it: compiled into the binary, found
+  // through the resource import path, with no files on disk.
+  engine.addImportPath(QStringLiteral("qrc:/"));
   QQmlComponent component(&engine);
   component.setData("import QtQuick\nimport Kelvra.Kit\nKitGallery {}\n", QUrl(QStringLiteral("gallery.qml")));
 

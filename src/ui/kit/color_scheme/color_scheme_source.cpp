@@ -31,6 +31,10 @@ QVariant unwrap(QVariant value) {
 }  // namespace
 
 PortalColorSchemeSource::PortalColorSchemeSource(QObject* parent) : ColorSchemeSource(parent) {
+  start();
+}
+
+void PortalColorSchemeSource::start() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     qCInfo(lcKit) << "no session bus; light/dark follows the palette";
@@ -38,8 +42,8 @@ PortalColorSchemeSource::PortalColorSchemeSource(QObject* parent) : ColorSchemeS
   }
   const bool connected = bus.connect(QLatin1String(kPortalService), QLatin1String(kPortalPath),
                                      QLatin1String(kSettingsInterface), QLatin1String(kSettingChangedSignal), this,
-                                     SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-  if (!connected) qCWarning(lcKit) << "could not follow the portal's SettingChanged signal";
+                                     SLOT(onSettingChanged(QDBusMessage)));
+  if (!connected) qCWarning(lcKit) << "could not follow the portal's SettingChanged signal:" << bus.lastError().message();
 
   QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kPortalService), QLatin1String(kPortalPath),
                                                      QLatin1String(kSettingsInterface), QLatin1String(kReadMethod));
@@ -62,10 +66,14 @@ SystemColorScheme PortalColorSchemeSource::fromPortalValue(uint value) {
   return SystemColorScheme::noPreference;
 }
 
-void PortalColorSchemeSource::onSettingChanged(const QString& nameSpace, const QString& key,
-                                               const QDBusVariant& value) {
-  if (nameSpace != QLatin1String(kAppearanceNamespace) || key != QLatin1String(kColorSchemeKey)) return;
-  apply(fromPortalValue(unwrap(value.variant()).toUInt()));
+void PortalColorSchemeSource::onSettingChanged(const QDBusMessage& message) {
+  const QVariantList arguments = message.arguments();
+  if (arguments.size() != 3) return;
+  if (arguments[0].toString() != QLatin1String(kAppearanceNamespace) ||
+      arguments[1].toString() != QLatin1String(kColorSchemeKey)) {
+    return;
+  }
+  apply(fromPortalValue(unwrap(arguments[2]).toUInt()));
 }
 
 void PortalColorSchemeSource::apply(SystemColorScheme scheme) {

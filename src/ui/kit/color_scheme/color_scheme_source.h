@@ -3,7 +3,7 @@
 #include <memory>
 
 #include <QObject>
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QPalette>
 
 namespace kelvra::kit {
@@ -35,9 +35,12 @@ class PortalColorSchemeSource final : public ColorSchemeSource {
   static SystemColorScheme fromPortalValue(uint value);
 
  private Q_SLOTS:
-  void onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+  // Takes the whole message: Qt 6.4 refuses to connect D-Bus signals to slots
+  // with a QDBusVariant parameter.
+  void onSettingChanged(const QDBusMessage& message);
 
  private:
+  void start();
   void apply(SystemColorScheme scheme);
   SystemColorScheme m_scheme = SystemColorScheme::noPreference;
 };

@@ -49,16 +49,21 @@ AppIconProvider::AppIconProvider(std::shared_ptr<const platform::AppRegistry> re
                                  QObject* parent)
     : QObject(parent), m_registry(std::move(registry)), m_loader(loader ? std::move(loader) : IconLoader(themeIcon)) {}
 
-QStringList AppIconProvider::applicationIdCandidates(const QString& app) {
+bool AppIconProvider::isApplicationId(const QString& app) const {
+  if (app.contains(QLatin1Char('.'))) return true;
+  return m_registry && m_registry->isKnownApplicationId(app.toStdString());
+}
+
+QStringList AppIconProvider::applicationIdCandidates(const QString& app) const {
   QStringList candidates;
-  if (app.contains(QLatin1Char('.'))) candidates.append(app);
+  if (isApplicationId(app)) candidates.append(app);
   appendUnique(candidates, idTable().value(app));
   return candidates;
 }
 
-QStringList AppIconProvider::applicationNameCandidates(const QString& app) {
+QStringList AppIconProvider::applicationNameCandidates(const QString& app) const {
   QStringList candidates;
-  if (!app.contains(QLatin1Char('.'))) candidates.append(app);
+  if (!isApplicationId(app)) candidates.append(app);
   appendUnique(candidates, nameTable().value(app));
   return candidates;
 }
@@ -74,12 +79,9 @@ std::optional<platform::AppEntry> AppIconProvider::findApplication(const QString
     if (auto entry = m_registry->entry(id.toStdString())) return entry;
   }
   // Where other platforms search application folders by name, the registry
-  // answers: a desktop-file ID equal to the name, else an entry of that Name.
+  // answers with an entry of that Name.
   const QStringList names = applicationNameCandidates(app);
   if (names.isEmpty()) return std::nullopt;
-  for (const QString& name : names) {
-    if (auto entry = m_registry->entry(name.toStdString())) return entry;
-  }
   const auto entries = m_registry->allEntries();
   for (const QString& name : names) {
     const std::string wanted = name.toStdString();
@@ -96,7 +98,7 @@ void AppIconProvider::prefetch(const QStringList& apps, int limit, int iconSize)
   for (const QString& app : apps) {
     if (seen.contains(app)) continue;
     seen.insert(app);
-    if (!app.contains(QLatin1Char('.')) && !idTable().contains(app) && !nameTable().contains(app)) continue;
+    if (!isApplicationId(app) && !idTable().contains(app) && !nameTable().contains(app)) continue;
     if (app == QLatin1String("Other") || app == QLatin1String("Unknown")) continue;
     if (lookups >= limit) break;
     if (m_nameCache.contains(app) && (m_iconCache.contains(app) || m_missingIconCache.contains(app))) continue;

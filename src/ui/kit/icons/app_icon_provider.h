@@ -47,8 +47,12 @@ class AppIconProvider : public QObject {
   QImage icon(const QString& app) const { return m_iconCache.value(app); }
   bool isKnownMissing(const QString& app) const { return m_missingIconCache.contains(app); }
 
-  static QStringList applicationIdCandidates(const QString& app);
-  static QStringList applicationNameCandidates(const QString& app);
+  // Whether the string names an application rather than carrying a plain
+  // name: it has a "." (a reverse-DNS ID) or the registry knows it as an ID
+  // (desktop-file IDs such as "firefox-esr" have none).
+  bool isApplicationId(const QString& app) const;
+  QStringList applicationIdCandidates(const QString& app) const;
+  QStringList applicationNameCandidates(const QString& app) const;
   // Last non-empty "."-separated piece, or the string unchanged.
   static QString shortName(const QString& app);
   std::optional<platform::AppEntry> findApplication(const QString& app) const;

@@ -90,23 +90,30 @@ TEST(AppIconProviderTest, FoundAppsGetTheirNameAndIconMissingOnesTheirShortName)
 }
 
 TEST(AppIconProviderTest, CandidatesAndShortNames) {
+  ProviderWorld world;
+  const AppIconProvider& provider = *world.provider;
   EXPECT_EQ(AppIconProvider::shortName(QStringLiteral("org.gnome.TextEditor")), QStringLiteral("TextEditor"));
   EXPECT_EQ(AppIconProvider::shortName(QStringLiteral("...")), QStringLiteral("..."));
   EXPECT_EQ(AppIconProvider::shortName(QStringLiteral("Slack")), QStringLiteral("Slack"));
-  EXPECT_EQ(AppIconProvider::applicationIdCandidates(QStringLiteral("com.slack.Slack")),
+  EXPECT_EQ(provider.applicationIdCandidates(QStringLiteral("com.slack.Slack")),
             QStringList{QStringLiteral("com.slack.Slack")});
-  EXPECT_EQ(AppIconProvider::applicationIdCandidates(QStringLiteral("Slack")),
-            QStringList{QStringLiteral("com.slack.Slack")});
-  EXPECT_EQ(AppIconProvider::applicationNameCandidates(QStringLiteral("YouTube")),
-            QStringList{QStringLiteral("YouTube")});
-  EXPECT_TRUE(AppIconProvider::applicationNameCandidates(QStringLiteral("org.gnome.Nautilus")).isEmpty());
+  EXPECT_EQ(provider.applicationIdCandidates(QStringLiteral("Slack")), QStringList{QStringLiteral("com.slack.Slack")});
+  EXPECT_EQ(provider.applicationNameCandidates(QStringLiteral("YouTube")), QStringList{QStringLiteral("YouTube")});
+  EXPECT_TRUE(provider.applicationNameCandidates(QStringLiteral("org.gnome.Nautilus")).isEmpty());
+  // A desktop-file ID without a dot is still an ID when the registry knows it.
+  EXPECT_TRUE(provider.isApplicationId(QStringLiteral("firefox-esr")));
+  EXPECT_FALSE(provider.isApplicationId(QStringLiteral("My Tool")));
+  EXPECT_EQ(provider.applicationIdCandidates(QStringLiteral("firefox-esr")), QStringList{QStringLiteral("firefox-esr")});
 }
 
-TEST(AppIconProviderTest, PlainNamesMatchTheEntryNameWhenNoIdMatches) {
+TEST(AppIconProviderTest, DesktopIdsWithoutADotAndPlainNames) {
   ProviderWorld world;
+  world.provider->prefetch({QStringLiteral("firefox-esr"), QStringLiteral("Firefox ESR")}, 5, 16);
+  EXPECT_EQ(world.provider->displayName(QStringLiteral("firefox-esr")), QStringLiteral("Firefox ESR"));
+  // An entry without an Icon has no icon to show.
+  EXPECT_TRUE(world.provider->isKnownMissing(QStringLiteral("firefox-esr")));
   // "Firefox ESR" is not a key of the tables, so it is skipped; a table name is
   // answered by an entry whose Name matches.
-  world.provider->prefetch({QStringLiteral("Firefox ESR")}, 5, 16);
   EXPECT_FALSE(world.provider->cachedName(QStringLiteral("Firefox ESR")).has_value());
   const auto found = world.provider->findApplication(QStringLiteral("Slack"));
   ASSERT_TRUE(found.has_value());

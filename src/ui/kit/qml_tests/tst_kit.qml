@@ -25,6 +25,19 @@ Item {
     Component { id: barChartComponent; SkeletonBarChart { width: 600 } }
     Component { id: appIconComponent; AppIconView { size: 18 } }
     Component { id: overviewSkeletonComponent; OverviewSkeletonView { width: 1000 } }
+    Component { id: zoomComponent; ChartZoomState {} }
+    Component {
+        id: tickerComponent
+        TickerScrollView {
+            width: 500
+            property real contentWidth: 300
+            content: Component { Rectangle { implicitWidth: contentWidth; implicitHeight: 20; color: Theme.accent } }
+        }
+    }
+    Component {
+        id: paletteBindingComponent
+        Rectangle { color: Theme.palette.roleColor("background") }
+    }
 
     TestCase {
         name: "Kit"
@@ -145,6 +158,34 @@ Item {
             walk(view)
             compare(dividers.length, 6)
             compare(dividers.filter(v => v).length, 5)
+        }
+
+        function test_ticker_scrolls_only_wider_content() {
+            const ticker = createTemporaryObject(tickerComponent, root)
+            verify(!ticker.needsScroll)
+            compare(ticker.offset, 0)
+            ticker.contentWidth = 800
+            verify(ticker.needsScroll)
+            tryVerify(function() { return ticker.offset < 0 }, 2000)
+            ticker.automatic = false
+            verify(!ticker.needsScroll)
+        }
+
+        function test_palette_functions_rebind_on_a_scheme_change() {
+            Theme.previewPresetId = "kelvra"
+            Theme.previewScheme = "light"
+            const swatch = createTemporaryObject(paletteBindingComponent, root)
+            compare(swatch.color, Theme.background)
+            Theme.previewScheme = "dark"
+            compare(swatch.color, Theme.background)
+            verify(Theme.dark)
+        }
+
+        function test_chart_zoom_state_defaults() {
+            const zoom = createTemporaryObject(zoomComponent, root)
+            compare(zoom.scale, 1)
+            compare(zoom.panOffset, 0)
+            verify(!zoom.isHovered)
         }
 
         function test_app_icon_placeholder_and_symbols() {

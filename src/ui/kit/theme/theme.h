@@ -58,6 +58,10 @@ class Theme : public QObject {
   Q_PROPERTY(QColor appColorOther READ appColorOther NOTIFY paletteChanged)
   // The card shadow: black at 4 % in every preset.
   Q_PROPERTY(QColor cardShadow READ cardShadow CONSTANT)
+  // The colour functions below are called through this property in bindings
+  // (Theme.palette.appColor(name)): reading it makes the binding depend on
+  // the palette, so it is evaluated again on a change of preset or scheme.
+  Q_PROPERTY(kelvra::kit::Theme* palette READ palette NOTIFY paletteChanged)
   Q_PROPERTY(QVariantList intensities READ intensities NOTIFY paletteChanged)
   Q_PROPERTY(QVariantList appColors READ appColors NOTIFY paletteChanged)
   Q_PROPERTY(QVariantList heatmapGradient READ heatmapGradient NOTIFY paletteChanged)
@@ -78,6 +82,7 @@ class Theme : public QObject {
   QString previewScheme() const { return m_previewScheme; }
   void setPreviewScheme(const QString& scheme);
 
+  Theme* palette() { return this; }
   QColor color(ThemeRole role) const;
   QColor background() const { return color(ThemeRole::background); }
   QColor surface() const { return color(ThemeRole::surface); }

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kelvra.App
+
+// The window's menus: screens, sidebar and visibility in View, the period
+// moves in Time Range. Ctrl stands where other desktops use Command.
+MenuBar {
+    Menu {
+        title: qsTr("&File")
+        Action {
+            text: qsTr("Check for Updates…")
+            // Distribution packages update the program; no check is possible.
+            enabled: false
+        }
+        MenuSeparator {}
+        Action {
+            text: qsTr("&Quit")
+            shortcut: StandardKey.Quit
+            onTriggered: Qt.quit()
+        }
+    }
+    Menu {
+        title: qsTr("&View")
+        Action { text: qsTr("Toggle Sidebar"); shortcut: "Ctrl+B"; onTriggered: KelvraApp.navigation.toggleSidebar() }
+        MenuSeparator {}
+        Action { text: qsTr("Overview"); shortcut: "Ctrl+1"; onTriggered: KelvraApp.selectDestination("overview") }
+        Action { text: qsTr("Details"); shortcut: "Ctrl+2"; onTriggered: KelvraApp.selectDestination("details") }
+        Action { text: qsTr("Projects"); shortcut: "Ctrl+3"; onTriggered: KelvraApp.selectDestination("projects") }
+        Action { text: qsTr("Rules"); shortcut: "Ctrl+4"; onTriggered: KelvraApp.selectDestination("rules") }
+        MenuSeparator {}
+        Action { text: qsTr("Web History"); shortcut: "Ctrl+5"; onTriggered: KelvraApp.selectDestination("webHistory") }
+        Action { text: qsTr("Reports"); shortcut: "Ctrl+6"; onTriggered: KelvraApp.selectDestination("reports") }
+        MenuSeparator {}
+        Action { text: qsTr("Settings"); shortcut: "Ctrl+7"; onTriggered: KelvraApp.selectDestination("settings") }
+        MenuSeparator {}
+        Menu {
+            title: qsTr("Visibility")
+            Repeater {
+                model: KelvraApp.visibilityModes
+                delegate: MenuItem {
+                    required property var modelData
+                    text: modelData.title
+                    checkable: true
+                    checked: KelvraApp.visibilityMode === modelData.mode
+                    onTriggered: KelvraApp.visibilityMode = modelData.mode
+                }
+            }
+        }
+    }
+    Menu {
+        title: qsTr("Time &Range")
+        Action { text: qsTr("Today"); shortcut: "Ctrl+Shift+T"; onTriggered: KelvraApp.selectGranularity("day") }
+        Action { text: qsTr("Last 7 Days"); shortcut: "Ctrl+Shift+W"; onTriggered: KelvraApp.selectGranularity("week") }
+        Action { text: qsTr("Last 30 Days"); shortcut: "Ctrl+Shift+M"; onTriggered: KelvraApp.selectGranularity("month") }
+        Action { text: qsTr("Last 365 Days"); shortcut: "Ctrl+Shift+Y"; onTriggered: KelvraApp.selectGranularity("year") }
+        MenuSeparator {}
+        Action { text: qsTr("Previous Period"); shortcut: "Ctrl+["; onTriggered: KelvraApp.filters.goToPreviousPeriod() }
+        Action { text: qsTr("Next Period"); shortcut: "Ctrl+]"; onTriggered: KelvraApp.filters.goToNextPeriod() }
+        Action {
+            text: qsTr("Jump to Today")
+            shortcut: "Ctrl+Shift+J"
+            onTriggered: KelvraApp.filters.jumpToCurrentPeriod(KelvraApp.filters.granularity)
+        }
+    }
+}

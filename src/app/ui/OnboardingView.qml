@@ -1,0 +1,172 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kelvra.Kit
+import Kelvra.App
+
+// First-run tour: one page per area, then a closing step that enters the
+// application or opens the demo.
+Rectangle {
+    id: root
+    color: Theme.background
+    readonly property var model: KelvraApp.onboarding
+    readonly property var page: model.isClosingStep ? null : model.pages[model.currentPage]
+
+    Keys.onReturnPressed: model.advance()
+    Keys.onEnterPressed: model.advance()
+    focus: true
+
+    Row {
+        x: 32
+        y: 26
+        spacing: 8
+        Image {
+            width: 24
+            height: 24
+            source: "qrc:/Kelvra/App/icons/kelvra.svg"
+            sourceSize: Qt.size(48, 48)
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "kelvra"
+            textFormat: Text.PlainText
+            font.family: ThemeFont.monospaceFamily
+            font.pixelSize: 12
+            font.weight: Font.Bold
+            color: Theme.textSecondary
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Progress: one capsule per step.
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 32
+            Layout.bottomMargin: 12
+            spacing: 10
+            Repeater {
+                model: root.model.stepCount
+                delegate: Rectangle {
+                    required property int index
+                    width: index === root.model.currentPage ? 28 : 8
+                    height: 8
+                    radius: 4
+                    color: index === root.model.currentPage ? Theme.accent : Theme.withAlpha(Theme.textPrimary, 0.12)
+                    Behavior on width { NumberAnimation { duration: 250; easing.type: Easing.OutBack } }
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            OnboardingPage {
+                anchors.fill: parent
+                visible: root.page !== null
+                page: root.page
+            }
+
+            OnboardingClosingStep {
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 80, 560)
+                visible: root.model.isClosingStep
+                onStartDemo: root.model.startDemo()
+            }
+        }
+
+        // Helper setup, only on its page.
+        ColumnLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.leftMargin: 56
+            Layout.rightMargin: 56
+            Layout.bottomMargin: 18
+            spacing: 8
+            visible: root.page !== null && root.page.showsDomainHelperSetup
+
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 10
+                PrimaryButton {
+                    text: qsTr("Set up website blocking helper")
+                    enabled: !root.model.isInstallingDomainHelper
+                    onClicked: root.model.installDomainHelper()
+                }
+                BusyIndicator {
+                    Layout.preferredWidth: 20
+                    Layout.preferredHeight: 20
+                    visible: root.model.isInstallingDomainHelper
+                    running: visible
+                }
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: 560
+                text: root.model.domainHelperStatus
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 12
+                color: Theme.textTertiary
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 40
+            Layout.rightMargin: 40
+            Layout.bottomMargin: 32
+            spacing: 16
+
+            AbstractButton {
+                id: back
+                objectName: "onboardingBack"
+                visible: root.model.canGoBack
+                onClicked: root.model.goBack()
+                leftPadding: 20
+                rightPadding: 20
+                topPadding: 10
+                bottomPadding: 10
+                background: Rectangle { radius: height / 2; color: Theme.withAlpha(Theme.textPrimary, 0.06) }
+                contentItem: Row {
+                    spacing: 6
+                    SymbolIcon { anchors.verticalCenter: parent.verticalCenter; width: 11; height: 11; name: "chevron.left"; color: Theme.textSecondary }
+                    Text {
+                        text: qsTr("Back")
+                        textFormat: Text.PlainText
+                        font.family: ThemeFont.monospaceFamily
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: Theme.textSecondary
+                    }
+                }
+            }
+            Item { Layout.fillWidth: true }
+            AbstractButton {
+                id: forward
+                objectName: "onboardingContinue"
+                onClicked: root.model.advance()
+                leftPadding: 28
+                rightPadding: 28
+                topPadding: 12
+                bottomPadding: 12
+                background: Rectangle { radius: height / 2; color: Theme.accent }
+                contentItem: Row {
+                    spacing: 8
+                    Text {
+                        text: root.model.continueTitle
+                        textFormat: Text.PlainText
+                        font.family: ThemeFont.monospaceFamily
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: "white"
+                    }
+                    SymbolIcon { anchors.verticalCenter: parent.verticalCenter; width: 12; height: 12; name: root.model.continueIcon; color: "white" }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Layouts
+import Kelvra.Kit
+import Kelvra.App
+
+// A destination whose screen is not built yet.
+Item {
+    id: screen
+    property string destination
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        spacing: 8
+
+        ScreenTitle {
+            text: KelvraApp.destinationTitle(screen.destination)
+        }
+        Text {
+            text: KelvraApp.filters.dateRangeDescription
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            color: Theme.textSecondary
+        }
+        GlassCard {
+            id: card
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            Text {
+                width: card.availableWidth
+                height: 72
+                verticalAlignment: Text.AlignVCenter
+                horizontalAlignment: Text.AlignHCenter
+                text: qsTr("This screen is not available in this version of kelvra yet.")
+                textFormat: Text.PlainText
+                font.pixelSize: 14
+                color: Theme.textTertiary
+            }
+        }
+    }
+}

@@ -1,0 +1,127 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kelvra.Kit
+import Kelvra.App
+
+// The main window's content: the sidebar of destinations, the toolbar with the
+// time range, and the screen of the selected destination.
+Item {
+    id: root
+
+    property bool isDemo: false
+    readonly property string destination: KelvraApp.resolvedDestination
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Sidebar {
+            id: sidebar
+            Layout.fillHeight: true
+            Layout.preferredWidth: 232
+            visible: KelvraApp.navigation.sidebarVisible
+        }
+
+        Rectangle {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            color: Theme.border
+            visible: sidebar.visible
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            // Toolbar: sidebar toggle and the time range.
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 52
+                color: Theme.background
+
+                AbstractButton {
+                    id: sidebarToggle
+                    objectName: "sidebarToggle"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 30
+                    height: 30
+                    hoverEnabled: true
+                    onClicked: KelvraApp.navigation.toggleSidebar()
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTr("Toggle Sidebar Ctrl+B")
+                    background: Rectangle {
+                        radius: 8
+                        color: sidebarToggle.hovered ? Theme.neutralSurface : "transparent"
+                    }
+                    contentItem: Item {
+                        SymbolIcon {
+                            anchors.centerIn: parent
+                            width: 16
+                            height: 16
+                            name: "sidebar.leading"
+                            color: Theme.textSecondary
+                        }
+                    }
+                }
+
+                GranularityPickerToolbar {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    filters: KelvraApp.filters
+                    toolbarHeight: 36
+                    dateNavigatorHeight: 30
+                    dateLabelWidth: 112
+                }
+
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: 1
+                    color: Theme.border
+                }
+            }
+
+            DemoBanner {
+                Layout.fillWidth: true
+                visible: root.isDemo
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                Loader {
+                    id: screen
+                    anchors.fill: parent
+                    anchors.leftMargin: KelvraApp.usesFullBleedDetail ? 0 : 32
+                    anchors.rightMargin: KelvraApp.usesFullBleedDetail ? 0 : 32
+                    anchors.topMargin: KelvraApp.usesFullBleedDetail ? 0 : 24
+                    anchors.bottomMargin: KelvraApp.usesFullBleedDetail ? 0 : 24
+                    sourceComponent: placeholder
+                    // Each destination gets a fresh screen instance.
+                    property string shownDestination: root.destination
+                    onShownDestinationChanged: {
+                        sourceComponent = undefined
+                        sourceComponent = placeholder
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: placeholder
+        PlaceholderScreen {
+            destination: root.destination
+            Component.onCompleted: KelvraApp.destinationAppeared(destination)
+            Component.onDestruction: KelvraApp.destinationDisappeared(destination)
+        }
+    }
+}

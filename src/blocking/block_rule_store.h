@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "blocking/block_models.h"
+#include "store/screen_time_data_error.h"
+
+namespace kelvra {
+
+// Rules, per-target states and the audit log in blocking-rules.db. Holds no
+// state between calls: every operation resolves the file, ensures the schema
+// (tables and indexes are created IF NOT EXISTS), opens its own connection
+// (serialized mode, WAL, busy timeout 5 s), runs its statement and closes it.
+// Safe to call from any thread; SQLite arbitrates between connections. Every
+// SQLite failure is a ScreenTimeDataError (sqlite) with the file's path.
+//
+// Every record read back carries a canonical target; rows that cannot be read
+// (unknown type, bad policy, negative strikes, ...) are skipped silently.
+// Targets are written in canonical form too.
+class BlockRuleStore {
+ public:
+  // The file named by KELVRA_BLOCKING_DB_PATH, else blocking-rules.db in the
+  // data folder; resolved anew for every operation.
+  BlockRuleStore() = default;
+  explicit BlockRuleStore(std::filesystem::path databasePath) : m_path(std::move(databasePath)) {}
+
+  // The default location, with its folder created. Throws FileError.
+  static std::filesystem::path defaultDatabasePath();
+  std::filesystem::path databasePath() const;
+
+  std::vector<BlockRule> fetchRules(bool includeDisabled) const;
+  std::optional<BlockRule> fetchRule(const BlockUuid& id) const;
+  // Validates the policy first (BlockRuleValidationError, nothing opened).
+  void upsertRule(const BlockRule& rule) const;
+  void deleteRule(const BlockUuid& id, bool clearState) const;
+
+  std::vector<BlockState> fetchStates() const;
+  std::optional<BlockState> fetchState(const BlockTarget& target) const;
+  void upsertState(const BlockState& state) const;
+  // Deletes the state of the target, also a row stored in a non-canonical
+  // spelling of it.
+  void deleteState(BlockTargetType type, std::string_view value) const;
+
+  void insertAuditEvent(const BlockAuditEvent& event) const;
+  // Newest first; a limit below 0 counts as 0.
+  std::vector<BlockAuditEvent> fetchAuditEvents(long long limit) const;
+
+  bool hasEnabledDomainNetworkRules() const;
+
+ private:
+  std::filesystem::path resolvedPath() const;
+
+  std::optional<std::filesystem::path> m_path;
+};
+
+}  // namespace kelvra

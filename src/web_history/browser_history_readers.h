@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sql/database.h"
+#include "web_history/browsing_history_models.h"
+
+namespace kelvra::web_history {
+
+// Statement readers over one open copy of a browser's history, each for the
+// schema of one browser family. They throw BrowsingHistoryError::sqlite (the
+// browser's name as context) when a statement cannot be prepared, and also
+// when a step fails part-way: a damaged copy never yields a shortened list
+// that looks complete.
+namespace readers {
+
+// Time encodings of the bound values.
+double safariTime(Instant instant);           // seconds since 2001-01-01
+double chromiumTime(Instant instant);         // microseconds since 1601-01-01
+std::int64_t firefoxTime(Instant instant);    // microseconds since 1970, truncated
+Instant fromSafariTime(double value);
+Instant fromChromiumTime(std::int64_t value);
+Instant fromFirefoxTime(std::int64_t value);
+
+// Safari: history_items / history_visits.
+std::vector<BrowsingVisit> safariVisits(sql::Database& db, Instant start, Instant end, const std::string& search,
+                                        std::int64_t limit);
+std::vector<DomainSummary> safariTopDomains(sql::Database& db, Instant start, Instant end, std::int64_t limit);
+std::vector<DailyVisitCount> safariDailyCounts(sql::Database& db, Instant start, Instant end);
+std::vector<HourlyVisitCount> safariHourlyCounts(sql::Database& db, Instant start, Instant end);
+std::vector<PageVisit> safariPageVisits(sql::Database& db, const std::string& domain, Instant start, Instant end);
+
+// Chromium family (Chrome, Arc, Brave, Edge): urls / visits.
+std::vector<BrowsingVisit> chromiumVisits(sql::Database& db, BrowserSource browser, Instant start, Instant end,
+                                          const std::string& search, std::int64_t limit);
+std::vector<DomainSummary> chromiumTopDomains(sql::Database& db, BrowserSource browser, Instant start, Instant end,
+                                              std::int64_t limit);
+std::vector<DailyVisitCount> chromiumDailyCounts(sql::Database& db, BrowserSource browser, Instant start, Instant end);
+std::vector<HourlyVisitCount> chromiumHourlyCounts(sql::Database& db, BrowserSource browser, Instant start,
+                                                   Instant end);
+std::vector<PageVisit> chromiumPageVisits(sql::Database& db, BrowserSource browser, const std::string& domain,
+                                          Instant start, Instant end);
+
+// Firefox, one profile's places.sqlite: moz_places / moz_historyvisits.
+std::vector<BrowsingVisit> firefoxVisits(sql::Database& db, Instant start, Instant end, const std::string& search,
+                                         std::int64_t limit);
+// One summary per domain, in no defined order; no durations.
+std::vector<DomainSummary> firefoxTopDomains(sql::Database& db, Instant start, Instant end);
+std::vector<DailyVisitCount> firefoxDailyCounts(sql::Database& db, Instant start, Instant end);
+std::vector<std::pair<int, std::int64_t>> firefoxHourlyCounts(sql::Database& db, Instant start, Instant end);
+std::vector<PageVisit> firefoxPages(sql::Database& db, const std::string& domain, Instant start, Instant end);
+
+// Whether a URL's derived domain counts as `domain` (itself or "www." + it, any case).
+bool matchesPageDomain(const std::string& url, const std::string& domain);
+
+}  // namespace readers
+}  // namespace kelvra::web_history

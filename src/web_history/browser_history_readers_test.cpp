@@ -1,0 +1,211 @@
+#include "web_history/browser_history_readers.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "tests/support/file_corruption.h"
+#include "web_history/browsing_history_error.h"
+#include "web_history/web_history_test_support.h"
+
+namespace kelvra::web_history {
+namespace {
+
+using testing::at;
+using testing::buildFixtureDatabase;
+using testing::secondsAfterFixtureDay;
+
+class ReaderTest : public ::testing::Test {
+ protected:
+  sql::Database open(const std::string& fixture) {
+    const auto path = dir / fixture;
+    buildFixtureDatabase(fixture, path);
+    return sql::Database::open(path);
+  }
+  std::vector<double> offsets(const auto& rows) {
+    std::vector<double> out;
+    for (const auto& row : rows) out.push_back(secondsAfterFixtureDay(row.visitTime));
+    return out;
+  }
+  kelvra::testing::TempDir dir;
+  Instant start = at(0);
+  Instant end = at(2 * 86400 - 1);
+};
+
+TEST_F(ReaderTest, TimeEncodingsOfTheThreeFamilies) {
+  EXPECT_EQ(readers::safariTime(timePointFromSeconds(978307200)), 0.0);
+  EXPECT_EQ(readers::chromiumTime(at(0)), (1709251200.0 + 11644473600.0) * 1e6);
+  EXPECT_EQ(readers::firefoxTime(timePointFromSeconds(1)), 1000000);
+  EXPECT_EQ(readers::fromChromiumTime(13352724000000000), timePointFromSeconds(1708250400));
+  EXPECT_EQ(readers::fromFirefoxTime(1709254800000000), at(3600));
+}
+
+TEST_F(ReaderTest, ChromiumVisits) {
+  auto db = open("chromium_history.sql");
+  const auto visits = readers::chromiumVisits(db, BrowserSource::brave, start, end, "", 10);
+  // Newest first; the chrome:// visit is dropped, the one ten days earlier is outside the window.
+  EXPECT_EQ(offsets(visits), (std::vector<double>{90000, 10800, 7200, 4000, 3600}));
+  EXPECT_EQ(visits[0].durationSeconds, 12.5);
+  EXPECT_EQ(visits[0].domain, "news.site.org");
+  EXPECT_EQ(visits[1].domain, "EXAMPLE.com");
+  EXPECT_FALSE(visits[1].durationSeconds);  // 0 µs is no duration
+  EXPECT_EQ(visits[2].title, "example.com");  // empty title → domain
+  EXPECT_EQ(visits[4].domain, "example.com");
+  EXPECT_EQ(visits[4].durationSeconds, 30.0);
+  EXPECT_EQ(visits[4].browser, BrowserSource::brave);
+  EXPECT_EQ(visits[4].id.rfind("brave-13353728400000000-", 0), 0u);
+
+  EXPECT_EQ(readers::chromiumVisits(db, BrowserSource::chrome, start, end, "", 2).size(), 2u);
+  const auto found = readers::chromiumVisits(db, BrowserSource::chrome, start, end, "STORY", 10);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].url, "https://news.site.org/story?id=1");
+}
+
+TEST_F(ReaderTest, ChromiumAggregates) {
+  auto db = open("chromium_history.sql");
+  const auto domains = readers::chromiumTopDomains(db, BrowserSource::chrome, start, end, 10);
+  ASSERT_EQ(domains.size(), 5u);
+  EXPECT_EQ(domains[0].domain, "example.com");
+  EXPECT_EQ(domains[0].visitCount, 2);
+  EXPECT_EQ(domains[0].totalDurationSeconds, 30.0);
+  EXPECT_EQ(domains[0].lastVisitTime, at(7200));
+  std::set<std::string> names;
+  for (const auto& d : domains) names.insert(d.domain);
+  // Domains are not sanitized: the settings page counts under its own host.
+  EXPECT_EQ(names, (std::set<std::string>{"example.com", "EXAMPLE.com", "news.site.org", "settings", "sub.example.com"}));
+  EXPECT_EQ(readers::chromiumTopDomains(db, BrowserSource::chrome, start, end, 1).size(), 1u);
+
+  const auto days = readers::chromiumDailyCounts(db, BrowserSource::chrome, start, end);
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(days[0].date, at(0));
+  EXPECT_EQ(days[0].visitCount, 5);
+  EXPECT_EQ(days[1].date, at(86400));
+  EXPECT_EQ(days[1].visitCount, 1);
+  EXPECT_NE(days[0].id, days[1].id);
+
+  const auto hours = readers::chromiumHourlyCounts(db, BrowserSource::chrome, start, end);
+  ASSERT_EQ(hours.size(), 3u);
+  EXPECT_EQ(hours[0].hour, 1);
+  EXPECT_EQ(hours[0].visitCount, 4);
+  EXPECT_EQ(hours[2].hour, 3);
+
+  const auto pages = readers::chromiumPageVisits(db, BrowserSource::edge, "Example.com", start, end);
+  EXPECT_EQ(offsets(pages), (std::vector<double>{10800, 7200, 3600}));  // the subdomain is not the domain
+  EXPECT_EQ(pages[0].path, "/b");
+  EXPECT_EQ(pages[1].title, "/a");  // empty title → path
+  EXPECT_EQ(pages[2].title, "Example A");
+  EXPECT_EQ(pages[2].id.rfind("edge-page-", 0), 0u);
+}
+
+TEST_F(ReaderTest, FirefoxReaders) {
+  auto db = open("firefox_places.sql");
+  // The about: row takes one of the four slots of the limit and is then skipped; hidden places never show.
+  const auto visits = readers::firefoxVisits(db, start, end, "", 4);
+  EXPECT_EQ(offsets(visits), (std::vector<double>{90000, 10800, 7200}));
+  EXPECT_EQ(visits[0].title, "mozilla.org");
+  EXPECT_EQ(visits[1].domain, "mozilla.org");
+  EXPECT_EQ(visits[0].id.rfind("firefox-1709341200000000-", 0), 0u);
+  EXPECT_FALSE(visits[0].durationSeconds);
+  EXPECT_EQ(readers::firefoxVisits(db, start, end, "mdn", 10).size(), 1u);
+
+  auto domains = readers::firefoxTopDomains(db, start, end);
+  sortDomainsByCount(domains);
+  ASSERT_EQ(domains.size(), 2u);
+  EXPECT_EQ(domains[0].domain, "mozilla.org");
+  EXPECT_EQ(domains[0].visitCount, 3);
+  EXPECT_EQ(domains[0].lastVisitTime, at(90000));
+  EXPECT_EQ(domains[1].domain, "developer.mozilla.org");
+
+  // Counts keep the about: visit but not the hidden place.
+  const auto days = readers::firefoxDailyCounts(db, start, end);
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(days[0].visitCount, 4);
+  EXPECT_EQ(days[1].visitCount, 1);
+  const auto hours = readers::firefoxHourlyCounts(db, start, end);
+  EXPECT_EQ(hours, (std::vector<std::pair<int, std::int64_t>>{{1, 3}, {2, 1}, {3, 1}}));
+
+  const auto pages = readers::firefoxPages(db, "mozilla.org", start, end);
+  EXPECT_EQ(offsets(pages), (std::vector<double>{90000, 10800, 3600}));
+  EXPECT_EQ(pages[0].path, "/");
+  EXPECT_EQ(pages[0].title, "/");
+  EXPECT_EQ(pages[1].path, "/en-US/");
+}
+
+TEST_F(ReaderTest, SafariReaders) {
+  auto db = open("safari_history.sql");
+  const auto visits = readers::safariVisits(db, start, end, "", 10);
+  // The javascript: visit is dropped, the failed load never counts.
+  EXPECT_EQ(offsets(visits), (std::vector<double>{90000, 7200, 3600}));
+  EXPECT_EQ(visits[0].domain, "example.net");  // empty expansion → host
+  EXPECT_EQ(visits[0].title, "example.net");
+  EXPECT_EQ(visits[1].title, "example.net");  // NULL title → host
+  EXPECT_EQ(visits[2].domain, "apple");       // the expansion wins
+  EXPECT_EQ(visits[2].title, "Mac");
+  EXPECT_EQ(visits[2].id.rfind("safari-730947600.0-", 0), 0u);
+  EXPECT_EQ(readers::safariVisits(db, start, end, "APPLE", 10).size(), 1u);
+
+  const auto domains = readers::safariTopDomains(db, start, end, 10);
+  std::multiset<std::string> names;
+  for (const auto& d : domains) {
+    names.insert(d.domain);
+    EXPECT_EQ(d.visitCount, 1);
+  }
+  // Two URLs without expansion on one host stay two rows; the javascript: row keeps its text.
+  EXPECT_EQ(names, (std::multiset<std::string>{"apple", "example.net", "example.net", "javascript:void(0)"}));
+
+  const auto days = readers::safariDailyCounts(db, start, end);
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(days[0].visitCount, 3);
+  const auto hours = readers::safariHourlyCounts(db, start, end);
+  ASSERT_EQ(hours.size(), 2u);
+  EXPECT_EQ(hours[0].hour, 1);
+  EXPECT_EQ(hours[0].visitCount, 2);
+  EXPECT_EQ(hours[1].visitCount, 2);
+
+  const auto pages = readers::safariPageVisits(db, "example.net", start, end);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].path, "/x");
+  EXPECT_EQ(pages[1].title, "/page");
+}
+
+TEST_F(ReaderTest, WindowBoundsAreInclusive) {
+  auto db = open("chromium_history.sql");
+  EXPECT_EQ(readers::chromiumVisits(db, BrowserSource::chrome, at(3600), at(3600), "", 10).size(), 1u);
+  auto ff = open("firefox_places.sql");
+  EXPECT_EQ(readers::firefoxVisits(ff, at(3600), at(3600), "", 10).size(), 1u);
+  auto sf = open("safari_history.sql");
+  EXPECT_EQ(readers::safariVisits(sf, at(3600), at(3600), "", 10).size(), 1u);
+}
+
+TEST_F(ReaderTest, ForeignOrDamagedFilesAreErrorsNotShortResults) {
+  auto db = open("firefox_places.sql");
+  try {
+    readers::chromiumVisits(db, BrowserSource::chrome, start, end, "", 10);
+    FAIL() << "expected an error";
+  } catch (const BrowsingHistoryError& error) {
+    EXPECT_EQ(error.kind(), BrowsingHistoryError::Kind::sqlite);
+    EXPECT_EQ(error.subject(), "Chrome");
+    EXPECT_THAT(error.what(), ::testing::HasSubstr("no such table"));
+  }
+
+  // A copy damaged past its first pages fails when the read reaches them,
+  // instead of returning the rows before the damage as if complete.
+  const auto path = dir / "torn_History";
+  {
+    buildFixtureDatabase("chromium_history.sql", path);
+    auto writer = sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite});
+    writer.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "INSERT INTO urls(id, url, title, last_visit_time) "
+        "SELECT i, 'https://site' || i || '.example/' || hex(randomblob(80)), 'T', 0 FROM n; "
+        "INSERT INTO visits(url, visit_time) SELECT id, 13353728400000000 + id FROM urls WHERE id >= 100;");
+  }
+  kelvra::testing::truncateFile(path, std::filesystem::file_size(path) * 6 / 10);
+  auto torn = sql::Database::open(path);
+  EXPECT_THROW(readers::chromiumTopDomains(torn, BrowserSource::chrome, start, end, 10), BrowsingHistoryError);
+}
+
+}  // namespace
+}  // namespace kelvra::web_history

@@ -1,0 +1,40 @@
+#include "web_history/browser_source.h"
+
+namespace kelvra::web_history {
+
+std::string_view rawValue(BrowserSource browser) {
+  switch (browser) {
+    case BrowserSource::all: return "All";
+    case BrowserSource::safari: return "Safari";
+    case BrowserSource::chrome: return "Chrome";
+    case BrowserSource::firefox: return "Firefox";
+    case BrowserSource::arc: return "Arc";
+    case BrowserSource::brave: return "Brave";
+    case BrowserSource::edge: return "Edge";
+  }
+  return "All";
+}
+
+std::optional<BrowserSource> browserSourceFromRawValue(std::string_view text) {
+  for (auto browser : kAllBrowserSources) {
+    if (rawValue(browser) == text) return browser;
+  }
+  return std::nullopt;
+}
+
+std::string_view caseName(BrowserSource browser) {
+  switch (browser) {
+    case BrowserSource::all: return "all";
+    case BrowserSource::safari: return "safari";
+    case BrowserSource::chrome: return "chrome";
+    case BrowserSource::firefox: return "firefox";
+    case BrowserSource::arc: return "arc";
+    case BrowserSource::brave: return "brave";
+    case BrowserSource::edge: return "edge";
+  }
+  return "all";
+}
+
+std::string displayName(BrowserSource browser) { return std::string(rawValue(browser)); }
+
+}  // namespace kelvra::web_history

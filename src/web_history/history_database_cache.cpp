@@ -1,0 +1,305 @@
+#include "web_history/history_database_cache.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "base/file_error.h"
+#include "base/paths.h"
+#include "web_history/browser_settings.h"
+#include "web_history/browsing_history_error.h"
+
+namespace kelvra::web_history {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCopyPrefix = "kelvra-BH-";
+
+void removeFolderQuietly(const fs::path& folder) {
+  std::error_code error;
+  fs::remove_all(folder, error);
+}
+
+// Copies a file into a new file created 0600 before the first byte.
+bool copyFilePrivately(const fs::path& from, const fs::path& to, int& errorNumber) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    errorNumber = errno;
+    return false;
+  }
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (out < 0) {
+    errorNumber = errno;
+    ::close(in);
+    return false;
+  }
+  char buffer[1 << 16];
+  bool ok = true;
+  for (;;) {
+    const ssize_t count = ::read(in, buffer, sizeof buffer);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      errorNumber = errno;
+      ok = false;
+      break;
+    }
+    ssize_t written = 0;
+    while (written < count) {
+      const ssize_t n = ::write(out, buffer + written, static_cast<size_t>(count - written));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        errorNumber = errno;
+        ok = false;
+        break;
+      }
+      written += n;
+    }
+    if (!ok) break;
+  }
+  ::close(in);
+  if (::close(out) != 0 && ok) {
+    errorNumber = errno;
+    ok = false;
+  }
+  return ok;
+}
+
+// The file-copy fallback: the main file and its write-ahead log or rollback
+// journal. The shared-memory index is not copied; SQLite rebuilds it.
+sql::Database copyDatabaseFiles(const fs::path& source, const fs::path& target) {
+  std::error_code ignored;
+  fs::remove(target, ignored);
+  int errorNumber = 0;
+  if (!copyFilePrivately(source, target, errorNumber)) throw FileError("copy", source, errorNumber);
+  // A rollback journal left by a writer mid-transaction is copied too, so
+  // SQLite rolls the copy back to the last committed state when it opens it.
+  for (const char* suffix : {"-wal", "-journal"}) {
+    const fs::path side = source.string() + suffix;
+    if (!fs::exists(side, ignored)) continue;
+    int sideError = 0;
+    copyFilePrivately(side, target.string() + suffix, sideError);
+  }
+  try {
+    sql::OpenOptions options;
+    options.mode = sql::OpenMode::ReadWrite;
+    auto copy = sql::Database::open(target, options);
+    // SQLite opens lazily; reading the schema proves the file is a database.
+    copy.prepare("SELECT COUNT(*) FROM sqlite_master").step();
+    try {
+      copy.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const sql::SqlError&) {
+      // A log that cannot be folded in still leaves a readable copy.
+    }
+    return copy;
+  } catch (const sql::SqlError& error) {
+    throw BrowsingHistoryError::sqlite(target.string(),
+                                       "Failed to open copied database (code " + std::to_string(error.code()) + ")");
+  }
+}
+
+bool processIsGone(long pid) {
+  if (pid <= 0) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+CachedDatabase::CachedDatabase(sql::Database db, fs::path copyPath, Clock::TimePoint createdAt)
+    : m_db(std::move(db)), m_copyPath(std::move(copyPath)), m_createdAt(createdAt) {}
+
+CachedDatabase::~CachedDatabase() {
+  m_db.reset();  // close before the files go
+  removeFolderQuietly(m_copyPath.parent_path());
+}
+
+CachedDatabaseHandle makeDatabaseCopy(BrowserSource browser, const fs::path& source, const fs::path& copiesRoot,
+                                      const Clock& clock, const DatabaseCopyOptions& options) {
+  std::error_code existsError;
+  if (!fs::exists(source, existsError)) throw BrowsingHistoryError::databaseNotFound(std::string(rawValue(browser)));
+
+  ensurePrivateDirectory(copiesRoot);
+  std::string pattern = (copiesRoot / (std::string(kCopyPrefix) + std::string(rawValue(browser)) + "-" +
+                                       std::to_string(::getpid()) + "-XXXXXX"))
+                            .string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!::mkdtemp(buffer.data())) throw FileError("create folder", pattern, errno);
+  const fs::path folder(buffer.data());  // mkdtemp makes it 0700
+  const fs::path copyPath = folder / source.filename();
+
+  // From here on, a failure must not leave the folder behind.
+  try {
+    std::optional<sql::Database> sourceDb;
+    try {
+      sql::OpenOptions sourceOptions;
+      sourceOptions.mode = sql::OpenMode::ReadOnly;
+      sourceOptions.busyTimeoutMs = 0;  // busy steps are retried below, bounded
+      sourceDb.emplace(sql::Database::open(source, sourceOptions));
+    } catch (const sql::SqlError& error) {
+      if (error.isPermission()) throw BrowsingHistoryError::permissionDenied(source.string());
+      throw BrowsingHistoryError::sqlite(source.string(),
+                                         "Cannot open source database (code " + std::to_string(error.code()) + ")");
+    }
+
+    std::optional<sql::Database> copy;
+    try {
+      sql::OpenOptions copyOptions;
+      copyOptions.mode = sql::OpenMode::ReadWriteCreate;
+      copy.emplace(sql::Database::open(copyPath, copyOptions));
+    } catch (const sql::SqlError&) {
+      throw BrowsingHistoryError::sqlite(copyPath.string(), "Cannot create temp database");
+    }
+
+    bool copied = false;
+    if (sqlite3_backup* backup = sqlite3_backup_init(copy->handle(), "main", sourceDb->handle(), "main")) {
+      int code = sqlite3_backup_step(backup, -1);
+      for (int retry = 0; (code == SQLITE_BUSY || code == SQLITE_LOCKED) && retry < options.maxBusyRetries; ++retry) {
+        std::this_thread::sleep_for(options.retryInterval);
+        code = sqlite3_backup_step(backup, -1);
+      }
+      const int finish = sqlite3_backup_finish(backup);
+      copied = code == SQLITE_DONE && finish == SQLITE_OK;
+    }
+    if (!copied) {
+      copy.reset();
+      copy.emplace(copyDatabaseFiles(source, copyPath));
+    }
+    sourceDb.reset();
+    // The copy is only ever read.
+    try {
+      copy->execute("PRAGMA query_only = 1");
+    } catch (const sql::SqlError&) {
+    }
+    return std::make_shared<CachedDatabase>(std::move(*copy), copyPath, clock.now());
+  } catch (...) {
+    removeFolderQuietly(folder);
+    throw;
+  }
+}
+
+int removeStaleCopies(const fs::path& copiesRoot) {
+  int removed = 0;
+  std::error_code error;
+  for (fs::directory_iterator it(copiesRoot, error), end; !error && it != end; it.increment(error)) {
+    const auto name = it->path().filename().string();
+    if (name.rfind(kCopyPrefix, 0) != 0) continue;
+    // kelvra-BH-<browser>-<pid>-XXXXXX
+    const auto last = name.rfind('-');
+    if (last == std::string::npos || last == 0) continue;
+    const auto previous = name.rfind('-', last - 1);
+    if (previous == std::string::npos) continue;
+    char* parsedEnd = nullptr;
+    const std::string pidText = name.substr(previous + 1, last - previous - 1);
+    const long pid = std::strtol(pidText.c_str(), &parsedEnd, 10);
+    if (parsedEnd == pidText.c_str() || *parsedEnd != '\0') continue;
+    if (!processIsGone(pid)) continue;
+    removeFolderQuietly(it->path());
+    ++removed;
+  }
+  return removed;
+}
+
+BrowserHistoryDatabaseCache::BrowserHistoryDatabaseCache() : BrowserHistoryDatabaseCache(Options{}) {}
+
+BrowserHistoryDatabaseCache::BrowserHistoryDatabaseCache(Options options)
+    : m_clock(options.clock ? options.clock : &Clock::system()),
+      m_lifetimeSeconds(std::move(options.lifetimeSeconds)),
+      m_copiesRoot(options.copiesRoot ? *options.copiesRoot : defaultCopiesRoot()),
+      m_copyOptions(options.copy) {
+  if (!m_lifetimeSeconds) {
+    m_lifetimeSeconds = [] { return BrowserSettings().refreshIntervalSeconds(); };
+  }
+  removeStaleCopies(m_copiesRoot);
+}
+
+BrowserHistoryDatabaseCache::~BrowserHistoryDatabaseCache() { invalidate(); }
+
+BrowserHistoryDatabaseCache& BrowserHistoryDatabaseCache::shared() {
+  static BrowserHistoryDatabaseCache cache;
+  return cache;
+}
+
+fs::path BrowserHistoryDatabaseCache::defaultCopiesRoot() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+    std::error_code error;
+    if (fs::is_directory(runtime, error)) return fs::path(runtime) / "kelvra-browser-history";
+  }
+  return cacheDirectory() / "browser-history";
+}
+
+std::string BrowserHistoryDatabaseCache::cacheKey(BrowserSource browser, const fs::path& source) {
+  return std::string(rawValue(browser)) + "|" + source.string();
+}
+
+int BrowserHistoryDatabaseCache::lifetime() const { return m_lifetimeSeconds(); }
+
+double BrowserHistoryDatabaseCache::ageSeconds(const CachedDatabase& entry) const {
+  return std::chrono::duration<double>(m_clock->now() - entry.createdAt()).count();
+}
+
+void BrowserHistoryDatabaseCache::purgeExpired() {
+  std::vector<CachedDatabaseHandle> dropped;  // released outside the lock
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+      if (ageSeconds(*it->second) > lifetime()) {
+        dropped.push_back(std::move(it->second));
+        it = m_entries.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+}
+
+void BrowserHistoryDatabaseCache::invalidate() {
+  std::map<std::string, CachedDatabaseHandle> dropped;
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    dropped.swap(m_entries);
+  }
+}
+
+std::size_t BrowserHistoryDatabaseCache::entryCount() const {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  return m_entries.size();
+}
+
+CachedDatabaseHandle BrowserHistoryDatabaseCache::open(BrowserSource browser, const fs::path& source) {
+  purgeExpired();
+  const std::string key = cacheKey(browser, source);
+  CachedDatabaseHandle stale;
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (auto it = m_entries.find(key); it != m_entries.end()) {
+      if (ageSeconds(*it->second) < lifetime()) return it->second;
+      stale = std::move(it->second);
+      m_entries.erase(it);
+    }
+  }
+  stale.reset();
+  auto fresh = makeDatabaseCopy(browser, source, m_copiesRoot, *m_clock, m_copyOptions);
+  CachedDatabaseHandle loser;
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    auto& slot = m_entries[key];
+    // Two misses raced: keep the copy stored first, drop this one.
+    if (slot && ageSeconds(*slot) < lifetime()) {
+      loser = std::move(fresh);
+      return slot;
+    }
+    loser = std::move(slot);
+    slot = fresh;
+  }
+  return fresh;
+}
+
+}  // namespace kelvra::web_history

@@ -1,0 +1,195 @@
+#include "web_history/history_database_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "base/file_error.h"
+#include "web_history/browser_history_readers.h"
+#include "web_history/browsing_history_error.h"
+#include "web_history/web_history_test_support.h"
+
+namespace kelvra::web_history {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::at;
+using testing::buildFixtureDatabase;
+
+std::size_t folderCount(const fs::path& root) {
+  std::size_t count = 0;
+  std::error_code error;
+  for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) ++count;
+  return count;
+}
+
+std::int64_t visitCount(CachedDatabase& copy) {
+  auto lock = copy.lock();
+  auto statement = copy.db().prepare("SELECT COUNT(*) FROM visits");
+  statement.step();
+  return statement.columnInt64(0);
+}
+
+class DatabaseCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    source = dir / "profile" / "History";
+    buildFixtureDatabase("chromium_history.sql", source);
+  }
+  BrowserHistoryDatabaseCache makeCache() {
+    BrowserHistoryDatabaseCache::Options options;
+    options.clock = &clock;
+    options.lifetimeSeconds = [this] { return lifetime; };
+    options.copiesRoot = dir / "copies";
+    options.copy.maxBusyRetries = 3;
+    options.copy.retryInterval = std::chrono::milliseconds(5);
+    return BrowserHistoryDatabaseCache(options);
+  }
+  kelvra::testing::TempDir dir;
+  fs::path source;
+  ManualClock clock{1000.0};
+  int lifetime = 300;
+};
+
+TEST_F(DatabaseCacheTest, CopyIsPrivateAndOwnedByItsFolder) {
+  auto copy = makeDatabaseCopy(BrowserSource::chrome, source, dir / "copies", clock);
+  const auto folder = copy->copyPath().parent_path();
+  EXPECT_EQ(folder.filename().string().rfind("kelvra-BH-Chrome-", 0), 0u);
+  EXPECT_EQ(kelvra::testing::permissionsOf(dir / "copies"), 0700u);
+  EXPECT_EQ(kelvra::testing::permissionsOf(folder), 0700u);
+  EXPECT_EQ(kelvra::testing::permissionsOf(copy->copyPath()), 0600u);
+  EXPECT_EQ(copy->copyPath().filename(), "History");
+  EXPECT_EQ(visitCount(*copy), 7);
+  // The copy is never written.
+  EXPECT_THROW(copy->db().execute("DELETE FROM visits"), sql::SqlError);
+  copy.reset();
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(DatabaseCacheTest, CopyErrors) {
+  try {
+    makeDatabaseCopy(BrowserSource::edge, dir / "missing" / "History", dir / "copies", clock);
+    FAIL();
+  } catch (const BrowsingHistoryError& error) {
+    EXPECT_EQ(error.kind(), BrowsingHistoryError::Kind::databaseNotFound);
+    EXPECT_STREQ(error.what(), "Edge history database not found.");
+  }
+  if (::geteuid() != 0) {  // root reads everything
+    ::chmod(source.c_str(), 0);
+    try {
+      makeDatabaseCopy(BrowserSource::chrome, source, dir / "copies", clock);
+      FAIL();
+    } catch (const BrowsingHistoryError& error) {
+      EXPECT_EQ(error.kind(), BrowsingHistoryError::Kind::permissionDenied);
+      EXPECT_EQ(error.subject(), source.string());
+    }
+    ::chmod(source.c_str(), 0600);
+  }
+  // A file that is no database falls back to the plain copy, which cannot open it.
+  kelvra::testing::writeFile(dir / "junk", std::string(4096, 'x'));
+  EXPECT_THROW(makeDatabaseCopy(BrowserSource::chrome, dir / "junk", dir / "copies", clock), BrowsingHistoryError);
+  EXPECT_EQ(folderCount(dir / "copies"), 0u);  // failed copies leave no folder
+}
+
+// The browser keeps writing while we copy: a WAL source with an open write
+// transaction, and a rollback-journal source under an exclusive lock.
+TEST_F(DatabaseCacheTest, CopyWhileAnotherConnectionHoldsTheWriteLock) {
+  for (const bool wal : {true, false}) {
+    SCOPED_TRACE(wal ? "wal" : "rollback journal");
+    const auto path = dir / (wal ? "wal" : "journal") / "History";
+    buildFixtureDatabase("chromium_history.sql", path);
+    auto browser = sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite});
+    if (wal) browser.execute("PRAGMA journal_mode=WAL");
+    browser.execute("INSERT INTO visits(url, visit_time) VALUES (1, 1)");  // committed: 8 visits
+    browser.execute("PRAGMA cache_size=1");  // uncommitted pages spill into the file
+    browser.execute(wal ? "BEGIN IMMEDIATE" : "BEGIN EXCLUSIVE");
+    browser.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "INSERT INTO visits(url, visit_time) SELECT 1, i FROM n");  // not committed
+    auto copy = makeDatabaseCopy(BrowserSource::chrome, path, dir / "copies", clock,
+                                 {.maxBusyRetries = 3, .retryInterval = std::chrono::milliseconds(5)});
+    EXPECT_EQ(visitCount(*copy), 8);
+    browser.execute("ROLLBACK");
+  }
+}
+
+TEST_F(DatabaseCacheTest, ReuseWithinLifetimeAndReplaceAtIt) {
+  auto cache = makeCache();
+  auto first = cache.open(BrowserSource::chrome, source);
+  // A visit recorded after the copy is not seen while the copy lives.
+  {
+    auto writer = sql::Database::open(source, {.mode = sql::OpenMode::ReadWrite});
+    writer.execute("INSERT INTO visits(url, visit_time) VALUES (1, 1)");
+  }
+  clock.advanceSeconds(299);
+  auto second = cache.open(BrowserSource::chrome, source);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(visitCount(*second), 7);
+  // Exactly as old as the lifetime: kept by the sweep, but not reused.
+  clock.advanceSeconds(1);
+  cache.purgeExpired();
+  EXPECT_EQ(cache.entryCount(), 1u);
+  auto third = cache.open(BrowserSource::chrome, source);
+  EXPECT_NE(third, first);
+  EXPECT_EQ(visitCount(*third), 8);
+  EXPECT_EQ(BrowserHistoryDatabaseCache::cacheKey(BrowserSource::firefox, "/p/places.sqlite"), "Firefox|/p/places.sqlite");
+}
+
+TEST_F(DatabaseCacheTest, SweepUsesTheCurrentLifetimeForEveryEntry) {
+  const auto other = dir / "other" / "History";
+  buildFixtureDatabase("chromium_history.sql", other);
+  auto cache = makeCache();
+  const auto folder = cache.open(BrowserSource::chrome, source)->copyPath().parent_path();
+  lifetime = 30;
+  clock.advanceSeconds(45);
+  // Opening another browser's file sweeps the expired Chrome copy.
+  cache.open(BrowserSource::brave, other);
+  EXPECT_EQ(cache.entryCount(), 1u);
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(DatabaseCacheTest, AReaderKeepsItsCopyAfterInvalidation) {
+  auto cache = makeCache();
+  auto held = cache.open(BrowserSource::chrome, source);
+  const auto folder = held->copyPath().parent_path();
+  cache.invalidate();
+  EXPECT_EQ(cache.entryCount(), 0u);
+  // Still open and readable, folder still there, until the reader lets go.
+  EXPECT_TRUE(fs::exists(folder));
+  EXPECT_EQ(readers::chromiumVisits(held->db(), BrowserSource::chrome, at(0), at(200000), "", 10).size(), 5u);
+  held.reset();
+  EXPECT_FALSE(fs::exists(folder));
+  // A folder removed behind the cache's back is no error.
+  auto again = cache.open(BrowserSource::chrome, source);
+  fs::remove_all(again->copyPath().parent_path());
+  again.reset();
+  cache.invalidate();
+}
+
+TEST_F(DatabaseCacheTest, RacingMissesKeepOneCopy) {
+  auto cache = makeCache();
+  std::vector<CachedDatabaseHandle> handles(8);
+  std::vector<std::thread> threads;
+  for (auto& handle : handles) threads.emplace_back([&] { handle = cache.open(BrowserSource::chrome, source); });
+  for (auto& thread : threads) thread.join();
+  for (const auto& handle : handles) EXPECT_EQ(handle, handles.front());
+  handles.clear();
+  EXPECT_EQ(folderCount(dir / "copies"), 1u);
+  cache.invalidate();
+  EXPECT_EQ(folderCount(dir / "copies"), 0u);
+}
+
+TEST_F(DatabaseCacheTest, StaleFoldersOfGoneProcessesAreRemovedAtStart) {
+  fs::create_directories(dir / "copies" / "kelvra-BH-Chrome-999999999-abcdef");
+  fs::create_directories(dir / "copies" / ("kelvra-BH-Chrome-" + std::to_string(::getppid()) + "-abcdef"));
+  fs::create_directories(dir / "copies" / "unrelated");
+  auto cache = makeCache();
+  EXPECT_FALSE(fs::exists(dir / "copies" / "kelvra-BH-Chrome-999999999-abcdef"));
+  EXPECT_TRUE(fs::exists(dir / "copies" / ("kelvra-BH-Chrome-" + std::to_string(::getppid()) + "-abcdef")));
+  EXPECT_TRUE(fs::exists(dir / "copies" / "unrelated"));
+}
+
+}  // namespace
+}  // namespace kelvra::web_history

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelvra::web_history {
+
+// The parts of a URL that the history rules look at. Parsing is strict in the
+// way URL-component parsers are: characters that may not appear in a URL
+// (spaces, controls, non-ASCII, <>"{}|\^`) make the text unparsable.
+struct UrlComponents {
+  std::string scheme;                // empty for a relative reference
+  std::optional<std::string> host;   // present when there is an authority
+  std::string path;                  // still percent-encoded
+  std::optional<std::string> query;  // without "?"
+};
+std::optional<UrlComponents> parseUrl(std::string_view text);
+std::string percentDecoded(std::string_view text);
+
+// Schemes whose visits are never reported.
+inline constexpr std::array<std::string_view, 15> kIgnoredURLSchemes = {
+    "data", "blob",     "javascript", "about",      "chrome",      "chrome-extension", "edge",  "brave",
+    "arc",  "moz-extension", "file",  "filesystem", "view-source", "resource",         "place"};
+
+// None for an empty URL or an ignored scheme; otherwise the URL cut to 2048 characters.
+std::optional<std::string> sanitizedURL(const std::optional<std::string>& url);
+// The host without a leading "www."; fallbacks for texts that do not parse.
+std::string domainFromURL(std::string_view url);
+// The URL's path, "/" when empty, slashes only or unparsable.
+std::string pathFromURL(std::string_view url);
+// The decoded path plus "?" and the decoded query; fragments dropped.
+std::string pathWithQuery(std::string_view url);
+
+// Cuts a UTF-8 text to at most `count` characters (code points).
+std::string prefixCharacters(std::string_view text, std::size_t count);
+std::string lowercasedASCII(std::string_view text);
+
+}  // namespace kelvra::web_history
