@@ -147,6 +147,14 @@ WindowIdentity XcbFrontWindowSource::identityOf(uint32_t window) {
 }
 
 FrontApplicationId XcbFrontWindowSource::frontmostApplication() {
+  const auto front = resolveFront();
+  // Reading the replies may have moved pending events into xcb's queue,
+  // where the socket notifier cannot see them; look at them soon.
+  if (m_connection) QMetaObject::invokeMethod(this, &XcbFrontWindowSource::onSocketActivated, Qt::QueuedConnection);
+  return front;
+}
+
+FrontApplicationId XcbFrontWindowSource::resolveFront() {
   if (!m_connection) return std::nullopt;
   const uint32_t window = activeWindow();
   if (window == XCB_WINDOW_NONE || window == m_root) return std::nullopt;
@@ -169,7 +177,7 @@ void XcbFrontWindowSource::onSocketActivated() {
     return;
   }
   if (activeChanged) {
-    const auto front = frontmostApplication();
+    const auto front = resolveFront();
     // Replies read while resolving may have queued further events; they
     // would not wake the notifier again, so look at them now.
     bool more = false;
@@ -181,7 +189,7 @@ void XcbFrontWindowSource::onSocketActivated() {
       }
       std::free(event);
     }
-    if (m_listener) m_listener(more ? frontmostApplication() : front);
+    if (m_listener) m_listener(more ? resolveFront() : front);
   }
 }
 

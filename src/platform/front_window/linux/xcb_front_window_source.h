@@ -35,6 +35,7 @@ class XcbFrontWindowSource final : public QObject, public FrontWindowSource {
 
  private:
   void onSocketActivated();
+  FrontApplicationId resolveFront();
   void handleEvent(const void* event);
   void disconnectAfterError();
   uint32_t activeWindow();
