@@ -32,7 +32,16 @@ HTTPExchangeResult QtNetworkHTTPTransport::perform(const ExternalAPIRequest& req
   if (!status.isValid()) {
     // Nothing outside cancels this reply; a transfer timeout also reads as
     // "cancelled" in Qt, and that one is worth retrying.
-    const std::string description = reply->errorString().toStdString();
+    // Qt may quote the URL; its query can hold keys, so only the masked form
+    // leaves here.
+    std::string description = reply->errorString().toStdString();
+    for (const std::string& form :
+         {request.url.text, reply->url().toString().toStdString(),
+          reply->url().toString(QUrl::FullyEncoded).toStdString()}) {
+      for (auto at = description.find(form); !form.empty() && at != std::string::npos;
+           at = description.find(form, at + 1))
+        description.replace(at, form.size(), maskedURL(form));
+    }
     reply->deleteLater();
     throw HTTPTransportError(description, false);
   }
