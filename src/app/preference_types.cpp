@@ -2,28 +2,24 @@
 
 #include <array>
 
+#include "base/json_coding.h"
 #include "base/preferences.h"
 
 namespace kelvra {
 namespace {
 
 template <typename Enum, size_t N>
-using Table = std::array<std::pair<Enum, std::string_view>, N>;
+using Table = RawValueTable<Enum, N>;
 
 template <typename Enum, size_t N>
 std::string_view lookup(const Table<Enum, N>& table, Enum value) {
-  for (const auto& [candidate, text] : table) {
-    if (candidate == value) return text;
-  }
-  return table[0].second;
+  const auto text = rawValueOf(table, value);
+  return text.empty() ? table[0].second : text;
 }
 
 template <typename Enum, size_t N>
 std::optional<Enum> parse(const Table<Enum, N>& table, std::string_view raw) {
-  for (const auto& [candidate, text] : table) {
-    if (text == raw) return candidate;
-  }
-  return std::nullopt;
+  return valueOfRaw(table, raw);
 }
 
 constexpr Table<AppNameDisplayMode, 2> kDisplayRaw{{{AppNameDisplayMode::shortName, "short"},
