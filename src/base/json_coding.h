@@ -4,8 +4,10 @@
 // libraries that encode their own models.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -49,5 +51,11 @@ void getOptional(const nlohmann::json& json, const char* key, std::optional<T>& 
     value = it->template get<T>();
   }
 }
+
+// Instants as ISO 8601 UTC text with the fraction the value has
+// ("2024-03-07T10:00:00Z", "2024-03-07T10:00:00.5Z").
+std::string formatISO8601Instant(std::chrono::system_clock::time_point instant);
+// Absent unless the text has exactly that form.
+std::optional<std::chrono::system_clock::time_point> parseISO8601Instant(std::string_view text);
 
 }  // namespace kelvra

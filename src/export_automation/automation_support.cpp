@@ -26,15 +26,6 @@ std::string format(const std::array<std::uint8_t, 16>& b, const char* pattern) {
   throw AutomationDecodingError("Expected date string to be ISO8601-formatted.");
 }
 
-int parseNumber(std::string_view text, size_t pos, size_t count) {
-  int value = 0;
-  for (size_t i = pos; i < pos + count; ++i) {
-    if (i >= text.size() || text[i] < '0' || text[i] > '9') badDate();
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
-}
-
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 }  // namespace
@@ -88,64 +79,11 @@ void from_json(const nlohmann::json& json, AutomationUUID& value) {
 
 namespace internal {
 
-nlohmann::json encodeDate(AutomationDate date) {
-  const auto nanos = duration_cast<nanoseconds>(date.time_since_epoch());
-  const auto secondsPart = floor<seconds>(nanos);
-  const auto fraction = (nanos - secondsPart).count();
-  const auto days = floor<std::chrono::days>(secondsPart);
-  const year_month_day ymd{sys_days{days}};
-  const hh_mm_ss<seconds> time{secondsPart - days};
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02ld:%02ld:%02ld",
-                static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                static_cast<unsigned>(ymd.day()), static_cast<long>(time.hours().count()),
-                static_cast<long>(time.minutes().count()),
-                static_cast<long>(time.seconds().count()));
-  std::string text = buffer;
-  if (fraction > 0) {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%09lld", static_cast<long long>(fraction));
-    std::string frac = digits;
-    while (!frac.empty() && frac.back() == '0') frac.pop_back();
-    text += "." + frac;
-  }
-  return text + "Z";
-}
+nlohmann::json encodeDate(AutomationDate date) { return formatISO8601Instant(date); }
 
 AutomationDate decodeDate(const nlohmann::json& json) {
-  const auto text = json.get<std::string>();
-  if (text.size() < 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-      text[16] != ':' || text.back() != 'Z') {
-    badDate();
-  }
-  const year_month_day ymd{year{parseNumber(text, 0, 4)},
-                           month{static_cast<unsigned>(parseNumber(text, 5, 2))},
-                           day{static_cast<unsigned>(parseNumber(text, 8, 2))}};
-  if (!ymd.ok()) badDate();
-  const int hour = parseNumber(text, 11, 2);
-  const int minute = parseNumber(text, 14, 2);
-  const int second = parseNumber(text, 17, 2);
-  if (hour > 23 || minute > 59 || second > 60) badDate();
-  long long nanos = 0;
-  size_t pos = 19;
-  if (text[pos] == '.') {
-    ++pos;
-    int digits = 0;
-    while (pos < text.size() - 1) {
-      if (text[pos] < '0' || text[pos] > '9') badDate();
-      if (digits < 9) {
-        nanos = nanos * 10 + (text[pos] - '0');
-        ++digits;
-      }
-      ++pos;
-    }
-    if (digits == 0) badDate();
-    while (digits++ < 9) nanos *= 10;
-  }
-  if (pos != text.size() - 1) badDate();
-  const auto total = sys_days{ymd}.time_since_epoch() + hours{hour} + minutes{minute} +
-                     seconds{second} + nanoseconds{nanos};
-  return AutomationDate{duration_cast<AutomationDate::duration>(total)};
+  if (const auto date = parseISO8601Instant(json.get<std::string>())) return *date;
+  badDate();
 }
 
 std::optional<AutomationDate> decodeOptionalDate(const nlohmann::json& json, const char* key) {

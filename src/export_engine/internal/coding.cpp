@@ -9,20 +9,6 @@ namespace {
 
 using namespace std::chrono;
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-int parseNumber(std::string_view text, size_t pos, size_t count) {
-  int value = 0;
-  for (size_t i = pos; i < pos + count; ++i) {
-    if (i >= text.size() || !isDigit(text[i]))
-      throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
-}
-
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -32,68 +18,11 @@ int hexValue(char c) {
 
 }  // namespace
 
-nlohmann::json encodeDate(system_clock::time_point date) {
-  const auto nanos = duration_cast<nanoseconds>(date.time_since_epoch());
-  auto secondsPart = floor<seconds>(nanos);
-  auto fraction = (nanos - secondsPart).count();
-  const auto days = floor<std::chrono::days>(secondsPart);
-  const year_month_day ymd{sys_days{days}};
-  const hh_mm_ss<seconds> time{secondsPart - days};
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02ld:%02ld:%02ld",
-                static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                static_cast<unsigned>(ymd.day()), static_cast<long>(time.hours().count()),
-                static_cast<long>(time.minutes().count()),
-                static_cast<long>(time.seconds().count()));
-  std::string text = buffer;
-  if (fraction > 0) {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%09lld", static_cast<long long>(fraction));
-    std::string frac = digits;
-    while (!frac.empty() && frac.back() == '0') frac.pop_back();
-    text += "." + frac;
-  }
-  return text + "Z";
-}
+nlohmann::json encodeDate(system_clock::time_point date) { return formatISO8601Instant(date); }
 
 system_clock::time_point decodeDate(const nlohmann::json& json) {
-  const auto text = json.get<std::string>();
-  // yyyy-MM-ddTHH:mm:ss[.fraction]Z
-  if (text.size() < 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-      text[16] != ':' || text.back() != 'Z') {
-    throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
-  }
-  const year_month_day ymd{year{parseNumber(text, 0, 4)},
-                           month{static_cast<unsigned>(parseNumber(text, 5, 2))},
-                           day{static_cast<unsigned>(parseNumber(text, 8, 2))}};
-  if (!ymd.ok()) throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
-  const int hour = parseNumber(text, 11, 2);
-  const int minute = parseNumber(text, 14, 2);
-  const int second = parseNumber(text, 17, 2);
-  if (hour > 23 || minute > 59 || second > 60)
-    throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
-  long long nanos = 0;
-  size_t pos = 19;
-  if (text[pos] == '.') {
-    ++pos;
-    int digits = 0;
-    while (pos < text.size() - 1) {
-      if (!isDigit(text[pos]))
-        throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
-      if (digits < 9) {
-        nanos = nanos * 10 + (text[pos] - '0');
-        ++digits;
-      }
-      ++pos;
-    }
-    if (digits == 0) throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
-    while (digits++ < 9) nanos *= 10;
-  }
-  if (pos != text.size() - 1)
-    throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
-  const auto total = sys_days{ymd}.time_since_epoch() + hours{hour} + minutes{minute} +
-                     seconds{second} + nanoseconds{nanos};
-  return system_clock::time_point{duration_cast<system_clock::duration>(total)};
+  if (const auto date = parseISO8601Instant(json.get<std::string>())) return *date;
+  throw ExportDecodingError("Expected date string to be ISO8601-formatted.");
 }
 
 std::optional<system_clock::time_point> decodeOptionalDate(const nlohmann::json& json,
