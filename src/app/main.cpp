@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -17,8 +18,10 @@
 #include "app/live_services.h"
 #include "app/menu_bar_extra_model.h"
 #include "app/menu_bar_formats.h"
-#include "app/preference_types.h"
+#include "base/preference_types.h"
 #include "app/qml_message_guard.h"
+#include "app/screen_plugins.h"
+#include "app/screenshot_options.h"
 #include "app/single_instance_guard.h"
 #include "app/tray_controller.h"
 #include "app/unix_signal_quit.h"
@@ -39,11 +42,15 @@
 #include "store/empty_screen_time_data_service.h"
 #include "store/local_calendar.h"
 #include "store/sqlite_screen_time_data_service.h"
+#include "platform/app_registry/linux/desktop_entry_registry.h"
 #include "ui/kit/icons/app_icon_provider.h"
+#include "ui/kit/theme/theme.h"
+#include "ui/screen/screen_context.h"
 #include "web_history/web_history_services.h"
 
 Q_IMPORT_QML_PLUGIN(Kelvra_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Kelvra_KitPlugin)
+Q_IMPORT_QML_PLUGIN(Kelvra_ScreenPlugin)
 
 using namespace kelvra;
 
@@ -52,11 +59,19 @@ namespace {
 struct Options {
   bool selfTest = false;
   bool demo = false;
-  QString screenshotDestination;
+  std::optional<ScreenshotTarget> screenshot;
   QString screenshotFile;
   int width = 1360;
   int height = 860;
+  QString colorScheme;
+  QString granularity;
+  QStringList preferences;
 };
+
+[[noreturn]] void badOption(const std::string& message) {
+  logLine("Kelvra", message, LogLevel::Error);
+  std::exit(2);
+}
 
 Options parseOptions(QApplication& app) {
   QCommandLineParser parser;
@@ -67,32 +82,56 @@ Options parseOptions(QApplication& app) {
   const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Show the sample data of the demo."));
   const QCommandLineOption screenshot(
       QStringLiteral("screenshot"),
-      QStringLiteral("Render the main window on DESTINATION into FILE.png offscreen and exit."),
-      QStringLiteral("DESTINATION"));
+      QStringLiteral("Render TARGET (a destination, optionally :page) into FILE.png offscreen and exit. Live data "
+                     "is read from a private copy of the data folder; nothing is written."),
+      QStringLiteral("TARGET"));
   const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Screenshot width."), QStringLiteral("W"));
   const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("Screenshot height."), QStringLiteral("H"));
-  parser.addOptions({selfTest, demo, screenshot, width, height});
+  const QCommandLineOption colorScheme(QStringLiteral("color-scheme"),
+                                       QStringLiteral("Screenshot in the light or dark scheme."),
+                                       QStringLiteral("light|dark"));
+  const QCommandLineOption granularity(QStringLiteral("granularity"),
+                                       QStringLiteral("Screenshot of the current day, week, month or year."),
+                                       QStringLiteral("day|week|month|year"));
+  const QCommandLineOption preference(QStringLiteral("preference"),
+                                      QStringLiteral("Set a preference of the screenshot run (repeatable)."),
+                                      QStringLiteral("KEY=JSON"));
+  parser.addOptions({selfTest, demo, screenshot, width, height, colorScheme, granularity, preference});
   parser.addPositionalArgument(QStringLiteral("FILE.png"), QStringLiteral("Where --screenshot writes."));
   parser.process(app);
 
   Options options;
   options.selfTest = parser.isSet(selfTest);
   options.demo = parser.isSet(demo);
-  if (parser.isSet(screenshot)) {
-    options.screenshotDestination = parser.value(screenshot);
-    if (parser.positionalArguments().size() != 1) {
-      logLine("Kelvra", "--screenshot needs a destination and a PNG file name", LogLevel::Error);
-      std::exit(2);
-    }
-    options.screenshotFile = parser.positionalArguments().first();
-    bool ok = true;
-    if (parser.isSet(width)) options.width = parser.value(width).toInt(&ok);
-    if (ok && parser.isSet(height)) options.height = parser.value(height).toInt(&ok);
-    if (!ok || options.width < 320 || options.height < 240 || options.width > 8192 || options.height > 8192) {
-      logLine("Kelvra", "--width and --height take whole numbers from 320x240 to 8192x8192", LogLevel::Error);
-      std::exit(2);
-    }
+  const bool screenshotOnly = parser.isSet(width) || parser.isSet(height) || parser.isSet(colorScheme) ||
+                              parser.isSet(granularity) || parser.isSet(preference);
+  if (!parser.isSet(screenshot)) {
+    if (screenshotOnly) badOption("--width, --height, --color-scheme, --granularity and --preference need --screenshot");
+    return options;
   }
+  options.screenshot = parseScreenshotTarget(parser.value(screenshot));
+  if (!options.screenshot) {
+    badOption("--screenshot takes a destination such as overview or input:words, not \"" +
+              parser.value(screenshot).toStdString() + "\"");
+  }
+  if (parser.positionalArguments().size() != 1) badOption("--screenshot needs a destination and a PNG file name");
+  options.screenshotFile = parser.positionalArguments().first();
+  bool ok = true;
+  if (parser.isSet(width)) options.width = parser.value(width).toInt(&ok);
+  if (ok && parser.isSet(height)) options.height = parser.value(height).toInt(&ok);
+  if (!ok || options.width < 320 || options.height < 240 || options.width > 8192 || options.height > 8192) {
+    badOption("--width and --height take whole numbers from 320x240 to 8192x8192");
+  }
+  options.colorScheme = parser.value(colorScheme);
+  if (!options.colorScheme.isEmpty() && options.colorScheme != QLatin1String("light") &&
+      options.colorScheme != QLatin1String("dark")) {
+    badOption("--color-scheme takes light or dark");
+  }
+  options.granularity = parser.value(granularity);
+  if (!options.granularity.isEmpty() && !timeGranularityFromRaw(options.granularity.toStdString())) {
+    badOption("--granularity takes day, week, month or year");
+  }
+  options.preferences = parser.values(preference);
   return options;
 }
 
@@ -125,7 +164,17 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/Kelvra/App/icons/kelvra.svg")));
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   const Options options = parseOptions(app);
-  const bool interactive = !options.selfTest && options.screenshotFile.isEmpty();
+  const bool interactive = !options.selfTest && !options.screenshot;
+  // Screenshots read the real data folder through a private copy (the demo
+  // through an empty folder): nothing the run does can reach the real one.
+  std::unique_ptr<ReadOnlyDataFolder> screenshotData;
+  if (options.screenshot) {
+    screenshotData = std::make_unique<ReadOnlyDataFolder>(!options.demo);
+    if (!screenshotData->error().empty()) {
+      logLine("Kelvra", screenshotData->error(), LogLevel::Error);
+      return 1;
+    }
+  }
 
   SingleInstanceGuard instance;
   if (interactive && !instance.claim()) {
@@ -138,8 +187,12 @@ int main(int argc, char* argv[]) {
       interactive ? standardPreferences() : std::make_shared<InMemoryPreferencesStore>();
   setStandardPreferences(preferences);
   // "--screenshot onboarding" shows the first-run tour instead of a screen.
-  if (!interactive && options.screenshotDestination != QStringLiteral("onboarding")) {
+  if (options.selfTest || (options.screenshot && options.screenshot->destination)) {
     preferences->setBool("hasCompletedMacOnboarding", true);
+  }
+  for (const QString& assignment : options.preferences) {
+    const std::string error = applyPreferenceAssignment(*preferences, assignment.toStdString());
+    if (!error.empty()) badOption(error);
   }
 
   const Clock& clock = Clock::system();
@@ -149,10 +202,11 @@ int main(int argc, char* argv[]) {
   SQLiteScreenTimeDataService::Dependencies liveDependencies;
   liveDependencies.categories = std::make_shared<CategoryMappingStoreSource>();
   liveDependencies.inputStatistics = std::make_shared<InputStatisticsQueries>();
+  // The self-test never reads data; screenshots read the private copy.
   std::shared_ptr<ScreenTimeDataServing> liveData =
-      interactive ? std::shared_ptr<ScreenTimeDataServing>(std::make_shared<SQLiteScreenTimeDataService>(
-                        SQLiteScreenTimeDataService::environmentOverridePath(), liveDependencies))
-                  : std::make_shared<EmptyScreenTimeDataService>();
+      !options.selfTest ? std::shared_ptr<ScreenTimeDataServing>(std::make_shared<SQLiteScreenTimeDataService>(
+                              SQLiteScreenTimeDataService::environmentOverridePath(), liveDependencies))
+                        : std::make_shared<EmptyScreenTimeDataService>();
   auto blockRules = std::make_shared<const BlockRuleStore>();
 
   // Background services always work on live data; self-tests and screenshots
@@ -162,6 +216,10 @@ int main(int argc, char* argv[]) {
   if (interactive) {
     liveServices = std::make_unique<LiveServices>(preferences, liveData);
     registry = liveServices->appRegistry();
+  } else if (options.screenshot) {
+    // Screenshots show the installed apps' names and icons; reading the
+    // desktop entries writes nothing.
+    registry = std::make_shared<platform::DesktopEntryRegistry>();
   }
 
   auto liveBrowsing =
@@ -233,17 +291,23 @@ int main(int argc, char* argv[]) {
                             active.remainingSeconds});
         }
         return blocks;
-      },
-      [&](const QString& name) {
-        return QString::fromStdString(displayName(currentAppNameDisplayMode(*preferences), name.toStdString(),
-                                                  [&](const std::string& id) -> std::optional<std::string> {
-                                                    if (auto cached = iconProvider.cachedName(QString::fromStdString(id)))
-                                                      return cached->toStdString();
-                                                    return std::nullopt;
-                                                  }));
       });
   kelvra.setMenuBar(&menuBar);
   kelvra.setIconProvider(&iconProvider);
+
+  // What every screen reaches: the environment on show, the filter,
+  // navigation, preferences, app names and icons.
+  ScreenContext::Dependencies screenDependencies;
+  screenDependencies.currentEnvironment = [&kelvra] { return kelvra.environment(); };
+  screenDependencies.navigate = [&kelvra](NavigationDestination destination) {
+    kelvra.navigation()->select(destination);
+  };
+  screenDependencies.filter = &filters;
+  screenDependencies.preferences = preferences;
+  screenDependencies.iconProvider = &iconProvider;
+  screenDependencies.appRegistry = registry;
+  ScreenContext screenContext(std::move(screenDependencies));
+  kelvra.setScreenContext(&screenContext);
 
   // The start table, in its specified order.
   if (liveServices) {
@@ -253,6 +317,15 @@ int main(int argc, char* argv[]) {
   }
 
   qmlRegisterSingletonInstance("Kelvra.App", 1, 0, "KelvraApp", &kelvra);
+
+  // A screenshot shows its target directly, in the period asked for, from
+  // the first frame on.
+  if (options.screenshot) {
+    if (options.screenshot->destination) kelvra.pinDestination(*options.screenshot->destination);
+    screenContext.setInitialPage(options.screenshot->page);
+    if (!options.granularity.isEmpty()) kelvra.selectGranularity(options.granularity);
+  }
+  if (options.demo) kelvra.startDemo();
 
   QQmlApplicationEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/"));
@@ -264,6 +337,11 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   mainWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  if (!options.colorScheme.isEmpty()) {
+    if (auto* theme = engine.singletonInstance<kit::Theme*>(qmlTypeId("Kelvra.Kit", 1, 0, "Theme"))) {
+      theme->setPreviewScheme(options.colorScheme);
+    }
+  }
 
   QQmlComponent popupComponent(&engine, QUrl(QStringLiteral("qrc:/Kelvra/App/TrayPopup.qml")));
   std::unique_ptr<QObject> popupObject(popupComponent.create());
@@ -318,13 +396,29 @@ int main(int argc, char* argv[]) {
 
   applyVisibility(currentAppVisibilityMode(*preferences), tray, mainWindow);
   if (interactive) menuBar.startLabel(showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle"))));
-  if (options.demo) kelvra.startDemo();
 
-  if (!options.screenshotFile.isEmpty()) {
-    kelvra.selectDestination(options.screenshotDestination);
+  if (options.screenshot) {
     mainWindow->resize(options.width, options.height);
+    // Wait until the screen has no load pending and has been quiet for a
+    // few frames, so delayed loads are in the picture; give up after 10 s.
     int status = 0;
-    QTimer::singleShot(1200, &app, [&] {
+    QElapsedTimer waited;
+    waited.start();
+    int quietPolls = 0;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+      const bool busy = screenContext.pendingWork() > 0;
+      if (waited.elapsed() > 10'000) {
+        logLine("Kelvra", "The screen was still loading after 10 s", LogLevel::Error);
+        status = 1;
+      } else if (busy || waited.elapsed() < 300) {
+        quietPolls = 0;
+        return;
+      } else if (++quietPolls < 6) {
+        return;
+      }
+      poll.stop();
       const QImage image = mainWindow->grabWindow();
       if (image.isNull() || !image.save(options.screenshotFile, "PNG")) {
         logLine("Kelvra", "Could not write the screenshot " + options.screenshotFile.toStdString(), LogLevel::Error);
@@ -332,8 +426,14 @@ int main(int argc, char* argv[]) {
       }
       app.quit();
     });
+    poll.start();
     app.exec();
-    return status != 0 ? status : (messages.warningCount() > 0 ? 1 : 0);
+    if (status == 0 && messages.warningCount() > 0) {
+      logLine("Kelvra", "Screenshot failed: " + std::to_string(messages.warningCount()) + " QML warning(s)",
+              LogLevel::Error);
+      status = 1;
+    }
+    return status;
   }
 
   if (options.selfTest) {

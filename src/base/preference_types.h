@@ -26,10 +26,13 @@ AppNameDisplayMode currentAppNameDisplayMode(const PreferencesStore& preferences
 // name itself when there is none or it is the whole name.
 std::string fallbackShortName(const std::string& name);
 
-// The name shown on screen. `cachedName` looks up the icon provider's name
-// cache (never starts a lookup).
-std::string displayName(AppNameDisplayMode mode, const std::string& name,
-                        const std::function<std::optional<std::string>(const std::string&)>& cachedName);
+// The name shown on screen. Only application identifiers are shortened:
+// `isApplicationId` asks the app registry (desktop-file IDs such as
+// "firefox-esr" carry no "."; without it a "." decides). `cachedName` reads
+// the icon provider's name cache and never starts a lookup.
+std::string appDisplayName(AppNameDisplayMode mode, const std::string& name,
+                           const std::function<bool(const std::string&)>& isApplicationId,
+                           const std::function<std::optional<std::string>(const std::string&)>& cachedName);
 
 enum class AppVisibilityMode { dockAndMenuBar, menuBarOnly, dockOnly, hidden };
 

@@ -1,4 +1,4 @@
-#include "app/preference_types.h"
+#include "base/preference_types.h"
 
 #include <array>
 
@@ -84,9 +84,12 @@ std::string fallbackShortName(const std::string& name) {
   return name;
 }
 
-std::string displayName(AppNameDisplayMode mode, const std::string& name,
-                        const std::function<std::optional<std::string>(const std::string&)>& cachedName) {
-  if (mode == AppNameDisplayMode::full || keepsNameUnchanged(name)) return name;
+std::string appDisplayName(AppNameDisplayMode mode, const std::string& name,
+                           const std::function<bool(const std::string&)>& isApplicationId,
+                           const std::function<std::optional<std::string>(const std::string&)>& cachedName) {
+  if (mode == AppNameDisplayMode::full || name == "Other" || name == "Unknown") return name;
+  const bool isId = isApplicationId ? isApplicationId(name) : name.find('.') != std::string::npos;
+  if (!isId) return name;
   if (cachedName) {
     if (auto cached = cachedName(name)) return *cached;
   }

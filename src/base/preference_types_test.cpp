@@ -1,4 +1,4 @@
-#include "app/preference_types.h"
+#include "base/preference_types.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,12 @@ namespace {
 TEST(PreferenceTypesTest, ShortNamesAndFallbacks) {
   auto cache = [](const std::string& name) -> std::optional<std::string> {
     if (name == "org.gnome.Nautilus") return std::string("Files");
+    if (name == "thunderbird") return std::string("Thunderbird Mail");
     return std::nullopt;
+  };
+  // As the registry answers: a "." or an installed desktop-file ID.
+  auto isId = [](const std::string& name) {
+    return name.find('.') != std::string::npos || name == "thunderbird" || name == "firefox-esr";
   };
   struct Case {
     AppNameDisplayMode mode;
@@ -24,10 +29,16 @@ TEST(PreferenceTypesTest, ShortNamesAndFallbacks) {
       {AppNameDisplayMode::shortName, "...", "..."},
       {AppNameDisplayMode::shortName, "Other", "Other"},
       {AppNameDisplayMode::shortName, "Unknown", "Unknown"},
+      {AppNameDisplayMode::shortName, "thunderbird", "Thunderbird Mail"},
       {AppNameDisplayMode::shortName, "firefox-esr", "firefox-esr"},
+      {AppNameDisplayMode::shortName, "Slack", "Slack"},
       {AppNameDisplayMode::full, "org.gnome.Nautilus", "org.gnome.Nautilus"},
+      {AppNameDisplayMode::full, "thunderbird", "thunderbird"},
   };
-  for (const auto& c : cases) EXPECT_EQ(displayName(c.mode, c.name, cache), c.shown) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(appDisplayName(c.mode, c.name, isId, cache), c.shown) << c.name;
+  // Without a registry a "." decides.
+  EXPECT_EQ(appDisplayName(AppNameDisplayMode::shortName, "thunderbird", {}, cache), "thunderbird");
+  EXPECT_EQ(appDisplayName(AppNameDisplayMode::shortName, "com.apple.Safari", {}, {}), "Safari");
 }
 
 TEST(PreferenceTypesTest, StoredValuesFallBackToDefaults) {
