@@ -18,6 +18,7 @@
 #include "app/live_services.h"
 #include "app/menu_bar_extra_model.h"
 #include "app/menu_bar_formats.h"
+#include "app/navigation.h"
 #include "base/preference_types.h"
 #include "app/qml_message_guard.h"
 #include "app/screen_plugins.h"
@@ -143,6 +144,31 @@ void applyVisibility(AppVisibilityMode mode, TrayController& tray, QQuickWindow*
   if (!window) return;
   const bool tool = !showsDockIcon(mode);
   if (window->flags().testFlag(Qt::Tool) != tool) window->setFlag(Qt::Tool, tool);
+}
+
+// Calls `done` once the screens have no work pending and have stayed quiet
+// for a few frames (false), or after 10 s (true: still busy).
+void whenScreensSettle(QObject* owner, const ScreenContext& context, std::function<void(bool timedOut)> done) {
+  auto* poll = new QTimer(owner);
+  auto* waited = new QElapsedTimer();
+  waited->start();
+  auto quiet = std::make_shared<int>(0);
+  poll->setInterval(50);
+  QObject::connect(poll, &QTimer::timeout, owner, [poll, waited, quiet, &context, done = std::move(done)] {
+    const bool timedOut = waited->elapsed() > 10'000;
+    if (!timedOut) {
+      if (context.pendingWork() > 0 || waited->elapsed() < 300) {
+        *quiet = 0;
+        return;
+      }
+      if (++*quiet < 6) return;
+    }
+    poll->stop();
+    poll->deleteLater();
+    delete waited;
+    done(timedOut);
+  });
+  poll->start();
 }
 
 void raise(QQuickWindow* window) {
@@ -399,26 +425,13 @@ int main(int argc, char* argv[]) {
 
   if (options.screenshot) {
     mainWindow->resize(options.width, options.height);
-    // Wait until the screen has no load pending and has been quiet for a
-    // few frames, so delayed loads are in the picture; give up after 10 s.
+    // Delayed loads are in the picture: wait until the screen has settled.
     int status = 0;
-    QElapsedTimer waited;
-    waited.start();
-    int quietPolls = 0;
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-      const bool busy = screenContext.pendingWork() > 0;
-      if (waited.elapsed() > 10'000) {
+    whenScreensSettle(&app, screenContext, [&](bool timedOut) {
+      if (timedOut) {
         logLine("Kelvra", "The screen was still loading after 10 s", LogLevel::Error);
         status = 1;
-      } else if (busy || waited.elapsed() < 300) {
-        quietPolls = 0;
-        return;
-      } else if (++quietPolls < 6) {
-        return;
       }
-      poll.stop();
       const QImage image = mainWindow->grabWindow();
       if (image.isNull() || !image.save(options.screenshotFile, "PNG")) {
         logLine("Kelvra", "Could not write the screenshot " + options.screenshotFile.toStdString(), LogLevel::Error);
@@ -426,7 +439,6 @@ int main(int argc, char* argv[]) {
       }
       app.quit();
     });
-    poll.start();
     app.exec();
     if (status == 0 && messages.warningCount() > 0) {
       logLine("Kelvra", "Screenshot failed: " + std::to_string(messages.warningCount()) + " QML warning(s)",
@@ -437,15 +449,35 @@ int main(int argc, char* argv[]) {
   }
 
   if (options.selfTest) {
-    // Show the popup too, let bindings settle and a frame render, then judge.
+    // Show the popup, then every destination's screen, live and then in the
+    // demo, each until its loads are done; any QML warning fails the test.
     if (popup) popup->show();
-    QTimer::singleShot(800, &app, [&] {
-      kelvra.startDemo();
-      QTimer::singleShot(400, &app, &QCoreApplication::quit);
-    });
+    std::vector<NavigationDestination> visits = allNavigationDestinations();
+    size_t next = 0;
+    bool stuck = false;
+    std::function<void()> visitNext = [&] {
+      if (next == visits.size()) {
+        if (kelvra.isShowingDemo()) {
+          app.quit();
+          return;
+        }
+        kelvra.startDemo();
+        next = 0;
+      }
+      kelvra.pinDestination(visits[next++]);
+      whenScreensSettle(&app, screenContext, [&](bool timedOut) {
+        if (timedOut) {
+          logLine("Kelvra", "Self-test: " + kelvra.resolvedDestination().toStdString() + " was still loading after 10 s",
+                  LogLevel::Error);
+          stuck = true;
+        }
+        visitNext();
+      });
+    };
+    whenScreensSettle(&app, screenContext, [&](bool) { visitNext(); });
     app.exec();
     const int warnings = messages.warningCount();
-    if (warnings > 0 || !popup) {
+    if (warnings > 0 || !popup || stuck) {
       logLine("Kelvra", "Self-test failed: " + std::to_string(warnings) + " QML warning(s)", LogLevel::Error);
       return 1;
     }
