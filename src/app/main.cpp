@@ -332,6 +332,10 @@ int main(int argc, char* argv[]) {
   screenDependencies.preferences = preferences;
   screenDependencies.iconProvider = &iconProvider;
   screenDependencies.appRegistry = registry;
+  screenDependencies.clipboard = platform::createLinuxClipboard();
+  screenDependencies.urlOpener = platform::createLinuxUrlOpener();
+  screenDependencies.fileRevealer = platform::createLinuxFileRevealer();
+  screenDependencies.folderChooser = platform::createLinuxFolderChooser();
   ScreenContext screenContext(std::move(screenDependencies));
   kelvra.setScreenContext(&screenContext);
 

@@ -94,11 +94,43 @@ void ScreenContext::observePreference(const std::string& key, QObject* receiver,
   });
 }
 
-void ScreenContext::copyToClipboard(const QString&) {}
+void ScreenContext::copyToClipboard(const QString& text) {
+  if (m_dependencies.clipboard) m_dependencies.clipboard->setText(text);
+}
 
-QString ScreenContext::openUrl(const QString&) { return {}; }
+QString ScreenContext::openUrl(const QString& url) {
+  if (!m_dependencies.urlOpener) return platform::urlOpenResultText(platform::UrlOpenResult::failed);
+  return platform::urlOpenResultText(m_dependencies.urlOpener->open(QUrl(url, QUrl::StrictMode)));
+}
 
-void ScreenContext::revealFile(const QString&) {}
+void ScreenContext::revealFile(const QString& path) {
+  if (m_dependencies.fileRevealer) m_dependencies.fileRevealer->reveal({path}, {});
+}
+
+int ScreenContext::chooseFolder(const QString& title, const QString& acceptLabel, const QString& currentFolder) {
+  const int request = m_nextFolderRequest++;
+  if (!m_dependencies.folderChooser) {
+    // No desktop chooser at all: the caller's own dialog stands in.
+    QMetaObject::invokeMethod(
+        this, [this, request] { Q_EMIT folderChoiceFinished(request, QStringLiteral("noPortal"), {}, {}); },
+        Qt::QueuedConnection);
+    return request;
+  }
+  QPointer<ScreenContext> self(this);
+  m_dependencies.folderChooser->chooseFolder(
+      {title, acceptLabel, currentFolder}, [self, request](const platform::FolderChoice& choice) {
+        if (!self) return;
+        QString status;
+        switch (choice.status) {
+          case platform::FolderChoiceStatus::chosen: status = QStringLiteral("chosen"); break;
+          case platform::FolderChoiceStatus::cancelled: status = QStringLiteral("cancelled"); break;
+          case platform::FolderChoiceStatus::noPortal: status = QStringLiteral("noPortal"); break;
+          case platform::FolderChoiceStatus::failed: status = QStringLiteral("failed"); break;
+        }
+        Q_EMIT self->folderChoiceFinished(request, status, choice.path, choice.errorText);
+      });
+  return request;
+}
 
 void ScreenContext::environmentDidChange() {
   ++m_environmentGeneration;

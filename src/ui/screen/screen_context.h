@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,17 +16,14 @@
 #include "base/navigation_destination.h"
 #include "base/preferences.h"
 #include "platform/app_registry/app_registry.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/desktop/file_revealer.h"
+#include "platform/desktop/folder_chooser.h"
+#include "platform/desktop/url_opener.h"
 #include "ui/kit/icons/app_icon_provider.h"
 #include "ui/screen/screen_filter.h"
 
 namespace kelvra {
-
-namespace platform {
-class Clipboard;
-class UrlOpener;
-class FileRevealer;
-class FolderChooser;
-}  // namespace platform
 
 // Everything a screen may reach, handed to each screen by the composition
 // root: the services of the environment on show (live or demo, following the
@@ -99,11 +97,19 @@ class ScreenContext : public QObject {
   // `receiver` lives.
   void observePreference(const std::string& key, QObject* receiver, std::function<void()> onChange);
 
-  // The desktop. Text from outside goes to the clipboard as plain text; only
-  // http, https and mailto URLs open (the result says why another did not).
+  // The desktop. Text goes to the clipboard as plain text; only http, https
+  // and mailto URLs open (the result is empty, or the sentence saying why it
+  // did not); a file or folder is shown in the file manager, else its folder
+  // opens. Folders are chosen through the desktop's dialog:
+  // folderChoiceFinished(request, status, path, errorText) follows with
+  // status "chosen", "cancelled", "failed" or "noPortal" (then the caller
+  // shows Qt's own dialog; FolderPicker.qml does all of this).
   Q_INVOKABLE void copyToClipboard(const QString& text);
   Q_INVOKABLE QString openUrl(const QString& url);
   Q_INVOKABLE void revealFile(const QString& path);
+  Q_INVOKABLE int chooseFolder(const QString& title, const QString& acceptLabel, const QString& currentFolder);
+  Q_INVOKABLE QUrl fileUrl(const QString& path) const { return QUrl::fromLocalFile(path); }
+  Q_INVOKABLE QString localPath(const QUrl& url) const { return url.isLocalFile() ? url.toLocalFile() : QString(); }
 
   // Pending work, counted so screenshots can wait for screens to settle.
   class PendingWork {
@@ -132,6 +138,7 @@ class ScreenContext : public QObject {
   void initialPageChanged();
   void pendingWorkChanged();
   void preferenceChanged(const QString& key);
+  void folderChoiceFinished(int request, const QString& status, const QString& path, const QString& errorText);
 
  private:
   void adjustPendingWork(int delta);
@@ -140,6 +147,7 @@ class ScreenContext : public QObject {
   quint64 m_environmentGeneration = 0;
   QString m_initialPage;
   int m_pendingWork = 0;
+  int m_nextFolderRequest = 1;
   PreferencesStore::ObserverId m_observer = 0;
 };
 

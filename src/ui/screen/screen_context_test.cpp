@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/desktop/fake/fake_clipboard.h"
+#include "platform/desktop/fake/fake_file_revealer.h"
+#include "platform/desktop/fake/fake_folder_chooser.h"
+#include "platform/desktop/fake/fake_url_opener.h"
+
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace kelvra {
@@ -74,6 +80,44 @@ TEST(ScreenContextTest, PreferencesKeepTheirTypesAndReportChangesOnTheMainThread
   EXPECT_FALSE(onMainThread.has_value());
   QCoreApplication::processEvents();
   EXPECT_EQ(onMainThread, true);
+}
+
+TEST(ScreenContextTest, TheDesktopPiecesAnswerScreensInTheirTerms) {
+  auto clipboard = std::make_shared<platform::FakeClipboard>();
+  auto opener = std::make_shared<platform::FakeUrlOpener>();
+  auto revealer = std::make_shared<platform::FakeFileRevealer>();
+  auto chooser = std::make_shared<platform::FakeFolderChooser>();
+  ScreenContext::Dependencies dependencies;
+  dependencies.clipboard = clipboard;
+  dependencies.urlOpener = opener;
+  dependencies.fileRevealer = revealer;
+  dependencies.folderChooser = chooser;
+  ScreenContext context(std::move(dependencies));
+
+  context.copyToClipboard(QStringLiteral("kelvra daemon --bridge"));
+  EXPECT_EQ(clipboard->copies, std::vector<QString>{QStringLiteral("kelvra daemon --bridge")});
+
+  EXPECT_EQ(context.openUrl(QStringLiteral("https://example.com/page")), QString());
+  EXPECT_FALSE(context.openUrl(QStringLiteral("file:///etc/passwd")).isEmpty());
+  EXPECT_FALSE(context.openUrl(QStringLiteral("javascript:alert(1)")).isEmpty());
+  EXPECT_EQ(opener->opened.size(), 1u);
+
+  context.revealFile(QStringLiteral("/home/ann/Downloads/report.csv"));
+  ASSERT_EQ(revealer->requests.size(), 1u);
+
+  std::vector<std::tuple<int, QString, QString>> finished;
+  QObject::connect(&context, &ScreenContext::folderChoiceFinished,
+                   [&](int request, const QString& status, const QString& path, const QString&) {
+                     finished.emplace_back(request, status, path);
+                   });
+  const int first = context.chooseFolder(QStringLiteral("Export Folder"), QStringLiteral("Choose"), QString());
+  const int second = context.chooseFolder(QStringLiteral("Export Folder"), QStringLiteral("Choose"), QString());
+  EXPECT_NE(first, second);
+  chooser->finish({platform::FolderChoiceStatus::chosen, QStringLiteral("/home/ann/Exports"), {}});
+  chooser->finish({platform::FolderChoiceStatus::noPortal, {}, {}});
+  ASSERT_EQ(finished.size(), 2u);
+  EXPECT_EQ(finished[0], std::make_tuple(first, QStringLiteral("chosen"), QStringLiteral("/home/ann/Exports")));
+  EXPECT_EQ(std::get<1>(finished[1]), QStringLiteral("noPortal"));
 }
 
 }  // namespace
