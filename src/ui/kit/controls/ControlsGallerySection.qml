@@ -11,8 +11,9 @@ GlassCard {
     id: section
 
     // Open the calendar, the menu and the dialogs as previews once the
-    // section is in a window. They stay open when the window goes: closing
-    // popups while their window is torn down is not safe.
+    // section is in a window, and give one switch the keyboard to show the
+    // focus ring. The popups stay open when the window goes: closing popups
+    // while their window is torn down is not safe.
     property bool showsOpenPopups: true
     property bool popupsShown: false
 
@@ -20,6 +21,7 @@ GlassCard {
         if (showsOpenPopups && Window.window !== null && !popupsShown) {
             popupsShown = true
             datePicker.openCalendar()
+            focusExample.forceActiveFocus(Qt.TabFocusReason)
         }
     }
 
@@ -31,6 +33,7 @@ GlassCard {
         property bool autoScroll: true
         property bool pauseOnHover: false
         property bool includeWeekends: true
+        property bool keyboardFocus: true
         property string nameDisplay: "short"
         property string blockType: "domain"
         property string tab: "heatmap"
@@ -79,6 +82,12 @@ GlassCard {
                     onToggledTo: function(isOn) { state.pauseOnHover = isOn }
                 }
                 KitSwitch { text: "Disabled"; isOn: true; enabled: false }
+                KitSwitch {
+                    id: focusExample
+                    text: "Keyboard focus"
+                    isOn: state.keyboardFocus
+                    onToggledTo: function(isOn) { state.keyboardFocus = isOn }
+                }
                 KitCheckBox {
                     text: "Include weekends"
                     isChecked: state.includeWeekends

@@ -48,8 +48,12 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     opacity: enabled ? 1 : 0.45
     onClicked: {
-        popover.keyboardUsed = false
-        openCalendar()
+        if (popover.visible) {
+            popover.close()
+        } else {
+            popover.keyboardUsed = false
+            openCalendar()
+        }
     }
     Keys.onPressed: function(event) {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Down) {

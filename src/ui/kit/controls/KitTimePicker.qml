@@ -98,7 +98,8 @@ Control {
                 picker.apply(picker.field.typedDigit(kind, picker.minuteOfDay, Number(event.text)))
                 if (kind !== TimeOfDayField.PeriodSegment && !picker.field.awaitingDigit)
                     picker.focusNeighbour(segment, 1)
-            } else if (kind === TimeOfDayField.PeriodSegment && event.text.length === 1) {
+            } else if (kind === TimeOfDayField.PeriodSegment && event.text.length === 1
+                       && event.text.toLowerCase() !== event.text.toUpperCase()) {
                 picker.apply(picker.field.typedPeriodLetter(picker.minuteOfDay, event.text))
             } else {
                 return
@@ -135,8 +136,8 @@ Control {
         id: arrow
         property Control picker
         property int direction: 1
-        width: 16
-        height: 11
+        width: 18
+        height: 13
         focusPolicy: Qt.NoFocus
         autoRepeat: true
         opacity: down ? 0.6 : 1
@@ -148,8 +149,8 @@ Control {
         contentItem: Item {
             SymbolIcon {
                 anchors.centerIn: parent
-                width: 8
-                height: 8
+                width: 9
+                height: 9
                 name: "chevron.down"
                 rotation: arrow.direction > 0 ? 180 : 0
                 color: Theme.textSecondary

@@ -299,6 +299,14 @@ Item {
             control.value = "analog"
             compare(control.currentIndex, -1)
             compare(control.displayText, "")
+
+            // Options that arrive later (a loaded app list) show the value.
+            control.options = []
+            control.value = "clockOnly"
+            compare(control.currentIndex, -1)
+            control.options = [{ value: "timeOnly", title: "Time Only" }, { value: "clockOnly", title: "Clock Only" }]
+            compare(control.currentIndex, 1)
+            compare(control.displayText, "Clock Only")
         }
 
         function test_segmented_picker() {
@@ -514,6 +522,12 @@ Item {
             tryVerify(function() { return !control.popup.visible })
             compare(control.date, "2024-03-07")
 
+            // The field opens and closes the calendar.
+            mouseClick(control)
+            tryVerify(function() { return control.popup.opened })
+            mouseClick(control)
+            tryVerify(function() { return !control.popup.visible })
+
             // The week starts on the locale's first weekday.
             control.calendar.localeName = "de_DE"
             compare(control.calendar.weekdayNames[0], "Mo.")
@@ -552,6 +566,8 @@ Item {
             verify(period.activeFocus)
             keyClick(Qt.Key_A)
             compare(control.hour, 5)
+            keyClick(Qt.Key_Tab) // a letter part lets Tab through
+            verify(!period.activeFocus)
 
             mouseClick(minute)
             verify(minute.activeFocus)
