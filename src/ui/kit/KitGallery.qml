@@ -247,6 +247,8 @@ Rectangle {
             }
         }
 
+        ControlsGallerySection { Layout.fillWidth: true }
+
         GlassCard {
             Layout.fillWidth: true
             ColumnLayout {
