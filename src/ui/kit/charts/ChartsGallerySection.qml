@@ -24,7 +24,7 @@ ColumnLayout {
                 labels.push(months[month] + " " + day)
         return labels
     }
-    readonly property list<real> dayHours: [0, 0, 0, 0, 0, 0, 0.1, 0.4, 0.8, 0.95, 0.7, 0.9,
+    readonly property var dayHours: [0, 0, 0, 0, 0, 0, 0.1, 0.4, 0.8, 0.95, 0.7, 0.9,
         0.5, 0.85, 1, 0.9, 0.75, 0.6, 0.3, 0.45, 0.5, 0.2, 0.05, 0]
     readonly property list<real> heatSeconds: {
         const cells = []
@@ -46,7 +46,7 @@ ColumnLayout {
     readonly property list<string> apps: ["org.gnome.Terminal", "firefox-esr", "org.gnome.Nautilus", "Slack", "thunderbird",
         "code", "Other"]
     readonly property list<string> appNames: ["Terminal", "Firefox ESR", "Files", "Slack", "Thunderbird", "Code", "Other"]
-    readonly property list<real> appSeconds: [15300, 11200, 6100, 4200, 2600, 1500, 5400]
+    readonly property var appSeconds: [15300, 11200, 6100, 4200, 2600, 1500, 5400]
 
     function durations(seconds) { return seconds.map(s => Kit.formatDurationShort(s)) }
     function hoursOf(seconds) { return seconds.map(s => s / 3600) }
@@ -136,7 +136,7 @@ ColumnLayout {
                     accessibleName: "Distribution"
                     values: section.appSeconds
                     labels: section.appNames
-                    colorNames: section.apps
+                    colors: Theme.appColors.slice(0, 6).concat([Theme.appColorOther])
                     valueLabels: section.durations(section.appSeconds)
                     tooltipTitles: section.appNames
                     tooltipValues: section.durations(section.appSeconds)

@@ -11,7 +11,7 @@ Item {
     property list<string> labels
     property int slots: Charts.Bands
     // With Charts.Values: the data value of each label on domainMin...domainMax.
-    property list<real> values
+    property var values: []
     property real domainMin: 0
     property real domainMax: 0
     property real plotX: 0

@@ -11,7 +11,7 @@ Item {
     id: root
 
     // Data, one entry per slice and legend row.
-    property list<real> values
+    property var values: []
     property list<string> labels       // legend names, shown as they are
     property list<string> valueLabels  // legend values ("1h 5m")
     property list<string> colorNames   // app or category names ("Other" takes appColorOther)

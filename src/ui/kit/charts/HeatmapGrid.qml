@@ -12,11 +12,11 @@ Item {
 
     property int rows: 7
     property int columns: 24
-    property list<real> values
+    property var values: []
     property real scaleMax: -1
     property real scaleFloor: 0
     property list<string> rowLabels: ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"]
-    property list<int> hourMarks: [0, 4, 8, 12, 16, 20]
+    property var hourMarks: [0, 4, 8, 12, 16, 20]
     property list<string> columnLabels  // instead of hour marks, one per column
     property list<string> tooltipTitles  // one per cell ("Mon 9a: 1h 5m", "No data")
     property list<string> tooltipValues

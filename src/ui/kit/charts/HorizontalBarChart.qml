@@ -10,11 +10,11 @@ Item {
     id: root
 
     // Data, one entry per bar.
-    property list<real> values
+    property var values: []
     property list<string> names
     property list<string> colorNames  // app or category names: the bar takes their colour
     property var colors: []           // or explicit colours
-    property list<real> opacities
+    property var opacities: []
     property list<string> keys
     property list<string> valueLabels
     property list<string> tooltipTitles

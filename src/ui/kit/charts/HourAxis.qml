@@ -7,7 +7,7 @@ import Kelvra.Kit
 Item {
     id: axis
 
-    property list<int> marks: [0, 6, 12, 18]
+    property var marks: [0, 6, 12, 18]
     property real domainMin: -0.5
     property real domainMax: 23.5
     property real plotX: 0

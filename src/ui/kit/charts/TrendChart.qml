@@ -11,8 +11,8 @@ Item {
     id: root
 
     // Data, one entry per point.
-    property list<real> values
-    property list<real> xValues
+    property var values: []
+    property var xValues: []
     property list<string> xLabels
     property int xLabelStride: 1
     property list<string> tooltipTitles
@@ -69,7 +69,7 @@ Item {
     // Multisampled so the line's edges are smooth on the scene-graph renderer.
     Shape {
         anchors.fill: parent
-        visible: root.values.length > 1
+        visible: layout.points.count > 1
         layer.enabled: true
         layer.samples: 4
 
@@ -91,7 +91,7 @@ Item {
 
     Repeater {
         // A single point has no line: it is drawn as a dot.
-        model: root.pointsVisible || root.values.length === 1 ? layout.points : null
+        model: root.pointsVisible || layout.points.count === 1 ? layout.points : null
         Rectangle {
             required property real itemX
             required property real itemY
@@ -143,7 +143,7 @@ Item {
         width: root.width
         y: layout.plotRect.y + layout.plotRect.height + 4
         labels: root.xLabels
-        slots: root.xValues.length === root.values.length && root.xValues.length > 0 ? Charts.Values : Charts.Points
+        slots: root.xValues.length > 0 && root.xValues.length === root.values.length ? Charts.Values : Charts.Points
         values: root.xValues
         domainMin: layout.xMin
         domainMax: layout.xMax

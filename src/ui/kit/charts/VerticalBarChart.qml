@@ -10,20 +10,20 @@ Item {
     id: root
 
     // Data, one entry per bar.
-    property list<real> values
-    property list<real> positions
+    property var values: []
+    property var positions: []
     property real domainMin: -0.5
     property real domainMax: 23.5
     property list<string> colorNames  // app names: the bar takes the app's colour
     property var colors: []           // or explicit colours
-    property list<real> opacities     // a bar's own opacity (hours outside work at 0.5)
+    property var opacities: []     // a bar's own opacity (hours outside work at 0.5)
     property list<string> keys
     property list<string> valueLabels  // annotations above the bars
     property list<string> tooltipTitles
     property list<string> tooltipValues
     property list<string> xLabels
     property int xLabelStride: 1
-    property list<int> hourMarks
+    property var hourMarks: []
 
     // Look.
     property color color: Theme.accent

@@ -1,10 +1,9 @@
 #include "ui/kit/charts/axis_label_layout.h"
 
+#include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#include <QFontMetricsF>
 
 #include "ui/chart_geometry/axis_scale.h"
 #include "ui/chart_geometry/label_stride.h"
@@ -36,8 +35,8 @@ void AxisLabelLayout::relayout() {
     slots = Charts::Values;
     labels.clear();
     values.clear();
-    for (int hour : m_hourMarks) {
-      labels.append(Charts::compactHourLabel(hour));
+    for (double hour : m_hourMarks) {
+      labels.append(Charts::compactHourLabel(int(std::lround(hour))));
       values.append(hour);
     }
   }
@@ -48,11 +47,16 @@ void AxisLabelLayout::relayout() {
   for (qsizetype i = 0; i < n; ++i) {
     double at = 0;
     switch (slots) {
-      case Charts::Bands: at = (double(i) + 0.5) * m_length / double(n); break;
-      case Charts::Points: at = n == 1 ? m_length / 2 : double(i) * m_length / double(n - 1); break;
+      case Charts::Bands:
+        at = (double(i) + 0.5) * m_length / double(n);
+        break;
+      case Charts::Points:
+        at = n == 1 ? m_length / 2 : double(i) * m_length / double(n - 1);
+        break;
       case Charts::Values:
-        at = i < values.size() ? chart::scalePosition(values.at(i), m_domainMin, m_domainMax, m_length)
-                               : std::numeric_limits<double>::quiet_NaN();
+        at = i < values.size()
+                 ? chart::scalePosition(values.at(i), m_domainMin, m_domainMax, m_length)
+                 : std::numeric_limits<double>::quiet_NaN();
         break;
     }
     centres.push_back(m_offset + at);
@@ -70,8 +74,8 @@ void AxisLabelLayout::relayout() {
     slotWidth = slots == Charts::Bands ? m_length / double(n)
                                        : std::abs(centres.back() - centres.front()) / double(n - 1);
   }
-  const std::size_t stride =
-      chart::labelStride(std::size_t(n), slotWidth, widest, m_gap, std::size_t(std::max(1, m_stride)));
+  const std::size_t stride = chart::labelStride(std::size_t(n), slotWidth, widest, m_gap,
+                                                std::size_t(std::max(1, m_stride)));
 
   std::vector<ChartElement> marks;
   double previousRight = -std::numeric_limits<double>::infinity();

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QtQml/qqmlparserstatus.h>
+#include <QtQml/qqmlregistration.h>
+
 #include <QFont>
 #include <QList>
 #include <QObject>
 #include <QStringList>
-#include <QtQml/qqmlparserstatus.h>
-#include <QtQml/qqmlregistration.h>
+#include <QVariant>
 
 #include "ui/kit/charts/chart_element_model.h"
+#include "ui/kit/charts/chart_layout.h"
 #include "ui/kit/charts/charts.h"
 
 namespace kelvra::kit {
@@ -23,9 +26,9 @@ class AxisLabelLayout : public QObject, public QQmlParserStatus {
   Q_PROPERTY(kelvra::kit::Charts::AxisSlots slots MEMBER m_slots NOTIFY inputsChanged)
   Q_PROPERTY(QStringList labels MEMBER m_labels NOTIFY inputsChanged)
   // The data value of each label when the slots are Values.
-  Q_PROPERTY(QList<double> values MEMBER m_values NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant values READ values WRITE setValues NOTIFY inputsChanged)
   // Hours to label with their compact texts ("12a", "6a" ...), as Values.
-  Q_PROPERTY(QList<int> hourMarks MEMBER m_hourMarks NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant hourMarks READ hourMarks WRITE setHourMarks NOTIFY inputsChanged)
   Q_PROPERTY(double domainMin MEMBER m_domainMin NOTIFY inputsChanged)
   Q_PROPERTY(double domainMax MEMBER m_domainMax NOTIFY inputsChanged)
   Q_PROPERTY(double length MEMBER m_length NOTIFY inputsChanged)
@@ -40,6 +43,15 @@ class AxisLabelLayout : public QObject, public QQmlParserStatus {
 
  public:
   explicit AxisLabelLayout(QObject* parent = nullptr);
+
+  QVariant values() const { return QVariant::fromValue(m_values); }
+  void setValues(const QVariant& value) {
+    if (assignNumbers(m_values, value)) Q_EMIT inputsChanged();
+  }
+  QVariant hourMarks() const { return QVariant::fromValue(m_hourMarks); }
+  void setHourMarks(const QVariant& value) {
+    if (assignNumbers(m_hourMarks, value)) Q_EMIT inputsChanged();
+  }
 
   ChartElementModel* marks() { return &m_marks; }
   double labelHeight() const { return m_labelHeight; }
@@ -57,7 +69,7 @@ class AxisLabelLayout : public QObject, public QQmlParserStatus {
   Charts::AxisSlots m_slots = Charts::Bands;
   QStringList m_labels;
   QList<double> m_values;
-  QList<int> m_hourMarks;
+  QList<double> m_hourMarks;
   double m_domainMin = 0;
   double m_domainMax = 0;
   double m_length = 0;

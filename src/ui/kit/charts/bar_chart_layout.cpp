@@ -1,20 +1,20 @@
 #include "ui/kit/charts/bar_chart_layout.h"
 
+#include <QColor>
 #include <algorithm>
 #include <cmath>
-
-#include <QColor>
 
 #include "ui/chart_geometry/axis_scale.h"
 
 namespace kelvra::kit {
 namespace {
 
-constexpr double kAxisGap = 6;    // between tick labels and the plot
-constexpr double kLabelGap = 4;   // between a bar and its value label
-constexpr double kNameGap = 8;    // between a name and its bar
+constexpr double kAxisGap = 6;   // between tick labels and the plot
+constexpr double kLabelGap = 4;  // between a bar and its value label
+constexpr double kNameGap = 8;   // between a name and its bar
 
-double widest(const QFont& font, const QStringList& texts, double (*measure)(const QFont&, const QString&)) {
+double widest(const QFont& font, const QStringList& texts,
+              double (*measure)(const QFont&, const QString&)) {
   double width = 0;
   for (const QString& text : texts) width = std::max(width, measure(font, text));
   return width;
@@ -55,11 +55,13 @@ void BarChartLayout::layout() {
       const double names = std::min(widest(m_nameFont, m_names, textWidth), width() * 0.4);
       plot.setLeft(names + kNameGap);
     }
-    if (!m_valueLabels.isEmpty()) plot.setRight(width() - widest(m_labelFont, m_valueLabels, textWidth) - kLabelGap);
+    if (!m_valueLabels.isEmpty())
+      plot.setRight(width() - widest(m_labelFont, m_valueLabels, textWidth) - kLabelGap);
     if (m_valueAxisVisible) {
       plot.setBottom(height() - lineHeight(m_axisFont) - kAxisGap / 2);
       // The last tick label is centred on the trailing edge.
-      plot.setRight(std::min(plot.right(), width() - widest(m_axisFont, tickLabels, textWidth) / 2));
+      plot.setRight(
+          std::min(plot.right(), width() - widest(m_axisFont, tickLabels, textWidth) / 2));
     }
   }
   if (plot.width() < 0) plot.setWidth(0);
@@ -72,7 +74,8 @@ void BarChartLayout::layout() {
   input.domainMin = m_domainMin;
   input.domainMax = m_domainMax;
   input.axisMax = m_axisMax;
-  input.orientation = vertical() ? chart::BarOrientation::vertical : chart::BarOrientation::horizontal;
+  input.orientation =
+      vertical() ? chart::BarOrientation::vertical : chart::BarOrientation::horizontal;
   input.bandFill = m_bandFill;
   input.maxThickness = m_maxThickness;
   m_layout = chart::layoutBars(input, toChartRect(plot));
@@ -99,7 +102,8 @@ void BarChartLayout::layout() {
   if (m_valueAxisVisible) {
     for (std::size_t i = 0; i < scale.ticks.size(); ++i) {
       ChartElement e;
-      const double offset = chart::scalePosition(scale.ticks[i], 0, m_axisMax, vertical() ? plot.height() : plot.width());
+      const double offset = chart::scalePosition(scale.ticks[i], 0, m_axisMax,
+                                                 vertical() ? plot.height() : plot.width());
       e.rect = vertical() ? QRectF(plot.left(), plot.bottom() - offset, plot.width(), 0)
                           : QRectF(plot.left() + offset, plot.top(), 0, plot.height());
       e.value = scale.ticks[i];
@@ -131,8 +135,9 @@ int BarChartLayout::hitTest(QPointF point) const {
 }
 
 QRectF BarChartLayout::elementRect(int index) const {
-  return index >= 0 && std::size_t(index) < m_layout.bars.size() ? toQRectF(m_layout.bars[std::size_t(index)])
-                                                                   : QRectF();
+  return index >= 0 && std::size_t(index) < m_layout.bars.size()
+             ? toQRectF(m_layout.bars[std::size_t(index)])
+             : QRectF();
 }
 
 }  // namespace kelvra::kit

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QFont>
 #include <QList>
 #include <QStringList>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include "ui/chart_geometry/bar_layout.h"
 #include "ui/kit/charts/chart_element_model.h"
@@ -20,8 +21,8 @@ namespace kelvra::kit {
 class BarChartLayout : public ChartLayout {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QList<double> values MEMBER m_values NOTIFY inputsChanged)
-  Q_PROPERTY(QList<double> positions MEMBER m_positions NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant values READ values WRITE setValues NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant positions READ positions WRITE setPositions NOTIFY inputsChanged)
   Q_PROPERTY(double domainMin MEMBER m_domainMin NOTIFY inputsChanged)
   Q_PROPERTY(double domainMax MEMBER m_domainMax NOTIFY inputsChanged)
   Q_PROPERTY(kelvra::kit::Charts::Orientation orientation MEMBER m_orientation NOTIFY inputsChanged)
@@ -36,7 +37,7 @@ class BarChartLayout : public ChartLayout {
   Q_PROPERTY(QStringList valueLabels MEMBER m_valueLabels NOTIFY inputsChanged)
   Q_PROPERTY(QStringList colorNames MEMBER m_colorNames NOTIFY inputsChanged)
   Q_PROPERTY(QVariantList colors MEMBER m_colors NOTIFY inputsChanged)
-  Q_PROPERTY(QList<double> opacities MEMBER m_opacities NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant opacities READ opacities WRITE setOpacities NOTIFY inputsChanged)
   // Bars with the same key light up together (two apps shown under one name).
   Q_PROPERTY(QStringList keys MEMBER m_keys NOTIFY inputsChanged)
   Q_PROPERTY(QFont axisFont MEMBER m_axisFont NOTIFY inputsChanged)
@@ -54,6 +55,19 @@ class BarChartLayout : public ChartLayout {
 
  public:
   explicit BarChartLayout(QObject* parent = nullptr);
+
+  QVariant values() const { return QVariant::fromValue(m_values); }
+  void setValues(const QVariant& value) {
+    if (assignNumbers(m_values, value)) Q_EMIT inputsChanged();
+  }
+  QVariant positions() const { return QVariant::fromValue(m_positions); }
+  void setPositions(const QVariant& value) {
+    if (assignNumbers(m_positions, value)) Q_EMIT inputsChanged();
+  }
+  QVariant opacities() const { return QVariant::fromValue(m_opacities); }
+  void setOpacities(const QVariant& value) {
+    if (assignNumbers(m_opacities, value)) Q_EMIT inputsChanged();
+  }
 
   ChartElementModel* bars() { return &m_bars; }
   ChartElementModel* ticks() { return &m_ticks; }

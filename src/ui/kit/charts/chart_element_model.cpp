@@ -7,26 +7,42 @@ int ChartElementModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant ChartElementModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() < 0 || std::size_t(index.row()) >= m_elements.size()) return {};
+  if (!index.isValid() || index.row() < 0 || std::size_t(index.row()) >= m_elements.size())
+    return {};
   const ChartElement& e = m_elements[std::size_t(index.row())];
   switch (role) {
-    case ItemXRole: return e.rect.x();
-    case ItemYRole: return e.rect.y();
-    case ItemWidthRole: return e.rect.width();
-    case ItemHeightRole: return e.rect.height();
-    case SourceIndexRole: return e.sourceIndex;
-    case ValueRole: return e.value;
-    case StartAngleRole: return e.startAngle;
-    case SweepAngleRole: return e.sweepAngle;
-    case LabelRole: return e.label;
-    case NameRole: return e.name;
-    case ColorNameRole: return e.colorName;
+    case ItemXRole:
+      return e.rect.x();
+    case ItemYRole:
+      return e.rect.y();
+    case ItemWidthRole:
+      return e.rect.width();
+    case ItemHeightRole:
+      return e.rect.height();
+    case SourceIndexRole:
+      return e.sourceIndex;
+    case ValueRole:
+      return e.value;
+    case StartAngleRole:
+      return e.startAngle;
+    case SweepAngleRole:
+      return e.sweepAngle;
+    case LabelRole:
+      return e.label;
+    case NameRole:
+      return e.name;
+    case ColorNameRole:
+      return e.colorName;
     // Without an explicit colour: transparent, which views read as "use the
     // chart's colour" (an invalid QColor would read as opaque black).
-    case ItemColorRole: return e.color.isValid() ? e.color : QColor(Qt::transparent);
-    case BaseOpacityRole: return e.baseOpacity;
-    case LitRole: return e.lit;
-    default: return {};
+    case ItemColorRole:
+      return e.color.isValid() ? e.color : QColor(Qt::transparent);
+    case BaseOpacityRole:
+      return e.baseOpacity;
+    case LitRole:
+      return e.lit;
+    default:
+      return {};
   }
 }
 

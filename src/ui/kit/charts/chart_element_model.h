@@ -1,12 +1,12 @@
 #pragma once
 
-#include <vector>
+#include <QtQml/qqmlregistration.h>
 
 #include <QAbstractListModel>
 #include <QColor>
 #include <QRectF>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
+#include <vector>
 
 namespace kelvra::kit {
 
@@ -18,12 +18,12 @@ struct ChartElement {
   double value = 0;       // tick value, cell intensity, slice fraction
   double startAngle = 0;  // arcs, in the degrees of PathAngleArc (0 at 3 o'clock)
   double sweepAngle = 0;
-  QString label;          // tick label, axis text, value annotation
-  QString name;           // category name on a bar's axis
-  QString colorName;      // an app name whose palette colour fills it
-  QColor color;           // an explicit fill; invalid for the chart's colour
+  QString label;      // tick label, axis text, value annotation
+  QString name;       // category name on a bar's axis
+  QString colorName;  // an app name whose palette colour fills it
+  QColor color;       // an explicit fill; invalid for the chart's colour
   double baseOpacity = 1;
-  bool lit = true;        // false while another element is hovered or selected
+  bool lit = true;  // false while another element is hovered or selected
   bool operator==(const ChartElement&) const = default;
 };
 

@@ -1,8 +1,10 @@
 #include "ui/kit/charts/chart_layout.h"
 
-#include <cmath>
-
 #include <QFontMetricsF>
+#include <QJSValue>
+#include <QSequentialIterable>
+#include <algorithm>
+#include <cmath>
 
 namespace kelvra::kit {
 
@@ -61,6 +63,35 @@ double ChartLayout::textWidth(const QFont& font, const QString& text) {
   return text.isEmpty() ? 0 : std::ceil(QFontMetricsF(font).horizontalAdvance(text)) + 1;
 }
 
-double ChartLayout::lineHeight(const QFont& font) { return std::ceil(QFontMetricsF(font).height()); }
+double ChartLayout::lineHeight(const QFont& font) {
+  return std::ceil(QFontMetricsF(font).height());
+}
+
+QList<double> toNumberList(const QVariant& value) {
+  QVariant v = value;
+  if (v.metaType() == QMetaType::fromType<QJSValue>()) v = v.value<QJSValue>().toVariant();
+  if (v.metaType() == QMetaType::fromType<QList<double>>()) return v.value<QList<double>>();
+  QList<double> numbers;
+  if (!v.canConvert<QSequentialIterable>()) return numbers;
+  const auto items = v.value<QSequentialIterable>();
+  numbers.reserve(items.size());
+  for (const QVariant& item : items) {
+    bool ok = false;
+    const double number = item.toDouble(&ok);
+    numbers.append(ok ? number : std::nan(""));
+  }
+  return numbers;
+}
+
+bool assignNumbers(QList<double>& target, const QVariant& value) {
+  QList<double> numbers = toNumberList(value);
+  if (numbers.size() == target.size() &&
+      std::equal(numbers.begin(), numbers.end(), target.begin(),
+                 [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); })) {
+    return false;
+  }
+  target = std::move(numbers);
+  return true;
+}
 
 }  // namespace kelvra::kit

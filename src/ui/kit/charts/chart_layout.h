@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QtQml/qqmlparserstatus.h>
+#include <QtQml/qqmlregistration.h>
+
 #include <QFont>
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
-#include <QtQml/qqmlparserstatus.h>
-#include <QtQml/qqmlregistration.h>
+#include <QVariant>
 
 #include "ui/chart_geometry/rect.h"
 
@@ -91,8 +94,24 @@ class ChartLayout : public QObject, public QQmlParserStatus {
   bool m_complete = false;
 };
 
-inline QRectF toQRectF(const chart::Rect& r) { return {r.x, r.y, r.width, r.height}; }
-inline chart::Rect toChartRect(const QRectF& r) { return {r.x(), r.y(), r.width(), r.height()}; }
-inline chart::Point toChartPoint(QPointF p) { return {p.x(), p.y()}; }
+// Numbers from whatever a view hands over: a JavaScript array, a list<real>,
+// a QVariantList or a QList<double>; an entry that is not a number reads as
+// NaN (drawn as nothing). The layouts take number lists as QVariant because
+// Qt 6.4's compiled bindings drop a JavaScript array on its way into a
+// QList<double> (or a list<real>) property: the chart would come out empty.
+QList<double> toNumberList(const QVariant& value);
+
+// Stores `value` as numbers; true when they differ from what was there.
+bool assignNumbers(QList<double>& target, const QVariant& value);
+
+inline QRectF toQRectF(const chart::Rect& r) {
+  return {r.x, r.y, r.width, r.height};
+}
+inline chart::Rect toChartRect(const QRectF& r) {
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+inline chart::Point toChartPoint(QPointF p) {
+  return {p.x(), p.y()};
+}
 
 }  // namespace kelvra::kit

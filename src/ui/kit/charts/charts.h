@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace kelvra::kit {
 

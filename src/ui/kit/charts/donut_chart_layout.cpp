@@ -45,6 +45,8 @@ int DonutChartLayout::hitTest(QPointF point) const {
   return index ? int(*index) : -1;
 }
 
-QRectF DonutChartLayout::elementRect(int index) const { return index >= 0 ? plotRect() : QRectF(); }
+QRectF DonutChartLayout::elementRect(int index) const {
+  return index >= 0 ? plotRect() : QRectF();
+}
 
 }  // namespace kelvra::kit

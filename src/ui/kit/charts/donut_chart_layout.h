@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QList>
 #include <QtQml/qqmlregistration.h>
+
+#include <QList>
 
 #include "ui/chart_geometry/donut_layout.h"
 #include "ui/kit/charts/chart_element_model.h"
@@ -16,7 +17,7 @@ namespace kelvra::kit {
 class DonutChartLayout : public ChartLayout {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QList<double> values MEMBER m_values NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant values READ values WRITE setValues NOTIFY inputsChanged)
   Q_PROPERTY(double ringFraction MEMBER m_ringFraction NOTIFY inputsChanged)
   Q_PROPERTY(double gapDegrees MEMBER m_gapDegrees NOTIFY inputsChanged)
   Q_PROPERTY(kelvra::kit::ChartElementModel* arcs READ arcs CONSTANT)
@@ -27,6 +28,11 @@ class DonutChartLayout : public ChartLayout {
 
  public:
   explicit DonutChartLayout(QObject* parent = nullptr);
+
+  QVariant values() const { return QVariant::fromValue(m_values); }
+  void setValues(const QVariant& value) {
+    if (assignNumbers(m_values, value)) Q_EMIT inputsChanged();
+  }
 
   ChartElementModel* arcs() { return &m_arcModel; }
   double centerX() const { return m_ring.center.x; }

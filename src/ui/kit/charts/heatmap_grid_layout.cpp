@@ -9,7 +9,8 @@ HeatmapGridLayout::HeatmapGridLayout(QObject* parent) : ChartLayout(parent) {}
 void HeatmapGridLayout::layout() {
   m_grid = chart::layoutGrid(m_rows, m_columns, {width(), height()}, m_spacing);
   setPlotRect(toQRectF(m_grid.bounds));
-  const double natural = chart::layoutGrid(m_rows, m_columns, {width(), 0}, m_spacing).bounds.height;
+  const double natural =
+      chart::layoutGrid(m_rows, m_columns, {width(), 0}, m_spacing).bounds.height;
   if (natural != m_naturalHeight) {
     m_naturalHeight = natural;
     Q_EMIT naturalHeightChanged();

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QList>
 #include <QtQml/qqmlregistration.h>
+
+#include <QList>
 
 #include "ui/chart_geometry/heatmap_layout.h"
 #include "ui/kit/charts/chart_element_model.h"
@@ -17,7 +18,7 @@ class HeatmapGridLayout : public ChartLayout {
   QML_ELEMENT
   Q_PROPERTY(int rows MEMBER m_rows NOTIFY inputsChanged)
   Q_PROPERTY(int columns MEMBER m_columns NOTIFY inputsChanged)
-  Q_PROPERTY(QList<double> values MEMBER m_values NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant values READ values WRITE setValues NOTIFY inputsChanged)
   // The value of full intensity; below 0: the largest value.
   Q_PROPERTY(double scaleMax MEMBER m_scaleMax NOTIFY inputsChanged)
   // The scale never goes below this (1 second keeps tiny grids finite).
@@ -34,11 +35,20 @@ class HeatmapGridLayout : public ChartLayout {
  public:
   explicit HeatmapGridLayout(QObject* parent = nullptr);
 
+  QVariant values() const { return QVariant::fromValue(m_values); }
+  void setValues(const QVariant& value) {
+    if (assignNumbers(m_values, value)) Q_EMIT inputsChanged();
+  }
+
   ChartElementModel* cells() { return &m_cells; }
   double cellSize() const { return m_grid.cellSize; }
   double naturalHeight() const { return m_naturalHeight; }
-  int hoveredRow() const { return hoveredIndex() >= 0 && m_columns > 0 ? hoveredIndex() / m_columns : -1; }
-  int hoveredColumn() const { return hoveredIndex() >= 0 && m_columns > 0 ? hoveredIndex() % m_columns : -1; }
+  int hoveredRow() const {
+    return hoveredIndex() >= 0 && m_columns > 0 ? hoveredIndex() / m_columns : -1;
+  }
+  int hoveredColumn() const {
+    return hoveredIndex() >= 0 && m_columns > 0 ? hoveredIndex() % m_columns : -1;
+  }
 
  Q_SIGNALS:
   void naturalHeightChanged();

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QFont>
 #include <QList>
 #include <QPointF>
 #include <QPolygonF>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include "ui/chart_geometry/trend_layout.h"
 #include "ui/kit/charts/chart_element_model.h"
@@ -20,9 +21,9 @@ namespace kelvra::kit {
 class TrendChartLayout : public ChartLayout {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QList<double> values MEMBER m_values NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant values READ values WRITE setValues NOTIFY inputsChanged)
   // Where the points stand (dates in seconds, say); empty: evenly spaced.
-  Q_PROPERTY(QList<double> xValues MEMBER m_xValues NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant xValues READ xValues WRITE setXValues NOTIFY inputsChanged)
   Q_PROPERTY(double valueMax MEMBER m_valueMax NOTIFY inputsChanged)
   Q_PROPERTY(double minimumStep MEMBER m_minimumStep NOTIFY inputsChanged)
   Q_PROPERTY(kelvra::kit::Charts::ValueFormat valueFormat MEMBER m_valueFormat NOTIFY inputsChanged)
@@ -41,6 +42,15 @@ class TrendChartLayout : public ChartLayout {
 
  public:
   explicit TrendChartLayout(QObject* parent = nullptr);
+
+  QVariant values() const { return QVariant::fromValue(m_values); }
+  void setValues(const QVariant& value) {
+    if (assignNumbers(m_values, value)) Q_EMIT inputsChanged();
+  }
+  QVariant xValues() const { return QVariant::fromValue(m_xValues); }
+  void setXValues(const QVariant& value) {
+    if (assignNumbers(m_xValues, value)) Q_EMIT inputsChanged();
+  }
 
   QVariant linePath() const { return QVariant::fromValue(m_line); }
   QVariant areaPath() const { return QVariant::fromValue(m_area); }

@@ -7,6 +7,14 @@ Item {
     width: 800
     height: 600
 
+    // A card under the charts that opens a screen when clicked.
+    property int cardTaps: 0
+    Item {
+        width: 400
+        height: 300
+        TapHandler { onTapped: root.cardTaps++ }
+    }
+
     Component {
         id: barsComponent
         HorizontalBarChart {
@@ -63,9 +71,11 @@ Item {
             compare(hovers.count, 1)
             compare(tip.x, tipX + 30)
 
+            const cardTaps = root.cardTaps
             mouseClick(chart, x + 30, plot.y + band * 1.4)
             compare(clicks.count, 1)
             compare(clicks.signalArguments[0][0], 1)
+            compare(root.cardTaps, cardTaps + 1, "the card's own tap handler still sees the click")
 
             mouseMove(chart, x, plot.y + band * 2.5)
             compare(chart.hoveredIndex, 2)
