@@ -91,7 +91,7 @@ void BarChartLayout::layout() {
     e.label = m_valueLabels.value(n);
     e.name = m_names.value(n);
     e.colorName = m_colorNames.value(n);
-    if (n < m_colors.size()) e.color = m_colors.at(n).value<QColor>();
+    e.color = m_colors.value(n);
     e.baseOpacity = n < m_opacities.size() ? m_opacities.at(n) : 1.0;
     e.lit = isLit(n);
     bars.push_back(std::move(e));

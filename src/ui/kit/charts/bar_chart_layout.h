@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QList>
 #include <QStringList>
-#include <QVariantList>
+#include <QVariant>
 
 #include "ui/chart_geometry/bar_layout.h"
 #include "ui/kit/charts/chart_element_model.h"
@@ -36,7 +36,7 @@ class BarChartLayout : public ChartLayout {
   Q_PROPERTY(QStringList names MEMBER m_names NOTIFY inputsChanged)
   Q_PROPERTY(QStringList valueLabels MEMBER m_valueLabels NOTIFY inputsChanged)
   Q_PROPERTY(QStringList colorNames MEMBER m_colorNames NOTIFY inputsChanged)
-  Q_PROPERTY(QVariantList colors MEMBER m_colors NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant colors READ colors WRITE setColors NOTIFY inputsChanged)
   Q_PROPERTY(QVariant opacities READ opacities WRITE setOpacities NOTIFY inputsChanged)
   // Bars with the same key light up together (two apps shown under one name).
   Q_PROPERTY(QStringList keys MEMBER m_keys NOTIFY inputsChanged)
@@ -63,6 +63,13 @@ class BarChartLayout : public ChartLayout {
   QVariant positions() const { return QVariant::fromValue(m_positions); }
   void setPositions(const QVariant& value) {
     if (assignNumbers(m_positions, value)) Q_EMIT inputsChanged();
+  }
+  QVariant colors() const { return QVariant::fromValue(m_colors); }
+  void setColors(const QVariant& value) {
+    QList<QColor> colors = toColorList(value);
+    if (colors == m_colors) return;
+    m_colors = std::move(colors);
+    Q_EMIT inputsChanged();
   }
   QVariant opacities() const { return QVariant::fromValue(m_opacities); }
   void setOpacities(const QVariant& value) {
@@ -99,7 +106,7 @@ class BarChartLayout : public ChartLayout {
   QStringList m_names;
   QStringList m_valueLabels;
   QStringList m_colorNames;
-  QVariantList m_colors;
+  QList<QColor> m_colors;
   QList<double> m_opacities;
   QStringList m_keys;
   QFont m_axisFont;

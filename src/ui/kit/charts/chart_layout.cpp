@@ -67,9 +67,16 @@ double ChartLayout::lineHeight(const QFont& font) {
   return std::ceil(QFontMetricsF(font).height());
 }
 
+namespace {
+
+QVariant unwrapped(const QVariant& value) {
+  return value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
+}
+
+}  // namespace
+
 QList<double> toNumberList(const QVariant& value) {
-  QVariant v = value;
-  if (v.metaType() == QMetaType::fromType<QJSValue>()) v = v.value<QJSValue>().toVariant();
+  const QVariant v = unwrapped(value);
   if (v.metaType() == QMetaType::fromType<QList<double>>()) return v.value<QList<double>>();
   QList<double> numbers;
   if (!v.canConvert<QSequentialIterable>()) return numbers;
@@ -81,6 +88,16 @@ QList<double> toNumberList(const QVariant& value) {
     numbers.append(ok ? number : std::nan(""));
   }
   return numbers;
+}
+
+QList<QColor> toColorList(const QVariant& value) {
+  const QVariant v = unwrapped(value);
+  QList<QColor> colors;
+  if (!v.canConvert<QSequentialIterable>()) return colors;
+  for (const QVariant& item : v.value<QSequentialIterable>()) {
+    colors.append(item.canConvert<QColor>() ? item.value<QColor>() : QColor());
+  }
+  return colors;
 }
 
 bool assignNumbers(QList<double>& target, const QVariant& value) {

@@ -3,6 +3,7 @@
 #include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 
+#include <QColor>
 #include <QFont>
 #include <QList>
 #include <QObject>
@@ -103,6 +104,10 @@ QList<double> toNumberList(const QVariant& value);
 
 // Stores `value` as numbers; true when they differ from what was there.
 bool assignNumbers(QList<double>& target, const QVariant& value);
+
+// Colours the same way (colour values or colour names); an entry that is not
+// a colour is invalid, which the charts read as "the chart's colour".
+QList<QColor> toColorList(const QVariant& value);
 
 inline QRectF toQRectF(const chart::Rect& r) {
   return {r.x, r.y, r.width, r.height};
