@@ -57,12 +57,23 @@ QVariantList MenuBarExtraModel::topApps() const {
   return list;
 }
 
+namespace {
+
+// Websites are drawn as a globe, apps and categories as a shield.
+QString blockSymbol(const std::string& type) {
+  return type == "domain" ? QStringLiteral("globe") : QStringLiteral("shield.fill");
+}
+
+}  // namespace
+
+QStringList MenuBarExtraModel::symbolNames() { return {blockSymbol("domain"), blockSymbol("app")}; }
+
 QVariantList MenuBarExtraModel::activeBlocks() const {
   QVariantList list;
   for (size_t i = 0; i < m_activeBlocks.size() && i < 3; ++i) {
     const auto& block = m_activeBlocks[i];
     list.append(QVariantMap{
-        {QStringLiteral("icon"), block.type == "domain" ? QStringLiteral("globe") : QStringLiteral("shield.fill")},
+        {QStringLiteral("icon"), blockSymbol(block.type)},
         {QStringLiteral("name"), QString::fromStdString(block.displayName.empty() ? block.value : block.displayName)},
         {QStringLiteral("remainingText"), QString::fromStdString(formatMenuBarDuration(block.remainingSeconds))}});
   }

@@ -63,6 +63,8 @@ class MenuBarExtraModel : public QObject {
   void loadLabel(const QString& reason);
 
   void setInitialDelayForTesting(int ms) { m_initialDelayMs = ms; }
+  // The symbols the block rows name.
+  static QStringList symbolNames();
 
  Q_SIGNALS:
   void changed();

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/menu_bar_extra_model.h"
 #include "app/navigation.h"
 #include "app/onboarding_model.h"
 #include "base/preferences.h"
@@ -34,6 +35,7 @@ TEST(ShellSymbolsTest, EveryNameTheShellTablesUseIsInTheKitSet) {
     names.append(onboarding.continueIcon());
     if (!onboarding.isClosingStep()) onboarding.advance();
   }
+  names.append(MenuBarExtraModel::symbolNames());
   ASSERT_GT(names.size(), 30);
   EXPECT_THAT(missingSymbols(names), ::testing::IsEmpty());
 }
