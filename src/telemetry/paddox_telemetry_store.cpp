@@ -113,9 +113,17 @@ constexpr const char* kRepoFocusAll =
     "WHERE repo_root IS NOT NULL AND repo_root != '' "
     "GROUP BY repo_root ORDER BY focus_seconds DESC, repo_root ASC LIMIT ?";
 
+constexpr const char* kRepoCountInRange =
+    "SELECT COUNT(DISTINCT repo_root) FROM paddox_focus_intervals "
+    "WHERE repo_root IS NOT NULL AND repo_root != '' AND " KELVRA_OVERLAPS;
+constexpr const char* kRepoCountAll =
+    "SELECT COUNT(DISTINCT repo_root) FROM paddox_focus_intervals WHERE repo_root IS NOT NULL AND repo_root != ''";
+
+// A clipped interval counts on the local day its clipped part starts, so no
+// day outside the range gets a bar; parameters (start, end, start, start, end).
 constexpr const char* kDailyFocusInRange =
-    "SELECT date(started_at, 'localtime') AS day, SUM(" KELVRA_CLIP ") FROM paddox_focus_intervals "
-    "WHERE " KELVRA_OVERLAPS " GROUP BY day ORDER BY day DESC LIMIT ?";
+    "SELECT date(MAX(julianday(started_at), julianday(?)), 'localtime') AS day, SUM(" KELVRA_CLIP
+    ") FROM paddox_focus_intervals WHERE " KELVRA_OVERLAPS " GROUP BY day ORDER BY day DESC LIMIT ?";
 constexpr const char* kDailyFocusAll =
     "SELECT date(started_at, 'localtime') AS day, SUM(duration_seconds) FROM paddox_focus_intervals "
     "GROUP BY day ORDER BY day DESC LIMIT ?";
@@ -415,9 +423,18 @@ PaddoxTelemetryDashboardData PaddoxTelemetryStore::dashboardData(
   });
 
   onTable(db, kFocusTable, [&] {
+    auto statement = db.prepare(range ? kRepoCountInRange : kRepoCountAll);
+    if (range) statement.bind(1, range->first).bind(2, range->second);
+    data.repoCount = statement.step() ? statement.columnInt64(0) : 0;
+  });
+
+  onTable(db, kFocusTable, [&] {
     auto statement = db.prepare(range ? kDailyFocusInRange : kDailyFocusAll);
-    if (range) bindClipped(statement);
-    statement.bind(range ? 5 : 1, boundLimit(kDashboardDayLimit));
+    if (range) {
+      statement.bind(1, range->first).bind(2, range->second).bind(3, range->first);
+      statement.bind(4, range->first).bind(5, range->second);
+    }
+    statement.bind(range ? 6 : 1, boundLimit(kDashboardDayLimit));
     while (statement.step()) {
       if (statement.isNull(0)) continue;
       data.dailyFocus.push_back({statement.columnText(0), statement.columnDouble(1)});
