@@ -1,9 +1,10 @@
-#include "tracking/scheduler.h"
+#include "base/qt/scheduler.h"
 
 #include <QTimer>
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace kelvra {
 
@@ -11,11 +12,13 @@ namespace {
 
 class QtTimerHandle final : public ScheduledTimer {
  public:
-  QtTimerHandle(double seconds, bool repeating, double tolerance, std::function<void()> action) {
+  QtTimerHandle(const QString& label, double seconds, bool repeating, double tolerance, std::function<void()> action) {
+    m_timer.setObjectName(label);
     m_timer.setSingleShot(!repeating);
-    m_timer.setInterval(static_cast<int>(std::llround(std::max(0.0, seconds) * 1000.0)));
-    // A coarse timer may shift by up to 5 % of its interval, within every tolerance used.
-    m_timer.setTimerType(tolerance > 0 ? Qt::CoarseTimer : Qt::PreciseTimer);
+    // QTimer counts in int milliseconds: a later deadline fires after ~24 days.
+    const double ms = std::min(std::max(0.0, seconds) * 1000.0, double(std::numeric_limits<int>::max()));
+    m_timer.setInterval(static_cast<int>(std::llround(ms)));
+    m_timer.setTimerType(QtScheduler::timerTypeFor(tolerance));
     QObject::connect(&m_timer, &QTimer::timeout, [action = std::move(action)] { action(); });
     m_timer.start();
   }
@@ -30,12 +33,17 @@ std::chrono::nanoseconds toDuration(double seconds) {
 
 }  // namespace
 
+Qt::TimerType QtScheduler::timerTypeFor(double tolerance) {
+  if (tolerance >= 1.0) return Qt::VeryCoarseTimer;
+  return tolerance > 0 ? Qt::CoarseTimer : Qt::PreciseTimer;
+}
+
 std::unique_ptr<ScheduledTimer> QtScheduler::after(double seconds, std::function<void()> action) {
-  return std::make_unique<QtTimerHandle>(seconds, false, 0, std::move(action));
+  return std::make_unique<QtTimerHandle>(m_label, seconds, false, 0, std::move(action));
 }
 
 std::unique_ptr<ScheduledTimer> QtScheduler::every(double interval, double tolerance, std::function<void()> action) {
-  return std::make_unique<QtTimerHandle>(interval, true, tolerance, std::move(action));
+  return std::make_unique<QtTimerHandle>(m_label, interval, true, tolerance, std::move(action));
 }
 
 class ManualScheduler::Handle final : public ScheduledTimer {

@@ -4,6 +4,9 @@
 #include <map>
 #include <memory>
 
+#include <QString>
+#include <Qt>
+
 #include "base/clock.h"
 
 namespace kelvra {
@@ -23,11 +26,22 @@ class Scheduler {
   virtual std::unique_ptr<ScheduledTimer> every(double interval, double tolerance, std::function<void()> action) = 0;
 };
 
-// QTimer-backed timers on the calling thread's event loop.
+// QTimer-backed timers on the calling thread's event loop. Qt offers no
+// free timer slack, so a tolerance picks the coarsest timer type that stays
+// within it: from one second up a very coarse timer (whole seconds, so the
+// thread wakes once for every timer due in that second), below that a coarse
+// one (5 % of the interval), none a precise one. `label` names the timers
+// (their object name) in traces.
 class QtScheduler final : public Scheduler {
  public:
+  explicit QtScheduler(QString label = {}) : m_label(std::move(label)) {}
   std::unique_ptr<ScheduledTimer> after(double seconds, std::function<void()> action) override;
   std::unique_ptr<ScheduledTimer> every(double interval, double tolerance, std::function<void()> action) override;
+
+  static Qt::TimerType timerTypeFor(double tolerance);
+
+ private:
+  QString m_label;
 };
 
 // Timers that fire only when the test advances the clock they share.
