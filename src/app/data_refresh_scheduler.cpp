@@ -9,6 +9,12 @@ DataRefreshScheduler::DataRefreshScheduler(std::function<void()> refresh, std::f
     : QObject(parent), m_refresh(std::move(refresh)), m_isActive(std::move(isApplicationActive)), m_delays(delays) {
   m_oneShot.setSingleShot(true);
   m_oneShot.setTimerType(Qt::PreciseTimer);
+  m_oneShot.setObjectName(QStringLiteral("kelvra.data-refresh"));
+  // The loop's interval is the refresh interval (30 s or more), whose leeway
+  // is 5 s or more: a very coarse timer (whole seconds) stays within it and
+  // wakes with the other timers due in the same second.
+  m_periodic.setTimerType(Qt::VeryCoarseTimer);
+  m_periodic.setObjectName(QStringLiteral("kelvra.periodic-data-refresh"));
   connect(&m_oneShot, &QTimer::timeout, this, [this] { m_refresh(); });
   connect(&m_periodic, &QTimer::timeout, this, &DataRefreshScheduler::periodicTick);
 }

@@ -20,6 +20,7 @@
 #include "app/preference_types.h"
 #include "app/qml_message_guard.h"
 #include "app/single_instance_guard.h"
+#include "app/timer_trace.h"
 #include "app/tray_controller.h"
 #include "app/unix_signal_quit.h"
 #include "base/clock.h"
@@ -119,6 +120,7 @@ int main(int argc, char* argv[]) {
   QmlMessageGuard messages;
   // Charts in QML need a widgets application.
   QApplication app(argc, argv);
+  const auto timerTrace = TimerTrace::installIfRequested(app);
   QApplication::setApplicationName(QStringLiteral("Kelvra"));
   QApplication::setOrganizationName(QStringLiteral("kelvra"));
   QApplication::setDesktopFileName(QStringLiteral("kelvra"));
@@ -127,7 +129,8 @@ int main(int argc, char* argv[]) {
   const Options options = parseOptions(app);
   const bool interactive = !options.selfTest && options.screenshotFile.isEmpty();
 
-  SingleInstanceGuard instance;
+  // Self-tests and screenshots run beside a running instance and make no socket.
+  SingleInstanceGuard instance(interactive ? SingleInstanceGuard::defaultSocketName() : QString());
   if (interactive && !instance.claim()) {
     logLine("Kelvra", "Kelvra is already running; asked it to come to the front");
     return 0;
@@ -316,8 +319,14 @@ int main(int argc, char* argv[]) {
   });
   armMidnight();
 
+  // The label's total is only loaded while a tray icon can show it.
+  const auto updateTrayLabel = [&] {
+    menuBar.startLabel(interactive && tray.isShown() &&
+                       showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle"))));
+  };
   applyVisibility(currentAppVisibilityMode(*preferences), tray, mainWindow);
-  if (interactive) menuBar.startLabel(showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle"))));
+  updateTrayLabel();
+  QObject::connect(&tray, &TrayController::shownChanged, &menuBar, updateTrayLabel);
   if (options.demo) kelvra.startDemo();
 
   if (!options.screenshotFile.isEmpty()) {
@@ -333,7 +342,11 @@ int main(int argc, char* argv[]) {
       app.quit();
     });
     app.exec();
-    return status != 0 ? status : (messages.warningCount() > 0 ? 1 : 0);
+    if (status == 0 && !messages.failureReason().empty()) {
+      logLine("Kelvra", "Screenshot failed: " + messages.failureReason(), LogLevel::Error);
+      status = 1;
+    }
+    return status;
   }
 
   if (options.selfTest) {
@@ -344,9 +357,9 @@ int main(int argc, char* argv[]) {
       QTimer::singleShot(400, &app, &QCoreApplication::quit);
     });
     app.exec();
-    const int warnings = messages.warningCount();
-    if (warnings > 0 || !popup) {
-      logLine("Kelvra", "Self-test failed: " + std::to_string(warnings) + " QML warning(s)", LogLevel::Error);
+    const std::string failure = popup ? messages.failureReason() : "the tray popup could not be created";
+    if (!failure.empty()) {
+      logLine("Kelvra", "Self-test failed: " + failure, LogLevel::Error);
       return 1;
     }
     logLine("Kelvra", "Self-test passed");

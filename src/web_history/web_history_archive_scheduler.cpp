@@ -41,7 +41,10 @@ void WebHistoryArchiveScheduler::configureTimer() {
     m_timer.reset();
   }
   m_timer = std::make_unique<QTimer>();
-  m_timer->setTimerType(Qt::CoarseTimer);  // lets the system coalesce wake-ups
+  m_timer->setObjectName(QStringLiteral("kelvra.web-history-archive"));
+  // The refresh interval's leeway (5 s or more) allows a very coarse timer:
+  // whole seconds, waking with the other timers due in that second.
+  m_timer->setTimerType(Qt::VeryCoarseTimer);
   m_timer->setInterval(m_options.firstDelayMs);
   const int repeatMs = m_options.intervalMs(interval);
   QTimer* timer = m_timer.get();

@@ -37,7 +37,7 @@ import time
 EXPECTED_FREQUENT = {}
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
-TRACE = re.compile(r"\[TimerTrace\] (?P<receiver>.+) interval=(?P<interval>-?\d+)ms")
+TRACE = re.compile(r"\[TimerTrace\] (?P<receiver>.+) interval=(?P<interval>\S+)")
 
 
 def read(path):
@@ -173,7 +173,7 @@ def main():
 
     timers = {}
     for match in TRACE.finditer(window_log):
-        key = (match["receiver"], int(match["interval"]))
+        key = (match["receiver"], match["interval"])
         timers[key] = timers.get(key, 0) + 1
 
     print(f"window: {elapsed:.1f} s after {args.settle:.0f} s of settling; software Qt Quick renderer on Xvfb")
@@ -190,7 +190,7 @@ def main():
     offenders = []
     for (receiver, interval), count in sorted(timers.items(), key=lambda item: -item[1]):
         rate = count * per_minute
-        print(f"  {receiver:<60} {interval:>8} ms {rate:>7.1f}")
+        print(f"  {receiver:<60} {interval:>10} {rate:>7.1f}")
         if rate > 1.0 and receiver not in EXPECTED_FREQUENT:
             offenders.append(receiver)
 
