@@ -1,11 +1,10 @@
 #include "app/live_services.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QTest>
 #include <QThreadPool>
-
-#include <gtest/gtest.h>
-
 #include <mutex>
 
 #include "app/kelvra_app.h"
@@ -48,8 +47,8 @@ TEST(LiveServicesTest, StartTableAndItsBackgroundWorkReadOnlyInScopes) {
   SQLiteScreenTimeDataService::Dependencies dependencies;
   dependencies.categories = std::make_shared<CategoryMappingStoreSource>();
   dependencies.inputStatistics = std::make_shared<InputStatisticsQueries>();
-  auto liveData = std::make_shared<SQLiteScreenTimeDataService>(SQLiteScreenTimeDataService::environmentOverridePath(),
-                                                                dependencies);
+  auto liveData = std::make_shared<SQLiteScreenTimeDataService>(
+      SQLiteScreenTimeDataService::environmentOverridePath(), dependencies);
   const LocalCalendar calendar;
   {
     GlobalFilterStore filters(Clock::system(), calendar);
@@ -83,7 +82,8 @@ TEST(LiveServicesTest, StartTableAndItsBackgroundWorkReadOnlyInScopes) {
   QThreadPool::globalInstance()->waitForDone(10'000);
   setLogSinkForTesting({});
 
-  for (const auto& line : lines) EXPECT_EQ(line.find("Unscoped data query"), std::string::npos) << line;
+  for (const auto& line : lines)
+    EXPECT_EQ(line.find("Unscoped data query"), std::string::npos) << line;
   // The block was enforced: the window switch reached the rules.
   DataAccessContext::withScope(DataAccessScope::background("test"),
                                [&] { EXPECT_FALSE(rules.fetchAuditEvents(10).empty()); });

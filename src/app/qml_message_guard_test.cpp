@@ -1,12 +1,11 @@
 #include "app/qml_message_guard.h"
 
+#include <gtest/gtest.h>
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QStandardPaths>
 #include <QUrl>
-
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "base/log.h"
@@ -18,7 +17,9 @@ namespace {
 class QmlMessageGuardTest : public ::testing::Test {
  protected:
   // The guard's lines stay out of the test output.
-  void SetUp() override { setLogSinkForTesting([](LogLevel, const std::string&) {}); }
+  void SetUp() override {
+    setLogSinkForTesting([](LogLevel, const std::string&) {});
+  }
   void TearDown() override { setLogSinkForTesting({}); }
 
   static std::unique_ptr<QObject> load(QQmlEngine& engine, const char* file) {
@@ -70,20 +71,26 @@ TEST(QmlMessageGuard, WhatCountsAsAQmlWarning) {
     bool counts;
   };
   const Case cases[] = {
-      {QtWarningMsg, nullptr, "qrc:/Kelvra/App/Main.qml:12:5: QML Text: Binding loop detected", true},
-      {QtCriticalMsg, nullptr, "file:///opt/kelvra/View.qml:3: TypeError: Cannot read property", true},
+      {QtWarningMsg, nullptr, "qrc:/Kelvra/App/Main.qml:12:5: QML Text: Binding loop detected",
+       true},
+      {QtCriticalMsg, nullptr, "file:///opt/kelvra/View.qml:3: TypeError: Cannot read property",
+       true},
       {QtWarningMsg, "qrc:/Kelvra/Kit/Chart.qml", "chart has no data", true},
-      {QtWarningMsg, nullptr, "QQmlApplicationEngine failed to load component qrc:/Kelvra/App/Main.qml", true},
+      {QtWarningMsg, nullptr,
+       "QQmlApplicationEngine failed to load component qrc:/Kelvra/App/Main.qml", true},
       {QtWarningMsg, nullptr, "https://example.com/lib.mjs:1: SyntaxError", true},
-      {QtWarningMsg, nullptr, "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'", false},
-      {QtWarningMsg, "../../src/app/main.cpp", "no session bus; light/dark follows the palette", false},
+      {QtWarningMsg, nullptr,
+       "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'", false},
+      {QtWarningMsg, "../../src/app/main.cpp", "no session bus; light/dark follows the palette",
+       false},
       {QtWarningMsg, nullptr, "Could not open file:///home/user/notes.qmlx", false},
       {QtWarningMsg, nullptr, "mismatched myqrc:/Main.qml", false},
       {QtInfoMsg, nullptr, "qrc:/Kelvra/App/Main.qml:1: loaded", false},
       {QtDebugMsg, "qrc:/Kelvra/App/Main.qml", "debug output", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(QmlMessageGuard::isQmlWarning(c.type, c.file, QString::fromUtf8(c.message)), c.counts) << c.message;
+    EXPECT_EQ(QmlMessageGuard::isQmlWarning(c.type, c.file, QString::fromUtf8(c.message)), c.counts)
+        << c.message;
   }
 }
 

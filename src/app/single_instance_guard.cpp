@@ -1,11 +1,10 @@
 #include "app/single_instance_guard.h"
 
-#include <QLocalSocket>
-
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QLocalSocket>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -45,14 +44,17 @@ SingleInstanceGuard::SingleInstanceGuard(QString socketName, QObject* parent)
   connect(&m_server, &QLocalServer::newConnection, this, &SingleInstanceGuard::handleConnection);
 }
 
-SingleInstanceGuard::~SingleInstanceGuard() { m_server.close(); }
+SingleInstanceGuard::~SingleInstanceGuard() {
+  m_server.close();
+}
 
 QString SingleInstanceGuard::defaultSocketName() {
   // Read directly: asking Qt for the runtime location warns when it is unset
   // and falls back to a shared temporary folder.
   const std::string name = "kelvra-" + std::to_string(::getuid()) + ".sock";
   std::string path;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/' && isPrivateFolder(runtime)) {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      runtime && *runtime == '/' && isPrivateFolder(runtime)) {
     path = std::string(runtime) + "/" + name;
   } else if (const std::string folder = cacheSocketFolder(); !folder.empty()) {
     path = folder + "/" + name;
@@ -65,7 +67,8 @@ QString SingleInstanceGuard::defaultSocketName() {
 bool SingleInstanceGuard::claim() {
   if (m_socketName.isEmpty()) {
     logLine("KelvraApp",
-            "No private folder for the single-instance socket: a second launch cannot be detected and would run "
+            "No private folder for the single-instance socket: a second launch cannot be detected "
+            "and would run "
             "beside this one",
             LogLevel::Warning);
     return true;

@@ -1,15 +1,13 @@
 #include "app/single_instance_guard.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QSignalSpy>
-
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <thread>
 
 #include "base/log.h"
@@ -32,7 +30,8 @@ TEST(SingleInstanceGuardTest, SecondLaunchActivatesTheFirst) {
   });
   QElapsedTimer timer;
   timer.start();
-  while (activations.count() == 0 && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (activations.count() == 0 && timer.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   second.join();
   EXPECT_FALSE(secondClaimed);
   EXPECT_EQ(activations.count(), 1);
@@ -60,15 +59,17 @@ TEST(SingleInstanceGuardTest, WithoutAPrivateRuntimeFolderTheSocketLivesInAPriva
   kelvra::testing::TempDir dir;
   kelvra::testing::ScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").c_str());
   const auto folder = dir / "cache" / "kelvra" / "instance";
-  const QString expected =
-      QString::fromStdString((folder / ("kelvra-" + std::to_string(::getuid()) + ".sock")).string());
+  const QString expected = QString::fromStdString(
+      (folder / ("kelvra-" + std::to_string(::getuid()) + ".sock")).string());
 
   const std::filesystem::path open = dir / "open-runtime";
   std::filesystem::create_directories(open);
   ::chmod(open.c_str(), 0755);
-  for (const char* runtime : {static_cast<const char*>(nullptr), "", "relative/run", open.c_str()}) {
+  for (const char* runtime :
+       {static_cast<const char*>(nullptr), "", "relative/run", open.c_str()}) {
     kelvra::testing::ScopedEnv variable("XDG_RUNTIME_DIR", runtime);
-    EXPECT_EQ(SingleInstanceGuard::defaultSocketName(), expected) << (runtime ? runtime : "(unset)");
+    EXPECT_EQ(SingleInstanceGuard::defaultSocketName(), expected)
+        << (runtime ? runtime : "(unset)");
   }
   EXPECT_EQ(kelvra::testing::permissionsOf(folder), 0700u);
 
@@ -84,7 +85,8 @@ TEST(SingleInstanceGuardTest, WithoutAPrivateRuntimeFolderTheSocketLivesInAPriva
   });
   QElapsedTimer timer;
   timer.start();
-  while (activations.count() == 0 && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (activations.count() == 0 && timer.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   second.join();
   EXPECT_FALSE(secondClaimed);
   EXPECT_EQ(activations.count(), 1);

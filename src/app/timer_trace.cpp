@@ -28,7 +28,8 @@ QString TimerTrace::describe(QObject* receiver) {
 }
 
 bool TimerTrace::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Timer) logLine("TimerTrace", describe(watched).toStdString(), LogLevel::Debug);
+  if (event->type() == QEvent::Timer)
+    logLine("TimerTrace", describe(watched).toStdString(), LogLevel::Debug);
   return false;
 }
 

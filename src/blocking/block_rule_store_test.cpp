@@ -249,17 +249,24 @@ TEST_F(BlockRuleStoreTest, DeleteRuleWithAndWithoutState) {
 
 TEST_F(BlockRuleStoreTest, WritesOfRulesAndStatesReachChangeObserversUntilRemoved) {
   std::vector<BlockRuleStore::Change> seen;
-  const auto id = BlockRuleStore::addChangeObserver([&](BlockRuleStore::Change change) { seen.push_back(change); });
+  const auto id = BlockRuleStore::addChangeObserver(
+      [&](BlockRuleStore::Change change) { seen.push_back(change); });
   auto rule = makeRule(BlockTargetType::domain, "example.com");
   store.upsertRule(rule);
   store.upsertState(BlockState{rule.target, rule.id, 1, 5.0, 1.0, 1.0, 1.0});
   store.fetchRules(true);
   store.fetchStates();
-  store.insertAuditEvent(BlockAuditEvent{BlockUuid::random(), 1, BlockAuditEventKind::accessObserved, rule.target,
-                                         std::nullopt, "Access observed", {}});
+  store.insertAuditEvent(BlockAuditEvent{BlockUuid::random(),
+                                         1,
+                                         BlockAuditEventKind::accessObserved,
+                                         rule.target,
+                                         std::nullopt,
+                                         "Access observed",
+                                         {}});
   store.deleteRule(rule.id, true);
   using Change = BlockRuleStore::Change;
-  EXPECT_EQ(seen, (std::vector<Change>{Change::rules, Change::states, Change::rules, Change::states}));
+  EXPECT_EQ(seen,
+            (std::vector<Change>{Change::rules, Change::states, Change::rules, Change::states}));
 
   // A failed write tells nobody.
   auto invalid = makeRule(BlockTargetType::domain, "bad.com");

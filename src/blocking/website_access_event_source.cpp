@@ -64,12 +64,13 @@ void WebsiteAccessEventSource::startOnOwnThread(const std::string& browser) {
   }
   // Only the rules decide whether a poll can find anything; states do not.
   QPointer<WebsiteAccessEventSource> self(this);
-  m_observer = BlockRuleStore::addChangeObserver([self, posted = m_refreshPosted](BlockRuleStore::Change change) {
-    if (change != BlockRuleStore::Change::rules || posted->exchange(true)) return;
-    postToMainThread([self] {
-      if (self) self->refreshOnOwnThread();
-    });
-  });
+  m_observer = BlockRuleStore::addChangeObserver(
+      [self, posted = m_refreshPosted](BlockRuleStore::Change change) {
+        if (change != BlockRuleStore::Change::rules || posted->exchange(true)) return;
+        postToMainThread([self] {
+          if (self) self->refreshOnOwnThread();
+        });
+      });
   refreshOnOwnThread();
 }
 

@@ -197,7 +197,7 @@ def main():
     if args.json:
         with open(args.json, "w", encoding="utf-8") as handle:
             json.dump({"cpuPercent": cpu_percent, "rssMB": rss_mb, "peakRssMB": peak_mb, "seconds": elapsed,
-                       "timers": [{"receiver": r, "intervalMs": i, "count": c} for (r, i), c in timers.items()]},
+                       "timers": [{"receiver": r, "interval": i, "count": c} for (r, i), c in timers.items()]},
                       handle, indent=2)
     if cpu_percent > args.max_cpu:
         print(f"FAIL: CPU {cpu_percent:.3f} % above {args.max_cpu} %")

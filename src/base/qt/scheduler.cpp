@@ -1,7 +1,6 @@
 #include "base/qt/scheduler.h"
 
 #include <QTimer>
-
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -12,11 +11,13 @@ namespace {
 
 class QtTimerHandle final : public ScheduledTimer {
  public:
-  QtTimerHandle(const QString& label, double seconds, bool repeating, double tolerance, std::function<void()> action) {
+  QtTimerHandle(const QString& label, double seconds, bool repeating, double tolerance,
+                std::function<void()> action) {
     m_timer.setObjectName(label);
     m_timer.setSingleShot(!repeating);
     // QTimer counts in int milliseconds: a later deadline fires after ~24 days.
-    const double ms = std::min(std::max(0.0, seconds) * 1000.0, double(std::numeric_limits<int>::max()));
+    const double ms =
+        std::min(std::max(0.0, seconds) * 1000.0, double(std::numeric_limits<int>::max()));
     m_timer.setInterval(static_cast<int>(std::llround(ms)));
     m_timer.setTimerType(QtScheduler::timerTypeFor(tolerance));
     QObject::connect(&m_timer, &QTimer::timeout, [action = std::move(action)] { action(); });
@@ -42,7 +43,8 @@ std::unique_ptr<ScheduledTimer> QtScheduler::after(double seconds, std::function
   return std::make_unique<QtTimerHandle>(m_label, seconds, false, 0, std::move(action));
 }
 
-std::unique_ptr<ScheduledTimer> QtScheduler::every(double interval, double tolerance, std::function<void()> action) {
+std::unique_ptr<ScheduledTimer> QtScheduler::every(double interval, double tolerance,
+                                                   std::function<void()> action) {
   return std::make_unique<QtTimerHandle>(m_label, interval, true, tolerance, std::move(action));
 }
 
@@ -56,14 +58,15 @@ class ManualScheduler::Handle final : public ScheduledTimer {
   uint64_t m_id;
 };
 
-std::unique_ptr<ScheduledTimer> ManualScheduler::after(double seconds, std::function<void()> action) {
+std::unique_ptr<ScheduledTimer> ManualScheduler::after(double seconds,
+                                                       std::function<void()> action) {
   const auto id = m_nextId++;
   m_timers[id] = {m_clock.now() + toDuration(std::max(0.0, seconds)), 0, std::move(action)};
   return std::make_unique<Handle>(*this, id);
 }
 
 std::unique_ptr<ScheduledTimer> ManualScheduler::every(double interval, double tolerance,
-                                                      std::function<void()> action) {
+                                                       std::function<void()> action) {
   m_lastInterval = interval;
   m_lastTolerance = tolerance;
   const auto id = m_nextId++;
@@ -76,7 +79,8 @@ void ManualScheduler::advance(double seconds) {
   for (;;) {
     auto next = m_timers.end();
     for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-      if (it->second.due <= target && (next == m_timers.end() || it->second.due < next->second.due)) next = it;
+      if (it->second.due <= target && (next == m_timers.end() || it->second.due < next->second.due))
+        next = it;
     }
     if (next == m_timers.end()) break;
     if (next->second.due > m_clock.now()) m_clock.set(next->second.due);

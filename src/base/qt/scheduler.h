@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <Qt>
 #include <functional>
 #include <map>
 #include <memory>
-
-#include <QString>
-#include <Qt>
 
 #include "base/clock.h"
 
@@ -23,7 +22,8 @@ class Scheduler {
   virtual ~Scheduler() = default;
   virtual std::unique_ptr<ScheduledTimer> after(double seconds, std::function<void()> action) = 0;
   // First tick one interval from now; `tolerance` lets the system group wake-ups.
-  virtual std::unique_ptr<ScheduledTimer> every(double interval, double tolerance, std::function<void()> action) = 0;
+  virtual std::unique_ptr<ScheduledTimer> every(double interval, double tolerance,
+                                                std::function<void()> action) = 0;
 };
 
 // QTimer-backed timers on the calling thread's event loop. Qt offers no
@@ -36,7 +36,8 @@ class QtScheduler final : public Scheduler {
  public:
   explicit QtScheduler(QString label = {}) : m_label(std::move(label)) {}
   std::unique_ptr<ScheduledTimer> after(double seconds, std::function<void()> action) override;
-  std::unique_ptr<ScheduledTimer> every(double interval, double tolerance, std::function<void()> action) override;
+  std::unique_ptr<ScheduledTimer> every(double interval, double tolerance,
+                                        std::function<void()> action) override;
 
   static Qt::TimerType timerTypeFor(double tolerance);
 
@@ -49,7 +50,8 @@ class ManualScheduler final : public Scheduler {
  public:
   explicit ManualScheduler(ManualClock& clock) : m_clock(clock) {}
   std::unique_ptr<ScheduledTimer> after(double seconds, std::function<void()> action) override;
-  std::unique_ptr<ScheduledTimer> every(double interval, double tolerance, std::function<void()> action) override;
+  std::unique_ptr<ScheduledTimer> every(double interval, double tolerance,
+                                        std::function<void()> action) override;
 
   // Moves the clock forward, firing every due timer at its due time, in order.
   void advance(double seconds);

@@ -17,7 +17,9 @@ BrowserPathBlockActivationWatcher::BrowserPathBlockActivationWatcher(
     std::shared_ptr<BrowserPathBlockEnforcer> enforcer, Scheduler* scheduler, QObject* parent)
     : QObject(parent),
       m_enforcer(std::move(enforcer)),
-      m_ownScheduler(scheduler ? nullptr : std::make_unique<QtScheduler>(QStringLiteral("kelvra.browser-path-blocks"))),
+      m_ownScheduler(
+          scheduler ? nullptr
+                    : std::make_unique<QtScheduler>(QStringLiteral("kelvra.browser-path-blocks"))),
       m_scheduler(scheduler ? *scheduler : *m_ownScheduler) {}
 
 BrowserPathBlockActivationWatcher::~BrowserPathBlockActivationWatcher() {
@@ -39,12 +41,13 @@ void BrowserPathBlockActivationWatcher::start() {
   // Any write of rules or states may switch a path block on or off. Bursts
   // of writes collapse into one check.
   QPointer<BrowserPathBlockActivationWatcher> self(this);
-  m_observer = BlockRuleStore::addChangeObserver([self, posted = m_refreshPosted](BlockRuleStore::Change) {
-    if (posted->exchange(true)) return;
-    postToMainThread([self] {
-      if (self) self->refreshActivation();
-    });
-  });
+  m_observer =
+      BlockRuleStore::addChangeObserver([self, posted = m_refreshPosted](BlockRuleStore::Change) {
+        if (posted->exchange(true)) return;
+        postToMainThread([self] {
+          if (self) self->refreshActivation();
+        });
+      });
   refreshActivation();
 }
 
@@ -80,7 +83,8 @@ void BrowserPathBlockActivationWatcher::refreshActivation() {
         // Left as it is; the next change of the rules checks again.
         known = false;
         logLine(BrowserPathBlockEnforcer::kLogComponent,
-                std::string("Failed to evaluate browser path block: ") + error.what(), LogLevel::Error);
+                std::string("Failed to evaluate browser path block: ") + error.what(),
+                LogLevel::Error);
       }
     });
     if (!known) return;
@@ -90,7 +94,8 @@ void BrowserPathBlockActivationWatcher::refreshActivation() {
   });
 }
 
-void BrowserPathBlockActivationWatcher::apply(std::uint64_t generation, std::optional<double> remainingSeconds) {
+void BrowserPathBlockActivationWatcher::apply(std::uint64_t generation,
+                                              std::optional<double> remainingSeconds) {
   if (!m_started || generation != m_generation) return;
   if (!remainingSeconds) {
     stopTicking();
@@ -101,7 +106,8 @@ void BrowserPathBlockActivationWatcher::apply(std::uint64_t generation, std::opt
   // and is simply checked again). Queued: the timer must not be replaced
   // from inside its own callback.
   m_expiry = m_scheduler.after(*remainingSeconds, [this] {
-    QMetaObject::invokeMethod(this, [this] { refreshActivation(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { refreshActivation(); }, Qt::QueuedConnection);
   });
 }
 
@@ -134,7 +140,8 @@ void BrowserPathBlockActivationWatcher::checkNow() {
       } catch (const std::exception& error) {
         // The enforcer reports its own failures; this only keeps the queue alive.
         logLine(BrowserPathBlockEnforcer::kLogComponent,
-                std::string("Failed to evaluate browser path block: ") + error.what(), LogLevel::Error);
+                std::string("Failed to evaluate browser path block: ") + error.what(),
+                LogLevel::Error);
       }
     });
     std::lock_guard lock(m_lock);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -38,7 +37,8 @@ class BrowserPathBlockActivationWatcher : public QObject {
 
   // `scheduler` must outlive the watcher; none: Qt timers on this thread.
   explicit BrowserPathBlockActivationWatcher(std::shared_ptr<BrowserPathBlockEnforcer> enforcer,
-                                             Scheduler* scheduler = nullptr, QObject* parent = nullptr);
+                                             Scheduler* scheduler = nullptr,
+                                             QObject* parent = nullptr);
   ~BrowserPathBlockActivationWatcher() override;
 
   // The watcher the application runs: the live blocking-rules.db, this

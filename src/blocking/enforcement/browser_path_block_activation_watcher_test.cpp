@@ -63,8 +63,9 @@ class BrowserPathBlockActivationWatcherTest : public ::testing::Test {
   std::shared_ptr<GatedBrowser> browser = std::make_shared<GatedBrowser>();
   ManualClock clock{1700000000.0};
   ManualScheduler scheduler{clock};
-  std::unique_ptr<BrowserPathBlockActivationWatcher> watcher = std::make_unique<BrowserPathBlockActivationWatcher>(
-      std::make_shared<BrowserPathBlockEnforcer>(store, browser, clock), &scheduler);
+  std::unique_ptr<BrowserPathBlockActivationWatcher> watcher =
+      std::make_unique<BrowserPathBlockActivationWatcher>(
+          std::make_shared<BrowserPathBlockEnforcer>(store, browser, clock), &scheduler);
 
   void blockPath(const std::string& target, double until) {
     BlockState state;
@@ -81,7 +82,8 @@ class BrowserPathBlockActivationWatcherTest : public ::testing::Test {
   }
 };
 
-TEST_F(BrowserPathBlockActivationWatcherTest, TicksOnlyWhileAPathBlockIsOnAndABrowserCanBeScripted) {
+TEST_F(BrowserPathBlockActivationWatcherTest,
+       TicksOnlyWhileAPathBlockIsOnAndABrowserCanBeScripted) {
   blockPath("youtube.com/shorts", indefiniteBlockEndDate);
   browser->supported = false;
   watcher->start();

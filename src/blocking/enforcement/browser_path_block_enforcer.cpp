@@ -212,12 +212,14 @@ void BrowserPathBlockEnforcer::recordAudit(const BrowserPathBlockEnforcementResu
 
 bool BrowserPathBlockEnforcer::canScriptAnyBrowser() const {
   const auto support = m_controller->tabScriptingSupport();
-  return std::any_of(support.begin(), support.end(), [](const auto& each) { return each.supported; });
+  return std::any_of(support.begin(), support.end(),
+                     [](const auto& each) { return each.supported; });
 }
 
 std::vector<ActiveBlock> BrowserPathBlockEnforcer::activePathBlocks() const {
   const double date = m_clock.secondsSince1970();
-  return pathBlocks(BlockPolicyEngine::activeBlocks(m_store->fetchRules(true), m_store->fetchStates(), date));
+  return pathBlocks(
+      BlockPolicyEngine::activeBlocks(m_store->fetchRules(true), m_store->fetchStates(), date));
 }
 
 std::optional<BrowserPathBlockEnforcementResult>
