@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include "base/qt/scheduler.h"
+
 namespace kelvra {
 
 WebsiteAccessEventSource::WebsiteAccessEventSource(std::shared_ptr<WebsiteAccessPoller> poller,
@@ -116,10 +118,9 @@ void WebsiteAccessEventSource::apply(std::uint64_t generation, bool hasWork) {
       m_timer = new QTimer(this);
       m_timer->setObjectName(QStringLiteral("kelvra.website-access-poll"));
       m_timer->setInterval(m_pollIntervalMs);
-      // The poll affords a leeway of a quarter of its interval; Qt's very
-      // coarse timers fire on whole seconds, within it, together with the
-      // other timers due in that second.
-      m_timer->setTimerType(Qt::VeryCoarseTimer);
+      // The poll affords a leeway of a quarter of its interval.
+      m_timer->setTimerType(timerTypeForLeeway(std::chrono::milliseconds(m_pollIntervalMs),
+                                               std::chrono::milliseconds(m_pollIntervalMs / 4)));
       connect(m_timer, &QTimer::timeout, this, &WebsiteAccessEventSource::tick);
       m_timer->start();
     } else {

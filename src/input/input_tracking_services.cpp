@@ -4,6 +4,7 @@
 
 #include "base/data_access.h"
 #include "base/log.h"
+#include "base/qt/scheduler.h"
 #include "input/input_aggregator.h"
 #include "input/input_data_pruner.h"
 #include "input/input_database.h"
@@ -159,8 +160,7 @@ InputAggregatorService::InputAggregatorService(InputServiceEnvironment environme
     : QObject(parent), m_env(environment.completed()) {
   m_timer.setObjectName(QStringLiteral("kelvra.input-aggregation"));
   m_timer.setInterval(kAggregationIntervalMs);
-  // Leeway 15 s: whole seconds are fine, together with the thread's other timers.
-  m_timer.setTimerType(Qt::VeryCoarseTimer);
+  m_timer.setTimerType(timerTypeForLeeway(std::chrono::milliseconds(kAggregationIntervalMs), std::chrono::seconds(15)));
   connect(&m_timer, &QTimer::timeout, this, [this] {
     m_env.queue->submit([this] {
       DataAccessContext::withScope(DataAccessScope::background("input-aggregation"), [this] { runOnce(); });
@@ -195,8 +195,7 @@ InputDataPrunerService::InputDataPrunerService(InputServiceEnvironment environme
     : QObject(parent), m_env(environment.completed()) {
   m_timer.setObjectName(QStringLiteral("kelvra.input-data-pruning"));
   m_timer.setInterval(kPruneIntervalMs);
-  // Leeway 300 s.
-  m_timer.setTimerType(Qt::VeryCoarseTimer);
+  m_timer.setTimerType(timerTypeForLeeway(std::chrono::milliseconds(kPruneIntervalMs), std::chrono::seconds(300)));
   connect(&m_timer, &QTimer::timeout, this, [this] {
     m_env.queue->submit([env = m_env] {
       DataAccessContext::withScope(DataAccessScope::background("input-data-pruning"), [&env] {

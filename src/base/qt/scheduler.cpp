@@ -19,7 +19,9 @@ class QtTimerHandle final : public ScheduledTimer {
     const double ms =
         std::min(std::max(0.0, seconds) * 1000.0, double(std::numeric_limits<int>::max()));
     m_timer.setInterval(static_cast<int>(std::llround(ms)));
-    m_timer.setTimerType(QtScheduler::timerTypeFor(tolerance));
+    m_timer.setTimerType(timerTypeForLeeway(
+        std::chrono::milliseconds(m_timer.interval()),
+        std::chrono::milliseconds(std::llround(std::max(0.0, tolerance) * 1000.0))));
     QObject::connect(&m_timer, &QTimer::timeout, [action = std::move(action)] { action(); });
     m_timer.start();
   }
@@ -34,9 +36,11 @@ std::chrono::nanoseconds toDuration(double seconds) {
 
 }  // namespace
 
-Qt::TimerType QtScheduler::timerTypeFor(double tolerance) {
-  if (tolerance >= 1.0) return Qt::VeryCoarseTimer;
-  return tolerance > 0 ? Qt::CoarseTimer : Qt::PreciseTimer;
+Qt::TimerType timerTypeForLeeway(std::chrono::milliseconds interval,
+                                 std::chrono::milliseconds leeway) {
+  using std::chrono::seconds;
+  if (leeway >= seconds(1) && interval >= seconds(1)) return Qt::VeryCoarseTimer;
+  return leeway.count() > 0 ? Qt::CoarseTimer : Qt::PreciseTimer;
 }
 
 std::unique_ptr<ScheduledTimer> QtScheduler::after(double seconds, std::function<void()> action) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <Qt>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,20 +27,24 @@ class Scheduler {
                                                 std::function<void()> action) = 0;
 };
 
-// QTimer-backed timers on the calling thread's event loop. Qt offers no
-// free timer slack, so a tolerance picks the coarsest timer type that stays
-// within it: from one second up a very coarse timer (whole seconds, so the
-// thread wakes once for every timer due in that second), below that a coarse
-// one (5 % of the interval), none a precise one. `label` names the timers
-// (their object name) in traces.
+// The coarsest Qt timer type that keeps a timer of `interval` within
+// `leeway`. Qt offers no free timer slack: a very coarse timer fires on a
+// whole second (at most half a second off, its interval rounded to whole
+// seconds), so the thread wakes once for every such timer due in that
+// second; it needs a leeway and an interval of a second or more. Below that
+// a coarse timer (5 % of the interval); no leeway, a precise one.
+Qt::TimerType timerTypeForLeeway(std::chrono::milliseconds interval,
+                                 std::chrono::milliseconds leeway);
+
+// QTimer-backed timers on the calling thread's event loop; a tolerance picks
+// the timer type (timerTypeForLeeway). `label` names the timers (their
+// object name) in traces.
 class QtScheduler final : public Scheduler {
  public:
   explicit QtScheduler(QString label = {}) : m_label(std::move(label)) {}
   std::unique_ptr<ScheduledTimer> after(double seconds, std::function<void()> action) override;
   std::unique_ptr<ScheduledTimer> every(double interval, double tolerance,
                                         std::function<void()> action) override;
-
-  static Qt::TimerType timerTypeFor(double tolerance);
 
  private:
   QString m_label;
