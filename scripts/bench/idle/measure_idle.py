@@ -70,6 +70,8 @@ def threads(pid):
             result[tid] = {
                 "name": read(f"{base}/comm").strip(),
                 "ticks": cpu_ticks(f"{base}/stat"),
+                # Nanoseconds on a CPU: finer than the ticks.
+                "ns": int(read(f"{base}/schedstat").split()[0]),
                 "wakeups": int(status.get("voluntary_ctxt_switches", 0))
                 + int(status.get("nonvoluntary_ctxt_switches", 0)),
             }
@@ -113,7 +115,8 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--settle", type=float, default=20,
-                        help="seconds before the window opens (the prefetch runs 10 s after start)")
+                        help="seconds from the start to the window (the prefetch runs 10 s after start, the "
+                             "first snapshot write 30 s after)")
     parser.add_argument("--max-cpu", type=float, default=0.2, help="percent of one CPU")
     parser.add_argument("--max-rss-mb", type=float, default=120)
     parser.add_argument("--json", help="also write the figures to this file")
@@ -144,6 +147,7 @@ def main():
         time.sleep(args.settle)
         if app.poll() is not None:
             sys.exit("the application ended early; log:\n" + read(log_path))
+        window = main_window_state(display, env)
         log.flush()
         offset = os.path.getsize(log_path)
         before_ticks = cpu_ticks(f"/proc/{pid}/stat")
@@ -177,13 +181,16 @@ def main():
         timers[key] = timers.get(key, 0) + 1
 
     print(f"window: {elapsed:.1f} s after {args.settle:.0f} s of settling; software Qt Quick renderer on Xvfb")
-    print(f"CPU: {cpu_percent:.3f} % of one CPU ({after_ticks - before_ticks} ticks of 1/{CLK_TCK} s)")
+    print(f"main window: {window}")
+    live_ns = sum(now["ns"] - before_threads[tid]["ns"] for tid, now in after_threads.items() if tid in before_threads)
+    print(f"CPU: {cpu_percent:.3f} % of one CPU ({after_ticks - before_ticks} ticks of 1/{CLK_TCK} s); "
+          f"threads alive throughout: {live_ns / 1e6:.1f} ms = {100.0 * live_ns / 1e9 / elapsed:.4f} %")
     print(f"resident memory: {rss_mb:.1f} MB (peak {peak_mb:.1f} MB)")
-    print("threads (CPU ticks, wake-ups per minute):")
+    print("threads (CPU ms, wake-ups per minute):")
     for tid, now in sorted(after_threads.items(), key=lambda item: int(item[0])):
-        then = before_threads.get(tid, {"ticks": 0, "wakeups": 0})
+        then = before_threads.get(tid, {"ns": 0, "wakeups": 0})
         wakeups = (now["wakeups"] - then["wakeups"]) * per_minute
-        print(f"  {tid:>8} {now['name']:<18} {now['ticks'] - then['ticks']:>5} {wakeups:>8.1f}")
+        print(f"  {tid:>8} {now['name']:<18} {(now['ns'] - then['ns']) / 1e6:>8.2f} {wakeups:>8.1f}")
     print("main-thread timers that fired (receiver, interval, fires per minute):")
     if not timers:
         print("  none")
@@ -196,7 +203,7 @@ def main():
 
     if args.json:
         with open(args.json, "w", encoding="utf-8") as handle:
-            json.dump({"cpuPercent": cpu_percent, "rssMB": rss_mb, "peakRssMB": peak_mb, "seconds": elapsed,
+            json.dump({"cpuPercent": cpu_percent, "liveThreadsCpuMs": live_ns / 1e6, "rssMB": rss_mb, "peakRssMB": peak_mb, "seconds": elapsed,
                        "timers": [{"receiver": r, "interval": i, "count": c} for (r, i), c in timers.items()]},
                       handle, indent=2)
     if cpu_percent > args.max_cpu:
@@ -213,6 +220,25 @@ def main():
     else:
         shutil.rmtree(root, ignore_errors=True)
     return status
+
+
+def main_window_state(display, env):
+    # The application's top-level windows as the X server lists them.
+    if not shutil.which("xwininfo"):
+        return "not checked (no xwininfo)"
+    tree = subprocess.run(["xwininfo", "-root", "-tree", "-display", display], env=env,
+                          capture_output=True, text=True).stdout
+    mapped = []
+    for line in tree.splitlines():
+        if '"Kelvra"' not in line and '"kelvra"' not in line:
+            continue
+        window_id = line.split()[0]
+        info = subprocess.run(["xwininfo", "-id", window_id, "-display", display], env=env,
+                              capture_output=True, text=True).stdout
+        if "IsViewable" in info:
+            size = re.search(r"Width: (\d+).*?Height: (\d+)", info, re.S)
+            mapped.append(f"{window_id} {size[1]}x{size[2]}" if size else window_id)
+    return "open (" + ", ".join(mapped) + ")" if mapped else "NOT open"
 
 
 def find_application(launcher_pid, name):
