@@ -24,6 +24,7 @@
 #include "app/screen_plugins.h"
 #include "app/screenshot_options.h"
 #include "app/single_instance_guard.h"
+#include "app/timer_trace.h"
 #include "app/tray_controller.h"
 #include "app/unix_signal_quit.h"
 #include "base/clock.h"
@@ -184,6 +185,7 @@ int main(int argc, char* argv[]) {
   QmlMessageGuard messages;
   // Charts in QML need a widgets application.
   QApplication app(argc, argv);
+  const auto timerTrace = TimerTrace::installIfRequested(app);
   QApplication::setApplicationName(QStringLiteral("Kelvra"));
   QApplication::setOrganizationName(QStringLiteral("kelvra"));
   QApplication::setDesktopFileName(QStringLiteral("kelvra"));
@@ -202,7 +204,8 @@ int main(int argc, char* argv[]) {
     }
   }
 
-  SingleInstanceGuard instance;
+  // Self-tests and screenshots run beside a running instance and make no socket.
+  SingleInstanceGuard instance(interactive ? SingleInstanceGuard::defaultSocketName() : QString());
   if (interactive && !instance.claim()) {
     logLine("Kelvra", "Kelvra is already running; asked it to come to the front");
     return 0;
@@ -424,8 +427,14 @@ int main(int argc, char* argv[]) {
   });
   armMidnight();
 
+  // The label's total is only loaded while a tray icon can show it.
+  const auto updateTrayLabel = [&] {
+    menuBar.startLabel(interactive && tray.isShown() &&
+                       showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle"))));
+  };
   applyVisibility(currentAppVisibilityMode(*preferences), tray, mainWindow);
-  if (interactive) menuBar.startLabel(showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle"))));
+  updateTrayLabel();
+  QObject::connect(&tray, &TrayController::shownChanged, &menuBar, updateTrayLabel);
 
   if (options.screenshot) {
     mainWindow->resize(options.width, options.height);
@@ -444,9 +453,8 @@ int main(int argc, char* argv[]) {
       app.quit();
     });
     app.exec();
-    if (status == 0 && messages.warningCount() > 0) {
-      logLine("Kelvra", "Screenshot failed: " + std::to_string(messages.warningCount()) + " QML warning(s)",
-              LogLevel::Error);
+    if (status == 0 && !messages.failureReason().empty()) {
+      logLine("Kelvra", "Screenshot failed: " + messages.failureReason(), LogLevel::Error);
       status = 1;
     }
     return status;
@@ -480,9 +488,10 @@ int main(int argc, char* argv[]) {
     };
     whenScreensSettle(&app, screenContext, [&](bool) { visitNext(); });
     app.exec();
-    const int warnings = messages.warningCount();
-    if (warnings > 0 || !popup || stuck) {
-      logLine("Kelvra", "Self-test failed: " + std::to_string(warnings) + " QML warning(s)", LogLevel::Error);
+    std::string failure = popup ? messages.failureReason() : "the tray popup could not be created";
+    if (failure.empty() && stuck) failure = "a screen was still loading after 10 s";
+    if (!failure.empty()) {
+      logLine("Kelvra", "Self-test failed: " + failure, LogLevel::Error);
       return 1;
     }
     logLine("Kelvra", "Self-test passed");
