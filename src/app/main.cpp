@@ -29,6 +29,7 @@
 #include "app/unix_signal_quit.h"
 #include "base/clock.h"
 #include "base/log.h"
+#include "base/paths.h"
 #include "base/preferences.h"
 #include "base/qt/executors.h"
 #include "blocking/block_policy_engine.h"
@@ -36,12 +37,15 @@
 #include "blocking/enforcement/domain_block_helper_installer.h"
 #include "categories/category_mapping_store.h"
 #include "demo/demo_blocking_rule_store.h"
+#include "demo/demo_paddox_telemetry_service.h"
 #include "demo/demo_browsing_history_service.h"
 #include "demo/demo_screen_time_data_service.h"
 #include "export/service/export_services.h"
 #include "input/input_statistics_queries.h"
 #include "platform/app_registry/app_registry.h"
 #include "store/empty_screen_time_data_service.h"
+#include "telemetry/paddox_telemetry_auto_importer.h"
+#include "telemetry/paddox_telemetry_serving.h"
 #include "store/local_calendar.h"
 #include "store/sqlite_screen_time_data_service.h"
 #include "platform/app_registry/linux/desktop_entry_registry.h"
@@ -223,6 +227,11 @@ int main(int argc, char* argv[]) {
     const std::string error = applyPreferenceAssignment(*preferences, assignment.toStdString());
     if (!error.empty()) badOption(error);
   }
+  // A shot of the telemetry dashboard shows it switched on unless asked otherwise.
+  if (options.screenshot && options.screenshot->destination == NavigationDestination::paddox &&
+      !preferences->contains("PaddoxTelemetryEnabled")) {
+    preferences->setBool("PaddoxTelemetryEnabled", true);
+  }
 
   const Clock& clock = Clock::system();
   const LocalCalendar calendar;
@@ -273,16 +282,33 @@ int main(int argc, char* argv[]) {
   demoHelper.appVersion = "demo";
   demoHelper.activeDomains = {"youtube.com"};
   demoHelper.lastAppliedAt = clock.secondsSince1970();
-  const AppEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
+  AppEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
                             liveServices ? std::shared_ptr<ExportCoordinating>(liveServices->exportServices().coordinator())
                                          : coordinatorFor(liveData.get(), liveBrowsing.get()),
                             interactive ? std::shared_ptr<BlockingHelperStatusProviding>(
                                               std::make_shared<LiveBlockingHelperStatusProvider>())
                                         : std::make_shared<StaticBlockingHelperStatusProvider>(
                                               DomainBlockHelperStatus::unavailable())};
-  const AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, std::make_shared<DemoBlockingRuleStore>(clock.now()),
+  AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, std::make_shared<DemoBlockingRuleStore>(clock.now()),
                             coordinatorFor(demoData.get(), demoBrowsing.get()),
                             std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};
+
+  // Coding telemetry: the events file and paddox-telemetry.db in live runs
+  // (the self-test reads nothing), fixed samples in the demo. The
+  // integration stays off unless KELVRA_ENABLE_PADDOX_INTEGRATION is "1".
+  PaddoxTelemetryAutoImporter paddoxAutoImporter;
+  const bool paddoxIntegration = qEnvironmentVariable("KELVRA_ENABLE_PADDOX_INTEGRATION") == QLatin1String("1");
+  live.featureFlags.enablePaddoxIntegration = paddoxIntegration;
+  demo.featureFlags.enablePaddoxIntegration = paddoxIntegration;
+  if (options.selfTest) {
+    live.telemetry = std::make_shared<EmptyPaddoxTelemetryService>();
+  } else {
+    live.telemetry = std::make_shared<LivePaddoxTelemetryService>(
+        std::make_shared<PaddoxTelemetryIngestor>(PaddoxTelemetryIngestor::defaultEventsFilePath(),
+                                                  PaddoxTelemetryStore::standard(), preferences, clock),
+        [&paddoxAutoImporter] { paddoxAutoImporter.stop(); });
+  }
+  demo.telemetry = std::make_shared<DemoPaddoxTelemetryService>(clock.now(), calendar, homeDirectory().string());
 
   kit::AppIconProvider iconProvider(registry);
   GlobalFilterStore filters(clock, calendar);
@@ -345,6 +371,7 @@ int main(int argc, char* argv[]) {
   // The start table, in its specified order.
   if (liveServices) {
     liveServices->registerWith(kelvra);
+    kelvra.services().addStopStep({"stop the Paddox auto-importer", [&] { paddoxAutoImporter.stop(); }});
   } else {
     kelvra.services().addStartStep({"start the periodic data refresh", [&] { kelvra.startPeriodicDataRefresh(); }});
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kelvra {
 
@@ -15,15 +16,28 @@ std::string formatPaddoxDuration(double seconds) {
   return std::to_string(whole) + "s";
 }
 
-std::string abbreviatedRepoPath(const std::string& repoRoot, const std::string& home) {
+namespace {
+
+// `path` from "~" when it is home or lies under it.
+std::optional<std::string> underHome(const std::string& path, const std::string& home) {
   std::string base = home;
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  if (!base.empty() && base != "/") {
-    if (repoRoot == base) return "~";
-    if (repoRoot.size() > base.size() && repoRoot.compare(0, base.size(), base) == 0 && repoRoot[base.size()] == '/') {
-      return "~" + repoRoot.substr(base.size());
-    }
+  if (base.empty() || base == "/") return std::nullopt;
+  if (path == base) return "~";
+  if (path.size() > base.size() && path.compare(0, base.size(), base) == 0 && path[base.size()] == '/') {
+    return "~" + path.substr(base.size());
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string homeAbbreviatedPath(const std::string& path, const std::string& home) {
+  return underHome(path, home).value_or(path);
+}
+
+std::string abbreviatedRepoPath(const std::string& repoRoot, const std::string& home) {
+  if (auto abbreviated = underHome(repoRoot, home)) return *abbreviated;
   std::string trimmed = repoRoot;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
   const auto slash = trimmed.find_last_of('/');

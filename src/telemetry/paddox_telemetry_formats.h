@@ -19,6 +19,9 @@ std::string formatPaddoxDuration(double seconds);
 // empty ("/"). Only home itself or home followed by "/" counts as under it.
 std::string abbreviatedRepoPath(const std::string& repoRoot, const std::string& home);
 
+// A path under `home` from "~" ("~/.local/share/kelvra"), any other unchanged.
+std::string homeAbbreviatedPath(const std::string& path, const std::string& home);
+
 // The settings pane's message after an import.
 std::string paddoxImportMessage(const PaddoxTelemetryImportResult& result);
 // "Import failed: " + the error's text.

@@ -36,6 +36,9 @@ TEST(PaddoxTelemetryFormatsTest, RepositoryPathsUnderHomeStartWithATilde) {
       {"/srv/app", "/", "app"},
   };
   for (const auto& c : cases) EXPECT_EQ(abbreviatedRepoPath(c.root, c.home), c.shown) << c.root;
+  EXPECT_EQ(homeAbbreviatedPath("/home/ann/.local/share/kelvra/paddox-telemetry/events.ndjson", "/home/ann"),
+            "~/.local/share/kelvra/paddox-telemetry/events.ndjson");
+  EXPECT_EQ(homeAbbreviatedPath("/tmp/events.ndjson", "/home/ann"), "/tmp/events.ndjson");
 }
 
 TEST(PaddoxTelemetryFormatsTest, MessagesFollowWhatTheImportRead) {
