@@ -95,7 +95,7 @@ TEST_F(PaddoxTelemetryStoreTest, CreatesPrivateFolderDatabaseAndSchema) {
   }
   auto indexes = db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_paddox_%'");
   ASSERT_TRUE(indexes.step());
-  EXPECT_EQ(indexes.columnInt64(0), 4);
+  EXPECT_EQ(indexes.columnInt64(0), 8);
   auto mode = db.prepare("PRAGMA journal_mode");
   ASSERT_TRUE(mode.step());
   EXPECT_EQ(mode.columnText(0), "wal");
