@@ -11,7 +11,9 @@ ColumnLayout {
 
     required property CLIAccessModel cli
     readonly property color tint: Theme.roleColor(cli.statusTint)
-    readonly property color codeFill: Qt.rgba(0, 0, 0, 0.25)
+    // Black at a quarter on dark surfaces; on light ones that reads as a grey
+    // slab, so a faint tint of the text colour stands in.
+    readonly property color codeFill: Theme.dark ? Qt.rgba(0, 0, 0, 0.25) : Theme.withAlpha(Theme.textPrimary, 0.05)
     readonly property color codeBorder: Theme.withAlpha(Theme.border, 0.3)
 
     spacing: 12

@@ -25,6 +25,7 @@ RowLayout {
     }
 
     Text {
+        objectName: "webHistoryArchiveStatus"
         Layout.fillWidth: true
         visible: row.statusText !== ""
         text: row.statusText

@@ -20,6 +20,17 @@ Item {
     readonly property var externalPanes: ({
     })
 
+    // Scrolls the sidebar so the selected row shows (a pane opened from a
+    // status row or by a screenshot may sit below the fold).
+    function revealRow(row) {
+        const top = row.mapToItem(sectionColumn, 0, 0).y
+        if (top < paneList.contentY)
+            paneList.contentY = top
+        else if (top + row.height > paneList.contentY + paneList.height)
+            paneList.contentY = Math.min(top + row.height + 16 - paneList.height,
+                                         Math.max(0, paneList.contentHeight - paneList.height))
+    }
+
     function confirmWebHistoryArchiveDeletion() {
         if (deleteDialogLoader.item)
             deleteDialogLoader.item.open()
@@ -127,6 +138,8 @@ Item {
                                             symbolName: modelData.symbol
                                             selected: scaffoldModel.selectedPane === modelData.pane
                                             onClicked: scaffoldModel.selectPane(modelData.pane)
+                                            onSelectedChanged: if (selected) Qt.callLater(root.revealRow, this)
+                                            Component.onCompleted: if (selected) Qt.callLater(root.revealRow, this)
                                         }
                                     }
                                 }
@@ -383,6 +396,7 @@ Item {
 
             Text {
                 id: missing
+                objectName: "paneUnavailable"
                 width: parent.width
                 visible: !external.active
                 text: qsTr("%1 settings are not available in this version of kelvra yet.").arg(scaffoldModel.activeTitle)

@@ -95,10 +95,36 @@ Item {
             mouseClick(row(screen, "appearance"))
             verify(!notice.visible)
             tryVerify(function() { return findChild(screen, "themePreset.midnight") !== null })
+            waitForRendering(screen)
             // The theme stays choosable in the demo.
             mouseClick(findChild(screen, "themePreset.midnight"))
             compare(SettingsTestWorld.context.stringPreference("uiThemePreset"), "midnight")
             SettingsTestWorld.context.removePreference("uiThemePreset")
+        }
+
+        function test_archive_deletion_asks_first() {
+            const screen = createTemporaryObject(screenComponent, root)
+            mouseClick(row(screen, "webHistory"))
+            tryVerify(function() { return findChild(screen, "deleteWebHistoryButton") !== null })
+            mouseClick(findChild(screen, "deleteWebHistoryButton"))
+            let dialog = null
+            tryVerify(function() {
+                dialog = findChild(screen, "deleteWebHistoryDialog")
+                return dialog !== null && dialog.opened
+            })
+            compare(dialog.title, "Delete persisted web history?")
+            dialog.reject()
+            tryVerify(function() { return !dialog.visible })
+            // Nothing was deleted, so no outcome is shown.
+            verify(!findChild(screen, "webHistoryArchiveStatus").visible)
+        }
+
+        function test_a_pane_without_its_module_says_so() {
+            const screen = createTemporaryObject(screenComponent, root)
+            mouseClick(row(screen, "inputTracking"))
+            tryVerify(function() { return findChild(screen, "paneUnavailable") !== null })
+            compare(findChild(screen, "paneUnavailable").text,
+                    "Input Tracking settings are not available in this version of kelvra yet.")
         }
     }
 }
