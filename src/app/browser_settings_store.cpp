@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QThread>
-
 #include <exception>
 
 #include "base/data_access.h"
@@ -41,7 +40,8 @@ BrowserSettingsStore::Effects BrowserSettingsStore::liveEffects() {
         try {
           web_history::makeLiveBrowsingHistoryService().archiveRecentSnapshot(days);
         } catch (const std::exception& error) {
-          logLine("WebHistoryArchive", std::string("recent snapshot failed: ") + error.what(), LogLevel::Warning);
+          logLine("WebHistoryArchive", std::string("recent snapshot failed: ") + error.what(),
+                  LogLevel::Warning);
         }
       });
     });
@@ -49,11 +49,12 @@ BrowserSettingsStore::Effects BrowserSettingsStore::liveEffects() {
   return effects;
 }
 
-BrowserSettingsStore::BrowserSettingsStore(std::shared_ptr<PreferencesStore> preferences, Effects effects,
-                                           QObject* parent)
+BrowserSettingsStore::BrowserSettingsStore(std::shared_ptr<PreferencesStore> preferences,
+                                           Effects effects, QObject* parent)
     : QObject(parent), m_preferences(std::move(preferences)), m_effects(std::move(effects)) {
   for (BrowserSource browser : kConcreteBrowsers) {
-    if (!m_preferences->contains(browserKey(browser))) m_preferences->setBool(browserKey(browser), true);
+    if (!m_preferences->contains(browserKey(browser)))
+      m_preferences->setBool(browserKey(browser), true);
     m_browsers[indexOf(browser)] = isEnabled(browser);
   }
   m_persistence = webHistoryPersistenceEnabled();
@@ -71,7 +72,9 @@ BrowserSettingsStore::BrowserSettingsStore(std::shared_ptr<PreferencesStore> pre
   });
 }
 
-BrowserSettingsStore::~BrowserSettingsStore() { m_preferences->removeObserver(m_observer); }
+BrowserSettingsStore::~BrowserSettingsStore() {
+  m_preferences->removeObserver(m_observer);
+}
 
 bool BrowserSettingsStore::isEnabled(BrowserSource browser) const {
   if (browser == BrowserSource::all) return true;
@@ -98,7 +101,8 @@ void BrowserSettingsStore::setWebHistoryPersistenceEnabled(bool enabled) {
   if (enabled && m_effects.archiveRecentVisits) m_effects.archiveRecentVisits(90);
 }
 
-std::vector<BrowserSource> BrowserSettingsStore::filterEnabled(const std::vector<BrowserSource>& sources) const {
+std::vector<BrowserSource> BrowserSettingsStore::filterEnabled(
+    const std::vector<BrowserSource>& sources) const {
   std::vector<BrowserSource> enabled;
   for (BrowserSource source : sources) {
     if (source != BrowserSource::all && isEnabled(source)) enabled.push_back(source);
@@ -117,9 +121,9 @@ void BrowserSettingsStore::keyChanged(const std::string& key) {
   }
   using Signal = void (BrowserSettingsStore::*)();
   static constexpr std::array<Signal, 6> kSignals = {
-      &BrowserSettingsStore::safariEnabledChanged, &BrowserSettingsStore::chromeEnabledChanged,
+      &BrowserSettingsStore::safariEnabledChanged,  &BrowserSettingsStore::chromeEnabledChanged,
       &BrowserSettingsStore::firefoxEnabledChanged, &BrowserSettingsStore::arcEnabledChanged,
-      &BrowserSettingsStore::braveEnabledChanged, &BrowserSettingsStore::edgeEnabledChanged};
+      &BrowserSettingsStore::braveEnabledChanged,   &BrowserSettingsStore::edgeEnabledChanged};
   for (BrowserSource browser : kConcreteBrowsers) {
     if (key != browserKey(browser)) continue;
     const size_t index = indexOf(browser);

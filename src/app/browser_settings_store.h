@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <array>
 #include <functional>
 #include <memory>
@@ -21,9 +20,12 @@ namespace kelvra {
 // process, built by main and handed to screens through the AppEnvironment.
 class BrowserSettingsStore : public QObject, public web_history::BrowserSettingsStoring {
   Q_OBJECT
-  Q_PROPERTY(bool safariEnabled READ safariEnabled WRITE setSafariEnabled NOTIFY safariEnabledChanged)
-  Q_PROPERTY(bool chromeEnabled READ chromeEnabled WRITE setChromeEnabled NOTIFY chromeEnabledChanged)
-  Q_PROPERTY(bool firefoxEnabled READ firefoxEnabled WRITE setFirefoxEnabled NOTIFY firefoxEnabledChanged)
+  Q_PROPERTY(
+      bool safariEnabled READ safariEnabled WRITE setSafariEnabled NOTIFY safariEnabledChanged)
+  Q_PROPERTY(
+      bool chromeEnabled READ chromeEnabled WRITE setChromeEnabled NOTIFY chromeEnabledChanged)
+  Q_PROPERTY(
+      bool firefoxEnabled READ firefoxEnabled WRITE setFirefoxEnabled NOTIFY firefoxEnabledChanged)
   Q_PROPERTY(bool arcEnabled READ arcEnabled WRITE setArcEnabled NOTIFY arcEnabledChanged)
   Q_PROPERTY(bool braveEnabled READ braveEnabled WRITE setBraveEnabled NOTIFY braveEnabledChanged)
   Q_PROPERTY(bool edgeEnabled READ edgeEnabled WRITE setEdgeEnabled NOTIFY edgeEnabledChanged)
@@ -42,7 +44,8 @@ class BrowserSettingsStore : public QObject, public web_history::BrowserSettings
   // The shared archive scheduler and the live browsing-history service.
   static Effects liveEffects();
 
-  BrowserSettingsStore(std::shared_ptr<PreferencesStore> preferences, Effects effects, QObject* parent = nullptr);
+  BrowserSettingsStore(std::shared_ptr<PreferencesStore> preferences, Effects effects,
+                       QObject* parent = nullptr);
   ~BrowserSettingsStore() override;
 
   bool isEnabled(web_history::BrowserSource browser) const override;
@@ -51,7 +54,8 @@ class BrowserSettingsStore : public QObject, public web_history::BrowserSettings
   void setWebHistoryPersistenceEnabled(bool enabled) override;
   // The sources of `sources` switched on, in order, `all` dropped; `all`
   // first again when two or more remain.
-  std::vector<web_history::BrowserSource> filterEnabled(const std::vector<web_history::BrowserSource>& sources) const;
+  std::vector<web_history::BrowserSource> filterEnabled(
+      const std::vector<web_history::BrowserSource>& sources) const;
 
   bool safariEnabled() const { return isEnabled(web_history::BrowserSource::safari); }
   bool chromeEnabled() const { return isEnabled(web_history::BrowserSource::chrome); }

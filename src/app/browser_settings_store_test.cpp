@@ -1,9 +1,8 @@
 #include "app/browser_settings_store.h"
 
-#include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <string>
 #include <vector>
 
@@ -25,16 +24,18 @@ TEST(BrowserSettingsStoreTest, CreationWritesAbsentBrowserKeysOnly) {
   preferences->setBool("browser.chrome.enabled", false);
   Recorder recorder;
   BrowserSettingsStore store(preferences, recorder.effects());
-  for (const char* key : {"browser.safari.enabled", "browser.firefox.enabled", "browser.arc.enabled",
-                          "browser.brave.enabled", "browser.edge.enabled"}) {
+  for (const char* key : {"browser.safari.enabled", "browser.firefox.enabled",
+                          "browser.arc.enabled", "browser.brave.enabled", "browser.edge.enabled"}) {
     EXPECT_EQ(preferences->boolValue(key), true) << key;
   }
   EXPECT_EQ(preferences->boolValue("browser.chrome.enabled"), false);
   EXPECT_FALSE(preferences->contains("webHistoryPersistenceEnabled"));
   EXPECT_TRUE(recorder.calls.empty());
   EXPECT_TRUE(store.isEnabled(BrowserSource::all));
-  EXPECT_EQ(store.filterEnabled({BrowserSource::all, BrowserSource::safari, BrowserSource::chrome, BrowserSource::arc}),
-            (std::vector<BrowserSource>{BrowserSource::all, BrowserSource::safari, BrowserSource::arc}));
+  EXPECT_EQ(
+      store.filterEnabled(
+          {BrowserSource::all, BrowserSource::safari, BrowserSource::chrome, BrowserSource::arc}),
+      (std::vector<BrowserSource>{BrowserSource::all, BrowserSource::safari, BrowserSource::arc}));
   store.setArcEnabled(false);
   EXPECT_EQ(store.filterEnabled({BrowserSource::all, BrowserSource::safari, BrowserSource::arc}),
             (std::vector<BrowserSource>{BrowserSource::safari}));
@@ -70,7 +71,8 @@ TEST(BrowserSettingsStoreTest, PersistenceWritesStartOrStopTheArchive) {
   // Writing the same value again repeats the effects, without a notification.
   store.setWebHistoryPersistenceEnabled(true);
   store.setWebHistoryPersistenceEnabled(false);
-  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"start", "archive 90", "start", "archive 90", "stop"}));
+  EXPECT_EQ(recorder.calls,
+            (std::vector<std::string>{"start", "archive 90", "start", "archive 90", "stop"}));
   EXPECT_EQ(changed.count(), 2);
   EXPECT_FALSE(store.webHistoryPersistenceEnabled());
 }

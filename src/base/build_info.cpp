@@ -17,8 +17,8 @@
 namespace kelvra {
 
 const BuildInfo& buildInfo() {
-  static const BuildInfo info{KELVRA_VERSION_TEXT, KELVRA_BUILD_NUMBER_TEXT, KELVRA_COMMUNITY_INVITE_URL_TEXT,
-                              KELVRA_SUPPORT_EMAIL_TEXT};
+  static const BuildInfo info{KELVRA_VERSION_TEXT, KELVRA_BUILD_NUMBER_TEXT,
+                              KELVRA_COMMUNITY_INVITE_URL_TEXT, KELVRA_SUPPORT_EMAIL_TEXT};
   return info;
 }
 

@@ -13,7 +13,9 @@ ApplicationRestart& ApplicationRestart::shared() {
   return instance;
 }
 
-void ApplicationRestart::recordLaunch(LaunchCommand command) { m_launch = std::move(command); }
+void ApplicationRestart::recordLaunch(LaunchCommand command) {
+  m_launch = std::move(command);
+}
 
 void ApplicationRestart::recordCurrentProcess(int argc, char** argv) {
   LaunchCommand command;
@@ -51,7 +53,8 @@ void ApplicationRestart::reset() {
 
 int executeLaunchCommand(const LaunchCommand& command) {
   std::vector<char*> argv;
-  for (const std::string& argument : command.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  for (const std::string& argument : command.arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
   if (argv.empty()) argv.push_back(const_cast<char*>(command.executable.c_str()));
   argv.push_back(nullptr);
   ::execv(command.executable.c_str(), argv.data());

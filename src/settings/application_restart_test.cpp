@@ -1,9 +1,8 @@
 #include "settings/application_restart.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -23,7 +22,9 @@ TEST(ApplicationRestartTest, ReexecutesTheRecordedBinaryWithItsArguments) {
   const fs::path stub = folder / "Kel vra";
   const fs::path marker = temp / "marker";
   fs::create_directories(folder);
-  writeFile(stub, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$KELVRA_RESTART_MARKER\"\n");
+  writeFile(stub,
+            "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > "
+            "\"$KELVRA_RESTART_MARKER\"\n");
   fs::permissions(stub, fs::perms::owner_all);
   setenv("KELVRA_RESTART_MARKER", marker.c_str(), 1);
 
@@ -55,7 +56,8 @@ TEST(ApplicationRestartTest, RefusesAPathThatCannotRun) {
   ApplicationRestart restart;
   EXPECT_EQ(restart.request(), "kelvra could not be restarted: the program cannot be run.");
   restart.recordLaunch({plain.string(), {"Kelvra"}});
-  EXPECT_EQ(restart.request(), "kelvra could not be restarted: " + plain.string() + " cannot be run.");
+  EXPECT_EQ(restart.request(),
+            "kelvra could not be restarted: " + plain.string() + " cannot be run.");
   EXPECT_FALSE(restart.isRequested());
   EXPECT_EQ(restart.takeRequest(), std::nullopt);
   restart.recordLaunch({(temp / "gone").string(), {"Kelvra"}});

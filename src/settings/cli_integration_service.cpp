@@ -57,10 +57,12 @@ CLIInstallError CLIInstallError::conflict(const std::string& path) {
 }
 
 CLIInstallError CLIInstallError::missingBinary() {
-  return CLIInstallError(Kind::missingBinary, "The bundled kelvra binary was not found. Rebuild or reinstall kelvra.");
+  return CLIInstallError(Kind::missingBinary,
+                         "The bundled kelvra binary was not found. Rebuild or reinstall kelvra.");
 }
 
-CLIIntegrationService::CLIIntegrationService(Locations locations) : m_locations(std::move(locations)) {}
+CLIIntegrationService::CLIIntegrationService(Locations locations)
+    : m_locations(std::move(locations)) {}
 
 std::optional<fs::path> CLIIntegrationService::toolPath() const {
   if (!m_locations.resourcesFolder) return std::nullopt;
@@ -84,9 +86,13 @@ std::optional<fs::path> CLIIntegrationService::bundledSkillsDirectory() const {
   return skills;
 }
 
-fs::path CLIIntegrationService::installDirectory() const { return m_locations.home / ".local" / "bin"; }
+fs::path CLIIntegrationService::installDirectory() const {
+  return m_locations.home / ".local" / "bin";
+}
 
-fs::path CLIIntegrationService::linkPath() const { return installDirectory() / "kelvra"; }
+fs::path CLIIntegrationService::linkPath() const {
+  return installDirectory() / "kelvra";
+}
 
 LinkInspection CLIIntegrationService::inspectInstallLink() const {
   const fs::path link = linkPath();
@@ -111,9 +117,12 @@ LinkInspection CLIIntegrationService::inspectInstallLink() const {
 CLIInstallStatus CLIIntegrationService::status() const {
   if (!bundledBinaryPath()) return {CLIInstallState::missingBinary, {}};
   switch (inspectInstallLink()) {
-    case LinkInspection::absent: return {CLIInstallState::notInstalled, {}};
-    case LinkInspection::ownLink: return {CLIInstallState::installed, {}};
-    case LinkInspection::foreign: break;
+    case LinkInspection::absent:
+      return {CLIInstallState::notInstalled, {}};
+    case LinkInspection::ownLink:
+      return {CLIInstallState::installed, {}};
+    case LinkInspection::foreign:
+      break;
   }
   return CLIInstallStatus::conflict(linkPath().string());
 }
@@ -166,7 +175,8 @@ void CLIIntegrationService::uninstall() const {
     case LinkInspection::foreign:
       throw CLIInstallError::conflict(link.string());
     case LinkInspection::ownLink:
-      if (::unlink(link.c_str()) != 0 && errno != ENOENT) throw FileError("remove link", link, errno);
+      if (::unlink(link.c_str()) != 0 && errno != ENOENT)
+        throw FileError("remove link", link, errno);
       return;
   }
 }
@@ -187,7 +197,8 @@ bool CLIIntegrationService::isInstallDirectoryOnPath() const {
 }
 
 std::optional<fs::path> resolveResourcesFolder(const fs::path& binaryFolder) {
-  for (const fs::path& candidate : {binaryFolder / ".." / "lib" / "kelvra", binaryFolder / ".." / "cli"}) {
+  for (const fs::path& candidate :
+       {binaryFolder / ".." / "lib" / "kelvra", binaryFolder / ".." / "cli"}) {
     std::error_code error;
     if (fs::is_directory(candidate, error)) return standardised(fs::absolute(candidate, error));
   }

@@ -14,7 +14,9 @@ struct CLIInstallStatus {
   CLIInstallState state = CLIInstallState::notInstalled;
   std::string conflictPath;  // the link path, for `conflict`
 
-  static CLIInstallStatus conflict(std::string path) { return {CLIInstallState::conflict, std::move(path)}; }
+  static CLIInstallStatus conflict(std::string path) {
+    return {CLIInstallState::conflict, std::move(path)};
+  }
   friend bool operator==(const CLIInstallStatus&, const CLIInstallStatus&) = default;
 };
 
@@ -50,8 +52,8 @@ class CLIIntegrationService {
     // installation has no such folder.
     std::optional<std::filesystem::path> resourcesFolder;
     std::filesystem::path home;
-    std::string searchPath;                     // the application's PATH
-    std::filesystem::path workingDirectory;     // for relative PATH entries
+    std::string searchPath;                  // the application's PATH
+    std::filesystem::path workingDirectory;  // for relative PATH entries
   };
 
   explicit CLIIntegrationService(Locations locations);
@@ -89,6 +91,7 @@ class CLIIntegrationService {
 // The installation's resources folder beside a binary in `binaryFolder`:
 // ../lib/kelvra when installed, else ../cli in the build tree. Never a tool
 // found on PATH or in the working directory.
-std::optional<std::filesystem::path> resolveResourcesFolder(const std::filesystem::path& binaryFolder);
+std::optional<std::filesystem::path> resolveResourcesFolder(
+    const std::filesystem::path& binaryFolder);
 
 }  // namespace kelvra::settings

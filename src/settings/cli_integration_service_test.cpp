@@ -36,9 +36,15 @@ struct World {
   void makeBinFolder() const { fs::create_directories(link.parent_path()); }
 };
 
-CLIInstallStatus installed() { return {CLIInstallState::installed, {}}; }
-CLIInstallStatus notInstalled() { return {CLIInstallState::notInstalled, {}}; }
-CLIInstallStatus missing() { return {CLIInstallState::missingBinary, {}}; }
+CLIInstallStatus installed() {
+  return {CLIInstallState::installed, {}};
+}
+CLIInstallStatus notInstalled() {
+  return {CLIInstallState::notInstalled, {}};
+}
+CLIInstallStatus missing() {
+  return {CLIInstallState::missingBinary, {}};
+}
 
 TEST(CLIIntegrationServiceTest, StatusOfWhatLiesAtTheLinkPath) {
   struct Case {
@@ -81,8 +87,7 @@ TEST(CLIIntegrationServiceTest, StatusOfWhatLiesAtTheLinkPath) {
          writeFile(w.link, "mine");
        },
        [](const World& w) { return CLIInstallStatus::conflict(w.link.string()); }},
-      {"a folder",
-       [](const World& w) { fs::create_directories(w.link); },
+      {"a folder", [](const World& w) { fs::create_directories(w.link); },
        [](const World& w) { return CLIInstallStatus::conflict(w.link.string()); }},
       {"a dangling foreign link",
        [](const World& w) {
@@ -98,7 +103,9 @@ TEST(CLIIntegrationServiceTest, StatusOfWhatLiesAtTheLinkPath) {
        },
        [](const World&) { return missing(); }},
       {"a tool that may not be executed",
-       [](const World& w) { fs::permissions(w.tool, fs::perms::owner_read | fs::perms::owner_write); },
+       [](const World& w) {
+         fs::permissions(w.tool, fs::perms::owner_read | fs::perms::owner_write);
+       },
        [](const World&) { return missing(); }},
   };
   for (const auto& c : cases) {
@@ -124,7 +131,8 @@ TEST(CLIIntegrationServiceTest, InstallCreatesTheFolderAndRepairIsIdempotent) {
   // Repair: the same link again, and no temporary link left behind.
   service.install();
   EXPECT_EQ(fs::read_symlink(world.link), world.tool);
-  EXPECT_EQ(std::distance(fs::directory_iterator(world.link.parent_path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(world.link.parent_path()), fs::directory_iterator()), 1);
 
   // A relative own link is replaced by the absolute one.
   fs::remove(world.link);
@@ -158,8 +166,9 @@ TEST(CLIIntegrationServiceTest, InstallRefusesWhatIsNotOurs) {
       FAIL() << "install succeeded";
     } catch (const CLIInstallError& error) {
       EXPECT_EQ(error.kind(), CLIInstallError::Kind::conflict);
-      EXPECT_EQ(std::string(error.what()), "A different file already exists at " + world.link.string() +
-                                               ". Remove it or choose a different install location.");
+      EXPECT_EQ(std::string(error.what()),
+                "A different file already exists at " + world.link.string() +
+                    ". Remove it or choose a different install location.");
     }
     EXPECT_EQ(readFile(world.link), "user's own script\n");
     EXPECT_FALSE(fs::is_symlink(world.link));
@@ -180,7 +189,8 @@ TEST(CLIIntegrationServiceTest, InstallRefusesWhatIsNotOurs) {
       FAIL() << "install succeeded";
     } catch (const CLIInstallError& error) {
       EXPECT_EQ(error.kind(), CLIInstallError::Kind::missingBinary);
-      EXPECT_STREQ(error.what(), "The bundled kelvra binary was not found. Rebuild or reinstall kelvra.");
+      EXPECT_STREQ(error.what(),
+                   "The bundled kelvra binary was not found. Rebuild or reinstall kelvra.");
     }
     EXPECT_FALSE(fs::exists(world.home / ".local"));
   }
@@ -225,7 +235,8 @@ TEST(CLIIntegrationServiceTest, InstallDirectoryOnPath) {
       {"home/.local/bin", true},  // relative to the working directory (the temp folder)
       {".local/bin", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(world.service(c.path).isInstallDirectoryOnPath(), c.onPath) << c.path;
+  for (const auto& c : cases)
+    EXPECT_EQ(world.service(c.path).isInstallDirectoryOnPath(), c.onPath) << c.path;
 }
 
 TEST(CLIIntegrationServiceTest, ResourcesFolderBesideTheBinary) {

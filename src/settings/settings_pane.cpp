@@ -19,32 +19,37 @@ struct PaneInfo {
 };
 
 constexpr PaneInfo kPanes[] = {
-    {SettingsPane::appearance, "appearance", "Appearance", "Customize how kelvra looks and behaves.", "paintpalette",
+    {SettingsPane::appearance, "appearance", "Appearance",
+     "Customize how kelvra looks and behaves.", "paintpalette", SettingsPaneGroup::interface},
+    {SettingsPane::appMenus, "appMenus", "App & Menus",
+     "Control app names and menu bar presentation.", "menubar.rectangle",
      SettingsPaneGroup::interface},
-    {SettingsPane::appMenus, "appMenus", "App & Menus", "Control app names and menu bar presentation.",
-     "menubar.rectangle", SettingsPaneGroup::interface},
-    {SettingsPane::insightTicker, "insightTicker", "Insight Ticker", "Set how overview insights move.", "sparkles",
-     SettingsPaneGroup::interface},
-    {SettingsPane::visibility, "visibility", "Visibility", "Choose where kelvra appears on the desktop.", "eye",
-     SettingsPaneGroup::interface},
-    {SettingsPane::webBrowsers, "webBrowsers", "Web Browsers", "Choose browsers and local history archiving.", "globe",
+    {SettingsPane::insightTicker, "insightTicker", "Insight Ticker",
+     "Set how overview insights move.", "sparkles", SettingsPaneGroup::interface},
+    {SettingsPane::visibility, "visibility", "Visibility",
+     "Choose where kelvra appears on the desktop.", "eye", SettingsPaneGroup::interface},
+    {SettingsPane::webBrowsers, "webBrowsers", "Web Browsers",
+     "Choose browsers and local history archiving.", "globe", SettingsPaneGroup::dataCollection},
+    {SettingsPane::dataRefresh, "dataRefresh", "Data Refresh",
+     "Tune background data refresh cadence.", "arrow.triangle.2.circlepath",
      SettingsPaneGroup::dataCollection},
-    {SettingsPane::dataRefresh, "dataRefresh", "Data Refresh", "Tune background data refresh cadence.",
-     "arrow.triangle.2.circlepath", SettingsPaneGroup::dataCollection},
-    {SettingsPane::webHistory, "webHistory", "Web History", "Manage persisted browser visit snapshots.",
-     "clock.arrow.circlepath", SettingsPaneGroup::dataCollection},
-    {SettingsPane::blocking, "blocking", "Blocking", "Open blocking controls and policy status.", "hand.raised",
+    {SettingsPane::webHistory, "webHistory", "Web History",
+     "Manage persisted browser visit snapshots.", "clock.arrow.circlepath",
      SettingsPaneGroup::dataCollection},
-    {SettingsPane::cliAccess, "cliAccess", "CLI Access", "Install command line access for scripts and agents.",
-     "terminal", SettingsPaneGroup::automation},
-    {SettingsPane::inputTracking, "inputTracking", "Input Tracking", "Configure opt-in keyboard and cursor capture.",
-     "keyboard", SettingsPaneGroup::automation},
-    {SettingsPane::paddoxTelemetry, "paddoxTelemetry", "Paddox Telemetry", "Import coding telemetry from Paddox.",
-     "point.3.connected.trianglepath.dotted", SettingsPaneGroup::automation},
-    {SettingsPane::integrations, "integrations", "Integrations", "Review connected local integrations.",
-     "puzzlepiece.extension", SettingsPaneGroup::system},
-    {SettingsPane::support, "support", "Support", "Get help from Discord or email support.", "questionmark.bubble",
-     SettingsPaneGroup::system},
+    {SettingsPane::blocking, "blocking", "Blocking", "Open blocking controls and policy status.",
+     "hand.raised", SettingsPaneGroup::dataCollection},
+    {SettingsPane::cliAccess, "cliAccess", "CLI Access",
+     "Install command line access for scripts and agents.", "terminal",
+     SettingsPaneGroup::automation},
+    {SettingsPane::inputTracking, "inputTracking", "Input Tracking",
+     "Configure opt-in keyboard and cursor capture.", "keyboard", SettingsPaneGroup::automation},
+    {SettingsPane::paddoxTelemetry, "paddoxTelemetry", "Paddox Telemetry",
+     "Import coding telemetry from Paddox.", "point.3.connected.trianglepath.dotted",
+     SettingsPaneGroup::automation},
+    {SettingsPane::integrations, "integrations", "Integrations",
+     "Review connected local integrations.", "puzzlepiece.extension", SettingsPaneGroup::system},
+    {SettingsPane::support, "support", "Support", "Get help from Discord or email support.",
+     "questionmark.bubble", SettingsPaneGroup::system},
 };
 
 const PaneInfo& info(SettingsPane pane) {
@@ -57,7 +62,8 @@ const PaneInfo& info(SettingsPane pane) {
 // Lower-cased, then composed, so precomposed and decomposed spellings of a
 // letter compare equal while accents still have to match.
 std::string searchForm(std::string_view text) {
-  icu::UnicodeString value = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+  icu::UnicodeString value =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
   value.toLower(icu::Locale::getRoot());
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
@@ -73,17 +79,22 @@ std::string searchForm(std::string_view text) {
 }  // namespace
 
 const std::vector<SettingsPaneGroup>& allSettingsPaneGroups() {
-  static const std::vector<SettingsPaneGroup> all = {SettingsPaneGroup::interface, SettingsPaneGroup::dataCollection,
-                                                     SettingsPaneGroup::automation, SettingsPaneGroup::system};
+  static const std::vector<SettingsPaneGroup> all = {
+      SettingsPaneGroup::interface, SettingsPaneGroup::dataCollection,
+      SettingsPaneGroup::automation, SettingsPaneGroup::system};
   return all;
 }
 
 std::string_view rawValue(SettingsPaneGroup group) {
   switch (group) {
-    case SettingsPaneGroup::interface: return "Interface";
-    case SettingsPaneGroup::dataCollection: return "Data Collection";
-    case SettingsPaneGroup::automation: return "Automation";
-    case SettingsPaneGroup::system: return "System";
+    case SettingsPaneGroup::interface:
+      return "Interface";
+    case SettingsPaneGroup::dataCollection:
+      return "Data Collection";
+    case SettingsPaneGroup::automation:
+      return "Automation";
+    case SettingsPaneGroup::system:
+      return "System";
   }
   return "Interface";
 }
@@ -105,11 +116,21 @@ const std::vector<SettingsPane>& allSettingsPanes() {
   return all;
 }
 
-std::string_view rawValue(SettingsPane pane) { return info(pane).raw; }
-std::string_view title(SettingsPane pane) { return info(pane).title; }
-std::string_view subtitle(SettingsPane pane) { return info(pane).subtitle; }
-std::string_view systemImage(SettingsPane pane) { return info(pane).symbol; }
-SettingsPaneGroup group(SettingsPane pane) { return info(pane).group; }
+std::string_view rawValue(SettingsPane pane) {
+  return info(pane).raw;
+}
+std::string_view title(SettingsPane pane) {
+  return info(pane).title;
+}
+std::string_view subtitle(SettingsPane pane) {
+  return info(pane).subtitle;
+}
+std::string_view systemImage(SettingsPane pane) {
+  return info(pane).symbol;
+}
+SettingsPaneGroup group(SettingsPane pane) {
+  return info(pane).group;
+}
 
 std::optional<SettingsPane> settingsPaneFromRawValue(std::string_view raw) {
   for (const auto& entry : kPanes) {
@@ -118,7 +139,8 @@ std::optional<SettingsPane> settingsPaneFromRawValue(std::string_view raw) {
   return std::nullopt;
 }
 
-std::vector<SettingsPaneSection> filteredPaneSections(std::string_view searchText, bool enablePaddoxIntegration) {
+std::vector<SettingsPaneSection> filteredPaneSections(std::string_view searchText,
+                                                      bool enablePaddoxIntegration) {
   const std::string query = searchForm(trimWhitespaceAndNewlines(searchText));
   std::vector<SettingsPaneSection> sections;
   for (SettingsPaneGroup each : allSettingsPaneGroups()) {
@@ -142,16 +164,22 @@ bool matchesSettingsSearch(std::string_view text, std::string_view query) {
 }
 
 SettingsPane activeSettingsPane(SettingsPane selected, bool enablePaddoxIntegration) {
-  if (selected == SettingsPane::paddoxTelemetry && !enablePaddoxIntegration) return SettingsPane::appearance;
+  if (selected == SettingsPane::paddoxTelemetry && !enablePaddoxIntegration)
+    return SettingsPane::appearance;
   return selected;
 }
 
-bool showsDemoNotice(bool isDemo, SettingsPane active) { return isDemo && active != SettingsPane::appearance; }
+bool showsDemoNotice(bool isDemo, SettingsPane active) {
+  return isDemo && active != SettingsPane::appearance;
+}
 
 std::string demoModeNotice(bool enablePaddoxIntegration) {
-  return std::string("Theme switching stays enabled so users can preview the app's visual styles. Browser access, "
-                     "input tracking, CLI install") +
-         (enablePaddoxIntegration ? ", Paddox" : "") + ", and data-source controls remain unavailable until live mode.";
+  return std::string(
+             "Theme switching stays enabled so users can preview the app's visual styles. Browser "
+             "access, "
+             "input tracking, CLI install") +
+         (enablePaddoxIntegration ? ", Paddox" : "") +
+         ", and data-source controls remain unavailable until live mode.";
 }
 
 }  // namespace kelvra::settings

@@ -30,7 +30,7 @@ enum class SettingsPane {
 
 const std::vector<SettingsPaneGroup>& allSettingsPaneGroups();
 std::string_view rawValue(SettingsPaneGroup group);  // "Interface", "Data Collection", ...
-std::string caption(SettingsPaneGroup group);         // "INTERFACE", ...
+std::string caption(SettingsPaneGroup group);        // "INTERFACE", ...
 
 const std::vector<SettingsPane>& allSettingsPanes();
 std::string_view rawValue(SettingsPane pane);  // the case name: "appMenus"
@@ -51,7 +51,8 @@ struct SettingsPaneSection {
 // contains the trimmed query, both lower-cased and in NFC (no accent
 // folding); groups left without panes are dropped. A blank query keeps every
 // pane. The telemetry pane is listed only with its integration on.
-std::vector<SettingsPaneSection> filteredPaneSections(std::string_view searchText, bool enablePaddoxIntegration);
+std::vector<SettingsPaneSection> filteredPaneSections(std::string_view searchText,
+                                                      bool enablePaddoxIntegration);
 
 // Whether `text` contains the search query: the query trimmed, both
 // lower-cased and composed (NFC), a plain substring test. Accents must match

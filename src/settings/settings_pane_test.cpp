@@ -14,7 +14,8 @@ std::string sidebar(std::string_view search, bool paddox = false) {
   for (const auto& section : filteredPaneSections(search, paddox)) {
     if (!out.empty()) out += " | ";
     out += std::string(rawValue(section.group)) + ":";
-    for (size_t i = 0; i < section.panes.size(); ++i) out += (i ? ", " : " ") + std::string(title(section.panes[i]));
+    for (size_t i = 0; i < section.panes.size(); ++i)
+      out += (i ? ", " : " ") + std::string(title(section.panes[i]));
   }
   return out;
 }
@@ -26,8 +27,10 @@ TEST(SettingsPaneTest, SearchKeepsTitlesThenSubtitlesAndDropsEmptyGroups) {
     const char* shown;
   };
   const std::string everything =
-      "Interface: Appearance, App & Menus, Insight Ticker, Visibility | Data Collection: Web Browsers, Data Refresh, "
-      "Web History, Blocking | Automation: CLI Access, Input Tracking | System: Integrations, Support";
+      "Interface: Appearance, App & Menus, Insight Ticker, Visibility | Data Collection: Web "
+      "Browsers, Data Refresh, "
+      "Web History, Blocking | Automation: CLI Access, Input Tracking | System: Integrations, "
+      "Support";
   const Case cases[] = {
       {" MENU ", false, "Interface: App & Menus"},
       {"kelvra", false, "Interface: Appearance, Visibility"},
@@ -41,12 +44,14 @@ TEST(SettingsPaneTest, SearchKeepsTitlesThenSubtitlesAndDropsEmptyGroups) {
       {"paddox", false, ""},
       {"app & m", false, "Interface: App & Menus"},  // inner blanks stay in the query
   };
-  for (const auto& c : cases) EXPECT_EQ(sidebar(c.search, c.paddox), c.shown) << '"' << c.search << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(sidebar(c.search, c.paddox), c.shown) << '"' << c.search << '"';
 
   const auto withTelemetry = filteredPaneSections("", true);
   ASSERT_EQ(withTelemetry.size(), 4u);
-  EXPECT_EQ(withTelemetry[2].panes, (std::vector<SettingsPane>{SettingsPane::cliAccess, SettingsPane::inputTracking,
-                                                               SettingsPane::paddoxTelemetry}));
+  EXPECT_EQ(withTelemetry[2].panes,
+            (std::vector<SettingsPane>{SettingsPane::cliAccess, SettingsPane::inputTracking,
+                                       SettingsPane::paddoxTelemetry}));
   size_t count = 0;
   for (const auto& section : withTelemetry) count += section.panes.size();
   EXPECT_EQ(count, 13u);
@@ -66,7 +71,8 @@ TEST(SettingsPaneTest, AccentsMatchAsTypedInEitherNormalForm) {
 
 TEST(SettingsPaneTest, CatalogueAndActivePane) {
   EXPECT_EQ(allSettingsPanes().size(), 13u);
-  for (SettingsPane pane : allSettingsPanes()) EXPECT_EQ(settingsPaneFromRawValue(rawValue(pane)), pane);
+  for (SettingsPane pane : allSettingsPanes())
+    EXPECT_EQ(settingsPaneFromRawValue(rawValue(pane)), pane);
   EXPECT_EQ(settingsPaneFromRawValue("AppMenus"), std::nullopt);
   EXPECT_EQ(caption(SettingsPaneGroup::dataCollection), "DATA COLLECTION");
 
@@ -78,7 +84,8 @@ TEST(SettingsPaneTest, CatalogueAndActivePane) {
   EXPECT_TRUE(showsDemoNotice(true, SettingsPane::integrations));
   EXPECT_FALSE(showsDemoNotice(false, SettingsPane::integrations));
   EXPECT_EQ(demoModeNotice(false),
-            "Theme switching stays enabled so users can preview the app's visual styles. Browser access, input "
+            "Theme switching stays enabled so users can preview the app's visual styles. Browser "
+            "access, input "
             "tracking, CLI install, and data-source controls remain unavailable until live mode.");
   EXPECT_NE(demoModeNotice(true).find("CLI install, Paddox, and data-source"), std::string::npos);
 }

@@ -3,19 +3,24 @@
 namespace kelvra::settings {
 
 std::string browserCountsLine(int enabledCount, int installedCount) {
-  return std::to_string(enabledCount) + " of " + std::to_string(installedCount) + " installed browser" +
-         (installedCount == 1 ? "" : "s") + " enabled for tracking";
+  return std::to_string(enabledCount) + " of " + std::to_string(installedCount) +
+         " installed browser" + (installedCount == 1 ? "" : "s") + " enabled for tracking";
 }
 
-std::string browserStatusValue(int enabledCount) { return std::to_string(enabledCount) + " enabled"; }
+std::string browserStatusValue(int enabledCount) {
+  return std::to_string(enabledCount) + " enabled";
+}
 
 const std::vector<RefreshCadence>& refreshCadences() {
   static const std::vector<RefreshCadence> cadences = {
-      {DataSourceRefreshInterval::thirtySeconds, "bolt.fill", "Near real-time; more disk and CPU activity"},
-      {DataSourceRefreshInterval::oneMinute, "speedometer", "Fast updates while keeping overhead modest"},
+      {DataSourceRefreshInterval::thirtySeconds, "bolt.fill",
+       "Near real-time; more disk and CPU activity"},
+      {DataSourceRefreshInterval::oneMinute, "speedometer",
+       "Fast updates while keeping overhead modest"},
       {DataSourceRefreshInterval::fiveMinutes, "timer", "Balanced default for most computers"},
       {DataSourceRefreshInterval::fifteenMinutes, "leaf.fill", "Lower background activity"},
-      {DataSourceRefreshInterval::thirtyMinutes, "battery.75", "Battery saver; freshest data after manual refresh"},
+      {DataSourceRefreshInterval::thirtyMinutes, "battery.75",
+       "Battery saver; freshest data after manual refresh"},
   };
   return cadences;
 }
@@ -27,50 +32,68 @@ std::string refreshCadenceTitle(const std::optional<std::string>& stored) {
 
 std::string cliStatusText(const CLIInstallStatus& status) {
   switch (status.state) {
-    case CLIInstallState::installed: return "Installed · `kelvra` points to ~/.local/bin";
-    case CLIInstallState::notInstalled: return "Not installed · will create ~/.local/bin/kelvra";
-    case CLIInstallState::missingBinary: return "Bundled kelvra binary missing";
-    case CLIInstallState::conflict: return "Conflict at " + status.conflictPath;
+    case CLIInstallState::installed:
+      return "Installed · `kelvra` points to ~/.local/bin";
+    case CLIInstallState::notInstalled:
+      return "Not installed · will create ~/.local/bin/kelvra";
+    case CLIInstallState::missingBinary:
+      return "Bundled kelvra binary missing";
+    case CLIInstallState::conflict:
+      return "Conflict at " + status.conflictPath;
   }
   return {};
 }
 
 std::string_view cliStatusSymbol(CLIInstallState state) {
   switch (state) {
-    case CLIInstallState::installed: return "checkmark.circle.fill";
-    case CLIInstallState::notInstalled: return "terminal";
+    case CLIInstallState::installed:
+      return "checkmark.circle.fill";
+    case CLIInstallState::notInstalled:
+      return "terminal";
     case CLIInstallState::missingBinary:
-    case CLIInstallState::conflict: return "exclamationmark.triangle.fill";
+    case CLIInstallState::conflict:
+      return "exclamationmark.triangle.fill";
   }
   return "terminal";
 }
 
 std::string_view cliStatusTint(CLIInstallState state) {
   switch (state) {
-    case CLIInstallState::installed: return "positive";
-    case CLIInstallState::notInstalled: return "warning";
+    case CLIInstallState::installed:
+      return "positive";
+    case CLIInstallState::notInstalled:
+      return "warning";
     case CLIInstallState::missingBinary:
-    case CLIInstallState::conflict: return "danger";
+    case CLIInstallState::conflict:
+      return "danger";
   }
   return "warning";
 }
 
 std::string_view cliStatusCardDetail(CLIInstallState state) {
   switch (state) {
-    case CLIInstallState::installed: return "Command line tools are installed";
-    case CLIInstallState::notInstalled: return "Install kelvra for Terminal and agents";
-    case CLIInstallState::missingBinary: return "Bundled command line tool is missing";
-    case CLIInstallState::conflict: return "A different kelvra binary is on disk";
+    case CLIInstallState::installed:
+      return "Command line tools are installed";
+    case CLIInstallState::notInstalled:
+      return "Install kelvra for Terminal and agents";
+    case CLIInstallState::missingBinary:
+      return "Bundled command line tool is missing";
+    case CLIInstallState::conflict:
+      return "A different kelvra binary is on disk";
   }
   return {};
 }
 
 std::string_view cliStatusCardValue(CLIInstallState state) {
   switch (state) {
-    case CLIInstallState::installed: return "Available";
-    case CLIInstallState::notInstalled: return "Not Installed";
-    case CLIInstallState::missingBinary: return "Missing";
-    case CLIInstallState::conflict: return "Conflict";
+    case CLIInstallState::installed:
+      return "Available";
+    case CLIInstallState::notInstalled:
+      return "Not Installed";
+    case CLIInstallState::missingBinary:
+      return "Missing";
+    case CLIInstallState::conflict:
+      return "Conflict";
   }
   return {};
 }
@@ -83,7 +106,8 @@ std::string_view tryItCommands() {
 
 ShellPathSnippet shellPathSnippet(std::string_view loginShell) {
   const size_t slash = loginShell.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? loginShell : loginShell.substr(slash + 1);
+  const std::string_view name =
+      slash == std::string_view::npos ? loginShell : loginShell.substr(slash + 1);
   const std::string exportLine = "echo 'export PATH=\"$HOME/.local/bin:$PATH\"' >> ";
   if (name == "bash") return {exportLine + "~/.bashrc && source ~/.bashrc", false};
   if (name == "zsh") return {exportLine + "~/.zshrc && source ~/.zshrc", false};
@@ -92,16 +116,21 @@ ShellPathSnippet shellPathSnippet(std::string_view loginShell) {
 }
 
 std::string agentSkillsPrompt(const std::filesystem::path& skillsFolder) {
-  return "I use kelvra and want you to install its agent skills for future CLI-based screen-time analysis.\n"
+  return "I use kelvra and want you to install its agent skills for future CLI-based screen-time "
+         "analysis.\n"
          "\n"
          "The bundled skills folder is:\n" +
          skillsFolder.string() +
          "\n"
          "\n"
-         "Please inspect that folder, read skills/README.md and each SKILL.md, then install or symlink the skill "
-         "directories into the appropriate skills/custom-instructions location for this agent environment. Keep the "
-         "skills agent-agnostic, preserve the folder names, and do not modify the original files inside the kelvra "
-         "installation. After installing, tell me where you placed them and how I can verify they are available.";
+         "Please inspect that folder, read skills/README.md and each SKILL.md, then install or "
+         "symlink the skill "
+         "directories into the appropriate skills/custom-instructions location for this agent "
+         "environment. Keep the "
+         "skills agent-agnostic, preserve the folder names, and do not modify the original files "
+         "inside the kelvra "
+         "installation. After installing, tell me where you placed them and how I can verify they "
+         "are available.";
 }
 
 std::string abbreviatedPath(const std::filesystem::path& path, const std::filesystem::path& home) {

@@ -30,7 +30,8 @@ TEST(SettingsTextsTest, ShellLineFollowsTheLoginShell) {
   EXPECT_FALSE(shellPathSnippet("fish").needsNewLogin);
   for (const char* other : {"/bin/dash", "/bin/sh", ""}) {
     const auto snippet = shellPathSnippet(other);
-    EXPECT_EQ(snippet.command, "echo 'export PATH=\"$HOME/.local/bin:$PATH\"' >> ~/.profile") << other;
+    EXPECT_EQ(snippet.command, "echo 'export PATH=\"$HOME/.local/bin:$PATH\"' >> ~/.profile")
+        << other;
     EXPECT_TRUE(snippet.needsNewLogin) << other;
   }
 }
@@ -42,7 +43,8 @@ TEST(SettingsTextsTest, CliTextsAndPaths) {
   EXPECT_EQ(cliStatusTint(CLIInstallState::missingBinary), "danger");
 
   const std::string prompt = agentSkillsPrompt("/opt/a very long/path/skills");
-  EXPECT_NE(prompt.find("\nThe bundled skills folder is:\n/opt/a very long/path/skills\n\n"), std::string::npos);
+  EXPECT_NE(prompt.find("\nThe bundled skills folder is:\n/opt/a very long/path/skills\n\n"),
+            std::string::npos);
   EXPECT_NE(prompt.back(), '\n');
 
   EXPECT_EQ(abbreviatedPath("/home/a/.local/share/kelvra/web-history.db", "/home/a/"),

@@ -9,8 +9,8 @@ const std::string& orUnknown(const std::string& value) {
 }
 
 bool isUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
 }
 
 std::string percentEncoded(const std::string& text, bool keepAt) {
@@ -41,16 +41,15 @@ std::string supportDiagnosticsBody(const SupportDiagnostics& d) {
          "\n"
          "---\n"
          "Support metadata\n"
-         "App: kelvra " + orUnknown(d.version) + " (Build " + orUnknown(d.build) + ")\n" +
-         "App ID: " + orUnknown(d.appId) + "\n" +
-         "OS: " + orUnknown(d.osVersion) + "\n" +
-         "Device name: " + d.deviceName + "\n" +
-         "Device model: " + d.deviceModel + "\n" +
-         "Architecture: " + d.architecture + "\n" +
-         "Locale: " + d.locale;
+         "App: kelvra " +
+         orUnknown(d.version) + " (Build " + orUnknown(d.build) + ")\n" +
+         "App ID: " + orUnknown(d.appId) + "\n" + "OS: " + orUnknown(d.osVersion) + "\n" +
+         "Device name: " + d.deviceName + "\n" + "Device model: " + d.deviceModel + "\n" +
+         "Architecture: " + d.architecture + "\n" + "Locale: " + d.locale;
 }
 
-std::string supportEmailUrl(const std::string& address, const std::string& subject, const std::string& body) {
+std::string supportEmailUrl(const std::string& address, const std::string& subject,
+                            const std::string& body) {
   return "mailto:" + percentEncoded(address, true) + "?subject=" + percentEncoded(subject, false) +
          "&body=" + percentEncoded(body, false);
 }

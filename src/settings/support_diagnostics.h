@@ -24,7 +24,8 @@ std::string supportDiagnosticsBody(const SupportDiagnostics& diagnostics);
 // "mailto:<address>?subject=…&body=…" with every byte of the address and
 // the values outside the unreserved set percent-encoded ("&", "=", "#",
 // "+", line feeds, non-ASCII), so any mail program reads them back intact.
-std::string supportEmailUrl(const std::string& address, const std::string& subject, const std::string& body);
+std::string supportEmailUrl(const std::string& address, const std::string& subject,
+                            const std::string& body);
 
 // "kelvra 0.1.0 (Build 87)"; a missing part reads "Unknown".
 std::string versionLine(const std::string& version, const std::string& build);

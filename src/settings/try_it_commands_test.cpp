@@ -1,6 +1,5 @@
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <sstream>
@@ -20,8 +19,9 @@ TEST(TryItCommandsTest, EachExampleRunsOnTheFixtures) {
   int count = 0;
   for (std::string line; std::getline(lines, line); ++count) {
     ASSERT_EQ(line.rfind("kelvra ", 0), 0u) << line;
-    const std::string command = "KELVRA_DATA_DIR='" + world.dataDir().string() + "' '" KELVRA_CLI_EXECUTABLE "'" +
-                                line.substr(6) + " >/dev/null 2>&1";
+    const std::string command = "KELVRA_DATA_DIR='" + world.dataDir().string() +
+                                "' '" KELVRA_CLI_EXECUTABLE "'" + line.substr(6) +
+                                " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << line;
     EXPECT_EQ(WEXITSTATUS(status), 0) << line;

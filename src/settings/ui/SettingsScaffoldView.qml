@@ -376,21 +376,26 @@ Item {
     Component {
         id: externalPane
         Item {
-            implicitHeight: root.externalPanes[scaffoldModel.activePane] !== undefined ? external.implicitHeight
-                                                                              : missing.implicitHeight
+            implicitHeight: external.active ? external.implicitHeight : missing.implicitHeight
 
             Loader {
                 id: external
+                // Switching between two such panes keeps this component, so
+                // the file follows the active pane here.
+                readonly property var url: root.externalPanes[scaffoldModel.activePane]
                 width: parent.width
-                active: root.externalPanes[scaffoldModel.activePane] !== undefined
-                Component.onCompleted: {
-                    if (active)
-                        setSource(root.externalPanes[scaffoldModel.activePane], { context: root.context })
-                }
+                active: url !== undefined
+                onUrlChanged: show()
+                Component.onCompleted: show()
                 onLoaded: {
                     // The telemetry pane reads its status when it appears.
                     if (scaffoldModel.enablePaddoxIntegration && item.refreshStatus !== undefined)
                         item.refreshStatus()
+                }
+
+                function show() {
+                    if (url !== undefined)
+                        setSource(url, { context: root.context })
                 }
             }
 

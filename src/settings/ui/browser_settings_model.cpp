@@ -19,7 +19,8 @@ std::string browserKey(BrowserSource browser) {
 }  // namespace
 
 BrowserTrackingRowsModel::BrowserTrackingRowsModel(QObject* parent) : QAbstractListModel(parent) {
-  for (size_t i = 0; i < kConcreteBrowsers.size(); ++i) m_rows[i] = {kConcreteBrowsers[i], false, true};
+  for (size_t i = 0; i < kConcreteBrowsers.size(); ++i)
+    m_rows[i] = {kConcreteBrowsers[i], false, true};
 }
 
 int BrowserTrackingRowsModel::rowCount(const QModelIndex& parent) const {
@@ -30,12 +31,18 @@ QVariant BrowserTrackingRowsModel::data(const QModelIndex& index, int role) cons
   if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
   const Row& row = m_rows[size_t(index.row())];
   switch (role) {
-    case SourceRole: return QString::fromUtf8(web_history::caseName(row.source).data());
-    case NameRole: return QString::fromStdString(web_history::displayName(row.source));
-    case SymbolRole: return symbolName(row.source);
-    case InstalledRole: return row.isInstalled;
-    case EnabledRole: return row.isEnabled;
-    default: return {};
+    case SourceRole:
+      return QString::fromUtf8(web_history::caseName(row.source).data());
+    case NameRole:
+      return QString::fromStdString(web_history::displayName(row.source));
+    case SymbolRole:
+      return symbolName(row.source);
+    case InstalledRole:
+      return row.isInstalled;
+    case EnabledRole:
+      return row.isEnabled;
+    default:
+      return {};
   }
 }
 
@@ -49,7 +56,8 @@ QHash<int, QByteArray> BrowserTrackingRowsModel::roleNames() const {
 
 void BrowserTrackingRowsModel::update(const std::array<Row, 6>& rows) {
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].isInstalled == m_rows[i].isInstalled && rows[i].isEnabled == m_rows[i].isEnabled) continue;
+    if (rows[i].isInstalled == m_rows[i].isInstalled && rows[i].isEnabled == m_rows[i].isEnabled)
+      continue;
     m_rows[i] = rows[i];
     Q_EMIT dataChanged(index(int(i)), index(int(i)), {InstalledRole, EnabledRole});
   }
@@ -57,13 +65,20 @@ void BrowserTrackingRowsModel::update(const std::array<Row, 6>& rows) {
 
 QString BrowserTrackingRowsModel::symbolName(BrowserSource source) {
   switch (source) {
-    case BrowserSource::all: return QStringLiteral("globe");
-    case BrowserSource::safari: return QStringLiteral("safari");
-    case BrowserSource::chrome: return QStringLiteral("globe.americas");
-    case BrowserSource::firefox: return QStringLiteral("flame");
-    case BrowserSource::arc: return QStringLiteral("circle.hexagongrid");
-    case BrowserSource::brave: return QStringLiteral("shield.lefthalf.filled");
-    case BrowserSource::edge: return QStringLiteral("e.circle");
+    case BrowserSource::all:
+      return QStringLiteral("globe");
+    case BrowserSource::safari:
+      return QStringLiteral("safari");
+    case BrowserSource::chrome:
+      return QStringLiteral("globe.americas");
+    case BrowserSource::firefox:
+      return QStringLiteral("flame");
+    case BrowserSource::arc:
+      return QStringLiteral("circle.hexagongrid");
+    case BrowserSource::brave:
+      return QStringLiteral("shield.lefthalf.filled");
+    case BrowserSource::edge:
+      return QStringLiteral("e.circle");
   }
   return QStringLiteral("globe");
 }
@@ -71,7 +86,9 @@ QString BrowserTrackingRowsModel::symbolName(BrowserSource source) {
 BrowserSettingsModel::Dependencies BrowserSettingsModel::liveDependencies() {
   Dependencies dependencies;
   // A fresh service of its own: the real browsers, also in the demo.
-  dependencies.availableBrowsers = [] { return web_history::SQLiteBrowsingHistoryService().availableBrowsers(); };
+  dependencies.availableBrowsers = [] {
+    return web_history::SQLiteBrowsingHistoryService().availableBrowsers();
+  };
   dependencies.archivePath = [] { return xdgDataHome() / "kelvra" / "web-history.db"; };
   dependencies.home = [] { return homeDirectory(); };
   return dependencies;
@@ -151,20 +168,24 @@ QString BrowserSettingsModel::countsLine() const {
   return QString::fromStdString(browserCountsLine(enabledCount(), installedCount()));
 }
 
-QString BrowserSettingsModel::statusValue() const { return QString::fromStdString(browserStatusValue(enabledCount())); }
+QString BrowserSettingsModel::statusValue() const {
+  return QString::fromStdString(browserStatusValue(enabledCount()));
+}
 
 QString BrowserSettingsModel::archiveLocationNote() const {
   if (!m_dependencies.archivePath) return {};
   const auto home = m_dependencies.home ? m_dependencies.home() : std::filesystem::path();
   return QStringLiteral("Stored only at ") +
-         QString::fromStdString(abbreviatedPath(m_dependencies.archivePath(), home)) + QStringLiteral(".");
+         QString::fromStdString(abbreviatedPath(m_dependencies.archivePath(), home)) +
+         QStringLiteral(".");
 }
 
 void BrowserSettingsModel::setBrowserEnabled(const QString& source, bool enabled) {
   const auto store = m_context ? m_context->environment().browserSettings : nullptr;
   if (!store) return;
   for (BrowserSource browser : kConcreteBrowsers) {
-    if (source == QLatin1String(web_history::caseName(browser).data())) store->setEnabled(browser, enabled);
+    if (source == QLatin1String(web_history::caseName(browser).data()))
+      store->setEnabled(browser, enabled);
   }
 }
 

@@ -1,9 +1,8 @@
 #include "settings/ui/browser_settings_model.h"
 
-#include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <atomic>
 #include <mutex>
 
@@ -36,7 +35,9 @@ struct InstalledScript {
       std::lock_guard lock(mutex);
       return answers[std::min<size_t>(size_t(call), answers.size() - 1)];
     };
-    dependencies.archivePath = [] { return std::filesystem::path("/home/a/.local/share/kelvra/web-history.db"); };
+    dependencies.archivePath = [] {
+      return std::filesystem::path("/home/a/.local/share/kelvra/web-history.db");
+    };
     dependencies.home = [] { return std::filesystem::path("/home/a"); };
     return dependencies;
   }
@@ -54,9 +55,10 @@ std::vector<Row> rowsOf(BrowserSettingsModel& model) {
   auto* list = model.rows();
   for (int i = 0; i < list->rowCount(); ++i) {
     const auto index = list->index(i);
-    rows.push_back({list->data(index, BrowserTrackingRowsModel::SourceRole).toString().toStdString(),
-                    list->data(index, BrowserTrackingRowsModel::InstalledRole).toBool(),
-                    list->data(index, BrowserTrackingRowsModel::EnabledRole).toBool()});
+    rows.push_back(
+        {list->data(index, BrowserTrackingRowsModel::SourceRole).toString().toStdString(),
+         list->data(index, BrowserTrackingRowsModel::InstalledRole).toBool(),
+         list->data(index, BrowserTrackingRowsModel::EnabledRole).toBool()});
   }
   return rows;
 }
@@ -71,7 +73,8 @@ TEST(BrowserSettingsModelTest, RowsAndCountsFollowInstallAndSwitches) {
   model.setContext(world.context.get());
   // Before the first answer: six cards, none installed.
   EXPECT_EQ(model.countsLine(), QStringLiteral("0 of 0 installed browsers enabled for tracking"));
-  EXPECT_EQ(model.archiveLocationNote(), QStringLiteral("Stored only at ~/.local/share/kelvra/web-history.db."));
+  EXPECT_EQ(model.archiveLocationNote(),
+            QStringLiteral("Stored only at ~/.local/share/kelvra/web-history.db."));
 
   model.refreshInstalledBrowsers();
   ASSERT_TRUE(waitUntil([&] { return model.installedCount() == 2; }));

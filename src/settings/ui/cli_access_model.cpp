@@ -1,11 +1,10 @@
 #include "settings/ui/cli_access_model.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <cstdlib>
 #include <exception>
 
@@ -15,7 +14,9 @@
 namespace kelvra::settings {
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString q(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 constexpr std::chrono::milliseconds kCopiedFor{1500};
 
@@ -35,7 +36,8 @@ CLIAccessModel::Dependencies CLIAccessModel::liveDependencies() {
   };
   dependencies.loginShell = []() -> std::string {
     if (const char* shell = std::getenv("SHELL"); shell && *shell) return shell;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_shell) return entry->pw_shell;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_shell)
+      return entry->pw_shell;
     return {};
   };
   return dependencies;
@@ -50,7 +52,9 @@ CLIAccessModel::CLIAccessModel(Dependencies dependencies, QObject* parent)
   }
 }
 
-void CLIAccessModel::setContext(ScreenContext* context) { m_context = context; }
+void CLIAccessModel::setContext(ScreenContext* context) {
+  m_context = context;
+}
 
 CLIIntegrationService CLIAccessModel::service() const {
   return CLIIntegrationService(m_dependencies.locations ? m_dependencies.locations()
@@ -64,43 +68,64 @@ void CLIAccessModel::refresh() {
   m_onPath = links.isInstallDirectoryOnPath();
   m_skills = links.bundledSkillsDirectory();
   m_linkPath = links.linkPath();
-  m_snippet = shellPathSnippet(m_dependencies.loginShell ? m_dependencies.loginShell() : std::string());
+  m_snippet =
+      shellPathSnippet(m_dependencies.loginShell ? m_dependencies.loginShell() : std::string());
   Q_EMIT statusChanged();
 }
 
 QString CLIAccessModel::status() const {
   switch (m_status.state) {
-    case CLIInstallState::installed: return QStringLiteral("installed");
-    case CLIInstallState::notInstalled: return QStringLiteral("notInstalled");
-    case CLIInstallState::missingBinary: return QStringLiteral("missingBinary");
-    case CLIInstallState::conflict: return QStringLiteral("conflict");
+    case CLIInstallState::installed:
+      return QStringLiteral("installed");
+    case CLIInstallState::notInstalled:
+      return QStringLiteral("notInstalled");
+    case CLIInstallState::missingBinary:
+      return QStringLiteral("missingBinary");
+    case CLIInstallState::conflict:
+      return QStringLiteral("conflict");
   }
   return {};
 }
 
-QString CLIAccessModel::statusText() const { return QString::fromStdString(cliStatusText(m_status)); }
-QString CLIAccessModel::statusSymbol() const { return q(cliStatusSymbol(m_status.state)); }
-QString CLIAccessModel::statusTint() const { return q(cliStatusTint(m_status.state)); }
-QString CLIAccessModel::statusCardDetail() const { return q(cliStatusCardDetail(m_status.state)); }
-QString CLIAccessModel::statusCardValue() const { return q(cliStatusCardValue(m_status.state)); }
+QString CLIAccessModel::statusText() const {
+  return QString::fromStdString(cliStatusText(m_status));
+}
+QString CLIAccessModel::statusSymbol() const {
+  return q(cliStatusSymbol(m_status.state));
+}
+QString CLIAccessModel::statusTint() const {
+  return q(cliStatusTint(m_status.state));
+}
+QString CLIAccessModel::statusCardDetail() const {
+  return q(cliStatusCardDetail(m_status.state));
+}
+QString CLIAccessModel::statusCardValue() const {
+  return q(cliStatusCardValue(m_status.state));
+}
 
 QString CLIAccessModel::installTitle() const {
-  return m_status.state == CLIInstallState::installed ? QStringLiteral("Repair") : QStringLiteral("Install");
+  return m_status.state == CLIInstallState::installed ? QStringLiteral("Repair")
+                                                      : QStringLiteral("Install");
 }
 
 QString CLIAccessModel::pathWarningDescription() const {
-  return m_snippet.needsNewLogin
-             ? QStringLiteral("If `kelvra` is not found in a terminal, add the install directory to your shell "
-                              "profile, then log in again:")
-             : QStringLiteral("If `kelvra` is not found in a terminal, add the install directory to your shell "
-                              "profile:");
+  return m_snippet.needsNewLogin ? QStringLiteral(
+                                       "If `kelvra` is not found in a terminal, add the install "
+                                       "directory to your shell "
+                                       "profile, then log in again:")
+                                 : QStringLiteral(
+                                       "If `kelvra` is not found in a terminal, add the install "
+                                       "directory to your shell "
+                                       "profile:");
 }
 
 QString CLIAccessModel::agentPrompt() const {
   return m_skills ? QString::fromStdString(agentSkillsPrompt(*m_skills)) : QString();
 }
 
-QString CLIAccessModel::tryItCommands() { return q(settings::tryItCommands()); }
+QString CLIAccessModel::tryItCommands() {
+  return q(settings::tryItCommands());
+}
 
 void CLIAccessModel::install() {
   try {
@@ -143,7 +168,9 @@ void CLIAccessModel::copy(const QString& text, bool CLIAccessModel::*flag) {
   });
 }
 
-void CLIAccessModel::copyShellLine() { copy(shellLine(), &CLIAccessModel::m_pathSnippetCopied); }
+void CLIAccessModel::copyShellLine() {
+  copy(shellLine(), &CLIAccessModel::m_pathSnippetCopied);
+}
 
 void CLIAccessModel::copySkillsPath() {
   if (m_skills) copy(skillsDirectory(), &CLIAccessModel::m_skillsPathCopied);
@@ -159,8 +186,8 @@ void CLIAccessModel::revealSkillsFolder() {
 
 QStringList CLIAccessModel::symbolNames() {
   QStringList names;
-  for (auto state : {CLIInstallState::installed, CLIInstallState::notInstalled, CLIInstallState::missingBinary,
-                     CLIInstallState::conflict}) {
+  for (auto state : {CLIInstallState::installed, CLIInstallState::notInstalled,
+                     CLIInstallState::missingBinary, CLIInstallState::conflict}) {
     names.append(q(cliStatusSymbol(state)));
   }
   return names;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
-
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -81,7 +81,9 @@ class CLIAccessModel : public QObject {
   bool installDirectoryOnPath() const { return m_onPath; }
   QString shellLine() const { return QString::fromStdString(m_snippet.command); }
   QString pathWarningDescription() const;
-  QString skillsDirectory() const { return m_skills ? QString::fromStdString(m_skills->string()) : QString(); }
+  QString skillsDirectory() const {
+    return m_skills ? QString::fromStdString(m_skills->string()) : QString();
+  }
   QString agentPrompt() const;
   static QString tryItCommands();
   bool pathSnippetCopied() const { return m_pathSnippetCopied; }

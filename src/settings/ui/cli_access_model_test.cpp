@@ -86,8 +86,9 @@ TEST(CLIAccessModelTest, ButtonsFollowTheStatus) {
   EXPECT_TRUE(model.installEnabled());
   EXPECT_FALSE(model.uninstallVisible());
   model.install();
-  EXPECT_EQ(model.statusMessage(), QStringLiteral("A different file already exists at ") + link +
-                                       QStringLiteral(". Remove it or choose a different install location."));
+  EXPECT_EQ(model.statusMessage(),
+            QStringLiteral("A different file already exists at ") + link +
+                QStringLiteral(". Remove it or choose a different install location."));
   EXPECT_EQ(kelvra::testing::readFile(cli.home / ".local" / "bin" / "kelvra"), "mine");
 
   cli.path = "/usr/bin:~/.local/bin";
@@ -118,7 +119,8 @@ TEST(CLIAccessModelTest, CopiedFlagsDropAfterTheirOwnDelay) {
   EXPECT_FALSE(model.pathSnippetCopied());
 
   model.copySkillsPrompt();
-  EXPECT_TRUE(world.clipboard->copies.back().contains(model.skillsDirectory() + QStringLiteral("\n\n")));
+  EXPECT_TRUE(
+      world.clipboard->copies.back().contains(model.skillsDirectory() + QStringLiteral("\n\n")));
   model.revealSkillsFolder();
   ASSERT_EQ(world.revealer->requests.size(), 1u);
   EXPECT_EQ(world.revealer->requests[0], QStringList{model.skillsDirectory()});

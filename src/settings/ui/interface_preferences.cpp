@@ -9,7 +9,9 @@
 namespace kelvra::settings {
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString q(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 struct KeyInfo {
   const char* key;
@@ -40,7 +42,8 @@ void InterfacePreferences::setContext(ScreenContext* context) {
   m_context = context;
   m_last.clear();
   if (!m_context) return;
-  for (const auto& info : watchedKeys()) m_last.insert(QString::fromLatin1(info.key), storedJson(info.key));
+  for (const auto& info : watchedKeys())
+    m_last.insert(QString::fromLatin1(info.key), storedJson(info.key));
   connect(m_context, &ScreenContext::preferenceChanged, this, &InterfacePreferences::keyChanged);
   for (const auto& info : watchedKeys()) Q_EMIT(this->*info.changed)();
 }
@@ -75,7 +78,8 @@ QString InterfacePreferences::selectedThemePreset() const {
 QVariantList InterfacePreferences::appNameDisplayOptions() {
   QVariantList options;
   for (auto mode : {AppNameDisplayMode::shortName, AppNameDisplayMode::full}) {
-    options.append(QVariantMap{{QStringLiteral("value"), q(rawValue(mode))}, {QStringLiteral("title"), q(title(mode))}});
+    options.append(QVariantMap{{QStringLiteral("value"), q(rawValue(mode))},
+                               {QStringLiteral("title"), q(title(mode))}});
   }
   return options;
 }
@@ -83,18 +87,20 @@ QVariantList InterfacePreferences::appNameDisplayOptions() {
 QVariantList InterfacePreferences::menuBarStyleOptions() {
   QVariantList options;
   for (auto style : allMenuBarStyles()) {
-    options.append(
-        QVariantMap{{QStringLiteral("value"), q(rawValue(style))}, {QStringLiteral("title"), q(title(style))}});
+    options.append(QVariantMap{{QStringLiteral("value"), q(rawValue(style))},
+                               {QStringLiteral("title"), q(title(style))}});
   }
   return options;
 }
 
 bool InterfacePreferences::insightTickerAutoScroll() const {
-  return m_context ? m_context->boolPreference(QStringLiteral("insightTickerAutoScroll"), true) : true;
+  return m_context ? m_context->boolPreference(QStringLiteral("insightTickerAutoScroll"), true)
+                   : true;
 }
 
 bool InterfacePreferences::insightTickerPauseOnHover() const {
-  return m_context ? m_context->boolPreference(QStringLiteral("insightTickerPauseOnHover"), true) : true;
+  return m_context ? m_context->boolPreference(QStringLiteral("insightTickerPauseOnHover"), true)
+                   : true;
 }
 
 QString InterfacePreferences::selectedVisibilityMode() const {
@@ -117,7 +123,9 @@ QVariantList InterfacePreferences::visibilityModes() {
   return modes;
 }
 
-bool InterfacePreferences::trayAvailable() const { return !m_isTrayAvailable || m_isTrayAvailable(); }
+bool InterfacePreferences::trayAvailable() const {
+  return !m_isTrayAvailable || m_isTrayAvailable();
+}
 
 QString InterfacePreferences::selectedRefreshInterval() const {
   return q(rawValue(dataSourceRefreshIntervalFromRawValue(dataSourceRefreshInterval().toStdString())
@@ -125,7 +133,8 @@ QString InterfacePreferences::selectedRefreshInterval() const {
 }
 
 QString InterfacePreferences::refreshCadenceTitle() const {
-  return QString::fromStdString(settings::refreshCadenceTitle(dataSourceRefreshInterval().toStdString()));
+  return QString::fromStdString(
+      settings::refreshCadenceTitle(dataSourceRefreshInterval().toStdString()));
 }
 
 QVariantList InterfacePreferences::refreshCadences() {
@@ -146,13 +155,15 @@ QStringList InterfacePreferences::symbolNames() {
 }
 
 bool InterfacePreferences::paddoxTelemetryEnabled() const {
-  return m_context ? m_context->boolPreference(QStringLiteral("PaddoxTelemetryEnabled"), false) : false;
+  return m_context ? m_context->boolPreference(QStringLiteral("PaddoxTelemetryEnabled"), false)
+                   : false;
 }
 
 void InterfacePreferences::selectThemePreset(const QString& preset) {
   // Always a current identifier, never an older one.
   const auto resolved = kit::resolveThemePreset(preset.toStdString());
-  if (m_context) m_context->setStringPreference(QStringLiteral("uiThemePreset"), q(kit::rawValue(resolved)));
+  if (m_context)
+    m_context->setStringPreference(QStringLiteral("uiThemePreset"), q(kit::rawValue(resolved)));
 }
 
 void InterfacePreferences::setAppNameDisplayMode(const QString& mode) {
@@ -176,7 +187,8 @@ void InterfacePreferences::selectVisibilityMode(const QString& mode) {
 }
 
 void InterfacePreferences::selectRefreshInterval(const QString& interval) {
-  if (m_context) m_context->setStringPreference(QStringLiteral("dataSourceRefreshInterval"), interval);
+  if (m_context)
+    m_context->setStringPreference(QStringLiteral("dataSourceRefreshInterval"), interval);
 }
 
 void InterfacePreferences::resetToDefaults() {
@@ -185,7 +197,8 @@ void InterfacePreferences::resetToDefaults() {
   m_context->setStringPreference(QStringLiteral("appNameDisplayMode"), QStringLiteral("short"));
   m_context->setBoolPreference(QStringLiteral("insightTickerAutoScroll"), true);
   m_context->setBoolPreference(QStringLiteral("insightTickerPauseOnHover"), true);
-  m_context->setStringPreference(QStringLiteral("appVisibilityMode"), QStringLiteral("dockAndMenuBar"));
+  m_context->setStringPreference(QStringLiteral("appVisibilityMode"),
+                                 QStringLiteral("dockAndMenuBar"));
   m_context->setStringPreference(QStringLiteral("menuBarStyle"), QStringLiteral("clockAndTime"));
   m_context->setStringPreference(QStringLiteral("dataSourceRefreshInterval"), QStringLiteral("5m"));
 }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
-#include <QHash>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
-
 #include <functional>
 
 #include "ui/screen/screen_context.h"
@@ -32,43 +32,57 @@ class InterfacePreferences : public QObject {
   Q_PROPERTY(QVariantList appNameDisplayOptions READ appNameDisplayOptions CONSTANT)
   Q_PROPERTY(QString menuBarStyle READ menuBarStyle NOTIFY menuBarStyleChanged)
   Q_PROPERTY(QVariantList menuBarStyleOptions READ menuBarStyleOptions CONSTANT)
-  Q_PROPERTY(bool insightTickerAutoScroll READ insightTickerAutoScroll NOTIFY insightTickerAutoScrollChanged)
-  Q_PROPERTY(bool insightTickerPauseOnHover READ insightTickerPauseOnHover NOTIFY insightTickerPauseOnHoverChanged)
+  Q_PROPERTY(bool insightTickerAutoScroll READ insightTickerAutoScroll NOTIFY
+                 insightTickerAutoScrollChanged)
+  Q_PROPERTY(bool insightTickerPauseOnHover READ insightTickerPauseOnHover NOTIFY
+                 insightTickerPauseOnHoverChanged)
   Q_PROPERTY(QString visibilityMode READ visibilityMode NOTIFY visibilityModeChanged)
   // The mode with the check mark: the stored one, or the default.
-  Q_PROPERTY(QString selectedVisibilityMode READ selectedVisibilityMode NOTIFY visibilityModeChanged)
+  Q_PROPERTY(
+      QString selectedVisibilityMode READ selectedVisibilityMode NOTIFY visibilityModeChanged)
   // Tray label picker: disabled for the modes without a tray icon.
   Q_PROPERTY(bool menuBarStyleEnabled READ menuBarStyleEnabled NOTIFY visibilityModeChanged)
   // [{mode, title, description}] in order.
   Q_PROPERTY(QVariantList visibilityModes READ visibilityModes CONSTANT)
   Q_PROPERTY(bool trayAvailable READ trayAvailable CONSTANT)
-  Q_PROPERTY(QString dataSourceRefreshInterval READ dataSourceRefreshInterval NOTIFY dataSourceRefreshIntervalChanged)
-  Q_PROPERTY(QString selectedRefreshInterval READ selectedRefreshInterval NOTIFY dataSourceRefreshIntervalChanged)
+  Q_PROPERTY(QString dataSourceRefreshInterval READ dataSourceRefreshInterval NOTIFY
+                 dataSourceRefreshIntervalChanged)
+  Q_PROPERTY(QString selectedRefreshInterval READ selectedRefreshInterval NOTIFY
+                 dataSourceRefreshIntervalChanged)
   // "5 min": the selected cadence's title.
-  Q_PROPERTY(QString refreshCadenceTitle READ refreshCadenceTitle NOTIFY dataSourceRefreshIntervalChanged)
+  Q_PROPERTY(
+      QString refreshCadenceTitle READ refreshCadenceTitle NOTIFY dataSourceRefreshIntervalChanged)
   // [{value, title, symbol, description}] in order.
   Q_PROPERTY(QVariantList refreshCadences READ refreshCadences CONSTANT)
-  Q_PROPERTY(bool paddoxTelemetryEnabled READ paddoxTelemetryEnabled NOTIFY paddoxTelemetryEnabledChanged)
+  Q_PROPERTY(
+      bool paddoxTelemetryEnabled READ paddoxTelemetryEnabled NOTIFY paddoxTelemetryEnabledChanged)
 
  public:
-  explicit InterfacePreferences(std::function<bool()> isTrayAvailable = {}, QObject* parent = nullptr);
+  explicit InterfacePreferences(std::function<bool()> isTrayAvailable = {},
+                                QObject* parent = nullptr);
 
   void setContext(ScreenContext* context);
 
   QString themePreset() const { return stored("uiThemePreset", QStringLiteral("kelvra")); }
   QString selectedThemePreset() const;
-  QString appNameDisplayMode() const { return stored("appNameDisplayMode", QStringLiteral("short")); }
+  QString appNameDisplayMode() const {
+    return stored("appNameDisplayMode", QStringLiteral("short"));
+  }
   static QVariantList appNameDisplayOptions();
   QString menuBarStyle() const { return stored("menuBarStyle", QStringLiteral("clockAndTime")); }
   static QVariantList menuBarStyleOptions();
   bool insightTickerAutoScroll() const;
   bool insightTickerPauseOnHover() const;
-  QString visibilityMode() const { return stored("appVisibilityMode", QStringLiteral("dockAndMenuBar")); }
+  QString visibilityMode() const {
+    return stored("appVisibilityMode", QStringLiteral("dockAndMenuBar"));
+  }
   QString selectedVisibilityMode() const;
   bool menuBarStyleEnabled() const;
   static QVariantList visibilityModes();
   bool trayAvailable() const;
-  QString dataSourceRefreshInterval() const { return stored("dataSourceRefreshInterval", QStringLiteral("5m")); }
+  QString dataSourceRefreshInterval() const {
+    return stored("dataSourceRefreshInterval", QStringLiteral("5m"));
+  }
   QString selectedRefreshInterval() const;
   QString refreshCadenceTitle() const;
   static QVariantList refreshCadences();

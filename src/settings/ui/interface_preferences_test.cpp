@@ -1,8 +1,8 @@
 #include "settings/ui/interface_preferences.h"
 
-#include <QSignalSpy>
-
 #include <gtest/gtest.h>
+
+#include <QSignalSpy>
 
 #include "settings/ui/settings_ui_test_support.h"
 

@@ -12,7 +12,9 @@
 namespace kelvra::settings {
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString q(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 }  // namespace
 
@@ -30,7 +32,8 @@ SettingsScaffoldModel::Dependencies SettingsScaffoldModel::liveDependencies() {
   return dependencies;
 }
 
-SettingsScaffoldModel::SettingsScaffoldModel(QObject* parent) : SettingsScaffoldModel(liveDependencies(), parent) {}
+SettingsScaffoldModel::SettingsScaffoldModel(QObject* parent)
+    : SettingsScaffoldModel(liveDependencies(), parent) {}
 
 SettingsScaffoldModel::SettingsScaffoldModel(Dependencies dependencies, QObject* parent)
     : QObject(parent),
@@ -64,7 +67,8 @@ void SettingsScaffoldModel::setContext(ScreenContext* context) {
       Q_EMIT activePaneChanged();
     });
     // A screenshot asks for a pane: "settings:cliAccess".
-    if (auto pane = settingsPaneFromRawValue(m_context->initialPage().toStdString())) m_selected = *pane;
+    if (auto pane = settingsPaneFromRawValue(m_context->initialPage().toStdString()))
+      m_selected = *pane;
   }
   Q_EMIT contextChanged();
   Q_EMIT environmentChanged();
@@ -82,16 +86,18 @@ void SettingsScaffoldModel::setSearchText(const QString& text) {
 
 QVariantList SettingsScaffoldModel::sections() const {
   QVariantList sections;
-  for (const auto& section : filteredPaneSections(m_searchText.toStdString(), enablePaddoxIntegration())) {
+  for (const auto& section :
+       filteredPaneSections(m_searchText.toStdString(), enablePaddoxIntegration())) {
     QVariantList panes;
     for (SettingsPane pane : section.panes) {
       panes.append(QVariantMap{{QStringLiteral("pane"), q(rawValue(pane))},
                                {QStringLiteral("title"), q(title(pane))},
                                {QStringLiteral("symbol"), q(systemImage(pane))}});
     }
-    sections.append(QVariantMap{{QStringLiteral("group"), q(rawValue(section.group))},
-                                {QStringLiteral("caption"), QString::fromStdString(caption(section.group))},
-                                {QStringLiteral("panes"), panes}});
+    sections.append(
+        QVariantMap{{QStringLiteral("group"), q(rawValue(section.group))},
+                    {QStringLiteral("caption"), QString::fromStdString(caption(section.group))},
+                    {QStringLiteral("panes"), panes}});
   }
   return sections;
 }
@@ -100,15 +106,29 @@ SettingsPane SettingsScaffoldModel::active() const {
   return activeSettingsPane(m_selected, enablePaddoxIntegration());
 }
 
-QString SettingsScaffoldModel::selectedPane() const { return q(rawValue(m_selected)); }
-QString SettingsScaffoldModel::activePane() const { return q(rawValue(active())); }
-QString SettingsScaffoldModel::activeTitle() const { return q(title(active())); }
-QString SettingsScaffoldModel::activeSubtitle() const { return q(subtitle(active())); }
-QString SettingsScaffoldModel::activeSymbol() const { return q(systemImage(active())); }
+QString SettingsScaffoldModel::selectedPane() const {
+  return q(rawValue(m_selected));
+}
+QString SettingsScaffoldModel::activePane() const {
+  return q(rawValue(active()));
+}
+QString SettingsScaffoldModel::activeTitle() const {
+  return q(title(active()));
+}
+QString SettingsScaffoldModel::activeSubtitle() const {
+  return q(subtitle(active()));
+}
+QString SettingsScaffoldModel::activeSymbol() const {
+  return q(systemImage(active()));
+}
 
-bool SettingsScaffoldModel::isDemo() const { return m_context && m_context->isDemo(); }
+bool SettingsScaffoldModel::isDemo() const {
+  return m_context && m_context->isDemo();
+}
 
-bool SettingsScaffoldModel::showsDemoNotice() const { return settings::showsDemoNotice(isDemo(), active()); }
+bool SettingsScaffoldModel::showsDemoNotice() const {
+  return settings::showsDemoNotice(isDemo(), active());
+}
 
 QString SettingsScaffoldModel::demoModeNotice() const {
   return QString::fromStdString(settings::demoModeNotice(enablePaddoxIntegration()));
@@ -119,7 +139,8 @@ bool SettingsScaffoldModel::enablePaddoxIntegration() const {
 }
 
 QString SettingsScaffoldModel::versionLine() const {
-  return QString::fromStdString(settings::versionLine(m_dependencies.version, m_dependencies.buildNumber));
+  return QString::fromStdString(
+      settings::versionLine(m_dependencies.version, m_dependencies.buildNumber));
 }
 
 void SettingsScaffoldModel::appeared() {
@@ -142,7 +163,9 @@ void SettingsScaffoldModel::selectPane(const QString& pane) {
   if (active() != before) Q_EMIT activePaneChanged();
 }
 
-void SettingsScaffoldModel::resetToDefaults() { m_interface.resetToDefaults(); }
+void SettingsScaffoldModel::resetToDefaults() {
+  m_interface.resetToDefaults();
+}
 
 void SettingsScaffoldModel::deleteWebHistoryArchive() {
   if (m_isDeleting || !m_deletion || !m_dependencies.clearArchive) return;
@@ -158,8 +181,10 @@ void SettingsScaffoldModel::deleteWebHistoryArchive() {
         if (result.ok()) {
           m_archiveStatus = QStringLiteral("Archive deleted.");
         } else {
-          logLine("WebHistoryArchive", "Delete failed: " + result.errorMessage(), LogLevel::Warning);
-          m_archiveStatus = QStringLiteral("Delete failed: ") + QString::fromStdString(result.errorMessage());
+          logLine("WebHistoryArchive", "Delete failed: " + result.errorMessage(),
+                  LogLevel::Warning);
+          m_archiveStatus =
+              QStringLiteral("Delete failed: ") + QString::fromStdString(result.errorMessage());
         }
         m_isDeleting = false;
         Q_EMIT deletionChanged();
@@ -167,8 +192,9 @@ void SettingsScaffoldModel::deleteWebHistoryArchive() {
 }
 
 void SettingsScaffoldModel::restartApplication() {
-  const std::string refusal = m_dependencies.requestRestart ? m_dependencies.requestRestart()
-                                                            : std::string("kelvra could not be restarted.");
+  const std::string refusal = m_dependencies.requestRestart
+                                  ? m_dependencies.requestRestart()
+                                  : std::string("kelvra could not be restarted.");
   if (!refusal.empty()) {
     logLine("Settings", refusal, LogLevel::Error);
     m_restartError = QString::fromStdString(refusal);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
-
 #include <functional>
 #include <memory>
 
@@ -42,10 +42,12 @@ class SettingsScaffoldModel : public QObject {
   Q_PROPERTY(QString demoModeNotice READ demoModeNotice CONSTANT)
   Q_PROPERTY(bool enablePaddoxIntegration READ enablePaddoxIntegration NOTIFY environmentChanged)
   Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
-  Q_PROPERTY(bool isDeletingWebHistoryArchive READ isDeletingWebHistoryArchive NOTIFY deletionChanged)
+  Q_PROPERTY(
+      bool isDeletingWebHistoryArchive READ isDeletingWebHistoryArchive NOTIFY deletionChanged)
   Q_PROPERTY(QString webHistoryArchiveStatus READ webHistoryArchiveStatus NOTIFY deletionChanged)
   Q_PROPERTY(QString restartError READ restartError NOTIFY restartErrorChanged)
-  Q_PROPERTY(kelvra::settings::InterfacePreferences* interfacePreferences READ interfacePreferences CONSTANT)
+  Q_PROPERTY(kelvra::settings::InterfacePreferences* interfacePreferences READ interfacePreferences
+                 CONSTANT)
   Q_PROPERTY(kelvra::settings::CLIAccessModel* cliAccess READ cliAccess CONSTANT)
   Q_PROPERTY(kelvra::settings::BrowserSettingsModel* browsers READ browsers CONSTANT)
   Q_PROPERTY(kelvra::settings::SupportModel* support READ support CONSTANT)

@@ -1,10 +1,9 @@
 #include "settings/ui/settings_scaffold_model.h"
 
-#include <QSignalSpy>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <atomic>
 #include <stdexcept>
 
@@ -20,7 +19,9 @@ using testing::waitUntil;
 // The live pieces swapped for ones that touch nothing of the machine.
 SettingsScaffoldModel::Dependencies quietDependencies() {
   SettingsScaffoldModel::Dependencies dependencies;
-  dependencies.browsers.availableBrowsers = [] { return std::vector<web_history::BrowserSource>{}; };
+  dependencies.browsers.availableBrowsers = [] {
+    return std::vector<web_history::BrowserSource>{};
+  };
   dependencies.isTrayAvailable = [] { return true; };
   dependencies.version = "0.1.0";
   return dependencies;
@@ -49,13 +50,15 @@ TEST(SettingsScaffoldModelTest, ResetWritesTheSevenInterfaceKeysInOrder) {
     model.setSearchText(QStringLiteral("web"));
 
     std::vector<std::string> written;
-    const auto observer = world.preferences->addObserver([&](const std::string& key) { written.push_back(key); });
+    const auto observer =
+        world.preferences->addObserver([&](const std::string& key) { written.push_back(key); });
     model.resetToDefaults();
     world.preferences->removeObserver(observer);
 
-    EXPECT_EQ(written, (std::vector<std::string>{"uiThemePreset", "appNameDisplayMode", "insightTickerAutoScroll",
-                                                 "insightTickerPauseOnHover", "appVisibilityMode", "menuBarStyle",
-                                                 "dataSourceRefreshInterval"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"uiThemePreset", "appNameDisplayMode",
+                                                 "insightTickerAutoScroll",
+                                                 "insightTickerPauseOnHover", "appVisibilityMode",
+                                                 "menuBarStyle", "dataSourceRefreshInterval"}));
     EXPECT_EQ(world.preferences->stringValue("appVisibilityMode"), "dockAndMenuBar");
     EXPECT_EQ(world.preferences->stringValue("dataSourceRefreshInterval"), "5m");
     EXPECT_EQ(world.preferences->boolValue("insightTickerPauseOnHover"), true);
@@ -92,7 +95,8 @@ TEST(SettingsScaffoldModelTest, DemoNoticeOnEveryPaneButAppearance) {
   for (SettingsPane pane : allSettingsPanes()) {
     model.selectPane(QString::fromUtf8(rawValue(pane).data()));
     // The telemetry pane reads as Appearance without its integration.
-    const bool appearance = pane == SettingsPane::appearance || pane == SettingsPane::paddoxTelemetry;
+    const bool appearance =
+        pane == SettingsPane::appearance || pane == SettingsPane::paddoxTelemetry;
     EXPECT_EQ(model.showsDemoNotice(), !appearance) << rawValue(pane);
   }
   world.mode = AppMode::live;
@@ -133,7 +137,8 @@ TEST(SettingsScaffoldModelTest, DeletionReportsEitherOutcomeAndClearsTheBusyFlag
     *release = true;
     ASSERT_TRUE(waitUntil([&] { return !model.isDeletingWebHistoryArchive(); }));
     EXPECT_EQ(model.webHistoryArchiveStatus(),
-              fails ? QStringLiteral("Delete failed: disk is read-only") : QStringLiteral("Archive deleted."));
+              fails ? QStringLiteral("Delete failed: disk is read-only")
+                    : QStringLiteral("Archive deleted."));
   }
 }
 
@@ -155,7 +160,8 @@ TEST(SettingsScaffoldModelTest, RestartQuitsOnlyWhenTheBinaryCanRun) {
 }
 
 TEST(SettingsScaffoldModelTest, EverySymbolNameIsInTheKitSet) {
-  EXPECT_THAT(kit::SymbolIcon::missingSymbols(SettingsScaffoldModel::symbolNames()), ::testing::IsEmpty());
+  EXPECT_THAT(kit::SymbolIcon::missingSymbols(SettingsScaffoldModel::symbolNames()),
+              ::testing::IsEmpty());
 }
 
 }  // namespace

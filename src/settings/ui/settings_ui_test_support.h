@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +21,8 @@ namespace kelvra::settings::testing {
 // persistence writes recorded in place of the archive's start and stop.
 class FakeBrowserStore final : public web_history::BrowserSettingsStoring {
  public:
-  explicit FakeBrowserStore(std::shared_ptr<PreferencesStore> preferences) : m_preferences(std::move(preferences)) {}
+  explicit FakeBrowserStore(std::shared_ptr<PreferencesStore> preferences)
+      : m_preferences(std::move(preferences)) {}
 
   std::vector<std::string> effects;
 
@@ -31,7 +31,8 @@ class FakeBrowserStore final : public web_history::BrowserSettingsStoring {
   }
   void setEnabled(web_history::BrowserSource browser, bool enabled) override {
     if (browser == web_history::BrowserSource::all) return;
-    m_preferences->setBool("browser." + std::string(web_history::caseName(browser)) + ".enabled", enabled);
+    m_preferences->setBool("browser." + std::string(web_history::caseName(browser)) + ".enabled",
+                           enabled);
   }
   bool webHistoryPersistenceEnabled() const override {
     return web_history::BrowserSettings(m_preferences).persistenceEnabled();
@@ -49,10 +50,12 @@ class FakeBrowserStore final : public web_history::BrowserSettingsStoring {
 // A screen context over in-memory preferences and the desktop fakes, in the
 // live environment unless told otherwise.
 struct TestWorld {
-  std::shared_ptr<InMemoryPreferencesStore> preferences = std::make_shared<InMemoryPreferencesStore>();
+  std::shared_ptr<InMemoryPreferencesStore> preferences =
+      std::make_shared<InMemoryPreferencesStore>();
   std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
   std::shared_ptr<platform::FakeUrlOpener> urlOpener = std::make_shared<platform::FakeUrlOpener>();
-  std::shared_ptr<platform::FakeFileRevealer> revealer = std::make_shared<platform::FakeFileRevealer>();
+  std::shared_ptr<platform::FakeFileRevealer> revealer =
+      std::make_shared<platform::FakeFileRevealer>();
   std::shared_ptr<FakeBrowserStore> browserStore = std::make_shared<FakeBrowserStore>(preferences);
   AppMode mode = AppMode::live;
   bool paddox = false;

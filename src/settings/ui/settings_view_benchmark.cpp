@@ -2,15 +2,14 @@
 // frame: the view and its model built over in-memory preferences, laid out
 // and rendered offscreen, then destroyed, as a visit to Settings does. The
 // first visit of a process also loads the module's types ("cold").
+#include <QtQml/qqmlextensionplugin.h>
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
-
-#include <benchmark/benchmark.h>
-
 #include <memory>
 
 #include "settings/ui/settings_ui_test_support.h"
@@ -30,7 +29,8 @@ struct Stage {
   Stage() {
     engine.addImportPath(QStringLiteral("qrc:/"));
     window.resize(1360, 860);
-    component = std::make_unique<QQmlComponent>(&engine, QUrl(QStringLiteral("qrc:/Kelvra/Settings/SettingsScaffoldView.qml")));
+    component = std::make_unique<QQmlComponent>(
+        &engine, QUrl(QStringLiteral("qrc:/Kelvra/Settings/SettingsScaffoldView.qml")));
   }
 
   // One visit: build, lay out, render the first frame, tear down.

@@ -45,30 +45,36 @@ QString SupportModel::noContactText() const {
 QString SupportModel::footerText() const {
   if (!showsEmailSupport()) return {};
   return QStringLiteral("Email goes to ") + QString::fromStdString(m_dependencies.supportEmail) +
-         QStringLiteral(". Diagnostics are inserted into the draft so you can review or remove anything before "
-                        "sending.");
+         QStringLiteral(
+             ". Diagnostics are inserted into the draft so you can review or remove anything "
+             "before "
+             "sending.");
 }
 
 std::string SupportModel::body() const {
-  return supportDiagnosticsBody(m_dependencies.diagnostics ? m_dependencies.diagnostics() : SupportDiagnostics{});
+  return supportDiagnosticsBody(m_dependencies.diagnostics ? m_dependencies.diagnostics()
+                                                           : SupportDiagnostics{});
 }
 
 QUrl SupportModel::supportEmailUrl() const {
-  return QUrl::fromEncoded(
-      QByteArray::fromStdString(settings::supportEmailUrl(m_dependencies.supportEmail, kSupportEmailSubject, body())),
-      QUrl::StrictMode);
+  return QUrl::fromEncoded(QByteArray::fromStdString(settings::supportEmailUrl(
+                               m_dependencies.supportEmail, kSupportEmailSubject, body())),
+                           QUrl::StrictMode);
 }
 
 QString SupportModel::draftText() const {
   QString text;
-  if (showsEmailSupport()) text += QStringLiteral("To: ") + QString::fromStdString(m_dependencies.supportEmail) + u'\n';
-  text += QStringLiteral("Subject: ") + QString::fromUtf8(kSupportEmailSubject) + QStringLiteral("\n\n");
+  if (showsEmailSupport())
+    text += QStringLiteral("To: ") + QString::fromStdString(m_dependencies.supportEmail) + u'\n';
+  text += QStringLiteral("Subject: ") + QString::fromUtf8(kSupportEmailSubject) +
+          QStringLiteral("\n\n");
   return text + QString::fromStdString(body());
 }
 
 void SupportModel::openCommunityInvite() {
   if (!showsCommunityInvite() || !m_context || !m_context->urlOpener()) return;
-  const auto result = m_context->urlOpener()->open(QUrl(QString::fromStdString(m_dependencies.communityInviteUrl)));
+  const auto result =
+      m_context->urlOpener()->open(QUrl(QString::fromStdString(m_dependencies.communityInviteUrl)));
   setResultText(platform::urlOpenResultText(result));
 }
 
@@ -81,10 +87,12 @@ void SupportModel::openSupportEmail() {
     setResultText({});
     return;
   }
-  logLine("Support", "The e-mail draft did not open; copied it to the clipboard", LogLevel::Warning);
+  logLine("Support", "The e-mail draft did not open; copied it to the clipboard",
+          LogLevel::Warning);
   m_context->copyToClipboard(draftText());
-  setResultText(QStringLiteral("No mail program opened the draft, so it is on the clipboard: address, subject and "
-                               "diagnostics."));
+  setResultText(QStringLiteral(
+      "No mail program opened the draft, so it is on the clipboard: address, subject and "
+      "diagnostics."));
 }
 
 void SupportModel::copyDiagnostics() {

@@ -1,8 +1,8 @@
 #include "settings/ui/support_model.h"
 
-#include <QUrlQuery>
-
 #include <gtest/gtest.h>
+
+#include <QUrlQuery>
 
 #include "settings/ui/settings_ui_test_support.h"
 
@@ -11,7 +11,8 @@ namespace {
 
 using testing::TestWorld;
 
-SupportModel::Dependencies dependencies(std::string invite, std::string email, std::string deviceName) {
+SupportModel::Dependencies dependencies(std::string invite, std::string email,
+                                        std::string deviceName) {
   SupportModel::Dependencies dependencies;
   dependencies.communityInviteUrl = std::move(invite);
   dependencies.supportEmail = std::move(email);
@@ -31,7 +32,8 @@ SupportModel::Dependencies dependencies(std::string invite, std::string email, s
 TEST(SupportModelTest, TheDraftReachesTheMailProgramByteForByte) {
   TestWorld world;
   const std::string name = "Zoë's desk & lab = #1 + \"two\"\nsecond line";
-  SupportModel model(dependencies("https://chat.example.org/invite/abc", "help+kelvra@example.org", name));
+  SupportModel model(
+      dependencies("https://chat.example.org/invite/abc", "help+kelvra@example.org", name));
   model.setContext(world.context.get());
   model.openSupportEmail();
   ASSERT_EQ(world.urlOpener->opened.size(), 1u);
@@ -39,12 +41,14 @@ TEST(SupportModelTest, TheDraftReachesTheMailProgramByteForByte) {
   EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
   EXPECT_EQ(url.path(QUrl::FullyDecoded), QStringLiteral("help+kelvra@example.org"));
   const QUrlQuery query(url);
-  EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("kelvra support request"));
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+            QStringLiteral("kelvra support request"));
   const QString body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
   const std::string expected =
       "Hi,\n\nI need help with kelvra.\n\nDescribe the issue:\n\n\n---\nSupport metadata\n"
       "App: kelvra 0.1.0 (Build Unknown)\nApp ID: kelvra\nOS: Debian GNU/Linux 12 (bookworm)\n"
-      "Device name: " + name + "\nDevice model: X1\nArchitecture: x86_64\nLocale: de_DE";
+      "Device name: " +
+      name + "\nDevice model: X1\nArchitecture: x86_64\nLocale: de_DE";
   EXPECT_EQ(body.toStdString(), expected);
   EXPECT_EQ(query.queryItems().size(), 2);  // "&" and "=" in values split nothing
   EXPECT_TRUE(model.resultText().isEmpty());
@@ -80,7 +84,8 @@ TEST(SupportModelTest, TilesFollowTheBuildSettings) {
   EXPECT_TRUE(world.urlOpener->requests.empty());
 
   // Only an https invitation is offered.
-  EXPECT_FALSE(SupportModel(dependencies("http://chat.example.org/x", {}, "")).showsCommunityInvite());
+  EXPECT_FALSE(
+      SupportModel(dependencies("http://chat.example.org/x", {}, "")).showsCommunityInvite());
   EXPECT_FALSE(SupportModel(dependencies("javascript:alert(1)", {}, "")).showsCommunityInvite());
   SupportModel invite(dependencies("https://chat.example.org/x", {}, ""));
   EXPECT_TRUE(invite.showsCommunityInvite());

@@ -1,7 +1,8 @@
-#include <QCoreApplication>
-#include <QObject>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <QCoreApplication>
+#include <QObject>
 
 #include "settings/ui/settings_ui_test_support.h"
 
@@ -31,8 +32,9 @@ class SettingsTestWorld : public QObject {
 };
 
 void registerTestWorld() {
-  qmlRegisterSingletonType<SettingsTestWorld>("Kelvra.SettingsTest", 1, 0, "SettingsTestWorld",
-                                              [](QQmlEngine*, QJSEngine*) -> QObject* { return new SettingsTestWorld; });
+  qmlRegisterSingletonType<SettingsTestWorld>(
+      "Kelvra.SettingsTest", 1, 0, "SettingsTestWorld",
+      [](QQmlEngine*, QJSEngine*) -> QObject* { return new SettingsTestWorld; });
 }
 
 }  // namespace
