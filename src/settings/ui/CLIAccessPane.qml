@@ -218,7 +218,7 @@ ColumnLayout {
                     readOnly: true
                     selectByMouse: true
                     textFormat: TextEdit.PlainText
-                    wrapMode: TextEdit.WrapAnywhere
+                    wrapMode: TextEdit.Wrap
                     font.family: ThemeFont.monospaceFamily
                     font.pixelSize: 10
                     color: Theme.textSecondary

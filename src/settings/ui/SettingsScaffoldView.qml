@@ -20,14 +20,19 @@ Item {
     readonly property var externalPanes: ({
     })
 
-    // Scrolls the sidebar so the selected row shows (a pane opened from a
-    // status row or by a screenshot may sit below the fold).
-    function revealRow(row) {
-        const top = row.mapToItem(sectionColumn, 0, 0).y
+    // The sidebar keeps the selected row in view (a pane opened from a status
+    // row or by a screenshot may sit below the fold).
+    property Item selectedRow: null
+
+    function revealSelectedRow() {
+        if (!selectedRow || paneList.height <= 0)
+            return
+        const top = selectedRow.mapToItem(sectionColumn, 0, 0).y
+        const bottom = top + selectedRow.height + 16
         if (top < paneList.contentY)
             paneList.contentY = top
-        else if (top + row.height > paneList.contentY + paneList.height)
-            paneList.contentY = Math.min(top + row.height + 16 - paneList.height,
+        else if (bottom > paneList.contentY + paneList.height)
+            paneList.contentY = Math.min(bottom - paneList.height,
                                          Math.max(0, paneList.contentHeight - paneList.height))
     }
 
@@ -42,6 +47,8 @@ Item {
         id: scaffoldModel
         context: root.context
     }
+
+    onSelectedRowChanged: Qt.callLater(root.revealSelectedRow)
 
     Component.onCompleted: scaffoldModel.appeared()
 
@@ -100,6 +107,8 @@ Item {
                     contentHeight: sectionColumn.implicitHeight + 16
                     boundsBehavior: Flickable.StopAtBounds
                     clip: true
+                    onHeightChanged: Qt.callLater(root.revealSelectedRow)
+                    onContentHeightChanged: Qt.callLater(root.revealSelectedRow)
 
                     Column {
                         id: sectionColumn
@@ -138,8 +147,8 @@ Item {
                                             symbolName: modelData.symbol
                                             selected: scaffoldModel.selectedPane === modelData.pane
                                             onClicked: scaffoldModel.selectPane(modelData.pane)
-                                            onSelectedChanged: if (selected) Qt.callLater(root.revealRow, this)
-                                            Component.onCompleted: if (selected) Qt.callLater(root.revealRow, this)
+                                            onSelectedChanged: if (selected) root.selectedRow = this
+                                            Component.onCompleted: if (selected) root.selectedRow = this
                                         }
                                     }
                                 }
