@@ -10,9 +10,11 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <cstring>
 #include <memory>
 
 #include "app/app_environment.h"
+#include "app/browser_settings_store.h"
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
 #include "app/live_services.h"
@@ -49,6 +51,7 @@
 #include "store/local_calendar.h"
 #include "store/sqlite_screen_time_data_service.h"
 #include "platform/app_registry/linux/desktop_entry_registry.h"
+#include "settings/application_restart.h"
 #include "ui/kit/icons/app_icon_provider.h"
 #include "ui/kit/theme/theme.h"
 #include "ui/screen/screen_context.h"
@@ -185,7 +188,7 @@ void raise(QQuickWindow* window) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+static int runApplication(int argc, char* argv[]) {
   QmlMessageGuard messages;
   // Charts in QML need a widgets application.
   QApplication app(argc, argv);
@@ -235,6 +238,10 @@ int main(int argc, char* argv[]) {
 
   const Clock& clock = Clock::system();
   const LocalCalendar calendar;
+  // One store of the browser switches for the process; only the live
+  // application starts or stops the archive when persistence changes.
+  auto browserSettings = std::make_shared<BrowserSettingsStore>(
+      preferences, interactive ? BrowserSettingsStore::liveEffects() : BrowserSettingsStore::Effects{});
 
   // The composition root: the live and the demo environment, built once.
   SQLiteScreenTimeDataService::Dependencies liveDependencies;
@@ -292,6 +299,9 @@ int main(int argc, char* argv[]) {
   AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, std::make_shared<DemoBlockingRuleStore>(clock.now()),
                             coordinatorFor(demoData.get(), demoBrowsing.get()),
                             std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};
+  // One browser-settings store for the process, shared by both environments.
+  live.browserSettings = browserSettings;
+  demo.browserSettings = browserSettings;
 
   // Coding telemetry: the events file and paddox-telemetry.db in live runs
   // (the self-test reads nothing), fixed samples in the demo. The
@@ -349,6 +359,7 @@ int main(int argc, char* argv[]) {
       });
   kelvra.setMenuBar(&menuBar);
   kelvra.setIconProvider(&iconProvider);
+  kelvra.setBrowserSettings(browserSettings.get());
 
   // What every screen reaches: the environment on show, the filter,
   // navigation, preferences, app names and icons.
@@ -430,9 +441,11 @@ int main(int argc, char* argv[]) {
   QObject::connect(&tray, &TrayController::showMainWindowRequested, &app, [&] { raise(mainWindow); });
   QObject::connect(&tray, &TrayController::quitRequested, &app, &QCoreApplication::quit);
   QObject::connect(&instance, &SingleInstanceGuard::activationRequested, &app, [&] { raise(mainWindow); });
-  QObject::connect(&menuBar, &MenuBarExtraModel::labelChanged, &tray,
-                   [&] { tray.setLabel(showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle")))
-                                           ? menuBar.labelText() : QString()); });
+  const auto showTrayLabel = [&] {
+    tray.setLabel(showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle"))) ? menuBar.labelText()
+                                                                                              : QString());
+  };
+  QObject::connect(&menuBar, &MenuBarExtraModel::labelChanged, &tray, showTrayLabel);
   QObject::connect(&app, &QGuiApplication::applicationStateChanged, &kelvra, [&](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) kelvra.applicationBecameActive();
   });
@@ -462,6 +475,11 @@ int main(int argc, char* argv[]) {
   applyVisibility(currentAppVisibilityMode(*preferences), tray, mainWindow);
   updateTrayLabel();
   QObject::connect(&tray, &TrayController::shownChanged, &menuBar, updateTrayLabel);
+  // The tray label follows a change of style at once.
+  screenContext.observePreference("menuBarStyle", &tray, [&] {
+    updateTrayLabel();
+    showTrayLabel();
+  });
 
   if (options.screenshot) {
     mainWindow->resize(options.width, options.height);
@@ -525,4 +543,19 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   return app.exec();
+}
+
+int main(int argc, char* argv[]) {
+  auto& restart = settings::ApplicationRestart::shared();
+  restart.recordCurrentProcess(argc, argv);
+  const int status = runApplication(argc, argv);
+  // "Restart kelvra": everything of the run is gone now (services stopped,
+  // the single-instance socket released), so the new process starts clean
+  // and claims the guard itself.
+  if (auto command = restart.takeRequest()) {
+    const int error = settings::executeLaunchCommand(*command);
+    logLine("Kelvra", "Could not restart " + command->executable + ": " + std::strerror(error), LogLevel::Error);
+    return 1;
+  }
+  return status;
 }

@@ -18,6 +18,7 @@ Item {
     // required property. Destinations without a row show the placeholder.
     readonly property var screens: ({
         "paddox": "qrc:/Kelvra/Telemetry/PaddoxTelemetryView.qml",
+        "settings": "qrc:/Kelvra/Settings/SettingsScaffoldView.qml",
     })
 
     RowLayout {

@@ -20,7 +20,10 @@ ColumnLayout {
         context: root.context
     }
 
-    Component.onCompleted: model.refreshStatus()
+    // The settings window calls this each time the pane appears.
+    function refreshStatus() {
+        model.refreshStatus()
+    }
 
     function toneColor(tone) {
         return tone === "positive" ? Theme.positive : tone === "warning" ? Theme.warning : Theme.textTertiary
