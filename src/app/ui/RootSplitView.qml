@@ -17,6 +17,8 @@ Item {
     // file of its root item, which takes `context` (a ScreenContext) as a
     // required property. Destinations without a row show the placeholder.
     readonly property var screens: ({
+        "overview": "qrc:/Kelvra/Dashboards/KelvraOverviewView.qml",
+        "details": "qrc:/Kelvra/Dashboards/KelvraDetailsView.qml",
     })
 
     RowLayout {
