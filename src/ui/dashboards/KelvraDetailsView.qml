@@ -146,62 +146,60 @@ Item {
 
                     SectionTitle { text: Kit.numberedSectionTitle(1, "Timeline") }
 
-                    Text {
-                        objectName: "emptyTimeline"
-                        visible: vm.timeline.count === 0
-                        Layout.fillWidth: true
-                        Layout.topMargin: 40
-                        Layout.bottomMargin: 40
-                        horizontalAlignment: Text.AlignHCenter
-                        text: "No sessions recorded for this period."
-                        textFormat: Text.PlainText
-                        font: ThemeFont.body
-                        color: Theme.textTertiary
-                    }
-
-                    ListView {
-                        id: timeline
-                        objectName: "timeline"
-                        visible: vm.timeline.count > 0
+                    // The list and its empty text share one area, so the
+                    // layout never has to bring a hidden list back.
+                    Item {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        clip: true
-                        boundsBehavior: Flickable.StopAtBounds
-                        reuseItems: true
-                        model: vm.timeline
-                        delegate: DetailsTimelineRow {
-                            width: timeline.width
-                            provider: root.context.iconProvider
-                            maxDuration: vm.maxSessionDuration
+
+                        Text {
+                            objectName: "emptyTimeline"
+                            visible: vm.timeline.count === 0
+                            y: 40
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: "No sessions recorded for this period."
+                            textFormat: Text.PlainText
+                            font: ThemeFont.body
+                            color: Theme.textTertiary
                         }
-                        footer: Item {
-                            width: timeline.width
-                            height: vm.loadMoreText.length > 0 ? loadMore.implicitHeight + 24 : 0
-                            AbstractButton {
-                                id: loadMore
-                                objectName: "loadMore"
-                                visible: vm.loadMoreText.length > 0
-                                x: 48
-                                y: 12
-                                enabled: !vm.isLoading
-                                onClicked: vm.loadMore()
-                                Accessible.role: Accessible.Button
-                                Accessible.name: vm.loadMoreText
-                                contentItem: Text {
-                                    text: vm.loadMoreText
-                                    textFormat: Text.PlainText
-                                    font: ThemeFont.caption
-                                    color: Theme.accent
-                                    opacity: loadMore.enabled ? 1 : 0.5
+
+                        ListView {
+                            id: timeline
+                            objectName: "timeline"
+                            anchors.fill: parent
+                            clip: true
+                            boundsBehavior: Flickable.StopAtBounds
+                            model: vm.timeline
+                            delegate: DetailsTimelineRow {
+                                width: timeline.width
+                                provider: root.context.iconProvider
+                                maxDuration: vm.maxSessionDuration
+                            }
+                            footer: Item {
+                                width: timeline.width
+                                height: vm.loadMoreText.length > 0 ? loadMore.implicitHeight + 24 : 0
+                                AbstractButton {
+                                    id: loadMore
+                                    objectName: "loadMore"
+                                    visible: vm.loadMoreText.length > 0
+                                    x: 48
+                                    y: 12
+                                    enabled: !vm.isLoading
+                                    onClicked: vm.loadMore()
+                                    Accessible.role: Accessible.Button
+                                    Accessible.name: vm.loadMoreText
+                                    contentItem: Text {
+                                        text: vm.loadMoreText
+                                        textFormat: Text.PlainText
+                                        font: ThemeFont.caption
+                                        color: Theme.accent
+                                        opacity: loadMore.enabled ? 1 : 0.5
+                                    }
+                                    background: null
                                 }
-                                background: null
                             }
                         }
-                    }
-
-                    Item {
-                        visible: vm.timeline.count === 0
-                        Layout.fillHeight: true
                     }
                 }
 
