@@ -121,6 +121,10 @@ Item {
                     Component.onCompleted: show()
 
                     function show() {
+                        // The change handler and onCompleted may both ask
+                        // for the first screen: build it once.
+                        if (loadedDestination === shownDestination && item !== null)
+                            return
                         if (loadedDestination !== "") {
                             setSource("")
                             KelvraApp.destinationDisappeared(loadedDestination)
