@@ -19,6 +19,8 @@ Item {
     readonly property var screens: ({
         "overview": "qrc:/Kelvra/Dashboards/KelvraOverviewView.qml",
         "details": "qrc:/Kelvra/Dashboards/KelvraDetailsView.qml",
+        "reports": "qrc:/Kelvra/Dashboards/KelvraReportsView.qml",
+        "review": "qrc:/Kelvra/Dashboards/KelvraReviewView.qml",
     })
 
     RowLayout {

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "base/hour_labels.h"
+#include "ui/dashboards/report_content.h"
 #include "ui/kit/text/kit_text.h"
 
 namespace kelvra {
@@ -83,18 +84,7 @@ OverviewContent makeOverviewContent(const DashboardCompositeData& data, TimeGran
   for (const std::string& tip : grid.tooltips) content.heatmapTooltips.append(QString::fromStdString(tip));
   content.heatmapScaleMax = std::max(data.heatmapMax, 1.0);
 
-  for (std::size_t i = 0; i < data.topApps.size(); ++i) {
-    const AppUsageSummary& app = data.topApps[i];
-    const double share = sharePercent(app.totalSeconds, content.periodTotalSeconds);
-    RankedTableRowData row;
-    row.rank = QString::fromStdString(rankLabel(i));
-    row.name = QString::fromStdString(app.appName);
-    row.timeText = duration(app.totalSeconds);
-    row.sessionsText = QString::number(app.sessionCount);
-    row.shareText = QString::fromStdString(formatSharePercent(share));
-    row.shareFraction = shareBarFraction(share);
-    content.breakdownRows.append(row);
-  }
+  content.breakdownRows = appTableRows(data.topApps, content.periodTotalSeconds);
   return content;
 }
 
