@@ -32,7 +32,7 @@ void KelvraReviewViewModel::load() {
     m_load = new ScreenLoadRunner(context(), NavigationDestination::review, "KelvraReviewView.loadData", this);
     connect(m_load, &ScreenLoadRunner::isLoadingChanged, this, &KelvraReviewViewModel::loadingChanged);
     // "review:breakdown" (a screenshot) opens the table.
-    if (context()->initialPage() == QLatin1String("breakdown")) m_isDetailTableExpanded = true;
+    if (context()->initialPage() == QLatin1String("breakdown") && !m_isDetailTableExpanded) toggleDetailTable();
   }
   const FilterSnapshot snapshot = context()->filter()->snapshot();
   m_load->request(
