@@ -192,34 +192,22 @@ Item {
                         Layout.fillWidth: true
                         text: vm.chartEmptyText
                     }
-                    HorizontalBarChart {
-                        objectName: "distributionChart"
-                        visible: vm.chartKind !== "day" && vm.chartHours.length > 0
+                    // Only the grouping's chart exists: a hidden chart would
+                    // still build a bar for every value it is given.
+                    // One loader per height, so a new chart is built at its size.
+                    Loader {
+                        active: vm.chartKind !== "day" && vm.chartHours.length > 0
+                        visible: active
                         Layout.fillWidth: true
                         Layout.preferredHeight: 240
-                        accessibleName: vm.chartTitle
-                        values: vm.chartHours
-                        names: vm.chartNames
-                        keys: vm.chartKeys
-                        colorNames: vm.chartKind === "category" ? vm.chartKeys : []
-                        color: Theme.withAlpha(Theme.accent, 0.75)
-                        valueAxisVisible: true
-                        maxBarHeight: 18
-                        tooltipTitles: vm.chartNames
-                        tooltipValues: vm.chartValueTexts
+                        sourceComponent: distributionChart
                     }
-                    VerticalBarChart {
-                        objectName: "dailyChart"
-                        visible: vm.chartKind === "day" && vm.chartHours.length > 0
+                    Loader {
+                        active: vm.chartKind === "day" && vm.chartHours.length > 0
+                        visible: active
                         Layout.fillWidth: true
                         Layout.preferredHeight: 200
-                        accessibleName: vm.chartTitle
-                        values: vm.chartHours
-                        xLabels: vm.chartNames
-                        color: Theme.withAlpha(Theme.accent, 0.7)
-                        maxBarWidth: 28
-                        tooltipTitles: vm.dayTooltipTitles
-                        tooltipValues: vm.chartValueTexts
+                        sourceComponent: dailyChart
                     }
                 }
 
@@ -304,6 +292,37 @@ Item {
         }
 
         footer: Item { width: page.width; height: 24 + 16 }
+    }
+
+    Component {
+        id: distributionChart
+        HorizontalBarChart {
+            objectName: "distributionChart"
+            accessibleName: vm.chartTitle
+            values: vm.chartHours
+            names: vm.chartNames
+            keys: vm.chartKeys
+            colorNames: vm.chartKind === "category" ? vm.chartKeys : []
+            color: Theme.withAlpha(Theme.accent, 0.75)
+            valueAxisVisible: true
+            maxBarHeight: 18
+            tooltipTitles: vm.chartNames
+            tooltipValues: vm.chartValueTexts
+        }
+    }
+
+    Component {
+        id: dailyChart
+        VerticalBarChart {
+            objectName: "dailyChart"
+            accessibleName: vm.chartTitle
+            values: vm.chartHours
+            xLabels: vm.chartNames
+            color: Theme.withAlpha(Theme.accent, 0.7)
+            maxBarWidth: 28
+            tooltipTitles: vm.dayTooltipTitles
+            tooltipValues: vm.chartValueTexts
+        }
     }
 
     KitAlert {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Dashboards
 
@@ -7,7 +6,9 @@ import Kelvra.Dashboards
 // overview's breakdown, the reports' data table and the review's breakdown
 // are variants: app rows (icon and shown name, optionally a colour dot),
 // category rows (colour dot and the name as stored) or day rows (a date),
-// with or without a sessions column, a share column and a share bar.
+// with or without a sessions column, a share column and a share bar. Rows
+// are laid out by anchors, not layouts, and build the app cell only for
+// apps: a year of day rows scrolls without rebuilding much.
 Item {
     id: row
 
@@ -36,114 +37,123 @@ Item {
     readonly property bool ranked: kind !== "day"
     readonly property bool showsShare: kind !== "day"
     readonly property bool showsSessions: kind === "app" && sessionsWidth > 0
+    readonly property bool showsAppCell: !header && kind === "app"
     readonly property color dotColor: Theme.palette.appColor(name)
+    readonly property font headerFont: Qt.font({ family: ThemeFont.captionMedium.family,
+                                                 pixelSize: ThemeFont.captionMedium.pixelSize,
+                                                 weight: ThemeFont.captionMedium.weight, letterSpacing: 0.5 })
+    readonly property font cellFont: header ? headerFont : ThemeFont.detail
+    readonly property real lineHeight: time.implicitHeight + (header ? 0 : 2 * verticalPadding)
 
     implicitWidth: 400
-    implicitHeight: header ? line.height + headerBottomPadding + 1
-                           : line.height + (showsShareBar ? 3 : 0) + (isLast ? 0 : 0.5)
+    implicitHeight: header ? lineHeight + headerBottomPadding + 1
+                           : lineHeight + (showsShareBar ? 3 : 0) + (isLast ? 0 : 0.5)
 
-    Item {
-        id: line
-        width: row.width
-        height: Math.ceil((row.header ? headerMetrics.height : cellMetrics.height)) + (row.header ? 0 : 2 * row.verticalPadding)
+    // Leading: rank, dot, then the name.
+    Text {
+        id: rankText
+        visible: row.ranked
+        x: 4
+        width: 28
+        y: (row.lineHeight - height) / 2
+        text: row.header ? "#" : row.rank
+        textFormat: Text.PlainText
+        font: row.cellFont
+        color: Theme.textTertiary
+    }
+    Rectangle {
+        id: dot
+        visible: !row.header && row.showsDot && row.kind !== "day"
+        x: rankText.x + rankText.width
+        y: (row.lineHeight - height) / 2
+        width: visible ? 8 : 0
+        height: 8
+        radius: 4
+        color: row.dotColor
+    }
+    readonly property real nameX: (row.ranked ? 32 : 4) + (dot.visible ? 14 : 0)
+    readonly property real nameRight: share.x - 8
 
-        FontMetrics { id: cellMetrics; font: ThemeFont.detail }
-        FontMetrics { id: headerMetrics; font: ThemeFont.captionMedium }
-
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 4
-            anchors.rightMargin: 4
-            spacing: 0
-
-            Text {
-                visible: row.ranked
-                Layout.preferredWidth: 28
-                text: row.header ? "#" : row.rank
-                textFormat: Text.PlainText
-                font: row.header ? headerFont.font : ThemeFont.detail
-                color: Theme.textTertiary
-            }
-            Rectangle {
-                visible: !row.header && row.showsDot && row.kind !== "day"
-                Layout.preferredWidth: 8
-                Layout.preferredHeight: 8
-                Layout.rightMargin: 6
-                radius: 4
-                color: row.dotColor
-            }
+    Loader {
+        active: row.showsAppCell
+        visible: active
+        x: row.nameX
+        width: Math.max(0, row.nameRight - x)
+        height: row.lineHeight
+        sourceComponent: Item {
             AppIconView {
-                visible: !row.header && row.kind === "app"
-                Layout.rightMargin: 6
+                id: icon
+                anchors.verticalCenter: parent.verticalCenter
                 provider: row.provider
                 bundleID: row.name
                 size: row.iconSize
             }
             AppNameText {
-                id: appName
-                visible: !row.header && row.kind === "app"
-                Layout.fillWidth: true
-                Layout.rightMargin: 8
+                x: icon.width + 6
+                width: Math.max(0, parent.width - x)
+                anchors.verticalCenter: parent.verticalCenter
                 provider: row.provider
                 rawName: row.name
                 font: ThemeFont.detail
                 color: Theme.textPrimary
             }
-            Text {
-                visible: row.header || row.kind !== "app"
-                Layout.fillWidth: true
-                Layout.rightMargin: row.header ? 0 : 8
-                text: row.header ? (row.kind === "app" ? "APP" : row.kind === "category" ? "CATEGORY" : "DATE")
-                                 : row.kind === "day" ? row.dateText : row.name
-                textFormat: Text.PlainText
-                font: row.header ? headerFont.font : ThemeFont.detail
-                color: row.header ? Theme.textTertiary : Theme.textPrimary
-                maximumLineCount: 1
-                elide: row.kind === "day" ? Text.ElideNone : Text.ElideRight
-            }
-            Text {
-                Layout.preferredWidth: 80
-                horizontalAlignment: Text.AlignRight
-                text: row.header ? "TIME" : row.timeText
-                textFormat: Text.PlainText
-                font: row.header ? headerFont.font : ThemeFont.detail
-                color: row.header ? Theme.textTertiary : Theme.textPrimary
-            }
-            Text {
-                visible: row.showsSessions
-                Layout.preferredWidth: row.sessionsWidth
-                horizontalAlignment: Text.AlignRight
-                text: row.header ? row.sessionsTitle : row.sessionsText
-                textFormat: Text.PlainText
-                font: row.header ? headerFont.font : ThemeFont.detail
-                color: Theme.textTertiary
-            }
-            Text {
-                visible: row.showsShare
-                Layout.preferredWidth: 48
-                horizontalAlignment: Text.AlignRight
-                text: row.header ? "%" : row.shareText
-                textFormat: Text.PlainText
-                font: row.header ? headerFont.font : ThemeFont.detail
-                color: Theme.textTertiary
-            }
         }
     }
-
-    // The header's letter-spaced labels.
     Text {
-        id: headerFont
-        visible: false
-        font.family: ThemeFont.captionMedium.family
-        font.pixelSize: ThemeFont.captionMedium.pixelSize
-        font.weight: ThemeFont.captionMedium.weight
-        font.letterSpacing: 0.5
+        visible: !row.showsAppCell
+        x: row.nameX
+        width: row.kind === "day" && !row.header ? implicitWidth : Math.max(0, row.nameRight - x)
+        y: (row.lineHeight - height) / 2
+        text: row.header ? (row.kind === "app" ? "APP" : row.kind === "category" ? "CATEGORY" : "DATE")
+                         : row.kind === "day" ? row.dateText : row.name
+        textFormat: Text.PlainText
+        font: row.cellFont
+        color: row.header ? Theme.textTertiary : Theme.textPrimary
+        maximumLineCount: 1
+        elide: row.kind === "day" ? Text.ElideNone : Text.ElideRight
+    }
+
+    // Trailing: time, sessions, share, right-aligned in fixed columns.
+    Text {
+        id: share
+        visible: row.showsShare
+        x: row.width - 4 - width
+        width: row.showsShare ? 48 : 0
+        y: (row.lineHeight - height) / 2
+        horizontalAlignment: Text.AlignRight
+        text: row.header ? "%" : row.shareText
+        textFormat: Text.PlainText
+        font: row.cellFont
+        color: Theme.textTertiary
+    }
+    Text {
+        id: sessions
+        visible: row.showsSessions
+        x: share.x - width
+        width: row.showsSessions ? row.sessionsWidth : 0
+        y: (row.lineHeight - height) / 2
+        horizontalAlignment: Text.AlignRight
+        text: row.header ? row.sessionsTitle : row.sessionsText
+        textFormat: Text.PlainText
+        font: row.cellFont
+        color: Theme.textTertiary
+    }
+    Text {
+        id: time
+        x: sessions.x - width
+        width: 80
+        y: (row.lineHeight - height) / 2
+        horizontalAlignment: Text.AlignRight
+        text: row.header ? "TIME" : row.timeText
+        textFormat: Text.PlainText
+        font: row.cellFont
+        color: row.header ? Theme.textTertiary : Theme.textPrimary
     }
 
     // Header: the strong rule under the titles.
     Rectangle {
         visible: row.header
-        y: line.height + row.headerBottomPadding
+        y: row.lineHeight + row.headerBottomPadding
         width: row.width
         height: 1
         color: Theme.borderStrong
@@ -153,7 +163,7 @@ Item {
     Rectangle {
         objectName: "shareBar"
         visible: !row.header && row.showsShareBar
-        y: line.height
+        y: row.lineHeight
         width: row.width * Math.max(0, Math.min(1, row.shareFraction))
         height: 3
         radius: 2
@@ -162,7 +172,7 @@ Item {
     Rectangle {
         objectName: "rowRule"
         visible: !row.header && !row.isLast
-        y: line.height + (row.showsShareBar ? 3 : 0)
+        y: row.lineHeight + (row.showsShareBar ? 3 : 0)
         width: row.width
         height: 0.5
         color: Theme.border

@@ -4,6 +4,9 @@
 
 #include <QSignalSpy>
 
+#include "export/export_coordinator.h"
+#include "store/empty_screen_time_data_service.h"
+#include "tests/support/temp_dir.h"
 #include "ui/dashboards/testing/dashboard_test_world.h"
 #include "ui/dashboards/testing/fake_export_coordinator.h"
 
@@ -80,6 +83,11 @@ TEST_F(ReportsViewModelTest, GroupingsSwitchWithoutAQuery) {
   EXPECT_EQ(app.rank, QStringLiteral("01"));
   EXPECT_EQ(app.sessionsText, QStringLiteral("1234"));
   EXPECT_EQ(app.shareText, QStringLiteral("25.0%"));  // 1 h of the period's 4 h
+  // n rows, n - 1 rules: only the last row has none.
+  auto* rows = vm->tableRows();
+  for (int i = 0; i < rows->count(); ++i) {
+    EXPECT_EQ(rows->data(rows->index(i), RankedTableModel::IsLastRole).toBool(), i == rows->count() - 1);
+  }
 
   QSignalSpy chart(vm.get(), &KelvraReportsViewModel::chartChanged);
   vm->setGrouping(QStringLiteral("category"));
@@ -163,6 +171,35 @@ TEST_F(ReportsViewModelTest, AnExportOutlivesItsScreen) {
   call->answer(std::filesystem::path("/tmp/report.csv"));
   ASSERT_TRUE(waitUntil([&] { return world.revealer->requests.size() == 1; }));
   EXPECT_EQ(world.revealer->requests[0], QStringList{QStringLiteral("/tmp/report.csv")});
+}
+
+// The real coordinator writes the report in every format; the screen shows
+// each written file.
+TEST(ReportsExportTest, EveryFormatIsWrittenAndShown) {
+  DashboardTestWorld world;
+  world.data->calls.answerAutomatically("fetchReportCore", [](const testing::HeldCall&) { return report(2); });
+  ::kelvra::testing::TempDir folder;
+  EmptyScreenTimeDataService data;
+  ExportCoordinator::Dependencies dependencies;
+  dependencies.dataService = &data;
+  dependencies.browsingService = world.browsing.get();
+  dependencies.appDisplayName = [](const std::string&) { return std::string(); };
+  dependencies.outputDirectoryOverride = folder.path();
+  world.exporter = std::make_shared<ExportCoordinator>(std::move(dependencies));
+
+  auto vm = startViewModel<KelvraReportsViewModel>(world);
+  for (const QString& format : vm->formatOptions()) {
+    vm->setExportFormat(format);
+    const std::size_t shown = world.revealer->requests.size();
+    vm->exportReport();
+    ASSERT_TRUE(waitUntil([&] { return !vm->isExporting(); }));
+    ASSERT_FALSE(vm->exportFailed()) << vm->exportErrorMessage().toStdString();
+    ASSERT_EQ(world.revealer->requests.size(), shown + 1);
+    const std::filesystem::path file = world.revealer->requests.back().first().toStdString();
+    EXPECT_EQ(file.parent_path(), folder.path());
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+  }
+  EXPECT_EQ(world.revealer->requests.size(), 5u);
 }
 
 }  // namespace
