@@ -4,7 +4,8 @@
 
 namespace kelvra {
 
-std::vector<CategoryGroup> groupAppsByCategory(const std::map<std::string, std::vector<AppUsageSummary>>& appsByCategory) {
+std::vector<CategoryGroup> groupAppsByCategory(
+    const std::map<std::string, std::vector<AppUsageSummary>>& appsByCategory) {
   std::vector<CategoryGroup> groups;
   groups.reserve(appsByCategory.size());
   for (const auto& [category, apps] : appsByCategory) {
@@ -13,7 +14,9 @@ std::vector<CategoryGroup> groupAppsByCategory(const std::map<std::string, std::
     for (const AppUsageSummary& app : apps) group.totalSeconds += app.totalSeconds;
     group.apps = apps;
     std::stable_sort(group.apps.begin(), group.apps.end(),
-                     [](const AppUsageSummary& a, const AppUsageSummary& b) { return a.totalSeconds > b.totalSeconds; });
+                     [](const AppUsageSummary& a, const AppUsageSummary& b) {
+                       return a.totalSeconds > b.totalSeconds;
+                     });
     groups.push_back(std::move(group));
   }
   return groups;

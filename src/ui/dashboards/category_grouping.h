@@ -18,6 +18,7 @@ struct CategoryGroup {
 // One row per category, in the map's order (callers sort the rows): the apps
 // sorted by time, largest first, equal totals keeping their input order, and
 // the total summed in input order.
-std::vector<CategoryGroup> groupAppsByCategory(const std::map<std::string, std::vector<AppUsageSummary>>& appsByCategory);
+std::vector<CategoryGroup> groupAppsByCategory(
+    const std::map<std::string, std::vector<AppUsageSummary>>& appsByCategory);
 
 }  // namespace kelvra

@@ -8,11 +8,17 @@ namespace {
 constexpr double kGap = 16;
 constexpr double kLegendWidth = 180;
 
-double card(double content) { return std::max(kChartCardMinimumWidth, content + 2 * kCardPadding); }
+double card(double content) {
+  return std::max(kChartCardMinimumWidth, content + 2 * kCardPadding);
+}
 
-double pair(double a, double b) { return a + kGap + b; }
+double pair(double a, double b) {
+  return a + kGap + b;
+}
 
-double distributionCard(double donutSize) { return card(donutSize + kGap + kLegendWidth); }
+double distributionCard(double donutSize) {
+  return card(donutSize + kGap + kLegendWidth);
+}
 
 }  // namespace
 
@@ -27,7 +33,9 @@ bool headerSideBySide(double width, double titleBlockWidth, double cardsRowWidth
   return std::max(250.0, titleBlockWidth) + kGap + cardsRowWidth <= width;
 }
 
-bool statCardsInOneRow(double width, double cardsRowWidth) { return cardsRowWidth <= width; }
+bool statCardsInOneRow(double width, double cardsRowWidth) {
+  return cardsRowWidth <= width;
+}
 
 namespace {
 
@@ -41,14 +49,18 @@ int threeWays(double width, double trend, double distribution, double bars, doub
 }  // namespace
 
 int overviewChartGrid(double width) {
-  return threeWays(width, kChartCardMinimumWidth, distributionCard(118), kBarChartIdealWidth, kHeatmapIdealWidth);
+  return threeWays(width, kChartCardMinimumWidth, distributionCard(118), kBarChartIdealWidth,
+                   kHeatmapIdealWidth);
 }
 
 int reviewPanels(double width) {
-  return threeWays(width, kChartCardMinimumWidth, distributionCard(150), kBarChartIdealWidth, kHeatmapIdealWidth);
+  return threeWays(width, kChartCardMinimumWidth, distributionCard(150), kBarChartIdealWidth,
+                   kHeatmapIdealWidth);
 }
 
-bool donutBesideLegend(double width, double donutSize) { return donutSize + kGap + kLegendWidth <= width; }
+bool donutBesideLegend(double width, double donutSize) {
+  return donutSize + kGap + kLegendWidth <= width;
+}
 
 bool webSummaryInColumns(double width) {
   // Summary column (260), a domain list of at least 200 and the chart (280).

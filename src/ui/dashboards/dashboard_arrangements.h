@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <QObject>
 #include <vector>
 
 namespace kelvra {
@@ -53,18 +53,23 @@ class DashboardArrangements : public QObject {
  public:
   using QObject::QObject;
 
-  Q_INVOKABLE static bool headerSideBySide(double width, double titleBlockWidth, double cardsRowWidth) {
+  Q_INVOKABLE static bool headerSideBySide(double width, double titleBlockWidth,
+                                           double cardsRowWidth) {
     return arrangement::headerSideBySide(width, titleBlockWidth, cardsRowWidth);
   }
   Q_INVOKABLE static bool statCardsInOneRow(double width, double cardsRowWidth) {
     return arrangement::statCardsInOneRow(width, cardsRowWidth);
   }
-  Q_INVOKABLE static int overviewChartGrid(double width) { return arrangement::overviewChartGrid(width); }
+  Q_INVOKABLE static int overviewChartGrid(double width) {
+    return arrangement::overviewChartGrid(width);
+  }
   Q_INVOKABLE static int reviewPanels(double width) { return arrangement::reviewPanels(width); }
   Q_INVOKABLE static bool donutBesideLegend(double width, double donutSize) {
     return arrangement::donutBesideLegend(width, donutSize);
   }
-  Q_INVOKABLE static bool webSummaryInColumns(double width) { return arrangement::webSummaryInColumns(width); }
+  Q_INVOKABLE static bool webSummaryInColumns(double width) {
+    return arrangement::webSummaryInColumns(width);
+  }
 };
 
 }  // namespace kelvra

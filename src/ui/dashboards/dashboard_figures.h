@@ -5,6 +5,7 @@
 // scale, donut slices and heat-map read-outs, the ranked tables' shares, the
 // details' paging label, analytics key and context-switch peak.
 
+#include <QString>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -74,6 +75,8 @@ HeatmapGrid heatmapGrid(const std::vector<HeatmapCell>& cells);
 
 // A share in percent: part / total × 100, 0 when the total is not above 0.
 double sharePercent(double part, double total);
+// formatDurationShort as a QString: "1h 5m", "59m".
+QString durationText(double seconds);
 // "%.1f%%": 12.5%.
 std::string formatSharePercent(double percent);
 // A share bar's fraction of the row: percent / 100 within 0...1.

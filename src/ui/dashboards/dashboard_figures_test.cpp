@@ -61,7 +61,11 @@ TEST(DashboardFiguresTest, DonutSlicesTakeOnlyDrawableValues) {
   EXPECT_EQ(three[0].id, "a");
   EXPECT_EQ(three[1].id, "c");
   EXPECT_EQ(slices({{"only", 60}}).size(), 1u);
-  EXPECT_TRUE(slices({{"a", 0}, {"b", -5}, {"c", std::nan("")}, {"d", std::numeric_limits<double>::infinity()}}).empty());
+  EXPECT_TRUE(slices({{"a", 0},
+                      {"b", -5},
+                      {"c", std::nan("")},
+                      {"d", std::numeric_limits<double>::infinity()}})
+                  .empty());
   // An app stored as "Other" takes the remainder's colour; the remainder has its own id.
   auto other = slices({{"Other", 10}}, 30);
   ASSERT_EQ(other.size(), 2u);
@@ -146,7 +150,8 @@ TEST(DashboardFiguresTest, AnalyticsKeyFollowsEveryFilterField) {
   filters.selectedApps = {"org.b", "org.a"};
   filters.weekdayFilter = {6, 1};
   filters.minDurationSeconds = 90;
-  EXPECT_EQ(detailsAnalyticsKey(filters), "1700000000.0|1700086399.5|week|org.a,org.b||||1,6|90.0|-1.0");
+  EXPECT_EQ(detailsAnalyticsKey(filters),
+            "1700000000.0|1700086399.5|week|org.a,org.b||||1,6|90.0|-1.0");
 
   // The same number of cells or ranges, but other ones: another key.
   FilterSnapshot a = filters;
@@ -193,7 +198,7 @@ TEST(ArrangementsTest, FirstThatFits) {
 
   EXPECT_TRUE(arrangement::donutBesideLegend(314, 118));
   EXPECT_FALSE(arrangement::donutBesideLegend(272, 118));
-  EXPECT_TRUE(arrangement::headerSideBySide(1000, 200, 600));    // 250 + 16 + 600
+  EXPECT_TRUE(arrangement::headerSideBySide(1000, 200, 600));  // 250 + 16 + 600
   EXPECT_FALSE(arrangement::headerSideBySide(800, 200, 600));
   EXPECT_TRUE(arrangement::webSummaryInColumns(1015));
   EXPECT_FALSE(arrangement::webSummaryInColumns(615));

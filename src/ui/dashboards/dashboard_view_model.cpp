@@ -20,19 +20,23 @@ void DashboardViewModel::componentComplete() {
 }
 
 void DashboardViewModel::start() {
-  if (!m_complete || !m_context || m_started) return;
+  // A screen loads once it is complete and has a context with a filter.
+  if (!m_complete || !m_context || !m_context->filter() || m_started) return;
   m_started = true;
   if (ScreenFilter* filter = m_context->filter()) {
     connect(filter, &ScreenFilter::rangeChanged, this, &DashboardViewModel::reloadIfKeyChanged);
-    connect(filter, &ScreenFilter::granularityChanged, this, &DashboardViewModel::reloadIfKeyChanged);
-    connect(filter, &ScreenFilter::refreshTokenChanged, this, &DashboardViewModel::reloadIfKeyChanged);
+    connect(filter, &ScreenFilter::granularityChanged, this,
+            &DashboardViewModel::reloadIfKeyChanged);
+    connect(filter, &ScreenFilter::refreshTokenChanged, this,
+            &DashboardViewModel::reloadIfKeyChanged);
   }
   connect(m_context, &ScreenContext::environmentChanged, this, [this] {
     m_lastKey = loadKey();
     load();
   });
   if (kit::AppIconProvider* icons = m_context->iconProvider()) {
-    connect(icons, &kit::AppIconProvider::namesChanged, this, &DashboardViewModel::displayNamesChanged);
+    connect(icons, &kit::AppIconProvider::namesChanged, this,
+            &DashboardViewModel::displayNamesChanged);
   }
   m_lastKey = loadKey();
   load();
@@ -41,7 +45,8 @@ void DashboardViewModel::start() {
 QString DashboardViewModel::loadKey() const {
   const ScreenFilter* filter = m_context ? m_context->filter() : nullptr;
   if (!filter) return screenKey();
-  return filter->dateRangeDescription() + QString::fromStdString(rawValue(filter->timeGranularity())) +
+  return filter->dateRangeDescription() +
+         QString::fromStdString(rawValue(filter->timeGranularity())) +
          QString::number(filter->refreshToken()) + screenKey();
 }
 
@@ -63,9 +68,11 @@ void DashboardViewModel::setLoadError(std::exception_ptr error) {
   } catch (...) {
   }
   if (storeError && storeError->kind() == ScreenTimeDataError::Kind::permissionDenied) {
-    m_loadError = kit::DataLoadError::permissionDenied(QString::fromStdString(storeError->path()), this);
+    m_loadError =
+        kit::DataLoadError::permissionDenied(QString::fromStdString(storeError->path()), this);
   } else {
-    m_loadError = kit::DataLoadError::withMessage(QString::fromStdString(dataLoadErrorMessage(error)), this);
+    m_loadError =
+        kit::DataLoadError::withMessage(QString::fromStdString(dataLoadErrorMessage(error)), this);
   }
   Q_EMIT loadErrorChanged();
   if (previous) previous->deleteLater();
@@ -84,7 +91,8 @@ QString DashboardViewModel::shownName(const QString& rawName) const {
 }
 
 void DashboardViewModel::prefetchIcons(const QStringList& names, int limit, int size) const {
-  if (kit::AppIconProvider* icons = m_context ? m_context->iconProvider() : nullptr) icons->prefetch(names, limit, size);
+  if (kit::AppIconProvider* icons = m_context ? m_context->iconProvider() : nullptr)
+    icons->prefetch(names, limit, size);
 }
 
 }  // namespace kelvra

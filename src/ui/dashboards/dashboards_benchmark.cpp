@@ -17,16 +17,19 @@ constexpr double kFirstDay = 1'735'689'600;  // 2025-01-01
 
 std::vector<AppUsageSummary> apps(int count) {
   std::vector<AppUsageSummary> list;
-  for (int i = 0; i < count; ++i) list.push_back({"org.example.App" + std::to_string(i), 36000.0 / (i + 1), 40 + i});
+  for (int i = 0; i < count; ++i)
+    list.push_back({"org.example.App" + std::to_string(i), 36000.0 / (i + 1), 40 + i});
   return list;
 }
 
 DashboardCompositeData yearComposite() {
   DashboardCompositeData data;
   data.topApps = apps(30);
-  for (int day = 0; day < 365; ++day) data.sparklinePoints.push_back({dateFromSeconds(kFirstDay + 86'400.0 * day), 20000});
+  for (int day = 0; day < 365; ++day)
+    data.sparklinePoints.push_back({dateFromSeconds(kFirstDay + 86'400.0 * day), 20000});
   for (int weekday = 0; weekday < 7; ++weekday) {
-    for (int hour = 0; hour < 24; ++hour) data.heatmapCells.push_back({weekday, hour, 3600.0 * hour});
+    for (int hour = 0; hour < 24; ++hour)
+      data.heatmapCells.push_back({weekday, hour, 3600.0 * hour});
   }
   data.periodSummary.totalSeconds = 365 * 20000.0;
   data.longestSession = LongestSession{"org.example.App0", 7200, {}};
@@ -36,9 +39,12 @@ DashboardCompositeData yearComposite() {
 ReportScreenData yearReport() {
   ReportScreenData data;
   data.topApps = apps(50);
-  for (int i = 0; i < 20; ++i) data.topCategories.push_back({"Category " + std::to_string(i), 1000.0 * (20 - i)});
-  for (int day = 0; day < 365; ++day) data.trendPoints.push_back({"", dateFromSeconds(kFirstDay + 86'400.0 * day), 20000});
-  for (int weekday = 0; weekday < 7; ++weekday) data.weekdayAverages.push_back({weekday, 18000, "a"});
+  for (int i = 0; i < 20; ++i)
+    data.topCategories.push_back({"Category " + std::to_string(i), 1000.0 * (20 - i)});
+  for (int day = 0; day < 365; ++day)
+    data.trendPoints.push_back({"", dateFromSeconds(kFirstDay + 86'400.0 * day), 20000});
+  for (int weekday = 0; weekday < 7; ++weekday)
+    data.weekdayAverages.push_back({weekday, 18000, "a"});
   data.periodSummary.totalSeconds = 365 * 20000.0;
   return data;
 }

@@ -52,7 +52,9 @@ class DashboardsLocalTimeTest : public Test {
     return SQLiteScreenTimeDataService(path.string(), dependencies);
   }
 
-  Date day(int y, int m, int d, int h = 0, int min = 0) const { return *calendar->dateFromComponents(y, m, d, h, min); }
+  Date day(int y, int m, int d, int h = 0, int min = 0) const {
+    return *calendar->dateFromComponents(y, m, d, h, min);
+  }
 
   FilterSnapshot range(Date start, Date end) const {
     FilterSnapshot filters;
@@ -65,14 +67,17 @@ class DashboardsLocalTimeTest : public Test {
   testing::ScopedEnv zone{"TZ", "Europe/Berlin"};
   testing::TempDir dir;
   std::filesystem::path path = dir / "screentime.db";
-  testing::ScopedEnv mappings{"SCREENTIME_CATEGORY_MAPPINGS_DB_PATH", (dir / "category-mappings.db").c_str()};
-  std::shared_ptr<const LocalCalendar> calendar = std::make_shared<LocalCalendar>("Europe/Berlin", 1);
+  testing::ScopedEnv mappings{"SCREENTIME_CATEGORY_MAPPINGS_DB_PATH",
+                              (dir / "category-mappings.db").c_str()};
+  std::shared_ptr<const LocalCalendar> calendar =
+      std::make_shared<LocalCalendar>("Europe/Berlin", 1);
 };
 
 TEST_F(DashboardsLocalTimeTest, OverviewFiguresReadInLocalTime) {
   auto store = service();
   const FilterSnapshot sunday = range(day(2024, 3, 31), day(2024, 3, 31, 23, 59));
-  const OverviewContent content = makeOverviewContent(store.fetchDashboardComposite(sunday, 30), sunday.granularity);
+  const OverviewContent content =
+      makeOverviewContent(store.fetchDashboardComposite(sunday, 30), sunday.granularity);
   EXPECT_EQ(content.periodSummary.peakHour, 9);
   // The day holds the part of the session after midnight; hours split sessions.
   EXPECT_NEAR(content.periodTotalSeconds, 1200 + 3900 + 600, 1e-3);
@@ -82,7 +87,8 @@ TEST_F(DashboardsLocalTimeTest, OverviewFiguresReadInLocalTime) {
   EXPECT_EQ(content.heatmapTooltips.at(10).toStdString(), "Sun 10a: 5m");
   EXPECT_EQ(content.heatmapTooltips.at(14).toStdString(), "Sun 2p: 10m");
   ASSERT_TRUE(content.trendIsHourly);
-  const auto peak = std::max_element(content.trendHours.begin(), content.trendHours.end()) - content.trendHours.begin();
+  const auto peak = std::max_element(content.trendHours.begin(), content.trendHours.end()) -
+                    content.trendHours.begin();
   EXPECT_EQ(content.trendTooltipTitles.at(peak).toStdString(), "9AM");
   EXPECT_EQ(content.trendXLabels.at(peak).toStdString(), "9a");
 }
@@ -90,7 +96,8 @@ TEST_F(DashboardsLocalTimeTest, OverviewFiguresReadInLocalTime) {
 TEST_F(DashboardsLocalTimeTest, TimelineTimesReadInLocalTime) {
   auto store = service();
   const FilterSnapshot weekend = range(day(2024, 3, 30), day(2024, 3, 31, 23, 59));
-  const DetailsContent content = makeDetailsContent(store.fetchDetailsData(weekend, std::nullopt, 200));
+  const DetailsContent content =
+      makeDetailsContent(store.fetchDetailsData(weekend, std::nullopt, 200));
   ASSERT_EQ(content.rows.size(), 3);
   // Across midnight the end reads earlier than the start.
   EXPECT_EQ(content.rows[0].startText.toStdString(), "23:50");

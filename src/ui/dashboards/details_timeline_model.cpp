@@ -6,7 +6,8 @@ namespace kelvra {
 namespace {
 
 bool sameSession(const TimelineRow& a, const TimelineRow& b) {
-  return a.startSeconds == b.startSeconds && a.appName == b.appName && a.durationSeconds == b.durationSeconds;
+  return a.startSeconds == b.startSeconds && a.appName == b.appName &&
+         a.durationSeconds == b.durationSeconds;
 }
 
 }  // namespace

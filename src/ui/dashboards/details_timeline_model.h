@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include "store/models.h"
 
@@ -11,7 +12,7 @@ namespace kelvra {
 
 // One session of the details timeline, its texts made on the worker.
 struct TimelineRow {
-  QString appName;  // stored name; the view shows it through the name rule
+  QString appName;    // stored name; the view shows it through the name rule
   QString startText;  // "HH:mm", local time
   QString endText;
   QString durationText;

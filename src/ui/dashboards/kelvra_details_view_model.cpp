@@ -4,22 +4,19 @@
 #include <QLocale>
 #include <QSet>
 #include <QVariantMap>
-
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
 #include "base/hour_labels.h"
 #include "ui/dashboards/dashboard_figures.h"
-#include "ui/kit/text/kit_text.h"
 
 namespace kelvra {
 namespace {
 
-QString duration(double seconds) { return QString::fromStdString(kit::formatDurationShort(seconds)); }
-
 QString clockTime(Date date) {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
   return QLocale::c().toString(QDateTime::fromMSecsSinceEpoch(ms), QStringLiteral("HH:mm"));
 }
 
@@ -39,7 +36,7 @@ DetailsContent makeDetailsContent(const DetailsScreenData& data) {
     row.appName = QString::fromStdString(session.appName);
     row.startText = clockTime(session.startTime);
     row.endText = clockTime(session.endTime);
-    row.durationText = duration(session.durationSeconds);
+    row.durationText = durationText(session.durationSeconds);
     row.durationSeconds = session.durationSeconds;
     row.startSeconds = secondsSince1970(session.startTime);
     if (!any || session.durationSeconds > longest) longest = session.durationSeconds;
@@ -66,19 +63,24 @@ KelvraDetailsViewModel::KelvraDetailsViewModel(QObject* parent) : DashboardViewM
 
 KelvraDetailsViewModel::~KelvraDetailsViewModel() = default;
 
-bool KelvraDetailsViewModel::isLoading() const { return !m_details || m_details->isLoading(); }
+bool KelvraDetailsViewModel::isLoading() const {
+  return !m_details || m_details->isLoading();
+}
 
 QString KelvraDetailsViewModel::screenKey() const {
-  return (m_selectedApp.isEmpty() ? QStringLiteral("all") : m_selectedApp) + QString::number(m_sessionLimit);
+  return (m_selectedApp.isEmpty() ? QStringLiteral("all") : m_selectedApp) +
+         QString::number(m_sessionLimit);
 }
 
 void KelvraDetailsViewModel::load() {
   ScreenContext* screen = context();
   if (!m_details) {
-    m_details = new ScreenLoadRunner(screen, NavigationDestination::details, "KelvraDetailsView.loadData", this);
-    m_analytics =
-        new ScreenLoadRunner(screen, NavigationDestination::details, "KelvraDetailsView.loadAnalytics", this);
-    connect(m_details, &ScreenLoadRunner::isLoadingChanged, this, &KelvraDetailsViewModel::loadingChanged);
+    m_details = new ScreenLoadRunner(screen, NavigationDestination::details,
+                                     "KelvraDetailsView.loadData", this);
+    m_analytics = new ScreenLoadRunner(screen, NavigationDestination::details,
+                                       "KelvraDetailsView.loadAnalytics", this);
+    connect(m_details, &ScreenLoadRunner::isLoadingChanged, this,
+            &KelvraDetailsViewModel::loadingChanged);
     connect(m_analytics, &ScreenLoadRunner::isLoadingChanged, this,
             &KelvraDetailsViewModel::analyticsLoadingChanged);
   }
@@ -95,7 +97,8 @@ void KelvraDetailsViewModel::load() {
   Q_EMIT loadingChanged();
 }
 
-void KelvraDetailsViewModel::applyDetails(LoadResult<DetailsContent>& result, const FilterSnapshot& snapshot) {
+void KelvraDetailsViewModel::applyDetails(LoadResult<DetailsContent>& result,
+                                          const FilterSnapshot& snapshot) {
   m_hasLoadedOnce = true;
   if (!result.ok()) {
     // The lists keep the last good load behind the error view.
@@ -135,8 +138,10 @@ void KelvraDetailsViewModel::loadAnalytics(const FilterSnapshot& snapshot) {
       },
       [this](LoadResult<DetailsAnalyticsData> result) {
         // A failure shows nothing: both blocks hide.
-        m_contextSwitches = result.ok() ? std::move(result.value().contextSwitches) : std::vector<ContextSwitchPoint>{};
-        m_transitions = result.ok() ? std::move(result.value().transitions) : std::vector<AppTransition>{};
+        m_contextSwitches = result.ok() ? std::move(result.value().contextSwitches)
+                                        : std::vector<ContextSwitchPoint>{};
+        m_transitions =
+            result.ok() ? std::move(result.value().transitions) : std::vector<AppTransition>{};
         Q_EMIT analyticsChanged();
       });
 }
@@ -150,7 +155,9 @@ void KelvraDetailsViewModel::choose(const QString& app) {
   reloadIfKeyChanged();
 }
 
-void KelvraDetailsViewModel::selectAllApps() { choose(QString()); }
+void KelvraDetailsViewModel::selectAllApps() {
+  choose(QString());
+}
 
 void KelvraDetailsViewModel::toggleApp(const QString& appName) {
   choose(appName == m_selectedApp ? QString() : appName);
@@ -167,10 +174,12 @@ QString KelvraDetailsViewModel::loadMoreText() const {
   return label ? QString::fromStdString(*label) : QString();
 }
 
-QString KelvraDetailsViewModel::totalTimeText() const { return duration(m_totalSeconds); }
+QString KelvraDetailsViewModel::totalTimeText() const {
+  return durationText(m_totalSeconds);
+}
 
 QString KelvraDetailsViewModel::averageSessionText() const {
-  return duration(m_totalSessionCount > 0 ? m_totalSeconds / m_totalSessionCount : 0);
+  return durationText(m_totalSessionCount > 0 ? m_totalSeconds / m_totalSessionCount : 0);
 }
 
 QVariantList KelvraDetailsViewModel::transitions() const {
@@ -180,7 +189,8 @@ QVariantList KelvraDetailsViewModel::transitions() const {
     list.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(transition.id())},
                             {QStringLiteral("fromApp"), QString::fromStdString(transition.fromApp)},
                             {QStringLiteral("toApp"), QString::fromStdString(transition.toApp)},
-                            {QStringLiteral("countText"), QString(QString::number(transition.count) + QStringLiteral("x"))}});
+                            {QStringLiteral("countText"),
+                             QString(QString::number(transition.count) + QStringLiteral("x"))}});
   }
   return list;
 }

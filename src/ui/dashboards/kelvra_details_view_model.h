@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
-
 #include <vector>
 
 #include "ui/dashboards/dashboard_view_model.h"
@@ -20,7 +20,7 @@ struct DetailsContent {
   int totalSessionCount = 0;
   double totalSeconds = 0;
   int uniqueAppCount = 0;
-  QStringList appOptions;  // stored names, most time first (at most 50)
+  QStringList appOptions;     // stored names, most time first (at most 50)
   QStringList prefetchNames;  // sessions' and options' names, distinct
   double maxSessionDuration = 1;
 };
@@ -69,7 +69,9 @@ class KelvraDetailsViewModel : public DashboardViewModel {
 
   bool isLoading() const;
   bool showsProgress() const { return isLoading() && !m_hasLoadedOnce; }
-  QString sessionCountText() const { return QString::number(m_totalSessionCount) + QStringLiteral(" sessions"); }
+  QString sessionCountText() const {
+    return QString::number(m_totalSessionCount) + QStringLiteral(" sessions");
+  }
 
   QString selectedApp() const { return m_selectedApp; }
   QStringList chipNames() const { return m_appOptions.mid(0, 15); }

@@ -69,8 +69,10 @@ TEST_F(DetailsViewModelTest, PagesAppendBelowTheRowsAlreadyShown) {
   EXPECT_EQ(inserted.first().at(1).toInt(), 200);
   EXPECT_EQ(vm->loadMoreText(), QStringLiteral("Load 123 more of 123 remaining sessions"));
   // The old last row no longer ends the track.
-  EXPECT_FALSE(vm->timeline()->data(vm->timeline()->index(199), DetailsTimelineModel::IsLastRole).toBool());
-  EXPECT_TRUE(vm->timeline()->data(vm->timeline()->index(399), DetailsTimelineModel::IsLastRole).toBool());
+  EXPECT_FALSE(
+      vm->timeline()->data(vm->timeline()->index(199), DetailsTimelineModel::IsLastRole).toBool());
+  EXPECT_TRUE(
+      vm->timeline()->data(vm->timeline()->index(399), DetailsTimelineModel::IsLastRole).toBool());
 }
 
 TEST_F(DetailsViewModelTest, PagingLabels) {
@@ -152,7 +154,8 @@ TEST_F(DetailsViewModelTest, AnalyticsFollowTheTimelineAndOnlyTheNewestWrites) {
   newest->answer(fresh);
   ASSERT_TRUE(waitUntil([&] { return !vm->isLoadingAnalytics(); }));
   EXPECT_EQ(vm->transitions().size(), 8);
-  EXPECT_EQ(vm->transitions().first().toMap().value(QStringLiteral("countText")).toString(), QStringLiteral("10x"));
+  EXPECT_EQ(vm->transitions().first().toMap().value(QStringLiteral("countText")).toString(),
+            QStringLiteral("10x"));
   EXPECT_EQ(vm->totalSwitchesText(), QStringLiteral("23"));
   EXPECT_EQ(vm->peakHourText(), QStringLiteral("1 PM"));
   EXPECT_EQ(vm->peakSwitchesText(), QStringLiteral("9"));

@@ -1,17 +1,14 @@
 #include "ui/dashboards/kelvra_overview_view_model.h"
 
 #include <QVariantMap>
-
 #include <stdexcept>
 
 #include "base/hour_labels.h"
-#include "ui/kit/text/kit_text.h"
+#include "ui/dashboards/dashboard_figures.h"
 #include "web_history/browsing_history_error.h"
 
 namespace kelvra {
 namespace {
-
-QString duration(double seconds) { return QString::fromStdString(kit::formatDurationShort(seconds)); }
 
 constexpr int kTopAppsLimit = 30;
 constexpr int kTopAppsChartCount = 5;
@@ -22,19 +19,24 @@ KelvraOverviewViewModel::KelvraOverviewViewModel(QObject* parent) : DashboardVie
 
 KelvraOverviewViewModel::~KelvraOverviewViewModel() = default;
 
-bool KelvraOverviewViewModel::isLoading() const { return !m_composite || m_composite->isLoading(); }
+bool KelvraOverviewViewModel::isLoading() const {
+  return !m_composite || m_composite->isLoading();
+}
 
 void KelvraOverviewViewModel::load() {
   ScreenContext* screen = context();
   if (!m_composite) {
-    m_composite = new ScreenLoadRunner(screen, NavigationDestination::overview, "KelvraOverviewView.loadData", this);
+    m_composite = new ScreenLoadRunner(screen, NavigationDestination::overview,
+                                       "KelvraOverviewView.loadData", this);
     m_webHistory = new ScreenLoadRunner(screen, NavigationDestination::overview,
                                         "KelvraOverviewView.loadWebHistorySummary", this);
-    connect(m_composite, &ScreenLoadRunner::isLoadingChanged, this, &KelvraOverviewViewModel::loadingChanged);
+    connect(m_composite, &ScreenLoadRunner::isLoadingChanged, this,
+            &KelvraOverviewViewModel::loadingChanged);
   }
   if (!m_observingPreferences) {
     // "overview:breakdown" (a screenshot) opens the ranked table.
-    if (screen->initialPage() == QLatin1String("breakdown") && !m_isDetailTableExpanded) toggleDetailTable();
+    if (screen->initialPage() == QLatin1String("breakdown") && !m_isDetailTableExpanded)
+      toggleDetailTable();
     m_observingPreferences = true;
     for (const char* key : {"insightTickerAutoScroll", "insightTickerPauseOnHover"}) {
       screen->observePreference(key, this, [this] { Q_EMIT tickerPreferencesChanged(); });
@@ -53,8 +55,9 @@ void KelvraOverviewViewModel::load() {
       "",
       [snapshot](const AppEnvironment& environment) {
         if (!environment.dataService) throw std::runtime_error("No screen-time data service.");
-        return makeOverviewContent(environment.dataService->fetchDashboardComposite(snapshot, kTopAppsLimit),
-                                   snapshot.granularity);
+        return makeOverviewContent(
+            environment.dataService->fetchDashboardComposite(snapshot, kTopAppsLimit),
+            snapshot.granularity);
       },
       [this, granularity = snapshot.granularity, start = snapshot.startDate,
        end = snapshot.endDate](LoadResult<OverviewContent> result) {
@@ -64,14 +67,16 @@ void KelvraOverviewViewModel::load() {
   Q_EMIT loadingChanged();
 }
 
-void KelvraOverviewViewModel::applyComposite(LoadResult<OverviewContent>& result, Date start, Date end) {
+void KelvraOverviewViewModel::applyComposite(LoadResult<OverviewContent>& result, Date start,
+                                             Date end) {
   m_hasLoadedOnce = true;
   if (result.ok()) {
     m_content = std::move(result.value());
     clearLoadError();
     m_breakdownRows.setRows(m_content.breakdownRows);
     QStringList names;
-    for (const AppUsageSummary& app : m_content.topApps) names.append(QString::fromStdString(app.appName));
+    for (const AppUsageSummary& app : m_content.topApps)
+      names.append(QString::fromStdString(app.appName));
     prefetchIcons(names, kTopAppsLimit, 16);
     Q_EMIT contentChanged();
     Q_EMIT displayNamesChanged();
@@ -94,7 +99,8 @@ void KelvraOverviewViewModel::loadWebHistory(Date start, Date end) {
   m_webHistory->requestAfter(
       m_webHistoryDelay, "",
       [start, end](const AppEnvironment& environment) {
-        if (!environment.browsingHistoryService) throw std::runtime_error("No browsing-history service.");
+        if (!environment.browsingHistoryService)
+          throw std::runtime_error("No browsing-history service.");
         return makeWebHistorySummary(environment.browsingHistoryService->fetchCompositeHistory(
             web_history::BrowserSource::all, start, end, std::string(), 0, 8));
       },
@@ -114,19 +120,23 @@ void KelvraOverviewViewModel::applyWebHistory(LoadResult<WebHistorySummary>& res
 }
 
 QString KelvraOverviewViewModel::periodTotalText() const {
-  return m_content.periodTotalSeconds > 0 ? duration(m_content.periodTotalSeconds) : QString();
+  return m_content.periodTotalSeconds > 0 ? durationText(m_content.periodTotalSeconds) : QString();
 }
 
-QString KelvraOverviewViewModel::totalTimeText() const { return duration(m_content.periodTotalSeconds); }
+QString KelvraOverviewViewModel::totalTimeText() const {
+  return durationText(m_content.periodTotalSeconds);
+}
 
-QString KelvraOverviewViewModel::dailyAverageText() const { return duration(m_content.summary.averageDailySeconds); }
+QString KelvraOverviewViewModel::dailyAverageText() const {
+  return durationText(m_content.summary.averageDailySeconds);
+}
 
 QString KelvraOverviewViewModel::peakHourText() const {
   return QString::fromStdString(formatHour12(m_content.periodSummary.peakHour));
 }
 
 QString KelvraOverviewViewModel::peakHourDurationText() const {
-  return duration(m_content.periodSummary.peakHourSeconds);
+  return durationText(m_content.periodSummary.peakHourSeconds);
 }
 
 QString KelvraOverviewViewModel::topAppText() const {
@@ -135,28 +145,34 @@ QString KelvraOverviewViewModel::topAppText() const {
 }
 
 QString KelvraOverviewViewModel::topAppDurationText() const {
-  return duration(m_content.periodSummary.topAppSeconds);
+  return durationText(m_content.periodSummary.topAppSeconds);
 }
 
 bool KelvraOverviewViewModel::tickerAutoScroll() const {
-  return context() ? context()->boolPreference(QStringLiteral("insightTickerAutoScroll"), true) : true;
+  return context() ? context()->boolPreference(QStringLiteral("insightTickerAutoScroll"), true)
+                   : true;
 }
 
 bool KelvraOverviewViewModel::tickerPauseOnHover() const {
-  return context() ? context()->boolPreference(QStringLiteral("insightTickerPauseOnHover"), true) : true;
+  return context() ? context()->boolPreference(QStringLiteral("insightTickerPauseOnHover"), true)
+                   : true;
 }
 
 QString KelvraOverviewViewModel::trendTitle() const {
-  return m_granularity == TimeGranularity::day ? QStringLiteral("Hourly Trend") : QStringLiteral("Time Trend");
+  return m_granularity == TimeGranularity::day ? QStringLiteral("Hourly Trend")
+                                               : QStringLiteral("Time Trend");
 }
 
 QVariantList KelvraOverviewViewModel::distributionSlices() const {
   QVariantList slices;
   const double ringTotal = m_content.ringTotalSeconds;
-  const auto entry = [&](const QString& id, const QString& colorName, const QString& label, double seconds) {
-    const QString time = duration(seconds);
+  const auto entry = [&](const QString& id, const QString& colorName, const QString& label,
+                         double seconds) {
+    const QString time = durationText(seconds);
     QString share;
-    if (ringTotal > 0 && seconds > 0) share = QStringLiteral(" \u00B7 ") + QString::number(seconds / ringTotal * 100, 'f', 0) + QStringLiteral("%");
+    if (ringTotal > 0 && seconds > 0)
+      share = QStringLiteral(" \u00B7 ") + QString::number(seconds / ringTotal * 100, 'f', 0) +
+              QStringLiteral("%");
     slices.append(QVariantMap{{QStringLiteral("id"), id},
                               {QStringLiteral("value"), seconds},
                               {QStringLiteral("colorName"), colorName},
@@ -189,28 +205,33 @@ auto firstTopApps(const std::vector<AppUsageSummary>& apps, F f) {
 }  // namespace
 
 QList<double> KelvraOverviewViewModel::topAppHours() const {
-  return firstTopApps(m_content.topApps, [](const AppUsageSummary& app) { return app.totalSeconds / 3600; });
+  return firstTopApps(m_content.topApps,
+                      [](const AppUsageSummary& app) { return app.totalSeconds / 3600; });
 }
 
 QStringList KelvraOverviewViewModel::topAppColorNames() const {
-  return firstTopApps(m_content.topApps,
-                      [](const AppUsageSummary& app) { return QString::fromStdString(app.appName); });
+  return firstTopApps(m_content.topApps, [](const AppUsageSummary& app) {
+    return QString::fromStdString(app.appName);
+  });
 }
 
 QStringList KelvraOverviewViewModel::topAppNames() const {
-  return firstTopApps(m_content.topApps,
-                      [this](const AppUsageSummary& app) { return shownName(QString::fromStdString(app.appName)); });
+  return firstTopApps(m_content.topApps, [this](const AppUsageSummary& app) {
+    return shownName(QString::fromStdString(app.appName));
+  });
 }
 
 QStringList KelvraOverviewViewModel::topAppValueLabels() const {
-  return firstTopApps(m_content.topApps, [](const AppUsageSummary& app) { return duration(app.totalSeconds); });
+  return firstTopApps(m_content.topApps,
+                      [](const AppUsageSummary& app) { return durationText(app.totalSeconds); });
 }
 
 QStringList KelvraOverviewViewModel::topAppTooltipValues() const {
   const double total = m_content.periodTotalSeconds;
   return firstTopApps(m_content.topApps, [total](const AppUsageSummary& app) {
-    return QString(duration(app.totalSeconds) + QStringLiteral(" \u00B7 ") +
-                   QString::fromStdString(formatSharePercent(sharePercent(app.totalSeconds, total))));
+    return QString(
+        durationText(app.totalSeconds) + QStringLiteral(" \u00B7 ") +
+        QString::fromStdString(formatSharePercent(sharePercent(app.totalSeconds, total))));
   });
 }
 
@@ -227,10 +248,11 @@ QString KelvraOverviewViewModel::webBadgeText() const {
 }
 
 QString KelvraOverviewViewModel::breakdownSubtitle() const {
-  if (!m_content.longestSession) return QStringLiteral("Full ranked table kept below the visualization dashboard");
+  if (!m_content.longestSession)
+    return QStringLiteral("Full ranked table kept below the visualization dashboard");
   const LongestSession& longest = *m_content.longestSession;
   return QStringLiteral("Longest session: ") + shownName(QString::fromStdString(longest.appName)) +
-         QStringLiteral(" \u00B7 ") + duration(longest.durationSeconds);
+         QStringLiteral(" \u00B7 ") + durationText(longest.durationSeconds);
 }
 
 QString KelvraOverviewViewModel::breakdownCountText() const {

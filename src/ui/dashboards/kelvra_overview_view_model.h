@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
-
 #include <chrono>
 #include <memory>
 
@@ -89,7 +89,8 @@ class KelvraOverviewViewModel : public DashboardViewModel {
   Q_PROPERTY(QString breakdownSubtitle READ breakdownSubtitle NOTIFY displayNamesChanged)
   Q_PROPERTY(QString breakdownCountText READ breakdownCountText NOTIFY contentChanged)
   Q_PROPERTY(kelvra::RankedTableModel* breakdownRows READ breakdownRows CONSTANT)
-  Q_PROPERTY(bool isDetailTableExpanded READ isDetailTableExpanded NOTIFY detailTableExpandedChanged)
+  Q_PROPERTY(
+      bool isDetailTableExpanded READ isDetailTableExpanded NOTIFY detailTableExpandedChanged)
 
  public:
   explicit KelvraOverviewViewModel(QObject* parent = nullptr);

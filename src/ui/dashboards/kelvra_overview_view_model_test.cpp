@@ -91,7 +91,8 @@ TEST_F(OverviewViewModelTest, TheNewestLoadWinsAndTheSkeletonShowsOnlyBeforeTheF
 TEST_F(OverviewViewModelTest, FailureAfterSuccessClearsEverythingAndNamesTheUnreadableFile) {
   auto vm = startViewModel<KelvraOverviewViewModel>(world);
   vm->setWebHistoryDelay(std::chrono::milliseconds(0));
-  world.data->calls.next("fetchDashboardComposite")->answer(composite(3600, {{"org.gnome.Terminal", 3600, 2}}));
+  world.data->calls.next("fetchDashboardComposite")
+      ->answer(composite(3600, {{"org.gnome.Terminal", 3600, 2}}));
   world.browsing->calls.next("fetchCompositeHistory")->answer(history(3));
   ASSERT_TRUE(waitUntil([&] { return vm->webBody() == QStringLiteral("content"); }));
   vm->toggleDetailTable();
@@ -178,7 +179,8 @@ TEST_F(OverviewViewModelTest, WebSummaryWaitsForTheDashboardAndDropsWhatANewerLo
   ASSERT_TRUE(waitUntil([&] { return !vm->isWebHistoryLoading(); }));
   EXPECT_EQ(vm->webBody(), QStringLiteral("error"));
   EXPECT_EQ(vm->webErrorText(),
-            QString::fromStdString(web_history::BrowsingHistoryError::databaseNotFound("Firefox").description()));
+            QString::fromStdString(
+                web_history::BrowsingHistoryError::databaseNotFound("Firefox").description()));
   EXPECT_EQ(vm->webTotalVisitsText(), QStringLiteral("0"));
 }
 
@@ -186,7 +188,8 @@ TEST_F(OverviewViewModelTest, ChartsAndNamesFollowTheLoadAndTheDisplayMode) {
   auto vm = startViewModel<KelvraOverviewViewModel>(world);
   vm->setWebHistoryDelay(std::chrono::hours(1));
   std::vector<AppUsageSummary> apps;
-  for (int i = 0; i < 8; ++i) apps.push_back({"org.example.App" + std::to_string(i), 3600.0 - i * 300, i + 1});
+  for (int i = 0; i < 8; ++i)
+    apps.push_back({"org.example.App" + std::to_string(i), 3600.0 - i * 300, i + 1});
   DashboardCompositeData data = composite(40000, apps);
   data.periodDelta = PeriodDelta{};
   data.periodDelta->previousTotalSeconds = 30000;
@@ -200,13 +203,17 @@ TEST_F(OverviewViewModelTest, ChartsAndNamesFollowTheLoadAndTheDisplayMode) {
   EXPECT_TRUE(vm->deltaVisible());
   EXPECT_FALSE(vm->deltaRising());
   EXPECT_EQ(vm->deltaText(), QStringLiteral("8%"));
-  EXPECT_EQ(vm->topAppNames(), (QStringList{QStringLiteral("App0"), QStringLiteral("App1"), QStringLiteral("App2"), QStringLiteral("App3"), QStringLiteral("App4")}));
+  EXPECT_EQ(vm->topAppNames(),
+            (QStringList{QStringLiteral("App0"), QStringLiteral("App1"), QStringLiteral("App2"),
+                         QStringLiteral("App3"), QStringLiteral("App4")}));
   EXPECT_EQ(vm->topAppColorNames().first(), QStringLiteral("org.example.App0"));
   // Six apps and the rest of the loaded ones as Other.
   const QVariantList slices = vm->distributionSlices();
   ASSERT_EQ(slices.size(), 7);
-  EXPECT_EQ(slices.last().toMap().value(QStringLiteral("id")).toString(), QStringLiteral("__other"));
-  EXPECT_DOUBLE_EQ(slices.last().toMap().value(QStringLiteral("value")).toDouble(), 3600 - 1800 + 3600 - 2100);
+  EXPECT_EQ(slices.last().toMap().value(QStringLiteral("id")).toString(),
+            QStringLiteral("__other"));
+  EXPECT_DOUBLE_EQ(slices.last().toMap().value(QStringLiteral("value")).toDouble(),
+                   3600 - 1800 + 3600 - 2100);
   EXPECT_EQ(vm->heatmapTooltips().at(24 + 9), QStringLiteral("Mon 9a: 1h 5m"));
   EXPECT_DOUBLE_EQ(vm->heatmapScaleMax(), 1);
   EXPECT_EQ(vm->breakdownSubtitle(), QStringLiteral("Longest session: App0 \u00B7 1h 5m"));

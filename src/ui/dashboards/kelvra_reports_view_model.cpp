@@ -4,13 +4,11 @@
 
 #include "base/log.h"
 #include "base/qt/executors.h"
+#include "ui/dashboards/dashboard_figures.h"
 #include "ui/kit/text/kit.h"
-#include "ui/kit/text/kit_text.h"
 
 namespace kelvra {
 namespace {
-
-QString duration(double seconds) { return QString::fromStdString(kit::formatDurationShort(seconds)); }
 
 constexpr int kTopAppsLimit = 50;
 constexpr int kTopCategoriesLimit = 20;
@@ -18,24 +16,30 @@ constexpr int kTopCategoriesLimit = 20;
 }  // namespace
 
 KelvraReportsViewModel::KelvraReportsViewModel(QObject* parent) : DashboardViewModel(parent) {
-  connect(this, &DashboardViewModel::displayNamesChanged, this, &KelvraReportsViewModel::chartChanged);
+  connect(this, &DashboardViewModel::displayNamesChanged, this,
+          &KelvraReportsViewModel::chartChanged);
 }
 
 KelvraReportsViewModel::~KelvraReportsViewModel() = default;
 
-bool KelvraReportsViewModel::isLoading() const { return !m_load || m_load->isLoading(); }
+bool KelvraReportsViewModel::isLoading() const {
+  return !m_load || m_load->isLoading();
+}
 
 void KelvraReportsViewModel::load() {
   if (!m_load) {
-    m_load = new ScreenLoadRunner(context(), NavigationDestination::reports, "KelvraReportsView.loadData", this);
-    connect(m_load, &ScreenLoadRunner::isLoadingChanged, this, &KelvraReportsViewModel::loadingChanged);
+    m_load = new ScreenLoadRunner(context(), NavigationDestination::reports,
+                                  "KelvraReportsView.loadData", this);
+    connect(m_load, &ScreenLoadRunner::isLoadingChanged, this,
+            &KelvraReportsViewModel::loadingChanged);
   }
   const FilterSnapshot snapshot = context()->filter()->snapshot();
   m_load->request(
       "",
       [snapshot](const AppEnvironment& environment) {
         if (!environment.dataService) throw std::runtime_error("No screen-time data service.");
-        return makeReportContent(environment.dataService->fetchReportCore(snapshot, kTopAppsLimit, kTopCategoriesLimit));
+        return makeReportContent(
+            environment.dataService->fetchReportCore(snapshot, kTopAppsLimit, kTopCategoriesLimit));
       },
       [this](LoadResult<ReportContent> result) { apply(result); });
   Q_EMIT loadingChanged();
@@ -87,7 +91,8 @@ void KelvraReportsViewModel::showGrouping() {
 
 QStringList KelvraReportsViewModel::formatOptions() const {
   QStringList options;
-  for (ExportFormat format : allExportFormats()) options.append(QString::fromStdString(rawValue(format)));
+  for (ExportFormat format : allExportFormats())
+    options.append(QString::fromStdString(rawValue(format)));
   return options;
 }
 
@@ -103,10 +108,13 @@ void KelvraReportsViewModel::setExportFormat(const QString& format) {
   Q_EMIT exportFormatChanged();
 }
 
-QString KelvraReportsViewModel::totalTimeText() const { return duration(m_content.periodSummary.totalSeconds); }
+QString KelvraReportsViewModel::totalTimeText() const {
+  return durationText(m_content.periodSummary.totalSeconds);
+}
 
 QString KelvraReportsViewModel::categoriesText() const {
-  return QString::fromStdString(countLabel(static_cast<std::size_t>(m_content.categoryCount), "categories"));
+  return QString::fromStdString(
+      countLabel(static_cast<std::size_t>(m_content.categoryCount), "categories"));
 }
 
 QString KelvraReportsViewModel::topAppText() const {
@@ -115,13 +123,14 @@ QString KelvraReportsViewModel::topAppText() const {
 }
 
 QString KelvraReportsViewModel::topAppDurationText() const {
-  return duration(m_content.periodSummary.topAppSeconds);
+  return durationText(m_content.periodSummary.topAppSeconds);
 }
 
 QString KelvraReportsViewModel::chartTitle() const {
-  const QString title = m_grouping == QLatin1String("category") ? QStringLiteral("Category Distribution")
-                        : m_grouping == QLatin1String("day")    ? QStringLiteral("Daily Time")
-                                                                : QStringLiteral("App Distribution");
+  const QString title = m_grouping == QLatin1String("category")
+                            ? QStringLiteral("Category Distribution")
+                        : m_grouping == QLatin1String("day") ? QStringLiteral("Daily Time")
+                                                             : QStringLiteral("App Distribution");
   return kit::Kit::numberedSectionTitle(1, title);
 }
 
@@ -207,11 +216,13 @@ void KelvraReportsViewModel::exportReport() {
   });
 }
 
-void KelvraReportsViewModel::exportFinished(const std::filesystem::path& file, const QString& error) {
+void KelvraReportsViewModel::exportFinished(const std::filesystem::path& file,
+                                            const QString& error) {
   m_isExporting = false;
   if (error.isEmpty()) {
     // Shows the new file in the file manager, or opens its folder.
-    if (ScreenContext* screen = context()) screen->revealFile(QString::fromStdString(file.string()));
+    if (ScreenContext* screen = context())
+      screen->revealFile(QString::fromStdString(file.string()));
   } else {
     m_exportFailed = true;
     m_exportError = error;

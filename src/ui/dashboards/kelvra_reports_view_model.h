@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
-
 #include <filesystem>
 
 #include "export/settings/export_sections.h"
@@ -31,7 +31,8 @@ class KelvraReportsViewModel : public DashboardViewModel {
 
   Q_PROPERTY(QString grouping READ grouping WRITE setGrouping NOTIFY groupingChanged)
   Q_PROPERTY(QStringList groupingOptions READ groupingOptions CONSTANT)
-  Q_PROPERTY(QString exportFormat READ exportFormat WRITE setExportFormat NOTIFY exportFormatChanged)
+  Q_PROPERTY(
+      QString exportFormat READ exportFormat WRITE setExportFormat NOTIFY exportFormatChanged)
   Q_PROPERTY(QStringList formatOptions READ formatOptions CONSTANT)
 
   // Cards.

@@ -20,9 +20,11 @@ using testing::waitUntil;
 
 ReportScreenData report(int apps, int days = 0) {
   ReportScreenData data;
-  for (int i = 0; i < apps; ++i) data.topApps.push_back({"org.example.App" + std::to_string(i), 3600.0 - 60 * i, 1234});
+  for (int i = 0; i < apps; ++i)
+    data.topApps.push_back({"org.example.App" + std::to_string(i), 3600.0 - 60 * i, 1234});
   data.topCategories = {{"Development", 90 * 60}, {"Communication", 30 * 60}};
-  for (int i = 0; i < days; ++i) data.trendPoints.push_back({"", dateFromSeconds(1'773'014'400 + 86'400.0 * i), 600});
+  for (int i = 0; i < days; ++i)
+    data.trendPoints.push_back({"", dateFromSeconds(1'773'014'400 + 86'400.0 * i), 600});
   data.periodSummary.totalSeconds = 4 * 3600;
   if (apps > 0) {
     data.periodSummary.topAppName = data.topApps.front().appName;
@@ -86,14 +88,16 @@ TEST_F(ReportsViewModelTest, GroupingsSwitchWithoutAQuery) {
   // n rows, n - 1 rules: only the last row has none.
   auto* rows = vm->tableRows();
   for (int i = 0; i < rows->count(); ++i) {
-    EXPECT_EQ(rows->data(rows->index(i), RankedTableModel::IsLastRole).toBool(), i == rows->count() - 1);
+    EXPECT_EQ(rows->data(rows->index(i), RankedTableModel::IsLastRole).toBool(),
+              i == rows->count() - 1);
   }
 
   QSignalSpy chart(vm.get(), &KelvraReportsViewModel::chartChanged);
   vm->setGrouping(QStringLiteral("category"));
   EXPECT_EQ(chart.count(), 1);
   EXPECT_EQ(vm->chartTitle(), QStringLiteral("01 / Category Distribution"));
-  EXPECT_EQ(vm->chartKeys(), (QStringList{QStringLiteral("Development"), QStringLiteral("Communication")}));
+  EXPECT_EQ(vm->chartKeys(),
+            (QStringList{QStringLiteral("Development"), QStringLiteral("Communication")}));
   EXPECT_EQ(vm->tableRows()->rows().at(0).shareText, QStringLiteral("75.0%"));
   EXPECT_EQ(vm->tableRows()->rows().at(1).shareText, QStringLiteral("25.0%"));
 
@@ -145,14 +149,16 @@ TEST_F(ReportsViewModelTest, ExportRunsOnAWorkerInTheReportsScopeAndShowsTheFile
   call->answer(std::filesystem::path("/home/ann/Downloads/kelvra Exports/report.md"));
   ASSERT_TRUE(waitUntil([&] { return !vm->isExporting(); }));
   ASSERT_EQ(world.revealer->requests.size(), 1u);
-  EXPECT_EQ(world.revealer->requests[0], QStringList{QStringLiteral("/home/ann/Downloads/kelvra Exports/report.md")});
+  EXPECT_EQ(world.revealer->requests[0],
+            QStringList{QStringLiteral("/home/ann/Downloads/kelvra Exports/report.md")});
   EXPECT_FALSE(vm->exportFailed());
   EXPECT_EQ(exporter->calls.count("exportDestination"), 1);
   load->answer(report(1));
 
   // A failure shows the coordinator's text until dismissed.
   vm->exportReport();
-  exporter->calls.next("exportDestination")->fail(std::runtime_error("Failed to write export at /x. Disk full"));
+  exporter->calls.next("exportDestination")
+      ->fail(std::runtime_error("Failed to write export at /x. Disk full"));
   ASSERT_TRUE(waitUntil([&] { return !vm->isExporting(); }));
   EXPECT_TRUE(vm->exportFailed());
   EXPECT_EQ(vm->exportErrorMessage(), QStringLiteral("Failed to write export at /x. Disk full"));
@@ -177,7 +183,8 @@ TEST_F(ReportsViewModelTest, AnExportOutlivesItsScreen) {
 // each written file.
 TEST(ReportsExportTest, EveryFormatIsWrittenAndShown) {
   DashboardTestWorld world;
-  world.data->calls.answerAutomatically("fetchReportCore", [](const testing::HeldCall&) { return report(2); });
+  world.data->calls.answerAutomatically("fetchReportCore",
+                                        [](const testing::HeldCall&) { return report(2); });
   ::kelvra::testing::TempDir folder;
   EmptyScreenTimeDataService data;
   ExportCoordinator::Dependencies dependencies;

@@ -1,16 +1,13 @@
 #include "ui/dashboards/kelvra_review_view_model.h"
 
 #include <QVariantMap>
-
 #include <stdexcept>
 
+#include "ui/dashboards/dashboard_figures.h"
 #include "ui/kit/text/kit.h"
-#include "ui/kit/text/kit_text.h"
 
 namespace kelvra {
 namespace {
-
-QString duration(double seconds) { return QString::fromStdString(kit::formatDurationShort(seconds)); }
 
 constexpr int kTopAppsLimit = 30;
 constexpr int kTopCategoriesLimit = 20;
@@ -20,27 +17,33 @@ constexpr std::size_t kTopItems = 6;
 }  // namespace
 
 KelvraReviewViewModel::KelvraReviewViewModel(QObject* parent) : DashboardViewModel(parent) {
-  connect(this, &DashboardViewModel::displayNamesChanged, this, &KelvraReviewViewModel::itemsChanged);
+  connect(this, &DashboardViewModel::displayNamesChanged, this,
+          &KelvraReviewViewModel::itemsChanged);
 }
 
 KelvraReviewViewModel::~KelvraReviewViewModel() = default;
 
-bool KelvraReviewViewModel::isLoading() const { return !m_load || m_load->isLoading(); }
+bool KelvraReviewViewModel::isLoading() const {
+  return !m_load || m_load->isLoading();
+}
 
 void KelvraReviewViewModel::load() {
   if (!m_load) {
-    m_load = new ScreenLoadRunner(context(), NavigationDestination::review, "KelvraReviewView.loadData", this);
-    connect(m_load, &ScreenLoadRunner::isLoadingChanged, this, &KelvraReviewViewModel::loadingChanged);
+    m_load = new ScreenLoadRunner(context(), NavigationDestination::review,
+                                  "KelvraReviewView.loadData", this);
+    connect(m_load, &ScreenLoadRunner::isLoadingChanged, this,
+            &KelvraReviewViewModel::loadingChanged);
     // "review:breakdown" (a screenshot) opens the table.
-    if (context()->initialPage() == QLatin1String("breakdown") && !m_isDetailTableExpanded) toggleDetailTable();
+    if (context()->initialPage() == QLatin1String("breakdown") && !m_isDetailTableExpanded)
+      toggleDetailTable();
   }
   const FilterSnapshot snapshot = context()->filter()->snapshot();
   m_load->request(
       "",
       [snapshot](const AppEnvironment& environment) {
         if (!environment.dataService) throw std::runtime_error("No screen-time data service.");
-        return makeReviewContent(
-            environment.dataService->fetchReviewData(snapshot, kTopAppsLimit, kTopCategoriesLimit, kDailyTopN));
+        return makeReviewContent(environment.dataService->fetchReviewData(
+            snapshot, kTopAppsLimit, kTopCategoriesLimit, kDailyTopN));
       },
       [this](LoadResult<ReviewContent> result) { apply(result); });
   Q_EMIT loadingChanged();
@@ -63,11 +66,12 @@ void KelvraReviewViewModel::apply(LoadResult<ReviewContent>& result) {
 
 QString KelvraReviewViewModel::periodTotalText() const {
   const double total = m_content.periodSummary.totalSeconds;
-  return m_hasSummary && total > 0 ? duration(total) : QString();
+  return m_hasSummary && total > 0 ? durationText(total) : QString();
 }
 
 QString KelvraReviewViewModel::groupByTitle(const QString& groupBy) {
-  return groupBy == QLatin1String("category") ? QStringLiteral("Categories") : QStringLiteral("Apps");
+  return groupBy == QLatin1String("category") ? QStringLiteral("Categories")
+                                              : QStringLiteral("Apps");
 }
 
 void KelvraReviewViewModel::setGroupBy(const QString& groupBy) {
@@ -78,7 +82,8 @@ void KelvraReviewViewModel::setGroupBy(const QString& groupBy) {
 }
 
 void KelvraReviewViewModel::showGrouping() {
-  m_breakdownRows.setRows(m_groupBy == QLatin1String("category") ? m_content.categoryRows : m_content.appRows);
+  m_breakdownRows.setRows(m_groupBy == QLatin1String("category") ? m_content.categoryRows
+                                                                 : m_content.appRows);
   Q_EMIT itemsChanged();
 }
 
@@ -95,11 +100,13 @@ QVariantList KelvraReviewViewModel::distributionSlices() const {
   double ringTotal = 0;
   for (const DonutSlice& slice : donutSlices(distribution)) ringTotal += slice.value;
   QVariantList slices;
-  const auto entry = [&](const QString& id, const QString& colorName, const QString& label, double seconds) {
-    const QString time = duration(seconds);
+  const auto entry = [&](const QString& id, const QString& colorName, const QString& label,
+                         double seconds) {
+    const QString time = durationText(seconds);
     QString share;
     if (ringTotal > 0 && seconds > 0) {
-      share = QStringLiteral(" \u00B7 ") + QString::number(seconds / ringTotal * 100, 'f', 0) + QStringLiteral("%");
+      share = QStringLiteral(" \u00B7 ") + QString::number(seconds / ringTotal * 100, 'f', 0) +
+              QStringLiteral("%");
     }
     slices.append(QVariantMap{{QStringLiteral("id"), id},
                               {QStringLiteral("value"), seconds},
@@ -115,7 +122,8 @@ QVariantList KelvraReviewViewModel::distributionSlices() const {
     entry(name, name, shownName(name), item.seconds);
   }
   if (distribution.otherSeconds > 0) {
-    entry(QStringLiteral("__other"), QStringLiteral("Other"), QStringLiteral("Other"), distribution.otherSeconds);
+    entry(QStringLiteral("__other"), QStringLiteral("Other"), QStringLiteral("Other"),
+          distribution.otherSeconds);
   }
   return slices;
 }
@@ -126,7 +134,8 @@ QString KelvraReviewViewModel::topItemsTitle() const {
 
 QList<double> KelvraReviewViewModel::topItemHours() const {
   QList<double> hours;
-  for (std::size_t i = 0; i < items().size() && i < kTopItems; ++i) hours.append(items()[i].seconds / 3600);
+  for (std::size_t i = 0; i < items().size() && i < kTopItems; ++i)
+    hours.append(items()[i].seconds / 3600);
   return hours;
 }
 
@@ -142,13 +151,15 @@ QStringList KelvraReviewViewModel::topItemNames() const {
 
 QStringList KelvraReviewViewModel::topItemColorNames() const {
   QStringList names;
-  for (std::size_t i = 0; i < items().size() && i < kTopItems; ++i) names.append(QString::fromStdString(items()[i].name));
+  for (std::size_t i = 0; i < items().size() && i < kTopItems; ++i)
+    names.append(QString::fromStdString(items()[i].name));
   return names;
 }
 
 QStringList KelvraReviewViewModel::topItemValueTexts() const {
   QStringList texts;
-  for (std::size_t i = 0; i < items().size() && i < kTopItems; ++i) texts.append(duration(items()[i].seconds));
+  for (std::size_t i = 0; i < items().size() && i < kTopItems; ++i)
+    texts.append(durationText(items()[i].seconds));
   return texts;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include "ui/dashboards/dashboard_view_model.h"
 #include "ui/dashboards/ranked_table_model.h"
@@ -50,7 +51,8 @@ class KelvraReviewViewModel : public DashboardViewModel {
 
   Q_PROPERTY(QString breakdownCountText READ breakdownCountText NOTIFY itemsChanged)
   Q_PROPERTY(kelvra::RankedTableModel* breakdownRows READ breakdownRows CONSTANT)
-  Q_PROPERTY(bool isDetailTableExpanded READ isDetailTableExpanded NOTIFY detailTableExpandedChanged)
+  Q_PROPERTY(
+      bool isDetailTableExpanded READ isDetailTableExpanded NOTIFY detailTableExpandedChanged)
 
  public:
   explicit KelvraReviewViewModel(QObject* parent = nullptr);

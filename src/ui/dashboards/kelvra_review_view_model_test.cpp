@@ -14,7 +14,8 @@ using testing::waitUntil;
 
 ReviewScreenData review(int apps, std::vector<HeatmapCell> cells = {}) {
   ReviewScreenData data;
-  for (int i = 0; i < apps; ++i) data.topApps.push_back({"org.example.App" + std::to_string(i), 600.0 * (apps - i), 2});
+  for (int i = 0; i < apps; ++i)
+    data.topApps.push_back({"org.example.App" + std::to_string(i), 600.0 * (apps - i), 2});
   data.topCategories = {{"Uncategorized", 1800}};
   data.trendPoints = {{"", dateFromSeconds(1'773'014'400), 3600}};
   data.heatmapCells = std::move(cells);
@@ -64,7 +65,8 @@ TEST_F(ReviewViewModelTest, GroupingRedrawsWithoutAQuery) {
   // Six apps and Other: the loaded entries from the seventh on.
   const QVariantList slices = vm->distributionSlices();
   ASSERT_EQ(slices.size(), 7);
-  EXPECT_DOUBLE_EQ(slices.last().toMap().value(QStringLiteral("value")).toDouble(), 600.0 * (3 + 2 + 1));
+  EXPECT_DOUBLE_EQ(slices.last().toMap().value(QStringLiteral("value")).toDouble(),
+                   600.0 * (3 + 2 + 1));
   EXPECT_EQ(vm->topItemNames().first(), QStringLiteral("App0"));
   EXPECT_EQ(vm->topItemColorNames().first(), QStringLiteral("org.example.App0"));
 

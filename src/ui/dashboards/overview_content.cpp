@@ -3,18 +3,15 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QVariantMap>
-
 #include <algorithm>
 #include <chrono>
 
 #include "base/hour_labels.h"
+#include "ui/dashboards/dashboard_figures.h"
 #include "ui/dashboards/report_content.h"
-#include "ui/kit/text/kit_text.h"
 
 namespace kelvra {
 namespace {
-
-QString duration(double seconds) { return QString::fromStdString(kit::formatDurationShort(seconds)); }
 
 QDateTime localTime(Date date) {
   return QDateTime::fromMSecsSinceEpoch(
@@ -35,7 +32,8 @@ QString sentimentName(InsightSentiment sentiment) {
 
 }  // namespace
 
-OverviewContent makeOverviewContent(const DashboardCompositeData& data, TimeGranularity granularity) {
+OverviewContent makeOverviewContent(const DashboardCompositeData& data,
+                                    TimeGranularity granularity) {
   OverviewContent content;
   content.summary = data.summary;
   content.periodSummary = data.periodSummary;
@@ -45,15 +43,17 @@ OverviewContent makeOverviewContent(const DashboardCompositeData& data, TimeGran
   content.longestSession = data.longestSession;
 
   for (const Insight& insight : data.insights) {
-    content.insights.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(insight.id)},
-                                        {QStringLiteral("icon"), QString::fromStdString(insight.icon)},
-                                        {QStringLiteral("text"), QString::fromStdString(insight.text)},
-                                        {QStringLiteral("sentiment"), sentimentName(insight.sentiment)}});
+    content.insights.append(
+        QVariantMap{{QStringLiteral("id"), QString::fromStdString(insight.id)},
+                    {QStringLiteral("icon"), QString::fromStdString(insight.icon)},
+                    {QStringLiteral("text"), QString::fromStdString(insight.text)},
+                    {QStringLiteral("sentiment"), sentimentName(insight.sentiment)}});
   }
 
   // Hours of the day when a day has them, else one point per day.
   content.trendIsHourly = granularity == TimeGranularity::day && !data.hourlyTrendPoints.empty();
-  const std::vector<SparklinePoint>& points = content.trendIsHourly ? data.hourlyTrendPoints : data.sparklinePoints;
+  const std::vector<SparklinePoint>& points =
+      content.trendIsHourly ? data.hourlyTrendPoints : data.sparklinePoints;
   const QLocale locale;
   std::vector<double> hours;
   hours.reserve(points.size());
@@ -69,7 +69,7 @@ OverviewContent makeOverviewContent(const DashboardCompositeData& data, TimeGran
       content.trendXLabels.append(day);
       content.trendTooltipTitles.append(day);
     }
-    content.trendTooltipValues.append(duration(point.totalSeconds));
+    content.trendTooltipValues.append(durationText(point.totalSeconds));
   }
   content.trendValueMax = trendYAxisMax(hours);
 
@@ -77,11 +77,13 @@ OverviewContent makeOverviewContent(const DashboardCompositeData& data, TimeGran
   ranked.reserve(data.topApps.size());
   for (const AppUsageSummary& app : data.topApps) ranked.push_back({app.appName, app.totalSeconds});
   content.distribution = splitDistribution(ranked, 6);
-  for (const DonutSlice& slice : donutSlices(content.distribution)) content.ringTotalSeconds += slice.value;
+  for (const DonutSlice& slice : donutSlices(content.distribution))
+    content.ringTotalSeconds += slice.value;
 
   const HeatmapGrid grid = heatmapGrid(data.heatmapCells);
   content.heatmapSeconds = QList<double>(grid.seconds.begin(), grid.seconds.end());
-  for (const std::string& tip : grid.tooltips) content.heatmapTooltips.append(QString::fromStdString(tip));
+  for (const std::string& tip : grid.tooltips)
+    content.heatmapTooltips.append(QString::fromStdString(tip));
   content.heatmapScaleMax = std::max(data.heatmapMax, 1.0);
 
   content.breakdownRows = appTableRows(data.topApps, content.periodTotalSeconds);
@@ -91,15 +93,18 @@ OverviewContent makeOverviewContent(const DashboardCompositeData& data, TimeGran
 WebHistorySummary makeWebHistorySummary(const web_history::BrowsingHistoryComposite& history) {
   WebHistorySummary summary;
   for (const auto& domain : history.topDomains) summary.totalVisits += domain.visitCount;
-  if (!history.topDomains.empty()) summary.topDomain = QString::fromStdString(history.topDomains.front().domain);
+  if (!history.topDomains.empty())
+    summary.topDomain = QString::fromStdString(history.topDomains.front().domain);
   for (std::size_t i = 0; i < history.topDomains.size() && i < 5; ++i) {
     const auto& domain = history.topDomains[i];
-    const double share =
-        summary.totalVisits >= 1 ? static_cast<double>(domain.visitCount) / static_cast<double>(summary.totalVisits) : 0;
-    summary.domains.append(QVariantMap{{QStringLiteral("rank"), QString::fromStdString(rankLabel(i))},
-                                       {QStringLiteral("domain"), QString::fromStdString(domain.domain)},
-                                       {QStringLiteral("visitsText"), QString::number(domain.visitCount)},
-                                       {QStringLiteral("share"), std::clamp(share, 0.0, 1.0)}});
+    const double share = summary.totalVisits >= 1 ? static_cast<double>(domain.visitCount) /
+                                                        static_cast<double>(summary.totalVisits)
+                                                  : 0;
+    summary.domains.append(
+        QVariantMap{{QStringLiteral("rank"), QString::fromStdString(rankLabel(i))},
+                    {QStringLiteral("domain"), QString::fromStdString(domain.domain)},
+                    {QStringLiteral("visitsText"), QString::number(domain.visitCount)},
+                    {QStringLiteral("share"), std::clamp(share, 0.0, 1.0)}});
   }
   // Hours with visits only: the archive answers all 24, zeros included.
   std::vector<double> counts;

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-
 #include <optional>
 #include <vector>
 
@@ -48,7 +47,8 @@ struct OverviewContent {
   QList<RankedTableRowData> breakdownRows;
 };
 
-OverviewContent makeOverviewContent(const DashboardCompositeData& data, TimeGranularity granularity);
+OverviewContent makeOverviewContent(const DashboardCompositeData& data,
+                                    TimeGranularity granularity);
 
 // The web-history card's content from the browsing composite: the top
 // domains (8 counted, 5 listed with their shares) and the hours with visits.

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace kelvra {
 
@@ -15,7 +16,7 @@ struct RankedTableRowData {
   QString dateText;  // By Day rows: "Mar 2, 2026"
   QString timeText;
   QString sessionsText;
-  QString shareText;     // "12.5%"
+  QString shareText;         // "12.5%"
   double shareFraction = 0;  // 0...1, the bar under the row
   friend bool operator==(const RankedTableRowData&, const RankedTableRowData&) = default;
 };

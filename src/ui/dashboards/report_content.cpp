@@ -2,16 +2,13 @@
 
 #include <QDateTime>
 #include <QLocale>
-
 #include <algorithm>
 #include <chrono>
 
-#include "ui/kit/text/kit_text.h"
+#include "ui/dashboards/dashboard_figures.h"
 
 namespace kelvra {
 namespace {
-
-QString duration(double seconds) { return QString::fromStdString(kit::formatDurationShort(seconds)); }
 
 QDateTime localTime(Date date) {
   return QDateTime::fromMSecsSinceEpoch(
@@ -24,7 +21,7 @@ NamedSeries firstTen(const std::vector<Item>& items, Name name) {
   for (std::size_t i = 0; i < items.size() && i < 10; ++i) {
     series.hours.append(items[i].totalSeconds / 3600);
     series.names.append(QString::fromStdString(name(items[i])));
-    series.valueTexts.append(duration(items[i].totalSeconds));
+    series.valueTexts.append(durationText(items[i].totalSeconds));
   }
   return series;
 }
@@ -51,7 +48,8 @@ DayTexts dayTexts(const std::vector<TrendPoint>& points) {
 
 }  // namespace
 
-QList<RankedTableRowData> appTableRows(const std::vector<AppUsageSummary>& apps, double periodTotalSeconds) {
+QList<RankedTableRowData> appTableRows(const std::vector<AppUsageSummary>& apps,
+                                       double periodTotalSeconds) {
   QList<RankedTableRowData> rows;
   rows.reserve(static_cast<qsizetype>(apps.size()));
   for (std::size_t i = 0; i < apps.size(); ++i) {
@@ -59,7 +57,7 @@ QList<RankedTableRowData> appTableRows(const std::vector<AppUsageSummary>& apps,
     RankedTableRowData row;
     row.rank = QString::fromStdString(rankLabel(i));
     row.name = QString::fromStdString(apps[i].appName);
-    row.timeText = duration(apps[i].totalSeconds);
+    row.timeText = durationText(apps[i].totalSeconds);
     row.sessionsText = QString::number(apps[i].sessionCount);
     row.shareText = QString::fromStdString(formatSharePercent(share));
     row.shareFraction = shareBarFraction(share);
@@ -77,7 +75,7 @@ QList<RankedTableRowData> categoryTableRows(const std::vector<CategoryUsageSumma
     RankedTableRowData row;
     row.rank = QString::fromStdString(rankLabel(i));
     row.name = QString::fromStdString(categories[i].category);
-    row.timeText = duration(categories[i].totalSeconds);
+    row.timeText = durationText(categories[i].totalSeconds);
     row.shareText = QString::fromStdString(formatSharePercent(share));
     row.shareFraction = shareBarFraction(share);
     rows.append(row);
@@ -92,7 +90,8 @@ ReportContent makeReportContent(const ReportScreenData& data) {
   content.categoryCount = static_cast<int>(data.topCategories.size());
   for (const auto& app : data.topApps) content.appNames.append(QString::fromStdString(app.appName));
   content.appChart = firstTen(data.topApps, [](const AppUsageSummary& app) { return app.appName; });
-  content.categoryChart = firstTen(data.topCategories, [](const CategoryUsageSummary& c) { return c.category; });
+  content.categoryChart =
+      firstTen(data.topCategories, [](const CategoryUsageSummary& c) { return c.category; });
 
   const DayTexts days = dayTexts(data.trendPoints);
   content.dayLabels = days.shortLabels;
@@ -100,10 +99,10 @@ ReportContent makeReportContent(const ReportScreenData& data) {
   for (std::size_t i = 0; i < data.trendPoints.size(); ++i) {
     const TrendPoint& point = data.trendPoints[i];
     content.dayHours.append(point.totalSeconds / 3600);
-    content.dayValueTexts.append(duration(point.totalSeconds));
+    content.dayValueTexts.append(durationText(point.totalSeconds));
     RankedTableRowData row;
     row.dateText = days.mediumDates[static_cast<qsizetype>(i)];
-    row.timeText = duration(point.totalSeconds);
+    row.timeText = durationText(point.totalSeconds);
     content.dayRows.append(row);
   }
 
@@ -112,7 +111,7 @@ ReportContent makeReportContent(const ReportScreenData& data) {
     if (label.empty()) continue;  // a weekday outside 0...6 has no bar
     content.weekdayHours.append(average.averageSeconds / 3600);
     content.weekdayLabels.append(QString::fromStdString(label));
-    content.weekdayValueTexts.append(duration(average.averageSeconds));
+    content.weekdayValueTexts.append(durationText(average.averageSeconds));
   }
 
   content.appRows = appTableRows(data.topApps, data.periodSummary.totalSeconds);
@@ -127,19 +126,21 @@ ReviewContent makeReviewContent(const ReviewScreenData& data) {
     content.appNames.append(QString::fromStdString(app.appName));
     content.apps.push_back({app.appName, app.totalSeconds});
   }
-  for (const auto& category : data.topCategories) content.categories.push_back({category.category, category.totalSeconds});
+  for (const auto& category : data.topCategories)
+    content.categories.push_back({category.category, category.totalSeconds});
 
   const DayTexts days = dayTexts(data.trendPoints);
   content.trendLabels = days.shortLabels;
   content.trendTooltipTitles = days.mediumDates;
   for (const TrendPoint& point : data.trendPoints) {
     content.trendHours.append(point.totalSeconds / 3600);
-    content.trendTooltipValues.append(duration(point.totalSeconds));
+    content.trendTooltipValues.append(durationText(point.totalSeconds));
   }
 
   const HeatmapGrid grid = heatmapGrid(data.heatmapCells);
   content.heatmapSeconds = QList<double>(grid.seconds.begin(), grid.seconds.end());
-  for (const std::string& tip : grid.tooltips) content.heatmapTooltips.append(QString::fromStdString(tip));
+  for (const std::string& tip : grid.tooltips)
+    content.heatmapTooltips.append(QString::fromStdString(tip));
 
   content.appRows = appTableRows(data.topApps, data.periodSummary.totalSeconds);
   content.categoryRows = categoryTableRows(data.topCategories);

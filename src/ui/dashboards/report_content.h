@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
 #include "store/analytics_types.h"
@@ -29,14 +28,14 @@ struct ReportContent {
   int categoryCount = 0;
   QStringList appNames;  // every loaded app, for the icon prefetch
 
-  NamedSeries appChart;       // the first 10 apps
-  NamedSeries categoryChart;  // the first 10 categories
-  QList<double> dayHours;     // every day of the range
-  QStringList dayLabels;      // "Mar 2"
+  NamedSeries appChart;          // the first 10 apps
+  NamedSeries categoryChart;     // the first 10 categories
+  QList<double> dayHours;        // every day of the range
+  QStringList dayLabels;         // "Mar 2"
   QStringList dayTooltipTitles;  // "Mar 2, 2026"
   QStringList dayValueTexts;
-  QList<double> weekdayHours;    // weekdays with data, Sunday first
-  QStringList weekdayLabels;     // "Sun" … "Sat"
+  QList<double> weekdayHours;  // weekdays with data, Sunday first
+  QStringList weekdayLabels;   // "Sun" … "Sat"
   QStringList weekdayValueTexts;
 
   QList<RankedTableRowData> appRows;
@@ -66,7 +65,8 @@ ReviewContent makeReviewContent(const ReviewScreenData& data);
 
 // The ranked rows both tables share: apps against the period's total,
 // categories against the listed categories' sum.
-QList<RankedTableRowData> appTableRows(const std::vector<AppUsageSummary>& apps, double periodTotalSeconds);
+QList<RankedTableRowData> appTableRows(const std::vector<AppUsageSummary>& apps,
+                                       double periodTotalSeconds);
 QList<RankedTableRowData> categoryTableRows(const std::vector<CategoryUsageSummary>& categories);
 
 }  // namespace kelvra

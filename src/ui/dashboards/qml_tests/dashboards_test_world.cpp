@@ -14,7 +14,8 @@ namespace {
 
 DashboardCompositeData composite() {
   DashboardCompositeData data;
-  const char* names[] = {"org.gnome.Terminal", "firefox-esr", "Slack", "org.gnome.Nautilus", "thunderbird"};
+  const char* names[] = {"org.gnome.Terminal", "firefox-esr", "Slack", "org.gnome.Nautilus",
+                         "thunderbird"};
   for (int i = 0; i < 5; ++i) data.topApps.push_back({names[i], 3600.0 * (5 - i), 3});
   data.summary.totalSeconds = 3600 * 15;
   data.periodSummary.totalSeconds = 3600 * 15;
@@ -22,7 +23,8 @@ DashboardCompositeData composite() {
   data.heatmapCells = {{1, 9, 3900}};
   data.heatmapMax = 3900;
   for (int hour = 0; hour < 24; ++hour) {
-    data.hourlyTrendPoints.push_back({dateFromSeconds(1'773'014'400 + 3600.0 * hour), hour >= 8 && hour < 18 ? 1800.0 : 0});
+    data.hourlyTrendPoints.push_back(
+        {dateFromSeconds(1'773'014'400 + 3600.0 * hour), hour >= 8 && hour < 18 ? 1800.0 : 0});
   }
   return data;
 }
@@ -46,13 +48,19 @@ ReportScreenData report() {
 }  // namespace
 
 DashboardsQmlTestWorld::DashboardsQmlTestWorld(QObject* parent) : QObject(parent) {
-  m_world.data->calls.answerAutomatically("fetchDashboardComposite", [](const HeldCall&) { return composite(); });
-  m_world.data->calls.answerAutomatically("fetchDetailsData", [](const HeldCall&) { return DetailsScreenData{}; });
-  m_world.data->calls.answerAutomatically("fetchDetailsAnalytics", [](const HeldCall&) { return DetailsAnalyticsData{}; });
-  m_world.data->calls.answerAutomatically("fetchReviewData", [](const HeldCall&) { return review(); });
-  m_world.data->calls.answerAutomatically("fetchReportCore", [](const HeldCall&) { return report(); });
-  m_world.browsing->calls.answerAutomatically("fetchCompositeHistory",
-                                              [](const HeldCall&) { return web_history::BrowsingHistoryComposite{}; });
+  m_world.data->calls.answerAutomatically("fetchDashboardComposite",
+                                          [](const HeldCall&) { return composite(); });
+  m_world.data->calls.answerAutomatically("fetchDetailsData",
+                                          [](const HeldCall&) { return DetailsScreenData{}; });
+  m_world.data->calls.answerAutomatically("fetchDetailsAnalytics",
+                                          [](const HeldCall&) { return DetailsAnalyticsData{}; });
+  m_world.data->calls.answerAutomatically("fetchReviewData",
+                                          [](const HeldCall&) { return review(); });
+  m_world.data->calls.answerAutomatically("fetchReportCore",
+                                          [](const HeldCall&) { return report(); });
+  m_world.browsing->calls.answerAutomatically("fetchCompositeHistory", [](const HeldCall&) {
+    return web_history::BrowsingHistoryComposite{};
+  });
 }
 
 QString DashboardsQmlTestWorld::lastDestination() const {
@@ -63,6 +71,7 @@ QString DashboardsQmlTestWorld::lastDestination() const {
 }  // namespace kelvra::testing
 
 static void registerDashboardsTestWorld() {
-  qmlRegisterType<kelvra::testing::DashboardsQmlTestWorld>("Kelvra.DashboardsTest", 1, 0, "DashboardsTestWorld");
+  qmlRegisterType<kelvra::testing::DashboardsQmlTestWorld>("Kelvra.DashboardsTest", 1, 0,
+                                                           "DashboardsTestWorld");
 }
 Q_COREAPP_STARTUP_FUNCTION(registerDashboardsTestWorld)

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <memory>
 
 #include "ui/dashboards/testing/dashboard_test_world.h"

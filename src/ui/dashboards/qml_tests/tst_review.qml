@@ -61,7 +61,16 @@ Item {
             compare(topItems.title, "03 / Top Apps")
             compare(count.text, "5 apps")
             const picker = findChild(view, "groupByPicker")
-            mouseClick(picker, picker.width * 0.75, picker.height / 2)
+            let categories = null
+            tryVerify(() => {
+                const segments = picker.contentItem.children
+                for (let i = 0; i < segments.length; ++i)
+                    if (segments[i].text === "Categories" && segments[i].width > 0)
+                        categories = segments[i]
+                return categories !== null
+            })
+            waitForRendering(view)
+            mouseClick(categories, categories.width / 2, categories.height / 2)
             compare(distribution.subtitle, "Share by categories")
             compare(topItems.title, "03 / Top Categories")
             compare(count.text, "2 categories")

@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QThreadPool>
-
 #include <memory>
 #include <vector>
 
@@ -31,7 +30,9 @@ struct DashboardTestWorld {
       environment.exportCoordinator = exporter;
       return environment;
     };
-    dependencies.navigate = [this](NavigationDestination destination) { navigated.push_back(destination); };
+    dependencies.navigate = [this](NavigationDestination destination) {
+      navigated.push_back(destination);
+    };
     dependencies.filter = &filter;
     dependencies.preferences = preferences;
     dependencies.iconProvider = &icons;
@@ -49,13 +50,17 @@ struct DashboardTestWorld {
 
   AppMode mode = AppMode::live;
   std::shared_ptr<HeldScreenTimeDataService> data = std::make_shared<HeldScreenTimeDataService>();
-  std::shared_ptr<HeldBrowsingHistoryService> browsing = std::make_shared<HeldBrowsingHistoryService>();
+  std::shared_ptr<HeldBrowsingHistoryService> browsing =
+      std::make_shared<HeldBrowsingHistoryService>();
   std::shared_ptr<ExportCoordinating> exporter;
   FakeScreenFilter filter;
-  std::shared_ptr<InMemoryPreferencesStore> preferences = std::make_shared<InMemoryPreferencesStore>();
-  std::shared_ptr<platform::FakeAppRegistry> registry = std::make_shared<platform::FakeAppRegistry>();
+  std::shared_ptr<InMemoryPreferencesStore> preferences =
+      std::make_shared<InMemoryPreferencesStore>();
+  std::shared_ptr<platform::FakeAppRegistry> registry =
+      std::make_shared<platform::FakeAppRegistry>();
   kit::AppIconProvider icons{registry, [](const QString&, int) { return QImage(); }};
-  std::shared_ptr<platform::FakeFileRevealer> revealer = std::make_shared<platform::FakeFileRevealer>();
+  std::shared_ptr<platform::FakeFileRevealer> revealer =
+      std::make_shared<platform::FakeFileRevealer>();
   std::vector<NavigationDestination> navigated;
   std::unique_ptr<ScreenContext> context;
 };

@@ -15,20 +15,26 @@ class HeldExportCoordinator final : public ExportCoordinating {
 
   std::filesystem::path exportDestination(ExportFormat format, NavigationDestination destination,
                                           const FilterSnapshot& filters) const override {
-    auto call = calls.record("exportDestination", filters, rawValue(format) + "/" + std::string(rawValue(destination)));
+    auto call = calls.record("exportDestination", filters,
+                             rawValue(format) + "/" + std::string(rawValue(destination)));
     return call->wait<std::filesystem::path>();
   }
 
-  std::filesystem::path outputDirectory(const std::optional<ExportDeliveryDestination>&) const override { return {}; }
-  ExportReport buildSectionReport(ExportSection, const FilterSnapshot&, const ExportSettings&) const override {
+  std::filesystem::path outputDirectory(
+      const std::optional<ExportDeliveryDestination>&) const override {
+    return {};
+  }
+  ExportReport buildSectionReport(ExportSection, const FilterSnapshot&,
+                                  const ExportSettings&) const override {
     throw std::logic_error("not used");
   }
-  std::pair<KelvraExportRecord, std::string> buildCombinedExport(const CombinedExportRequest&, const FilterSnapshot&,
-                                                                 const ExportSettings&,
-                                                                 const ExportProgressSink*) const override {
+  std::pair<KelvraExportRecord, std::string> buildCombinedExport(
+      const CombinedExportRequest&, const FilterSnapshot&, const ExportSettings&,
+      const ExportProgressSink*) const override {
     throw std::logic_error("not used");
   }
-  std::vector<ExportDeliveryResult> runExport(const CombinedExportRequest&, const std::vector<ExportFormat>&,
+  std::vector<ExportDeliveryResult> runExport(const CombinedExportRequest&,
+                                              const std::vector<ExportFormat>&,
                                               const FilterSnapshot&, const ExportSettings&,
                                               const std::optional<ExportDeliveryDestination>&,
                                               const ExportProgressSink*) const override {

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
-
 #include <chrono>
 
 #include "ui/screen/screen_filter.h"
@@ -14,7 +13,9 @@ namespace kelvra::testing {
 // the refresh token, with the signals the shell's store sends.
 class FakeScreenFilter : public ScreenFilter {
  public:
-  FakeScreenFilter() { setRange(dateFromSeconds(1'773'014'400), dateFromSeconds(1'773'100'799)); }  // 2026-03-09 UTC
+  FakeScreenFilter() {
+    setRange(dateFromSeconds(1'773'014'400), dateFromSeconds(1'773'100'799));
+  }  // 2026-03-09 UTC
 
   FilterSnapshot snapshot() const override {
     FilterSnapshot snapshot;
@@ -39,7 +40,8 @@ class FakeScreenFilter : public ScreenFilter {
 
   QString granularity() const override { return QString::fromStdString(rawValue(m_granularity)); }
   void setGranularity(const QString& granularity) override {
-    if (auto parsed = timeGranularityFromRaw(granularity.toStdString()); parsed && *parsed != m_granularity) {
+    if (auto parsed = timeGranularityFromRaw(granularity.toStdString());
+        parsed && *parsed != m_granularity) {
       m_granularity = *parsed;
       Q_EMIT granularityChanged();
     }
@@ -81,13 +83,19 @@ class FakeScreenFilter : public ScreenFilter {
   QStringList selectedAppsList() const override { return {}; }
   void setSelectedAppsList(const QStringList&) override {}
   const std::set<std::string>& selectedCategories() const override { return m_categories; }
-  void setSelectedCategories(std::set<std::string> categories) override { m_categories = std::move(categories); }
+  void setSelectedCategories(std::set<std::string> categories) override {
+    m_categories = std::move(categories);
+  }
   QStringList selectedCategoriesList() const override { return {}; }
   void setSelectedCategoriesList(const QStringList&) override {}
   const std::set<HeatmapCellCoordinate>& selectedHeatmapCells() const override { return m_cells; }
-  void setSelectedHeatmapCells(std::set<HeatmapCellCoordinate> cells) override { m_cells = std::move(cells); }
+  void setSelectedHeatmapCells(std::set<HeatmapCellCoordinate> cells) override {
+    m_cells = std::move(cells);
+  }
   const std::vector<TimeOfDayRange>& timeOfDayRanges() const override { return m_ranges; }
-  void setTimeOfDayRanges(std::vector<TimeOfDayRange> ranges) override { m_ranges = std::move(ranges); }
+  void setTimeOfDayRanges(std::vector<TimeOfDayRange> ranges) override {
+    m_ranges = std::move(ranges);
+  }
   const std::set<int>& weekdayFilter() const override { return m_weekdays; }
   void setWeekdayFilter(std::set<int> weekdays) override { m_weekdays = std::move(weekdays); }
   std::optional<double> minDurationSeconds() const override { return m_min; }
@@ -100,7 +108,8 @@ class FakeScreenFilter : public ScreenFilter {
  private:
   static QDateTime toDateTime(Date date) {
     return QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count(), QTimeZone::utc());
+        std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count(),
+        QTimeZone::utc());
   }
 
   Date m_start{};

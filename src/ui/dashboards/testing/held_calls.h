@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-
 #include <any>
 #include <condition_variable>
 #include <deque>
@@ -107,7 +106,8 @@ class HeldCallLog {
   }
 
   // Answers every later call of `operation` at once.
-  void answerAutomatically(const std::string& operation, std::function<std::any(const HeldCall&)> answer) {
+  void answerAutomatically(const std::string& operation,
+                           std::function<std::any(const HeldCall&)> answer) {
     std::lock_guard lock(m_mutex);
     m_automatic[operation] = std::move(answer);
   }

@@ -15,24 +15,31 @@ class HeldScreenTimeDataService : public EmptyScreenTimeDataService {
  public:
   HeldCallLog calls;
 
-  DashboardCompositeData fetchDashboardComposite(const FilterSnapshot& filters, int topAppsLimit) override {
-    return calls.record("fetchDashboardComposite", filters, {}, topAppsLimit)->wait<DashboardCompositeData>();
+  DashboardCompositeData fetchDashboardComposite(const FilterSnapshot& filters,
+                                                 int topAppsLimit) override {
+    return calls.record("fetchDashboardComposite", filters, {}, topAppsLimit)
+        ->wait<DashboardCompositeData>();
   }
-  DetailsScreenData fetchDetailsData(const FilterSnapshot& filters, const std::optional<std::string>& selectedApp,
+  DetailsScreenData fetchDetailsData(const FilterSnapshot& filters,
+                                     const std::optional<std::string>& selectedApp,
                                      int sessionLimit) override {
-    return calls.record("fetchDetailsData", filters, selectedApp, sessionLimit)->wait<DetailsScreenData>();
+    return calls.record("fetchDetailsData", filters, selectedApp, sessionLimit)
+        ->wait<DetailsScreenData>();
   }
   DetailsAnalyticsData fetchDetailsAnalytics(const FilterSnapshot& filters) override {
     return calls.record("fetchDetailsAnalytics", filters)->wait<DetailsAnalyticsData>();
   }
-  ReportScreenData fetchReportCore(const FilterSnapshot& filters, int topAppsLimit, int topCategoriesLimit) override {
-    auto call = calls.record("fetchReportCore", filters, std::to_string(topCategoriesLimit), topAppsLimit);
+  ReportScreenData fetchReportCore(const FilterSnapshot& filters, int topAppsLimit,
+                                   int topCategoriesLimit) override {
+    auto call =
+        calls.record("fetchReportCore", filters, std::to_string(topCategoriesLimit), topAppsLimit);
     return call->wait<ReportScreenData>();
   }
-  ReviewScreenData fetchReviewData(const FilterSnapshot& filters, int topAppsLimit, int topCategoriesLimit,
-                                   int dailyTopN) override {
+  ReviewScreenData fetchReviewData(const FilterSnapshot& filters, int topAppsLimit,
+                                   int topCategoriesLimit, int dailyTopN) override {
     auto call = calls.record("fetchReviewData", filters,
-                             std::to_string(topCategoriesLimit) + "/" + std::to_string(dailyTopN), topAppsLimit);
+                             std::to_string(topCategoriesLimit) + "/" + std::to_string(dailyTopN),
+                             topAppsLimit);
     return call->wait<ReviewScreenData>();
   }
 };
@@ -43,19 +50,22 @@ class HeldBrowsingHistoryService : public web_history::BrowsingHistoryServing {
  public:
   HeldCallLog calls;
 
-  std::vector<web_history::BrowsingVisit> fetchVisits(web_history::BrowserSource, web_history::Instant,
-                                                      web_history::Instant, const std::optional<std::string>&,
+  std::vector<web_history::BrowsingVisit> fetchVisits(web_history::BrowserSource,
+                                                      web_history::Instant, web_history::Instant,
+                                                      const std::optional<std::string>&,
                                                       std::int64_t) override {
     return {};
   }
-  std::vector<web_history::DomainSummary> fetchTopDomains(web_history::BrowserSource, web_history::Instant,
-                                                          web_history::Instant, std::int64_t) override {
+  std::vector<web_history::DomainSummary> fetchTopDomains(web_history::BrowserSource,
+                                                          web_history::Instant,
+                                                          web_history::Instant,
+                                                          std::int64_t) override {
     return {};
   }
-  web_history::BrowsingHistoryComposite fetchCompositeHistory(web_history::BrowserSource, web_history::Instant start,
-                                                              web_history::Instant end,
-                                                              const std::optional<std::string>&, std::int64_t visitLimit,
-                                                              std::int64_t topDomainLimit) override {
+  web_history::BrowsingHistoryComposite fetchCompositeHistory(
+      web_history::BrowserSource, web_history::Instant start, web_history::Instant end,
+      const std::optional<std::string>&, std::int64_t visitLimit,
+      std::int64_t topDomainLimit) override {
     FilterSnapshot window;
     window.startDate = start;
     window.endDate = end;
@@ -63,8 +73,10 @@ class HeldBrowsingHistoryService : public web_history::BrowsingHistoryServing {
                              static_cast<int>(topDomainLimit));
     return call->wait<web_history::BrowsingHistoryComposite>();
   }
-  std::vector<web_history::PageSummary> fetchPagesForDomain(const std::string&, web_history::BrowserSource,
-                                                            web_history::Instant, web_history::Instant,
+  std::vector<web_history::PageSummary> fetchPagesForDomain(const std::string&,
+                                                            web_history::BrowserSource,
+                                                            web_history::Instant,
+                                                            web_history::Instant,
                                                             std::int64_t) override {
     return {};
   }
