@@ -5,6 +5,8 @@
 #include "blocking/blocking_rule_storing.h"
 #include "blocking/enforcement/blocking_helper_status_provider.h"
 #include "export/export_coordinator.h"
+#include "input/input_tracking_controlling.h"
+#include "platform/input_capture/monitor_layout.h"
 #include "store/screen_time_data_serving.h"
 #include "web_history/browsing_history_serving.h"
 
@@ -33,6 +35,11 @@ struct AppEnvironment {
   // Reads files: call it off the main thread.
   std::shared_ptr<BlockingHelperStatusProviding> blockingHelperStatusProvider;
   FeatureFlags featureFlags;
+  // Live only (none in the demo): the input services as the settings switch
+  // them, and the monitors recorded pointer positions are relative to (asks
+  // the display server: call it off the main thread).
+  std::shared_ptr<InputTrackingControlling> inputTracking;
+  std::shared_ptr<const platform::MonitorLayout> monitorLayout;
 };
 
 }  // namespace kelvra

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <cstdlib>
 #include <memory>
 
 #include "app/app_environment.h"
@@ -39,7 +40,9 @@
 #include "demo/demo_screen_time_data_service.h"
 #include "export/service/export_services.h"
 #include "input/input_statistics_queries.h"
+#include "input/input_tracking_controlling.h"
 #include "platform/app_registry/app_registry.h"
+#include "platform/input_capture/monitor_layout.h"
 #include "store/empty_screen_time_data_service.h"
 #include "store/local_calendar.h"
 #include "store/sqlite_screen_time_data_service.h"
@@ -270,13 +273,24 @@ int main(int argc, char* argv[]) {
   demoHelper.appVersion = "demo";
   demoHelper.activeDomains = {"youtube.com"};
   demoHelper.lastAppliedAt = clock.secondsSince1970();
-  const AppEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
+  AppEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
                             liveServices ? std::shared_ptr<ExportCoordinating>(liveServices->exportServices().coordinator())
                                          : coordinatorFor(liveData.get(), liveBrowsing.get()),
                             interactive ? std::shared_ptr<BlockingHelperStatusProviding>(
                                               std::make_shared<LiveBlockingHelperStatusProvider>())
                                         : std::make_shared<StaticBlockingHelperStatusProvider>(
                                               DomainBlockHelperStatus::unavailable())};
+  // Input tracking is live only. Self-tests and screenshots get a control
+  // that captures nothing but reports this session's type.
+  if (liveServices) {
+    live.inputTracking = liveServices->inputTrackingControl();
+  } else {
+    auto control = std::make_shared<FakeInputTrackingControl>(platform::detectInputCaptureAvailability(
+        std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")));
+    if (preferences->boolValue("inputTrackingEnabled").value_or(false)) control->start();
+    live.inputTracking = control;
+  }
+  live.monitorLayout = platform::createLinuxMonitorLayout();
   const AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, std::make_shared<DemoBlockingRuleStore>(clock.now()),
                             coordinatorFor(demoData.get(), demoBrowsing.get()),
                             std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};

@@ -97,6 +97,16 @@ TEST_F(QueriesTest, RawTablesUseExactSeconds) {
   EXPECT_TRUE(q.fetchRawMouseEvents(at(k1045), at(k1030), 10).empty());
 }
 
+TEST_F(QueriesTest, ActivityPressesCountAsIntensityButNoKey) {
+  f.open().execute("INSERT INTO keystroke_events (ts, key_code) VALUES (1772447500, -1), (1772447501, -1), "
+                   "(1772447502, -1)");
+  auto q = queries();
+  for (const auto& key : q.fetchTopKeyCodes(at(k1030), at(k1045), 10)) EXPECT_GE(key.keyCode, 0) << key.label;
+  int counted = 0;
+  for (const auto& point : q.fetchTypingIntensity(at(k1030), at(k1045), false)) counted += point.count;
+  EXPECT_EQ(counted, 6);
+}
+
 TEST(InputStatisticsQueriesErrors, MissingDatabaseIsCreatedAndFailuresAreErrors) {
   testing::TempDir dir;
   InMemoryPreferencesStore prefs;
