@@ -74,7 +74,7 @@ GlassCard {
         Item {
             id: area
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.max(360, Math.round(width * 0.5))
+            Layout.preferredHeight: Math.max(360, Math.min(480, Math.round(width * 0.45)))
 
             readonly property string shown: heatmap.isLoading && !heatmap.hasResult ? "loading"
                                           : heatmap.errorMessage !== "" ? "error"

@@ -335,12 +335,23 @@ GlassCard {
                                 font.weight: Font.DemiBold
                                 color: Theme.textPrimary
                             }
-                            Caption {
-                                objectName: "pauseStatus"
+                            RowLayout {
                                 Layout.fillWidth: true
-                                text: settings.pauseStatus
-                                wrapMode: Text.Wrap
-                                color: settings.isPaused ? Theme.warning : Theme.textTertiary
+                                spacing: 4
+                                SymbolIcon {
+                                    Layout.preferredWidth: 10
+                                    Layout.preferredHeight: 10
+                                    visible: settings.isPaused
+                                    name: "pause.circle"
+                                    color: Theme.warning
+                                }
+                                Caption {
+                                    objectName: "pauseStatus"
+                                    Layout.fillWidth: true
+                                    text: settings.pauseStatus
+                                    wrapMode: Text.Wrap
+                                    color: settings.isPaused ? Theme.warning : Theme.textTertiary
+                                }
                             }
                         }
                         SecondaryButton {

@@ -34,7 +34,7 @@ Item {
                 id: tabPicker
                 objectName: "tabPicker"
                 Layout.alignment: Qt.AlignVCenter
-                Layout.preferredWidth: Math.min(380, implicitWidth)
+                Layout.preferredWidth: implicitWidth
                 options: screenModel.tabs
                 value: screenModel.selectedTab
                 titleFor: function(tab) { return screenModel.tabTitle(tab) }

@@ -172,7 +172,7 @@ GlassCard {
                         width: rows.width
                         height: 30
                         radius: 4
-                        color: Theme.withAlpha(Theme.surfaceAlt, 0.4)
+                        color: Theme.withAlpha(Theme.neutralSurface, 0.6)
 
                         Accessible.role: Accessible.ListItem
                         Accessible.name: accessibleName

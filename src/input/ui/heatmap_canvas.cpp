@@ -73,6 +73,31 @@ std::vector<QPointF> HeatmapGeometry::clickCentres(const std::vector<ClickLocati
   return centres;
 }
 
+namespace {
+
+// A click: the circle inscribed in a 6 x 6 square, filled with the danger
+// colour at 0.45 and outlined at 0.85, with room for the outline.
+QImage clickDot(const QColor& danger, double devicePixelRatio) {
+  constexpr double kSide = 8;
+  QImage image(QSize(static_cast<int>(std::ceil(kSide * devicePixelRatio)),
+                     static_cast<int>(std::ceil(kSide * devicePixelRatio))),
+               QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(devicePixelRatio);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  QColor fill = danger;
+  fill.setAlphaF(0.45f);
+  QColor stroke = danger;
+  stroke.setAlphaF(0.85f);
+  painter.setBrush(fill);
+  painter.setPen(QPen(stroke, 0.5));
+  painter.drawEllipse(QRectF(1, 1, 6, 6));
+  return image;
+}
+
+}  // namespace
+
 HeatmapCanvas::HeatmapCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
 void HeatmapCanvas::setScene(const QVariant& scene) {
@@ -118,6 +143,9 @@ void HeatmapCanvas::paintScene(QPainter& painter, QSizeF size, const HeatmapScen
   painter.save();
   painter.setClipRect(geometry->display);
   painter.setPen(Qt::NoPen);
+  // Neighbouring squares share their edges; antialiased they would leave
+  // hairline seams between them.
+  painter.setRenderHint(QPainter::Antialiasing, false);
   for (const auto& cell : geometry->cells(scene.bins)) {
     QColor fill = colors.accent;
     fill.setAlphaF(static_cast<float>(cell.opacity));
@@ -125,14 +153,13 @@ void HeatmapCanvas::paintScene(QPainter& painter, QSizeF size, const HeatmapScen
   }
   painter.restore();
 
-  QColor dotFill = colors.danger;
-  dotFill.setAlphaF(0.45f);
-  QColor dotStroke = colors.danger;
-  dotStroke.setAlphaF(0.85f);
-  painter.setBrush(dotFill);
-  painter.setPen(QPen(dotStroke, 0.5));
-  for (const QPointF& centre : geometry->clickCentres(scene.clicks)) {
-    painter.drawEllipse(QRectF(centre.x() - 3, centre.y() - 3, 6, 6));
+  // Every dot is the same: draw it once and stamp it, 5,000 antialiased
+  // ellipses would take several frames.
+  const auto centres = geometry->clickCentres(scene.clicks);
+  if (!centres.empty()) {
+    const QImage dot = clickDot(colors.danger, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    const double half = dot.width() / dot.devicePixelRatioF() / 2;
+    for (const QPointF& centre : centres) painter.drawImage(QPointF(centre.x() - half, centre.y() - half), dot);
   }
   painter.restore();
 }

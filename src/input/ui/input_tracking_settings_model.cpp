@@ -159,7 +159,8 @@ QString InputTrackingSettingsModel::captureDetail() const {
 
 QString InputTrackingSettingsModel::pauseStatus() const {
   if (!m_pauseMinutesLeft) return QStringLiteral("Press it anywhere in your session to pause capture");
-  return QStringLiteral("⏸ Paused — resumes in %1 min").arg(*m_pauseMinutesLeft);
+  // The pause mark is a symbol beside the text: the monospace fonts lack the glyph.
+  return QStringLiteral("Paused — resumes in %1 min").arg(*m_pauseMinutesLeft);
 }
 
 void InputTrackingSettingsModel::refresh() {

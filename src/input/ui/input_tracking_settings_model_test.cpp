@@ -126,8 +126,8 @@ TEST_F(SettingsTest, PauseCountsDownInWholeMinutes) {
     const char* status;
   };
   const Case cases[] = {
-      {1799, "⏸ Paused — resumes in 29 min"},
-      {59, "⏸ Paused — resumes in 0 min"},
+      {1799, "Paused — resumes in 29 min"},
+      {59, "Paused — resumes in 0 min"},
       {0, "Press it anywhere in your session to pause capture"},
       {-120, "Press it anywhere in your session to pause capture"},
   };
