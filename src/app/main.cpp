@@ -285,8 +285,9 @@ int main(int argc, char* argv[]) {
   if (liveServices) {
     live.inputTracking = liveServices->inputTrackingControl();
   } else {
-    auto control = std::make_shared<FakeInputTrackingControl>(platform::detectInputCaptureAvailability(
-        std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")));
+    const auto session = platform::detectInputCaptureAvailability(
+        std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
+    auto control = std::make_shared<FakeInputTrackingControl>(session);
     if (preferences->boolValue("inputTrackingEnabled").value_or(false)) control->start();
     live.inputTracking = control;
   }

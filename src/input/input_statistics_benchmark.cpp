@@ -33,9 +33,10 @@ constexpr double kDay = 86400;
 constexpr int kMouseEvents = 5'000'000;
 constexpr int kKeystrokesPerDay = 25'000;
 
-const char* const kWords[] = {"the",   "refactor", "query",  "focus",   "timeline", "export", "review", "merge",
-                              "build", "kelvra",   "screen", "heatmap", "cursor",   "typing", "window", "commit",
-                              "test",  "release",  "branch", "design",  "report",   "data",   "input",  "select"};
+const char* const kWords[] = {"the",    "refactor", "query",  "focus",  "timeline", "export",
+                              "review", "merge",    "build",  "kelvra", "screen",   "heatmap",
+                              "cursor", "typing",   "window", "commit", "test",     "release",
+                              "branch", "design",   "report", "data",   "input",    "select"};
 
 fs::path fixtureFolder() {
   if (const char* given = std::getenv("KELVRA_BENCH_INPUT_DIR"); given && *given) return given;
@@ -55,7 +56,8 @@ void generate(const fs::path& path) {
   {
     sql::Transaction transaction(db);
     auto insert = db.prepare(
-        "INSERT INTO mouse_events (ts, bundle_id, app_name, kind, button, x, y, screen_id, scroll_dx, scroll_dy, "
+        "INSERT INTO mouse_events (ts, bundle_id, app_name, kind, button, x, y, screen_id, "
+        "scroll_dx, scroll_dy, "
         "device_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'bench')");
     const double start = kEnd - 7 * kDay;
     // The pointer wanders: small steps, now and then a jump, on one of two
@@ -76,12 +78,15 @@ void generate(const fs::path& path) {
         y = std::clamp(y + step(random), 0.0, second ? 1439.0 : 1079.0);
       }
       if (unit(random) < 0.003) {
-        bundle = unit(random) < 0.02 ? std::nullopt
-                                     : std::optional<std::string>(apps[static_cast<std::size_t>(appChoice(random))]);
+        bundle =
+            unit(random) < 0.02
+                ? std::nullopt
+                : std::optional<std::string>(apps[static_cast<std::size_t>(appChoice(random))]);
       }
       const double pick = unit(random);
       const int kind = pick < 0.88 ? 0 : pick < 0.93 ? 4 : pick < 0.96 ? 1 : pick < 0.99 ? 2 : 3;
-      insert.bind(1, ts).bind(2, bundle).bind(3, bundle).bind(4, kind).bind(5, kind == 1 || kind == 2 ? 1 : 0);
+      insert.bind(1, ts).bind(2, bundle).bind(3, bundle).bind(4, kind).bind(
+          5, kind == 1 || kind == 2 ? 1 : 0);
       insert.bind(6, x).bind(7, y).bind(8, second ? 1 : 0);
       insert.bind(9, kind == 3 ? std::optional<double>(0.0) : std::nullopt);
       insert.bind(10, kind == 3 ? std::optional<double>(-1.0) : std::nullopt);
@@ -93,7 +98,8 @@ void generate(const fs::path& path) {
   {
     sql::Transaction transaction(db);
     auto insert = db.prepare(
-        "INSERT INTO keystroke_events (ts, bundle_id, app_name, key_code, modifiers, char, is_word_boundary, "
+        "INSERT INTO keystroke_events (ts, bundle_id, app_name, key_code, modifiers, char, "
+        "is_word_boundary, "
         "secure_input, device_id) VALUES (?, ?, ?, ?, 0, ?, ?, 0, 'bench')");
     const double start = kEnd - 30 * kDay;
     const int total = 30 * kKeystrokesPerDay;
@@ -108,7 +114,8 @@ void generate(const fs::path& path) {
       const std::string character(1, word[letter++]);
       const bool boundary = character == " ";
       const auto bundle = apps[static_cast<std::size_t>(appChoice(random))];
-      insert.bind(1, ts).bind(2, bundle).bind(3, bundle).bind(4, boundary ? 49 : 4 + (character[0] % 40));
+      insert.bind(1, ts).bind(2, bundle).bind(3, bundle).bind(
+          4, boundary ? 49 : 4 + (character[0] % 40));
       insert.bind(5, character).bind(6, boundary ? 1 : 0);
       insert.run();
       insert.reset();
@@ -146,7 +153,9 @@ Fixture& fixture() {
   return f;
 }
 
-Date at(double seconds) { return dateFromSeconds(seconds); }
+Date at(double seconds) {
+  return dateFromSeconds(seconds);
+}
 
 void BM_HeatmapCardQueries7Days(benchmark::State& state) {
   const auto& q = *fixture().queries;
@@ -154,10 +163,12 @@ void BM_HeatmapCardQueries7Days(benchmark::State& state) {
   for (auto _ : state) {
     auto screens = std::async(std::launch::async, [&] { return q.fetchInputScreenIDs(from, to); });
     auto apps = std::async(std::launch::async, [&] { return q.fetchInputBundleIDs(from, to); });
-    auto bins = std::async(std::launch::async,
-                           [&] { return q.fetchCursorHeatmapBins(from, to, std::nullopt, std::nullopt); });
-    auto clicks = std::async(std::launch::async,
-                             [&] { return q.fetchClickLocations(from, to, std::nullopt, std::nullopt, 5000); });
+    auto bins = std::async(std::launch::async, [&] {
+      return q.fetchCursorHeatmapBins(from, to, std::nullopt, std::nullopt);
+    });
+    auto clicks = std::async(std::launch::async, [&] {
+      return q.fetchClickLocations(from, to, std::nullopt, std::nullopt, 5000);
+    });
     benchmark::DoNotOptimize(screens.get());
     benchmark::DoNotOptimize(apps.get());
     benchmark::DoNotOptimize(bins.get());
@@ -168,20 +179,23 @@ BENCHMARK(BM_HeatmapCardQueries7Days)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_ScreenIDs7Days(benchmark::State& state) {
   const auto& q = *fixture().queries;
-  for (auto _ : state) benchmark::DoNotOptimize(q.fetchInputScreenIDs(at(kEnd - 7 * kDay), at(kEnd)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(q.fetchInputScreenIDs(at(kEnd - 7 * kDay), at(kEnd)));
 }
 BENCHMARK(BM_ScreenIDs7Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BundleIDs7Days(benchmark::State& state) {
   const auto& q = *fixture().queries;
-  for (auto _ : state) benchmark::DoNotOptimize(q.fetchInputBundleIDs(at(kEnd - 7 * kDay), at(kEnd)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(q.fetchInputBundleIDs(at(kEnd - 7 * kDay), at(kEnd)));
 }
 BENCHMARK(BM_BundleIDs7Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HeatmapBins7Days(benchmark::State& state) {
   const auto& q = *fixture().queries;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(q.fetchCursorHeatmapBins(at(kEnd - 7 * kDay), at(kEnd), std::nullopt, std::nullopt));
+    benchmark::DoNotOptimize(
+        q.fetchCursorHeatmapBins(at(kEnd - 7 * kDay), at(kEnd), std::nullopt, std::nullopt));
   }
 }
 BENCHMARK(BM_HeatmapBins7Days)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -197,19 +211,23 @@ BENCHMARK(BM_ClickLocations7Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TopTypedWords30Days(benchmark::State& state) {
   const auto& q = *fixture().queries;
-  for (auto _ : state) benchmark::DoNotOptimize(q.fetchTopTypedWords(at(kEnd - 30 * kDay), at(kEnd), std::nullopt, 50));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        q.fetchTopTypedWords(at(kEnd - 30 * kDay), at(kEnd), std::nullopt, 50));
 }
 BENCHMARK(BM_TopTypedWords30Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TopKeyCodes30Days(benchmark::State& state) {
   const auto& q = *fixture().queries;
-  for (auto _ : state) benchmark::DoNotOptimize(q.fetchTopKeyCodes(at(kEnd - 30 * kDay), at(kEnd), 50));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(q.fetchTopKeyCodes(at(kEnd - 30 * kDay), at(kEnd), 50));
 }
 BENCHMARK(BM_TopKeyCodes30Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TypingIntensityHourly30Days(benchmark::State& state) {
   const auto& q = *fixture().queries;
-  for (auto _ : state) benchmark::DoNotOptimize(q.fetchTypingIntensity(at(kEnd - 30 * kDay), at(kEnd), true));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(q.fetchTypingIntensity(at(kEnd - 30 * kDay), at(kEnd), true));
 }
 BENCHMARK(BM_TypingIntensityHourly30Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,10 +1,10 @@
 #include "input/input_tracking_control.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <gtest/gtest.h>
-
 #include <future>
 #include <mutex>
 #include <optional>
@@ -41,7 +41,9 @@ class ControlTest : public ::testing::Test {
     deps.environment.queue = queue;
     deps.environment.calendar = std::make_shared<LocalCalendar>("UTC");
     deps.capture = &capture;
-    deps.context = [] { return InputCaptureContext{std::string("org.example.Editor"), false, true}; };
+    deps.context = [] {
+      return InputCaptureContext{std::string("org.example.Editor"), false, true};
+    };
     deps.deviceId = [] { return std::string("test-device"); };
     deps.flushDelayMs = 50;
     services.emplace(std::move(deps));
@@ -62,7 +64,8 @@ class ControlTest : public ::testing::Test {
 
   testing::TempDir dir;
   std::shared_ptr<PreferencesStore> preferences = std::make_shared<InMemoryPreferencesStore>();
-  std::shared_ptr<SerialQueue> queue = std::make_shared<SerialQueue>(QStringLiteral("kelvra.input-event-flush"));
+  std::shared_ptr<SerialQueue> queue =
+      std::make_shared<SerialQueue>(QStringLiteral("kelvra.input-event-flush"));
   platform::FakeInputCaptureSource capture;
   std::optional<InputTrackingServices> services;
 };
@@ -126,9 +129,10 @@ TEST_F(ControlTest, DeletionDropsTheBufferedEventsAndReportsFailures) {
   EXPECT_EQ(keystrokes(), 0);
 
   sql::Database::open(dir / "input-tracking.db", {.mode = sql::OpenMode::ReadWrite})
-      .execute("CREATE TRIGGER refuse BEFORE DELETE ON cursor_heatmap_bins "
-               "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END; "
-               "INSERT INTO cursor_heatmap_bins VALUES ('2026-03-02 10:00', '', 0, 1, 1, 3);");
+      .execute(
+          "CREATE TRIGGER refuse BEFORE DELETE ON cursor_heatmap_bins "
+          "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END; "
+          "INSERT INTO cursor_heatmap_bins VALUES ('2026-03-02 10:00', '', 0, 1, 1, 3);");
   result.reset();
   control.deleteAllData([&](const std::string& error) { result = error; });
   ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));

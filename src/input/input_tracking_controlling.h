@@ -41,8 +41,8 @@ class InputTrackingControlling {
 // Tests use it, and so do screenshot runs, which must not capture anything.
 class FakeInputTrackingControl final : public InputTrackingControlling {
  public:
-  explicit FakeInputTrackingControl(
-      platform::InputCaptureAvailability availability = platform::InputCaptureAvailability::available)
+  explicit FakeInputTrackingControl(platform::InputCaptureAvailability availability =
+                                        platform::InputCaptureAvailability::available)
       : m_availability(availability) {}
 
   void start() override {
@@ -54,7 +54,9 @@ class FakeInputTrackingControl final : public InputTrackingControlling {
     m_running = false;
   }
   void reloadSettings() override { calls.push_back("reload"); }
-  void pause(double seconds) override { calls.push_back("pause " + std::to_string(static_cast<int>(seconds))); }
+  void pause(double seconds) override {
+    calls.push_back("pause " + std::to_string(static_cast<int>(seconds)));
+  }
   void resume() override { calls.push_back("resume"); }
   void deleteAllData(DeletionDone done) override {
     calls.push_back("delete");

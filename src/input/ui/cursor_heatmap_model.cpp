@@ -1,7 +1,6 @@
 #include "cursor_heatmap_model.h"
 
 #include <QVariantMap>
-
 #include <algorithm>
 #include <future>
 
@@ -15,16 +14,20 @@ namespace {
 // the card's four queries run at once.
 template <typename Query>
 auto runConcurrently(Query query) {
-  return std::async(std::launch::async, [scope = DataAccessContext::current(), query = std::move(query)] {
-    return DataAccessContext::withOptionalScope(scope, query);
-  });
+  return std::async(std::launch::async,
+                    [scope = DataAccessContext::current(), query = std::move(query)] {
+                      return DataAccessContext::withOptionalScope(scope, query);
+                    });
 }
 
 }  // namespace
 
-CursorHeatmapModel::CursorHeatmapModel(QObject* parent) : InputCardModel("CursorHeatmapView.load", parent) {}
+CursorHeatmapModel::CursorHeatmapModel(QObject* parent)
+    : InputCardModel("CursorHeatmapView.load", parent) {}
 
-QString CursorHeatmapModel::bundleDisplayName(const QString& bundleID) { return kit::AppIconProvider::shortName(bundleID); }
+QString CursorHeatmapModel::bundleDisplayName(const QString& bundleID) {
+  return kit::AppIconProvider::shortName(bundleID);
+}
 
 QVariantList CursorHeatmapModel::appOptions() const {
   auto* provider = context() ? context()->iconProvider() : nullptr;
@@ -35,12 +38,14 @@ QVariantList CursorHeatmapModel::appOptions() const {
     return bundleDisplayName(id);
   };
   QVariantList options;
-  options.append(QVariantMap{{QStringLiteral("value"), QString()}, {QStringLiteral("title"), QStringLiteral("All apps")}});
+  options.append(QVariantMap{{QStringLiteral("value"), QString()},
+                             {QStringLiteral("title"), QStringLiteral("All apps")}});
   bool selectedListed = m_selectedBundleID.isEmpty();
   for (const auto& raw : m_bundleIDs) {
     const QString id = QString::fromStdString(raw);
     selectedListed = selectedListed || id == m_selectedBundleID;
-    options.append(QVariantMap{{QStringLiteral("value"), id}, {QStringLiteral("title"), title(id)}});
+    options.append(
+        QVariantMap{{QStringLiteral("value"), id}, {QStringLiteral("title"), title(id)}});
   }
   // An app that left the list stays choosable, so the picker shows the
   // filter in force.
@@ -66,7 +71,9 @@ std::shared_ptr<const HeatmapScene> CursorHeatmapModel::selectedScene() const {
   return std::make_shared<const HeatmapScene>();
 }
 
-QVariant CursorHeatmapModel::scene() const { return QVariant::fromValue(selectedScene()); }
+QVariant CursorHeatmapModel::scene() const {
+  return QVariant::fromValue(selectedScene());
+}
 
 void CursorHeatmapModel::pickApp(const QString& bundleID) {
   if (bundleID == m_selectedBundleID) return;
@@ -91,10 +98,13 @@ void CursorHeatmapModel::load() {
       "heatmap",
       [from, to, bundle](const AppEnvironment& environment) {
         const auto data = environment.dataService;
-        auto screens = runConcurrently([data, from, to] { return data->fetchInputScreenIDs(from, to); });
-        auto apps = runConcurrently([data, from, to] { return data->fetchInputBundleIDs(from, to); });
-        auto bins = runConcurrently(
-            [data, from, to, bundle] { return data->fetchCursorHeatmapBins(from, to, std::nullopt, bundle); });
+        auto screens =
+            runConcurrently([data, from, to] { return data->fetchInputScreenIDs(from, to); });
+        auto apps =
+            runConcurrently([data, from, to] { return data->fetchInputBundleIDs(from, to); });
+        auto bins = runConcurrently([data, from, to, bundle] {
+          return data->fetchCursorHeatmapBins(from, to, std::nullopt, bundle);
+        });
         auto clicks = runConcurrently([data, from, to, bundle] {
           return data->fetchClickLocations(from, to, std::nullopt, bundle, kClickLimit);
         });

@@ -17,7 +17,9 @@ class HeatmapTest : public ::testing::Test {
     model->start();
     return model;
   }
-  static bool settled(const CursorHeatmapModel& model) { return model.hasResult() && !model.isLoading(); }
+  static bool settled(const CursorHeatmapModel& model) {
+    return model.hasResult() && !model.isLoading();
+  }
 
   testing::ScreenWorld world;
 };
@@ -43,8 +45,9 @@ TEST_F(HeatmapTest, SplitsPerScreenOnceAndTheScreenChoiceOnlyRedraws) {
   answers.bins = {{1, 3, 4, 10}, {2, 5, 6, 20}, {2, 7, 6, 5}, {0, 1, 1, 3}};
   answers.clicks = {{100, 120, 1}, {2000, 300, 2}};
   world.data->set(answers);
-  world.environment.monitorLayout = std::make_shared<platform::FakeMonitorLayout>(
-      std::vector<platform::MonitorFrame>{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {1920, 0, 2560, 1440}});
+  world.environment.monitorLayout =
+      std::make_shared<platform::FakeMonitorLayout>(std::vector<platform::MonitorFrame>{
+          {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {1920, 0, 2560, 1440}});
   auto model = startModel();
   ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
 
@@ -64,16 +67,19 @@ TEST_F(HeatmapTest, SplitsPerScreenOnceAndTheScreenChoiceOnlyRedraws) {
   EXPECT_EQ(scene->bins.size(), 2u);
   EXPECT_EQ(scene->clicks.size(), 1u);
   EXPECT_EQ(scene->screenFrame, QRectF(1920, 0, 2560, 1440));
-  EXPECT_EQ(static_cast<int>(world.data->callLog().size()), queries) << "choosing a screen costs no query";
+  EXPECT_EQ(static_cast<int>(world.data->callLog().size()), queries)
+      << "choosing a screen costs no query";
 
   const auto options = model->screenOptions();
   ASSERT_EQ(options.size(), 2);
-  EXPECT_EQ(options[0].toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Screen 2"));
+  EXPECT_EQ(options[0].toMap().value(QStringLiteral("title")).toString(),
+            QStringLiteral("Screen 2"));
   const auto apps = model->appOptions();
   ASSERT_EQ(apps.size(), 3);
   EXPECT_EQ(apps[0].toMap().value(QStringLiteral("title")).toString(), QStringLiteral("All apps"));
   EXPECT_EQ(apps[1].toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Terminal"));
-  EXPECT_EQ(apps[2].toMap().value(QStringLiteral("title")).toString(), QStringLiteral("firefox-esr"));
+  EXPECT_EQ(apps[2].toMap().value(QStringLiteral("title")).toString(),
+            QStringLiteral("firefox-esr"));
 }
 
 TEST_F(HeatmapTest, TheAppChoiceReloadsWithItsFilter) {
@@ -88,20 +94,23 @@ TEST_F(HeatmapTest, TheAppChoiceReloadsWithItsFilter) {
 
   model->pickApp(QStringLiteral("org.gnome.Terminal"));
   EXPECT_TRUE(model->isLoading());
-  ASSERT_TRUE(testing::waitUntil([&] { return world.data->calls("bins") == 2 && !model->isLoading(); }));
+  ASSERT_TRUE(
+      testing::waitUntil([&] { return world.data->calls("bins") == 2 && !model->isLoading(); }));
   EXPECT_EQ(world.data->lastBundle(), std::optional<std::string>("org.gnome.Terminal"));
 
   // The app leaves the list: the filter stays and remains choosable.
   answers.apps = {};
   world.data->set(answers);
   world.filter.incrementRefreshToken();
-  ASSERT_TRUE(testing::waitUntil([&] { return world.data->calls("bins") == 3 && !model->isLoading(); }));
+  ASSERT_TRUE(
+      testing::waitUntil([&] { return world.data->calls("bins") == 3 && !model->isLoading(); }));
   EXPECT_EQ(world.data->lastBundle(), std::optional<std::string>("org.gnome.Terminal"));
   EXPECT_TRUE(model->showsAppPicker());
   EXPECT_EQ(model->appOptions().size(), 2);
 
   model->pickApp(QString());
-  ASSERT_TRUE(testing::waitUntil([&] { return world.data->calls("bins") == 4 && !model->isLoading(); }));
+  ASSERT_TRUE(
+      testing::waitUntil([&] { return world.data->calls("bins") == 4 && !model->isLoading(); }));
   EXPECT_EQ(world.data->lastBundle(), std::nullopt);
 }
 
@@ -120,8 +129,9 @@ TEST_F(HeatmapTest, AFailureKeepsTheListsAndASupersededAnswerIsDropped) {
   world.data->set(failing);
   world.filter.incrementRefreshToken();
   ASSERT_TRUE(testing::waitUntil([&] { return !model->errorMessage().isEmpty(); }));
-  EXPECT_EQ(model->errorMessage(), QStringLiteral("SQLite error for /data/input-tracking.db: database is locked\n\n"
-                                                  "Verify the database file is valid and not corrupted."));
+  EXPECT_EQ(model->errorMessage(),
+            QStringLiteral("SQLite error for /data/input-tracking.db: database is locked\n\n"
+                           "Verify the database file is valid and not corrupted."));
   EXPECT_EQ(model->availableScreens(), (std::vector<int>{0, 1}));
   EXPECT_EQ(model->availableBundleIDs(), std::vector<std::string>{"firefox-esr"});
   EXPECT_EQ(model->selectedScreenID(), 1);
@@ -134,17 +144,21 @@ TEST_F(HeatmapTest, AFailureKeepsTheListsAndASupersededAnswerIsDropped) {
   stale.bins = {{5, 1, 1, 1}};
   world.data->set(stale);
   world.data->holdAt(gate);
-  world.filter.setRange(Date(std::chrono::seconds(1772000000)), Date(std::chrono::seconds(1772086399)));
-  ASSERT_TRUE(testing::waitUntil([&] { return world.data->calls("clicks") == 3 && world.data->calls("apps") == 3; }));
+  world.filter.setRange(Date(std::chrono::seconds(1772000000)),
+                        Date(std::chrono::seconds(1772086399)));
+  ASSERT_TRUE(testing::waitUntil(
+      [&] { return world.data->calls("clicks") == 3 && world.data->calls("apps") == 3; }));
   EXPECT_TRUE(model->errorMessage().isEmpty()) << "a new load clears the error";
   FakeInputData::Answers fresh;
   fresh.screens = {0, 3};
   fresh.bins = {{3, 1, 1, 7}};
   world.data->holdAt(nullptr);
   world.data->set(fresh);
-  world.filter.setRange(Date(std::chrono::seconds(1772100000)), Date(std::chrono::seconds(1772186399)));
+  world.filter.setRange(Date(std::chrono::seconds(1772100000)),
+                        Date(std::chrono::seconds(1772186399)));
   gate->open();
-  ASSERT_TRUE(testing::waitUntil([&] { return world.data->calls("bins") == 4 && !model->isLoading(); }));
+  ASSERT_TRUE(
+      testing::waitUntil([&] { return world.data->calls("bins") == 4 && !model->isLoading(); }));
   EXPECT_EQ(model->availableScreens(), (std::vector<int>{0, 3})) << "the older answer never shows";
   EXPECT_EQ(model->selectedScreenID(), 0);
 }

@@ -1,7 +1,6 @@
 #include "heatmap_canvas.h"
 
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -24,7 +23,8 @@ QRectF HeatmapGeometry::boundingFrame(const std::vector<CursorHeatmapBin>& bins)
 std::optional<HeatmapGeometry> HeatmapGeometry::fit(const HeatmapScene& scene, QSizeF canvas) {
   HeatmapGeometry g;
   g.frame = scene.screenFrame.value_or(boundingFrame(scene.bins));
-  if (g.frame.width() <= 0 || g.frame.height() <= 0 || canvas.width() <= 0 || canvas.height() <= 0) {
+  if (g.frame.width() <= 0 || g.frame.height() <= 0 || canvas.width() <= 0 ||
+      canvas.height() <= 0) {
     return std::nullopt;
   }
   const double aspect = canvas.width() / canvas.height();
@@ -42,7 +42,8 @@ std::optional<HeatmapGeometry> HeatmapGeometry::fit(const HeatmapScene& scene, Q
   return g;
 }
 
-std::vector<HeatmapGeometry::Cell> HeatmapGeometry::cells(const std::vector<CursorHeatmapBin>& bins) const {
+std::vector<HeatmapGeometry::Cell> HeatmapGeometry::cells(
+    const std::vector<CursorHeatmapBin>& bins) const {
   int maxSamples = 1;
   if (!bins.empty()) {
     maxSamples = std::max_element(bins.begin(), bins.end(), [](const auto& a, const auto& b) {
@@ -54,7 +55,8 @@ std::vector<HeatmapGeometry::Cell> HeatmapGeometry::cells(const std::vector<Curs
   cells.reserve(bins.size());
   for (const auto& bin : bins) {
     const QRectF rect(display.x() + (bin.binX * kBinSize - frame.x()) * kx,
-                      display.y() + (bin.binY * kBinSize - frame.y()) * ky, kBinSize * kx, kBinSize * ky);
+                      display.y() + (bin.binY * kBinSize - frame.y()) * ky, kBinSize * kx,
+                      kBinSize * ky);
     if (!rect.intersects(display)) continue;
     cells.push_back({rect, 0.15 + 0.85 * std::sqrt(std::max(0, bin.samples) / max)});
   }
@@ -98,7 +100,9 @@ QImage clickDot(const QColor& danger, double devicePixelRatio) {
 
 }  // namespace
 
-HeatmapCanvas::HeatmapCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+HeatmapCanvas::HeatmapCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  setAntialiasing(true);
+}
 
 void HeatmapCanvas::setScene(const QVariant& scene) {
   auto next = scene.value<std::shared_ptr<const HeatmapScene>>();
@@ -127,7 +131,8 @@ void HeatmapCanvas::paint(QPainter* painter) {
   paintScene(*painter, size(), *m_scene, {m_accent, m_danger});
 }
 
-void HeatmapCanvas::paintScene(QPainter& painter, QSizeF size, const HeatmapScene& scene, const Colors& colors) {
+void HeatmapCanvas::paintScene(QPainter& painter, QSizeF size, const HeatmapScene& scene,
+                               const Colors& colors) {
   const auto geometry = HeatmapGeometry::fit(scene, size);
   if (!geometry) return;
   painter.save();
@@ -157,9 +162,11 @@ void HeatmapCanvas::paintScene(QPainter& painter, QSizeF size, const HeatmapScen
   // ellipses would take several frames.
   const auto centres = geometry->clickCentres(scene.clicks);
   if (!centres.empty()) {
-    const QImage dot = clickDot(colors.danger, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    const QImage dot =
+        clickDot(colors.danger, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
     const double half = dot.width() / dot.devicePixelRatioF() / 2;
-    for (const QPointF& centre : centres) painter.drawImage(QPointF(centre.x() - half, centre.y() - half), dot);
+    for (const QPointF& centre : centres)
+      painter.drawImage(QPointF(centre.x() - half, centre.y() - half), dot);
   }
   painter.restore();
 }

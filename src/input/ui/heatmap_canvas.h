@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QColor>
 #include <QMetaType>
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,7 +76,8 @@ class HeatmapCanvas : public QQuickPaintedItem {
   void setDangerColor(const QColor& color);
 
   void paint(QPainter* painter) override;
-  static void paintScene(QPainter& painter, QSizeF size, const HeatmapScene& scene, const Colors& colors);
+  static void paintScene(QPainter& painter, QSizeF size, const HeatmapScene& scene,
+                         const Colors& colors);
 
  Q_SIGNALS:
   void sceneChanged();

@@ -1,9 +1,9 @@
 #include "heatmap_canvas.h"
 
-#include <QImage>
-#include <QPainter>
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <cmath>
 
 namespace kelvra {
@@ -92,7 +92,8 @@ TEST(HeatmapCanvasTest, EdgesAndEmptyFrames) {
   for (int x = 0; x < 200; x += 20) EXPECT_EQ(image.pixelColor(x, 50), QColor(Qt::white));
 
   // Without a frame the bins' extent is the display.
-  EXPECT_EQ(HeatmapGeometry::boundingFrame({{0, 10, 5, 1}, {0, 20, 8, 1}}), QRectF(320, 160, 352, 128));
+  EXPECT_EQ(HeatmapGeometry::boundingFrame({{0, 10, 5, 1}, {0, 20, 8, 1}}),
+            QRectF(320, 160, 352, 128));
   EXPECT_EQ(HeatmapGeometry::boundingFrame({}), QRectF(0, 0, 1920, 1080));
   // A canvas wider than the display: full height, centred across.
   scene.screenFrame = QRectF(0, 0, 1920, 1080);

@@ -41,7 +41,9 @@ Date InputCardModel::rangeStart() const {
   return m_context && m_context->filter() ? m_context->filter()->start() : Date{};
 }
 
-Date InputCardModel::rangeEnd() const { return m_context && m_context->filter() ? m_context->filter()->end() : Date{}; }
+Date InputCardModel::rangeEnd() const {
+  return m_context && m_context->filter() ? m_context->filter()->end() : Date{};
+}
 
 void InputCardModel::setErrorMessage(const QString& message) {
   if (message == m_errorMessage) return;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QString>
 #include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 
+#include <QObject>
+#include <QPointer>
+#include <QString>
 #include <string>
 
 #include "store/models.h"

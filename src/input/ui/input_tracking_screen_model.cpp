@@ -29,7 +29,8 @@ void InputTrackingScreenModel::setContext(ScreenContext* context) {
                             InputTrackingKeys::kCursorLevel, InputTrackingKeys::kCaptureContent}) {
       m_context->observePreference(key, this, [this] { refresh(); });
     }
-    connect(m_context, &ScreenContext::environmentChanged, this, &InputTrackingScreenModel::refresh);
+    connect(m_context, &ScreenContext::environmentChanged, this,
+            &InputTrackingScreenModel::refresh);
     if (!m_context->initialPage().isEmpty()) setSelectedTab(m_context->initialPage());
   }
   refresh();
@@ -65,13 +66,16 @@ QString InputTrackingScreenModel::tabTitle(const QString& tab) {
   return {};
 }
 
-InputTrackingScreenModel::Content InputTrackingScreenModel::contentFor(bool enabled, KeystrokeTrackingLevel keystrokes,
-                                                                       CursorTrackingLevel cursor, Tab tab) {
+InputTrackingScreenModel::Content InputTrackingScreenModel::contentFor(
+    bool enabled, KeystrokeTrackingLevel keystrokes, CursorTrackingLevel cursor, Tab tab) {
   if (!enabled) return TrackingOff;
   switch (tab) {
-    case Tab::heatmap: return cursor == CursorTrackingLevel::off ? CursorOff : CursorHeatmap;
-    case Tab::words: return TopTyped;  // the card explains what a low level leaves out
-    case Tab::intensity: return keystrokes == KeystrokeTrackingLevel::off ? KeystrokeOff : Intensity;
+    case Tab::heatmap:
+      return cursor == CursorTrackingLevel::off ? CursorOff : CursorHeatmap;
+    case Tab::words:
+      return TopTyped;  // the card explains what a low level leaves out
+    case Tab::intensity:
+      return keystrokes == KeystrokeTrackingLevel::off ? KeystrokeOff : Intensity;
   }
   return TrackingOff;
 }

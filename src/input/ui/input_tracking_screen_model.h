@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 #include "input/input_tracking_types.h"
 #include "ui/screen/screen_context.h"
@@ -28,9 +29,9 @@ class InputTrackingScreenModel : public QObject {
 
  public:
   enum Content {
-    TrackingOff,   // the disabled card, whatever the tab
+    TrackingOff,  // the disabled card, whatever the tab
     CursorHeatmap,
-    CursorOff,     // the level-off card for "Cursor"
+    CursorOff,  // the level-off card for "Cursor"
     TopTyped,
     Intensity,
     KeystrokeOff,  // the level-off card for "Keystroke"
@@ -50,7 +51,8 @@ class InputTrackingScreenModel : public QObject {
   QString keystrokeLevel() const { return QString::fromStdString(rawValue(m_keystrokeLevel)); }
   QString captureWarning() const { return m_captureWarning; }
 
-  static Content contentFor(bool enabled, KeystrokeTrackingLevel keystrokes, CursorTrackingLevel cursor, Tab tab);
+  static Content contentFor(bool enabled, KeystrokeTrackingLevel keystrokes,
+                            CursorTrackingLevel cursor, Tab tab);
 
  Q_SIGNALS:
   void contextChanged();

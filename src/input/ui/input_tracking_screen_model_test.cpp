@@ -1,7 +1,8 @@
 #include "input_tracking_screen_model.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <QSignalSpy>
 
 #include "input_ui_test_support.h"
 
@@ -23,24 +24,26 @@ TEST(InputTrackingScreenModelTest, TabContentFollowsTheSwitchAndTheStoredLevels)
     const char* level;  // what the words card receives
   };
   const Case cases[] = {
-      {"off", std::nullopt, "fullContent", "fullTrail", false, Content::TrackingOff, Content::TrackingOff,
-       Content::TrackingOff, "fullContent"},
-      {"on, nothing stored", true, std::nullopt, std::nullopt, false, Content::CursorHeatmap, Content::TopTyped,
+      {"off", std::nullopt, "fullContent", "fullTrail", false, Content::TrackingOff,
+       Content::TrackingOff, Content::TrackingOff, "fullContent"},
+      {"on, nothing stored", true, std::nullopt, std::nullopt, false, Content::CursorHeatmap,
+       Content::TopTyped, Content::Intensity, "perKey"},
+      {"on, legacy content flag", true, std::nullopt, std::nullopt, true, Content::CursorHeatmap,
+       Content::TopTyped, Content::Intensity, "fullContent"},
+      {"cursor off", true, "perKey", "off", false, Content::CursorOff, Content::TopTyped,
        Content::Intensity, "perKey"},
-      {"on, legacy content flag", true, std::nullopt, std::nullopt, true, Content::CursorHeatmap, Content::TopTyped,
-       Content::Intensity, "fullContent"},
-      {"cursor off", true, "perKey", "off", false, Content::CursorOff, Content::TopTyped, Content::Intensity,
-       "perKey"},
       {"keystrokes off", true, "off", "heatmap", false, Content::CursorHeatmap, Content::TopTyped,
        Content::KeystrokeOff, "off"},
-      {"unknown texts", true, "everything", "sometimes", false, Content::CursorHeatmap, Content::TopTyped,
+      {"unknown texts", true, "everything", "sometimes", false, Content::CursorHeatmap,
+       Content::TopTyped, Content::Intensity, "perKey"},
+      {"empty texts", true, "", "", false, Content::CursorHeatmap, Content::TopTyped,
        Content::Intensity, "perKey"},
-      {"empty texts", true, "", "", false, Content::CursorHeatmap, Content::TopTyped, Content::Intensity, "perKey"},
   };
   for (const auto& c : cases) {
     testing::ScreenWorld world;
     if (c.enabled) world.preferences->setBool(InputTrackingKeys::kEnabled, *c.enabled);
-    if (c.keystrokes) world.preferences->setString(InputTrackingKeys::kKeystrokeLevel, *c.keystrokes);
+    if (c.keystrokes)
+      world.preferences->setString(InputTrackingKeys::kKeystrokeLevel, *c.keystrokes);
     if (c.cursor) world.preferences->setString(InputTrackingKeys::kCursorLevel, *c.cursor);
     if (c.legacyContent) world.preferences->setBool(InputTrackingKeys::kCaptureContent, true);
     InputTrackingScreenModel model;
@@ -74,7 +77,8 @@ TEST(InputTrackingScreenModelTest, FollowsPreferenceChangesAndTheRequestedPage) 
 
   model.setSelectedTab(QStringLiteral("nowhere"));
   EXPECT_EQ(model.selectedTab(), QStringLiteral("intensity"));
-  EXPECT_EQ(InputTrackingScreenModel::tabTitle(QStringLiteral("words")), QStringLiteral("Top Typed"));
+  EXPECT_EQ(InputTrackingScreenModel::tabTitle(QStringLiteral("words")),
+            QStringLiteral("Top Typed"));
 }
 
 TEST(InputTrackingScreenModelTest, SaysWhenTrackingIsOnButNothingIsRecorded) {
@@ -85,10 +89,12 @@ TEST(InputTrackingScreenModelTest, SaysWhenTrackingIsOnButNothingIsRecorded) {
   };
   const Case cases[] = {
       {platform::InputCaptureAvailability::available, false, ""},
-      {platform::InputCaptureAvailability::available, true, "On, but nothing is recorded: the X server refused input capture"},
+      {platform::InputCaptureAvailability::available, true,
+       "On, but nothing is recorded: the X server refused input capture"},
       {platform::InputCaptureAvailability::waylandSession, false,
        "On, but nothing is recorded: input capture is not available on Wayland"},
-      {platform::InputCaptureAvailability::noDisplay, false, "On, but nothing is recorded: no X11 display was found"},
+      {platform::InputCaptureAvailability::noDisplay, false,
+       "On, but nothing is recorded: no X11 display was found"},
   };
   for (const auto& c : cases) {
     testing::ScreenWorld world;

@@ -1,7 +1,6 @@
 #include "input_tracking_settings_model.h"
 
 #include <QVariantMap>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -24,8 +23,10 @@ const KeystrokeLevelText kKeystrokeLevels[] = {
     {KeystrokeTrackingLevel::perKey, "Per-key counts",
      "Timestamps + key codes. Powers intensity + most-pressed keys. No characters stored."},
     {KeystrokeTrackingLevel::fullContent, "Full content",
-     "Stores the actual letters you type. Powers \"top typed words.\" Privacy cost is high — password fields are "
-     "still redacted when the accessibility bus reports them, and nothing typed is stored where it cannot tell."},
+     "Stores the actual letters you type. Powers \"top typed words.\" Privacy cost is high — "
+     "password fields are "
+     "still redacted when the accessibility bus reports them, and nothing typed is stored where it "
+     "cannot tell."},
 };
 
 struct CursorLevelText {
@@ -36,7 +37,8 @@ struct CursorLevelText {
 const CursorLevelText kCursorLevels[] = {
     {CursorTrackingLevel::off, "Off", "Don't capture cursor events."},
     {CursorTrackingLevel::heatmap, "Heatmap only",
-     "Cursor positions while moving or dragging. Powers the heatmap. ~30 events/second when active."},
+     "Cursor positions while moving or dragging. Powers the heatmap. ~30 events/second when "
+     "active."},
     {CursorTrackingLevel::heatmapAndClicks, "Heatmap + clicks",
      "Movement plus click locations. Adds where-you-click insights."},
     {CursorTrackingLevel::fullTrail, "Full event trail",
@@ -69,8 +71,9 @@ void InputTrackingSettingsModel::setContext(ScreenContext* context) {
   if (m_context) disconnect(m_context, nullptr, this, nullptr);
   m_context = context;
   if (m_context) {
-    for (const char* key : {InputTrackingKeys::kEnabled, InputTrackingKeys::kCaptureContent,
-                            InputTrackingKeys::kPausedUntil, InputTrackingKeys::kRawRetentionDays}) {
+    for (const char* key :
+         {InputTrackingKeys::kEnabled, InputTrackingKeys::kCaptureContent,
+          InputTrackingKeys::kPausedUntil, InputTrackingKeys::kRawRetentionDays}) {
       m_context->observePreference(key, this, [this] { refresh(); });
     }
     // A running tracker takes a new level at once; the first display
@@ -86,7 +89,8 @@ void InputTrackingSettingsModel::setContext(ScreenContext* context) {
         refresh();
       });
     }
-    connect(m_context, &ScreenContext::environmentChanged, this, &InputTrackingSettingsModel::refresh);
+    connect(m_context, &ScreenContext::environmentChanged, this,
+            &InputTrackingSettingsModel::refresh);
   }
   refresh();
   Q_EMIT contextChanged();
@@ -105,10 +109,12 @@ PreferencesStore* InputTrackingSettingsModel::preferences() const {
   return m_context ? m_context->preferences().get() : nullptr;
 }
 
-std::pair<std::optional<std::string>, std::optional<std::string>> InputTrackingSettingsModel::storedLevels() const {
+std::pair<std::optional<std::string>, std::optional<std::string>>
+InputTrackingSettingsModel::storedLevels() const {
   const auto* store = preferences();
   if (!store) return {};
-  return {store->stringValue(InputTrackingKeys::kKeystrokeLevel), store->stringValue(InputTrackingKeys::kCursorLevel)};
+  return {store->stringValue(InputTrackingKeys::kKeystrokeLevel),
+          store->stringValue(InputTrackingKeys::kCursorLevel)};
 }
 
 QString InputTrackingSettingsModel::keystrokeLevelTitle(KeystrokeTrackingLevel level) {
@@ -122,8 +128,9 @@ QString InputTrackingSettingsModel::cursorLevelTitle(CursorTrackingLevel level) 
 QVariantList InputTrackingSettingsModel::keystrokeOptions() const {
   QVariantList options;
   for (const auto& text : kKeystrokeLevels) {
-    options.append(QVariantMap{{QStringLiteral("value"), QString::fromStdString(rawValue(text.level))},
-                               {QStringLiteral("title"), QString::fromUtf8(text.title)}});
+    options.append(
+        QVariantMap{{QStringLiteral("value"), QString::fromStdString(rawValue(text.level))},
+                    {QStringLiteral("title"), QString::fromUtf8(text.title)}});
   }
   return options;
 }
@@ -131,8 +138,9 @@ QVariantList InputTrackingSettingsModel::keystrokeOptions() const {
 QVariantList InputTrackingSettingsModel::cursorOptions() const {
   QVariantList options;
   for (const auto& text : kCursorLevels) {
-    options.append(QVariantMap{{QStringLiteral("value"), QString::fromStdString(rawValue(text.level))},
-                               {QStringLiteral("title"), QString::fromUtf8(text.title)}});
+    options.append(
+        QVariantMap{{QStringLiteral("value"), QString::fromStdString(rawValue(text.level))},
+                    {QStringLiteral("title"), QString::fromUtf8(text.title)}});
   }
   return options;
 }
@@ -148,9 +156,11 @@ QString InputTrackingSettingsModel::cursorDescription() const {
 QString InputTrackingSettingsModel::captureDetail() const {
   switch (m_availability) {
     case platform::InputCaptureAvailability::available:
-      return QStringLiteral("Granted — X11 needs no permission; events flow while the tracker runs.");
+      return QStringLiteral(
+          "Granted — X11 needs no permission; events flow while the tracker runs.");
     case platform::InputCaptureAvailability::waylandSession:
-      return QStringLiteral("Unavailable on Wayland — other apps' keyboard and mouse events cannot be observed.");
+      return QStringLiteral(
+          "Unavailable on Wayland — other apps' keyboard and mouse events cannot be observed.");
     case platform::InputCaptureAvailability::noDisplay:
       return QStringLiteral("Unavailable — no X11 display was found.");
   }
@@ -158,7 +168,8 @@ QString InputTrackingSettingsModel::captureDetail() const {
 }
 
 QString InputTrackingSettingsModel::pauseStatus() const {
-  if (!m_pauseMinutesLeft) return QStringLiteral("Press it anywhere in your session to pause capture");
+  if (!m_pauseMinutesLeft)
+    return QStringLiteral("Press it anywhere in your session to pause capture");
   // The pause mark is a symbol beside the text: the monospace fonts lack the glyph.
   return QStringLiteral("Paused — resumes in %1 min").arg(*m_pauseMinutesLeft);
 }
@@ -175,7 +186,8 @@ void InputTrackingSettingsModel::refresh() {
     enabled = store->boolValue(InputTrackingKeys::kEnabled).value_or(false);
     keystrokes = keystrokeTrackingLevelFromDefaults(*store);
     cursor = cursorTrackingLevelFromDefaults(*store);
-    if (auto days = store->doubleValue(InputTrackingKeys::kRawRetentionDays)) retention = static_cast<int>(*days);
+    if (auto days = store->doubleValue(InputTrackingKeys::kRawRetentionDays))
+      retention = static_cast<int>(*days);
     const double until = store->doubleValue(InputTrackingKeys::kPausedUntil).value_or(0);
     secondsLeft = until - m_clock->secondsSince1970();
     if (secondsLeft > 0) minutesLeft = static_cast<int>(std::floor(secondsLeft / 60));
@@ -185,7 +197,8 @@ void InputTrackingSettingsModel::refresh() {
   const auto* c = control();
   const auto availability = c ? c->availability()
                               : platform::detectInputCaptureAvailability(
-                                    std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
+                                    std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                    std::getenv("XDG_SESSION_TYPE"));
   QString summary;
   Tone tone = Tertiary;
   if (!enabled) {
@@ -194,8 +207,8 @@ void InputTrackingSettingsModel::refresh() {
     summary = warning;
     tone = Warning;
   } else {
-    summary = QStringLiteral("Keystrokes: ") + keystrokeLevelTitle(keystrokes) + QStringLiteral(" · Cursor: ") +
-              cursorLevelTitle(cursor);
+    summary = QStringLiteral("Keystrokes: ") + keystrokeLevelTitle(keystrokes) +
+              QStringLiteral(" · Cursor: ") + cursorLevelTitle(cursor);
     tone = Positive;
   }
 
@@ -230,18 +243,22 @@ void InputTrackingSettingsModel::setTrackingEnabled(bool enabled) {
   auto* c = control();
   if (enabled) {
     // Unset levels take what the stored flags imply now that tracking is on.
-    const auto storedKeystrokes = store->stringValue(InputTrackingKeys::kKeystrokeLevel).value_or("");
+    const auto storedKeystrokes =
+        store->stringValue(InputTrackingKeys::kKeystrokeLevel).value_or("");
     if (storedKeystrokes.empty()) {
-      store->setString(InputTrackingKeys::kKeystrokeLevel, rawValue(keystrokeTrackingLevelFromDefaults(*store)));
+      store->setString(InputTrackingKeys::kKeystrokeLevel,
+                       rawValue(keystrokeTrackingLevelFromDefaults(*store)));
     }
     const auto storedCursor = store->stringValue(InputTrackingKeys::kCursorLevel).value_or("");
     if (storedCursor.empty()) {
-      store->setString(InputTrackingKeys::kCursorLevel, rawValue(cursorTrackingLevelFromDefaults(*store)));
+      store->setString(InputTrackingKeys::kCursorLevel,
+                       rawValue(cursorTrackingLevelFromDefaults(*store)));
     }
     // Switching on with both streams off would record nothing.
     if (keystrokeTrackingLevelFromDefaults(*store) == KeystrokeTrackingLevel::off &&
         cursorTrackingLevelFromDefaults(*store) == CursorTrackingLevel::off) {
-      store->setString(InputTrackingKeys::kKeystrokeLevel, rawValue(KeystrokeTrackingLevel::perKey));
+      store->setString(InputTrackingKeys::kKeystrokeLevel,
+                       rawValue(KeystrokeTrackingLevel::perKey));
       store->setString(InputTrackingKeys::kCursorLevel, rawValue(CursorTrackingLevel::heatmap));
     }
     if (c) c->start();
@@ -255,7 +272,8 @@ void InputTrackingSettingsModel::pickKeystrokeLevel(const QString& raw) {
   auto* store = preferences();
   const auto level = keystrokeTrackingLevelFromRaw(raw.toStdString());
   if (!store || !level) return;
-  if (*level == KeystrokeTrackingLevel::fullContent && keystrokeTrackingLevelFromDefaults(*store) != *level) {
+  if (*level == KeystrokeTrackingLevel::fullContent &&
+      keystrokeTrackingLevelFromDefaults(*store) != *level) {
     // Recording every character needs the user's explicit yes first.
     setFullContentPending(true);
     return;
@@ -272,12 +290,15 @@ void InputTrackingSettingsModel::pickCursorLevel(const QString& raw) {
 void InputTrackingSettingsModel::confirmFullContent() {
   if (!m_fullContentPending) return;
   if (auto* store = preferences()) {
-    store->setString(InputTrackingKeys::kKeystrokeLevel, rawValue(KeystrokeTrackingLevel::fullContent));
+    store->setString(InputTrackingKeys::kKeystrokeLevel,
+                     rawValue(KeystrokeTrackingLevel::fullContent));
   }
   setFullContentPending(false);
 }
 
-void InputTrackingSettingsModel::cancelFullContent() { setFullContentPending(false); }
+void InputTrackingSettingsModel::cancelFullContent() {
+  setFullContentPending(false);
+}
 
 void InputTrackingSettingsModel::setFullContentPending(bool pending) {
   if (pending == m_fullContentPending) return;
@@ -288,7 +309,8 @@ void InputTrackingSettingsModel::setFullContentPending(bool pending) {
 void InputTrackingSettingsModel::setRetentionDays(double days) {
   auto* store = preferences();
   if (!store || !std::isfinite(days)) return;
-  store->setInt(InputTrackingKeys::kRawRetentionDays, std::clamp(static_cast<int>(std::trunc(days)), 1, 30));
+  store->setInt(InputTrackingKeys::kRawRetentionDays,
+                std::clamp(static_cast<int>(std::trunc(days)), 1, 30));
 }
 
 void InputTrackingSettingsModel::pauseNow() {
@@ -311,8 +333,9 @@ void InputTrackingSettingsModel::deleteAllData() {
   c->deleteAllData([self](const std::string& error) {
     if (!self) return;
     self->m_deleting = false;
-    self->m_deletionError =
-        error.empty() ? QString() : QStringLiteral("Could not delete the input data: ") + QString::fromStdString(error);
+    self->m_deletionError = error.empty() ? QString()
+                                          : QStringLiteral("Could not delete the input data: ") +
+                                                QString::fromStdString(error);
     Q_EMIT self->deletionChanged();
   });
 }

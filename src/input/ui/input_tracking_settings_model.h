@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
-
 #include <optional>
 #include <string>
 #include <utility>
@@ -70,12 +70,16 @@ class InputTrackingSettingsModel : public QObject {
   bool trackingEnabled() const { return m_enabled; }
   QString statusSummary() const { return m_statusSummary; }
   Tone statusTone() const { return m_statusTone; }
-  bool captureGranted() const { return m_availability == platform::InputCaptureAvailability::available; }
+  bool captureGranted() const {
+    return m_availability == platform::InputCaptureAvailability::available;
+  }
   QString captureDetail() const;
   QString keystrokeLevel() const { return QString::fromStdString(rawValue(m_keystrokeLevel)); }
   QVariantList keystrokeOptions() const;
   QString keystrokeDescription() const;
-  bool keystrokeDescriptionWarns() const { return m_keystrokeLevel == KeystrokeTrackingLevel::fullContent; }
+  bool keystrokeDescriptionWarns() const {
+    return m_keystrokeLevel == KeystrokeTrackingLevel::fullContent;
+  }
   QString cursorLevel() const { return QString::fromStdString(rawValue(m_cursorLevel)); }
   QVariantList cursorOptions() const;
   QString cursorDescription() const;

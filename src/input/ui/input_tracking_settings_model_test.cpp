@@ -1,7 +1,8 @@
 #include "input_tracking_settings_model.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <QSignalSpy>
 
 #include "input_ui_test_support.h"
 
@@ -20,7 +21,9 @@ class SettingsTest : public ::testing::Test {
     model->setContext(world.context.get());
     return model;
   }
-  std::string stored(const char* key) { return world.preferences->stringValue(key).value_or("<absent>"); }
+  std::string stored(const char* key) {
+    return world.preferences->stringValue(key).value_or("<absent>");
+  }
 
   testing::ScreenWorld world;
   ManualClock clock{kNow};
@@ -49,7 +52,8 @@ TEST_F(SettingsTest, SwitchingOnFillsTheLevelsAndStartsTheServices) {
     world.preferences->remove(InputTrackingKeys::kKeystrokeLevel);
     world.preferences->remove(InputTrackingKeys::kCursorLevel);
     world.preferences->remove(InputTrackingKeys::kCaptureContent);
-    if (c.keystrokes) world.preferences->setString(InputTrackingKeys::kKeystrokeLevel, *c.keystrokes);
+    if (c.keystrokes)
+      world.preferences->setString(InputTrackingKeys::kKeystrokeLevel, *c.keystrokes);
     if (c.cursor) world.preferences->setString(InputTrackingKeys::kCursorLevel, *c.cursor);
     if (c.legacyContent) world.preferences->setBool(InputTrackingKeys::kCaptureContent, true);
     control->calls.clear();
@@ -69,7 +73,8 @@ TEST_F(SettingsTest, SwitchingOnFillsTheLevelsAndStartsTheServices) {
     control->calls.clear();
     model->setTrackingEnabled(false);
     EXPECT_EQ(control->calls, std::vector<std::string>{"stop"});
-    EXPECT_EQ(stored(InputTrackingKeys::kKeystrokeLevel), c.keystrokesAfter) << "switching off keeps the levels";
+    EXPECT_EQ(stored(InputTrackingKeys::kKeystrokeLevel), c.keystrokesAfter)
+        << "switching off keeps the levels";
   }
 }
 
@@ -80,19 +85,24 @@ TEST_F(SettingsTest, LevelChangesReloadTheTrackerAndFullContentNeedsTheConfirmat
   control->start();  // as the shell does at launch
   control->calls.clear();
   auto model = makeModel();
-  EXPECT_EQ(model->statusSummary(), QStringLiteral("Keystrokes: Per-key counts · Cursor: Heatmap only"));
+  EXPECT_EQ(model->statusSummary(),
+            QStringLiteral("Keystrokes: Per-key counts · Cursor: Heatmap only"));
   EXPECT_TRUE(control->calls.empty());
 
   model->pickCursorLevel(QStringLiteral("fullTrail"));
-  EXPECT_EQ(stored(InputTrackingKeys::kCursorLevel), "fullTrail") << "no confirmation for the cursor";
+  EXPECT_EQ(stored(InputTrackingKeys::kCursorLevel), "fullTrail")
+      << "no confirmation for the cursor";
   EXPECT_EQ(control->calls, std::vector<std::string>{"reload"});
   EXPECT_EQ(model->cursorDescription(),
-            QStringLiteral("Every move, drag, click, and scroll. Highest storage; keep retention short."));
+            QStringLiteral(
+                "Every move, drag, click, and scroll. Highest storage; keep retention short."));
 
-  QSignalSpy pending(model.get(), &InputTrackingSettingsModel::fullContentConfirmationPendingChanged);
+  QSignalSpy pending(model.get(),
+                     &InputTrackingSettingsModel::fullContentConfirmationPendingChanged);
   model->pickKeystrokeLevel(QStringLiteral("fullContent"));
   EXPECT_TRUE(model->fullContentConfirmationPending());
-  EXPECT_EQ(stored(InputTrackingKeys::kKeystrokeLevel), "perKey") << "nothing stored before the answer";
+  EXPECT_EQ(stored(InputTrackingKeys::kKeystrokeLevel), "perKey")
+      << "nothing stored before the answer";
   EXPECT_EQ(model->keystrokeLevel(), QStringLiteral("perKey"));
   model->cancelFullContent();
   EXPECT_FALSE(model->fullContentConfirmationPending());
@@ -110,14 +120,16 @@ TEST_F(SettingsTest, LevelChangesReloadTheTrackerAndFullContentNeedsTheConfirmat
   EXPECT_FALSE(model->fullContentConfirmationPending());
   model->pickKeystrokeLevel(QStringLiteral("activity"));
   EXPECT_EQ(stored(InputTrackingKeys::kKeystrokeLevel), "activity");
-  EXPECT_EQ(model->statusSummary(), QStringLiteral("Keystrokes: Activity only · Cursor: Full event trail"));
+  EXPECT_EQ(model->statusSummary(),
+            QStringLiteral("Keystrokes: Activity only · Cursor: Full event trail"));
   EXPECT_EQ(std::count(control->calls.begin(), control->calls.end(), "reload"), 3);
 }
 
 TEST_F(SettingsTest, PauseCountsDownInWholeMinutes) {
   auto model = makeModel();
   EXPECT_FALSE(model->isPaused());
-  EXPECT_EQ(model->pauseStatus(), QStringLiteral("Press it anywhere in your session to pause capture"));
+  EXPECT_EQ(model->pauseStatus(),
+            QStringLiteral("Press it anywhere in your session to pause capture"));
   model->pauseNow();
   EXPECT_EQ(control->calls, std::vector<std::string>{"pause 1800"});
 
@@ -171,7 +183,8 @@ TEST_F(SettingsTest, CaptureTextsForEachSession) {
       {platform::InputCaptureAvailability::waylandSession, false,
        "Unavailable on Wayland — other apps' keyboard and mouse events cannot be observed.",
        "On, but nothing is recorded: input capture is not available on Wayland"},
-      {platform::InputCaptureAvailability::noDisplay, false, "Unavailable — no X11 display was found.",
+      {platform::InputCaptureAvailability::noDisplay, false,
+       "Unavailable — no X11 display was found.",
        "On, but nothing is recorded: no X11 display was found"},
   };
   for (const auto& c : cases) {
@@ -184,8 +197,8 @@ TEST_F(SettingsTest, CaptureTextsForEachSession) {
     EXPECT_EQ(model.captureGranted(), c.granted);
     EXPECT_EQ(model.captureDetail(), QString::fromUtf8(c.detail));
     EXPECT_EQ(model.statusSummary(), QString::fromUtf8(c.summary));
-    EXPECT_EQ(model.statusTone(),
-              c.granted ? InputTrackingSettingsModel::Positive : InputTrackingSettingsModel::Warning);
+    EXPECT_EQ(model.statusTone(), c.granted ? InputTrackingSettingsModel::Positive
+                                            : InputTrackingSettingsModel::Warning);
   }
 }
 
@@ -197,8 +210,9 @@ TEST_F(SettingsTest, DeletionReportsItsFailure) {
   EXPECT_EQ(control->pendingDeletions.size(), 1u);
   control->finishDeletion("SQLite error for /data/input-tracking.db: disk I/O error");
   EXPECT_FALSE(model->isDeleting());
-  EXPECT_EQ(model->deletionError(), QStringLiteral("Could not delete the input data: SQLite error for "
-                                                   "/data/input-tracking.db: disk I/O error"));
+  EXPECT_EQ(model->deletionError(),
+            QStringLiteral("Could not delete the input data: SQLite error for "
+                           "/data/input-tracking.db: disk I/O error"));
   model->deleteAllData();
   EXPECT_EQ(model->deletionError(), QString()) << "a new attempt clears the old failure";
   control->finishDeletion();

@@ -21,12 +21,14 @@ void BM_HeatmapCanvasPaint(benchmark::State& state) {
       if (scene.bins.size() < 2000) scene.bins.push_back({0, x, y, 1 + (x * 7 + y * 13) % 400});
     }
   }
-  for (int i = 0; i < 5000; ++i) scene.clicks.push_back({(i * 37) % 1920 + 0.5, (i * 53) % 1080 + 0.5, 0});
+  for (int i = 0; i < 5000; ++i)
+    scene.clicks.push_back({(i * 37) % 1920 + 0.5, (i * 53) % 1080 + 0.5, 0});
   QImage image(1016, 508, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    HeatmapCanvas::paintScene(painter, image.size(), scene, {QColor(0x3b, 0x82, 0xf6), QColor(0xef, 0x44, 0x44)});
+    HeatmapCanvas::paintScene(painter, image.size(), scene,
+                              {QColor(0x3b, 0x82, 0xf6), QColor(0xef, 0x44, 0x44)});
   }
   state.counters["cells"] = static_cast<double>(scene.bins.size());
   state.counters["dots"] = static_cast<double>(scene.clicks.size());
@@ -39,7 +41,8 @@ void BM_IntensityBarsPaint(benchmark::State& state) {
   for (int minute = 0; minute < 1440; ++minute) {
     points.push_back({dateFromSeconds(dayStart + minute * 60.0), 1 + (minute * 17) % 120});
   }
-  const auto series = IntensitySeries::make(points, dateFromSeconds(dayStart), dateFromSeconds(dayStart + 86400), false);
+  const auto series = IntensitySeries::make(points, dateFromSeconds(dayStart),
+                                            dateFromSeconds(dayStart + 86400), false);
   QImage image(1016, 280, QImage::Format_ARGB32_Premultiplied);
   const QRectF plot(40, 8, 970, 250);
   for (auto _ : state) {

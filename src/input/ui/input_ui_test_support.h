@@ -4,14 +4,12 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QThread>
-
-#include <ostream>
-
-#include <condition_variable>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 
 #include "input/input_tracking_controlling.h"
@@ -21,7 +19,9 @@
 #include "ui/screen/screen_context.h"
 
 // Readable failures for texts.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace kelvra::testing {
 
@@ -97,26 +97,29 @@ class FakeInputData final : public EmptyScreenTimeDataService {
   }
   bool lastHourly() const { return m_lastHourly; }
 
-  std::vector<CursorHeatmapBin> fetchCursorHeatmapBins(Date, Date, std::optional<int>,
-                                                       const std::optional<std::string>& bundle) override {
+  std::vector<CursorHeatmapBin> fetchCursorHeatmapBins(
+      Date, Date, std::optional<int>, const std::optional<std::string>& bundle) override {
     {
       std::lock_guard lock(m_mutex);
       m_lastBundle = bundle;
     }
     return answer("bins").bins;
   }
-  std::vector<TypedWordRow> fetchTopTypedWords(Date, Date, const std::optional<std::string>&, int) override {
+  std::vector<TypedWordRow> fetchTopTypedWords(Date, Date, const std::optional<std::string>&,
+                                               int) override {
     return answer("words").words;
   }
-  std::vector<TypedKeyRow> fetchTopKeyCodes(Date, Date, int) override { return answer("keys").keys; }
+  std::vector<TypedKeyRow> fetchTopKeyCodes(Date, Date, int) override {
+    return answer("keys").keys;
+  }
   std::vector<IntensityPoint> fetchTypingIntensity(Date, Date, bool hourly) override {
     m_lastHourly = hourly;
     return answer("intensity").intensity;
   }
   std::vector<int> fetchInputScreenIDs(Date, Date) override { return answer("screens").screens; }
   std::vector<std::string> fetchInputBundleIDs(Date, Date) override { return answer("apps").apps; }
-  std::vector<ClickLocation> fetchClickLocations(Date, Date, std::optional<int>, const std::optional<std::string>&,
-                                                 int) override {
+  std::vector<ClickLocation> fetchClickLocations(Date, Date, std::optional<int>,
+                                                 const std::optional<std::string>&, int) override {
     return answer("clicks").clicks;
   }
 
@@ -131,7 +134,8 @@ class FakeInputData final : public EmptyScreenTimeDataService {
       gate = m_gate;
     }
     if (gate) gate->wait();
-    if (answers.fails) throw ScreenTimeDataError::sqlite("/data/input-tracking.db", "database is locked");
+    if (answers.fails)
+      throw ScreenTimeDataError::sqlite("/data/input-tracking.db", "database is locked");
     return answers;
   }
 

@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
-
 #include <algorithm>
 #include <limits>
 
@@ -20,8 +19,8 @@ constexpr double kLabelGap = 8;
 
 }  // namespace
 
-IntensitySeries IntensitySeries::make(const std::vector<IntensityPoint>& points, Date rangeStart, Date rangeEnd,
-                                      bool hourly) {
+IntensitySeries IntensitySeries::make(const std::vector<IntensityPoint>& points, Date rangeStart,
+                                      Date rangeEnd, bool hourly) {
   IntensitySeries series;
   series.bucketSeconds = hourly ? 3600 : 60;
   series.starts.reserve(points.size());
@@ -36,7 +35,8 @@ IntensitySeries IntensitySeries::make(const std::vector<IntensityPoint>& points,
     const double step = series.starts[i] - series.starts[i - 1];
     if (step > 0) gap = std::min(gap, step);
   }
-  series.slotSeconds = std::isfinite(gap) ? std::max(series.bucketSeconds, gap) : series.bucketSeconds;
+  series.slotSeconds =
+      std::isfinite(gap) ? std::max(series.bucketSeconds, gap) : series.bucketSeconds;
   series.domainStart = secondsSince1970(rangeStart);
   series.domainEnd = secondsSince1970(rangeEnd);
   if (!series.starts.empty()) {
@@ -45,15 +45,18 @@ IntensitySeries IntensitySeries::make(const std::vector<IntensityPoint>& points,
     series.domainStart = std::min(series.domainStart, series.starts.front() + centreOffset - half);
     series.domainEnd = std::max(series.domainEnd, series.starts.back() + centreOffset + half);
   }
-  if (series.domainEnd <= series.domainStart) series.domainEnd = series.domainStart + series.bucketSeconds;
+  if (series.domainEnd <= series.domainStart)
+    series.domainEnd = series.domainStart + series.bucketSeconds;
   return series;
 }
 
 QRectF IntensitySeries::barRect(std::size_t index, const QRectF& plot, double scaleMax) const {
   const double span = domainEnd - domainStart;
-  const double centre = plot.x() + (starts[index] + bucketSeconds / 2 - domainStart) / span * plot.width();
+  const double centre =
+      plot.x() + (starts[index] + bucketSeconds / 2 - domainStart) / span * plot.width();
   const double width = std::max(kMinBarWidth, slotSeconds / span * plot.width() * kBarFill);
-  const double height = scaleMax > 0 ? std::clamp(counts[index] / scaleMax, 0.0, 1.0) * plot.height() : 0;
+  const double height =
+      scaleMax > 0 ? std::clamp(counts[index] / scaleMax, 0.0, 1.0) * plot.height() : 0;
   return {centre - width / 2, plot.bottom() - height, width, height};
 }
 
@@ -115,7 +118,8 @@ void IntensityBarChart::relayout() {
   std::vector<kit::ChartElement> ticks;
   for (std::size_t i = 0; i < scale.ticks.size(); ++i) {
     kit::ChartElement tick;
-    tick.rect = QRectF(plot.x(), plot.bottom() - scale.ticks[i] / m_scaleMax * plot.height(), plot.width(), 0);
+    tick.rect = QRectF(plot.x(), plot.bottom() - scale.ticks[i] / m_scaleMax * plot.height(),
+                       plot.width(), 0);
     tick.sourceIndex = static_cast<int>(i);
     tick.value = scale.ticks[i];
     tick.label = labels[static_cast<int>(i)];
@@ -134,13 +138,14 @@ void IntensityBarChart::paint(QPainter* painter) {
   paintBars(*painter, *m_series, m_plot, m_scaleMax, m_color);
 }
 
-void IntensityBarChart::paintBars(QPainter& painter, const IntensitySeries& series, const QRectF& plot,
-                                  double scaleMax, const QColor& color) {
+void IntensityBarChart::paintBars(QPainter& painter, const IntensitySeries& series,
+                                  const QRectF& plot, double scaleMax, const QColor& color) {
   if (plot.width() <= 0 || plot.height() <= 0) return;
   painter.save();
   painter.setClipRect(plot);
   painter.setPen(Qt::NoPen);
-  for (std::size_t i = 0; i < series.starts.size(); ++i) painter.fillRect(series.barRect(i, plot, scaleMax), color);
+  for (std::size_t i = 0; i < series.starts.size(); ++i)
+    painter.fillRect(series.barRect(i, plot, scaleMax), color);
   painter.restore();
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QColor>
 #include <QFont>
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
-
 #include <memory>
 #include <vector>
 
@@ -31,8 +31,8 @@ struct IntensitySeries {
   int maxCount = 0;
 
   // The range of the filter, widened to hold every bar.
-  static IntensitySeries make(const std::vector<IntensityPoint>& points, Date rangeStart, Date rangeEnd,
-                              bool hourly);
+  static IntensitySeries make(const std::vector<IntensityPoint>& points, Date rangeStart,
+                              Date rangeEnd, bool hourly);
   // Where bar `index` lands in a plot of the given rectangle, for a value
   // axis that ends at `scaleMax`.
   QRectF barRect(std::size_t index, const QRectF& plot, double scaleMax) const;
@@ -48,7 +48,8 @@ class IntensityBarChart : public QQuickPaintedItem {
   Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY colorChanged)
   Q_PROPERTY(QFont axisFont MEMBER m_axisFont WRITE setAxisFont NOTIFY layoutInputsChanged)
   // Room kept under the plot for the date labels.
-  Q_PROPERTY(double bottomReserve MEMBER m_bottomReserve WRITE setBottomReserve NOTIFY layoutInputsChanged)
+  Q_PROPERTY(
+      double bottomReserve MEMBER m_bottomReserve WRITE setBottomReserve NOTIFY layoutInputsChanged)
   Q_PROPERTY(kelvra::kit::ChartElementModel* ticks READ ticks CONSTANT)
   Q_PROPERTY(QRectF plotRect READ plotRect NOTIFY plotRectChanged)
 
@@ -65,8 +66,8 @@ class IntensityBarChart : public QQuickPaintedItem {
   double scaleMax() const { return m_scaleMax; }
 
   void paint(QPainter* painter) override;
-  static void paintBars(QPainter& painter, const IntensitySeries& series, const QRectF& plot, double scaleMax,
-                        const QColor& color);
+  static void paintBars(QPainter& painter, const IntensitySeries& series, const QRectF& plot,
+                        double scaleMax, const QColor& color);
 
  Q_SIGNALS:
   void seriesChanged();

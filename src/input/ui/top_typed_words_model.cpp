@@ -14,15 +14,20 @@ QVariant TypedRowsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const Row& row = m_rows[static_cast<std::size_t>(index.row())];
   switch (role) {
-    case LabelRole: return row.label;
-    case CountTextRole: return row.countText;
-    case AccessibleNameRole: return QString(row.label + QStringLiteral(", ") + row.countText);
-    default: return {};
+    case LabelRole:
+      return row.label;
+    case CountTextRole:
+      return row.countText;
+    case AccessibleNameRole:
+      return QString(row.label + QStringLiteral(", ") + row.countText);
+    default:
+      return {};
   }
 }
 
 QHash<int, QByteArray> TypedRowsModel::roleNames() const {
-  return {{LabelRole, "label"}, {CountTextRole, "countText"}, {AccessibleNameRole, "accessibleName"}};
+  return {
+      {LabelRole, "label"}, {CountTextRole, "countText"}, {AccessibleNameRole, "accessibleName"}};
 }
 
 void TypedRowsModel::setRows(std::vector<Row> rows) {
@@ -34,7 +39,8 @@ void TypedRowsModel::setRows(std::vector<Row> rows) {
   if (countChanges) Q_EMIT countChanged();
 }
 
-TopTypedWordsModel::TopTypedWordsModel(QObject* parent) : InputCardModel("TopTypedWordsView.load", parent) {}
+TopTypedWordsModel::TopTypedWordsModel(QObject* parent)
+    : InputCardModel("TopTypedWordsView.load", parent) {}
 
 QString TopTypedWordsModel::mode() const {
   return m_mode == Mode::words ? QStringLiteral("words") : QStringLiteral("keys");
@@ -51,10 +57,13 @@ void TopTypedWordsModel::setMode(const QString& mode) {
   requestLoad();
 }
 
-QStringList TopTypedWordsModel::modes() const { return {QStringLiteral("words"), QStringLiteral("keys")}; }
+QStringList TopTypedWordsModel::modes() const {
+  return {QStringLiteral("words"), QStringLiteral("keys")};
+}
 
 void TopTypedWordsModel::setKeystrokeLevel(const QString& raw) {
-  const auto level = keystrokeTrackingLevelFromRaw(raw.toStdString()).value_or(KeystrokeTrackingLevel::off);
+  const auto level =
+      keystrokeTrackingLevelFromRaw(raw.toStdString()).value_or(KeystrokeTrackingLevel::off);
   if (level == m_level) return;
   const bool wordsBefore = fetchesWords();
   m_level = level;
@@ -77,14 +86,20 @@ void TopTypedWordsModel::setRedacted(bool redacted) {
   Q_EMIT redactedChanged();
 }
 
-bool TopTypedWordsModel::hasResult() const { return m_mode == Mode::words ? m_hasWords : m_hasKeys; }
+bool TopTypedWordsModel::hasResult() const {
+  return m_mode == Mode::words ? m_hasWords : m_hasKeys;
+}
 
-bool TopTypedWordsModel::isEmpty() const { return m_mode == Mode::words ? m_words.empty() : m_keys.empty(); }
+bool TopTypedWordsModel::isEmpty() const {
+  return m_mode == Mode::words ? m_words.empty() : m_keys.empty();
+}
 
 TopTypedWordsModel::Notice TopTypedWordsModel::noticeFor(Mode mode, KeystrokeTrackingLevel level) {
-  if (mode == Mode::words) return level == KeystrokeTrackingLevel::fullContent ? NoNotice : WordCaptureNotice;
-  return level == KeystrokeTrackingLevel::off || level == KeystrokeTrackingLevel::activity ? KeyCaptureNotice
-                                                                                            : NoNotice;
+  if (mode == Mode::words)
+    return level == KeystrokeTrackingLevel::fullContent ? NoNotice : WordCaptureNotice;
+  return level == KeystrokeTrackingLevel::off || level == KeystrokeTrackingLevel::activity
+             ? KeyCaptureNotice
+             : NoNotice;
 }
 
 QString TopTypedWordsModel::masked(const QString& word) {

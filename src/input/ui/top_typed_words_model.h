@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QAbstractListModel>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
-
 #include <vector>
 
 #include "input/input_tracking_types.h"
@@ -51,7 +51,8 @@ class TopTypedWordsModel : public InputCardModel {
   Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
   Q_PROPERTY(QStringList modes READ modes CONSTANT)
   // The effective stored keystroke level's raw value, from the screen.
-  Q_PROPERTY(QString keystrokeLevel READ keystrokeLevel WRITE setKeystrokeLevel NOTIFY keystrokeLevelChanged)
+  Q_PROPERTY(QString keystrokeLevel READ keystrokeLevel WRITE setKeystrokeLevel NOTIFY
+                 keystrokeLevelChanged)
   Q_PROPERTY(bool redacted READ redacted WRITE setRedacted NOTIFY redactedChanged)
   // The current mode has a result to show (its first load has ended).
   Q_PROPERTY(bool hasResult READ hasResult NOTIFY contentChanged)

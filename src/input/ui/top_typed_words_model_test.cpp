@@ -1,8 +1,8 @@
 #include "top_typed_words_model.h"
 
-#include <QtGlobal>
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
 #include <cstdlib>
 #include <mutex>
 
@@ -94,8 +94,10 @@ TEST_F(WordsTest, RedactionMasksEveryCharacterOnScreenAndToScreenReaders) {
   model->setRedacted(true);
   EXPECT_EQ(labels(*model), (std::vector<QString>{QStringLiteral("•••••"), QStringLiteral("••")}));
   const QModelIndex first = model->rows()->index(0);
-  EXPECT_EQ(model->rows()->data(first, TypedRowsModel::AccessibleNameRole).toString(), QStringLiteral("•••••, 7"));
-  EXPECT_EQ(model->rows()->data(first, TypedRowsModel::CountTextRole).toString(), QStringLiteral("7"));
+  EXPECT_EQ(model->rows()->data(first, TypedRowsModel::AccessibleNameRole).toString(),
+            QStringLiteral("•••••, 7"));
+  EXPECT_EQ(model->rows()->data(first, TypedRowsModel::CountTextRole).toString(),
+            QStringLiteral("7"));
   model->setRedacted(false);
   EXPECT_EQ(labels(*model).front(), QString::fromUtf8("cafe\u0301s"));
   EXPECT_EQ(world.data->calls("words"), 1) << "masking needs no query";
@@ -120,12 +122,14 @@ TEST_F(WordsTest, NoWordReachesTheLogEvenWithTracingOn) {
   failing.fails = true;
   world.data->set(failing);
   auto model = startModel("fullContent");
-  ASSERT_TRUE(testing::waitUntil([&] { return !model->errorMessage().isEmpty() && !model->isLoading(); }));
+  ASSERT_TRUE(
+      testing::waitUntil([&] { return !model->errorMessage().isEmpty() && !model->isLoading(); }));
   FakeInputData::Answers working = failing;
   working.fails = false;
   world.data->set(working);
   world.filter.incrementRefreshToken();
-  ASSERT_TRUE(testing::waitUntil([&] { return model->rows()->rowCount() == 2 && !model->isLoading(); }));
+  ASSERT_TRUE(
+      testing::waitUntil([&] { return model->rows()->rowCount() == 2 && !model->isLoading(); }));
   EXPECT_TRUE(model->errorMessage().isEmpty());
 
   qunsetenv("KELVRA_PERF_TRACE");

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-
 #include <chrono>
 #include <cmath>
 
@@ -32,7 +31,8 @@ bool TypingIntensityModel::usesHourlyBuckets(Date start, Date end) {
 }
 
 QString TypingIntensityModel::subtitle() const {
-  return QStringLiteral("Keystrokes per ") + (hourly() ? QStringLiteral("hour") : QStringLiteral("minute")) +
+  return QStringLiteral("Keystrokes per ") +
+         (hourly() ? QStringLiteral("hour") : QStringLiteral("minute")) +
          QStringLiteral(" in this range. Counts only — no characters.");
 }
 
@@ -44,12 +44,14 @@ QString TypingIntensityModel::chartDescription() const {
       .arg(m_series->maxCount);
 }
 
-void TypingIntensityModel::axisMarks(const IntensitySeries& series, QStringList& labels, QVariantList& values) {
+void TypingIntensityModel::axisMarks(const IntensitySeries& series, QStringList& labels,
+                                     QVariantList& values) {
   labels.clear();
   values.clear();
   const double span = series.domainEnd - series.domainStart;
   const QLocale english(QLocale::English);
-  QDateTime mark = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(std::ceil(series.domainStart)));
+  QDateTime mark =
+      QDateTime::fromSecsSinceEpoch(static_cast<qint64>(std::ceil(series.domainStart)));
   if (span <= kHourMarksUpTo) {
     // Every local hour; the axis thins them so none touch.
     mark = QDateTime(mark.date(), QTime(mark.time().hour(), 0));
@@ -62,7 +64,8 @@ void TypingIntensityModel::axisMarks(const IntensitySeries& series, QStringList&
   }
   mark = mark.date().startOfDay();
   if (mark.toSecsSinceEpoch() < series.domainStart) mark = mark.date().addDays(1).startOfDay();
-  for (; mark.isValid() && mark.toSecsSinceEpoch() <= series.domainEnd; mark = mark.date().addDays(1).startOfDay()) {
+  for (; mark.isValid() && mark.toSecsSinceEpoch() <= series.domainEnd;
+       mark = mark.date().addDays(1).startOfDay()) {
     labels.append(english.toString(mark.date(), QStringLiteral("MMM d")));
     values.append(static_cast<double>(mark.toSecsSinceEpoch()));
   }
@@ -78,7 +81,8 @@ void TypingIntensityModel::load() {
       hourly ? "hourly" : "per minute",
       [from, to, hourly](const AppEnvironment& environment) {
         auto points = environment.dataService->fetchTypingIntensity(from, to, hourly);
-        return std::make_shared<const IntensitySeries>(IntensitySeries::make(points, from, to, hourly));
+        return std::make_shared<const IntensitySeries>(
+            IntensitySeries::make(points, from, to, hourly));
       },
       [this](LoadResult<std::shared_ptr<const IntensitySeries>> loaded) {
         if (loaded.ok()) {

@@ -14,7 +14,9 @@ struct MonitorFrame {
   int y = 0;
   int width = 0;
   int height = 0;
-  bool contains(double px, double py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+  bool contains(double px, double py) const {
+    return px >= x && py >= y && px < x + width && py < y + height;
+  }
   bool operator==(const MonitorFrame&) const = default;
 };
 
@@ -36,7 +38,8 @@ class MonitorLayout {
 
 class FakeMonitorLayout final : public MonitorLayout {
  public:
-  explicit FakeMonitorLayout(std::vector<MonitorFrame> monitors = {}) : m_monitors(std::move(monitors)) {}
+  explicit FakeMonitorLayout(std::vector<MonitorFrame> monitors = {})
+      : m_monitors(std::move(monitors)) {}
   std::vector<MonitorFrame> monitors() const override { return m_monitors; }
 
  private:

@@ -1,12 +1,12 @@
 // The Kelvra.Input views are static QML modules: link their plugins into the
 // test runner the way the application does, and give the tests a screen
 // context over in-memory preferences and a fake input control.
+#include <QtQml/qqmlextensionplugin.h>
+
 #include <QCoreApplication>
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
-#include <QtQml/qqmlextensionplugin.h>
-
 #include <memory>
 
 #include "input/input_tracking_controlling.h"
@@ -47,8 +47,9 @@ class InputTestWorld : public QObject {
     return calls;
   }
   Q_INVOKABLE void reset() {
-    for (const char* key : {"inputTrackingEnabled", "inputTrackingKeystrokeLevel", "inputTrackingCursorLevel",
-                            "inputTrackingPausedUntil", "inputTrackingRawRetentionDays"}) {
+    for (const char* key :
+         {"inputTrackingEnabled", "inputTrackingKeystrokeLevel", "inputTrackingCursorLevel",
+          "inputTrackingPausedUntil", "inputTrackingRawRetentionDays"}) {
       m_preferences->remove(key);
     }
     m_control->calls.clear();
@@ -59,7 +60,8 @@ class InputTestWorld : public QObject {
 
  private:
   std::shared_ptr<PreferencesStore> m_preferences = std::make_shared<InMemoryPreferencesStore>();
-  std::shared_ptr<FakeInputTrackingControl> m_control = std::make_shared<FakeInputTrackingControl>();
+  std::shared_ptr<FakeInputTrackingControl> m_control =
+      std::make_shared<FakeInputTrackingControl>();
   std::shared_ptr<ScreenTimeDataServing> m_data = std::make_shared<EmptyScreenTimeDataService>();
   FakeScreenFilter m_filter;
   std::unique_ptr<ScreenContext> m_context;
@@ -67,8 +69,9 @@ class InputTestWorld : public QObject {
 
 namespace {
 void registerTestWorld() {
-  qmlRegisterSingletonType<InputTestWorld>("Kelvra.InputTest", 1, 0, "InputTestWorld",
-                                           [](QQmlEngine*, QJSEngine*) -> QObject* { return new InputTestWorld; });
+  qmlRegisterSingletonType<InputTestWorld>(
+      "Kelvra.InputTest", 1, 0, "InputTestWorld",
+      [](QQmlEngine*, QJSEngine*) -> QObject* { return new InputTestWorld; });
 }
 Q_COREAPP_STARTUP_FUNCTION(registerTestWorld)
 }  // namespace

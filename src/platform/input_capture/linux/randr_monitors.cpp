@@ -9,24 +9,29 @@ namespace kelvra::platform {
 bool serverListsMonitors(xcb_connection_t* connection) {
   const auto* randr = xcb_get_extension_data(connection, &xcb_randr_id);
   if (!randr || !randr->present) return false;
-  auto* version = xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5), nullptr);
+  auto* version =
+      xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5), nullptr);
   const bool lists = version && (version->major_version > 1 || version->minor_version >= 5);
   std::free(version);
   return lists;
 }
 
-std::vector<MonitorFrame> readMonitors(xcb_connection_t* connection, xcb_window_t root, bool listsMonitors) {
+std::vector<MonitorFrame> readMonitors(xcb_connection_t* connection, xcb_window_t root,
+                                       bool listsMonitors) {
   std::vector<MonitorFrame> monitors;
   if (listsMonitors) {
-    if (auto* reply = xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, root, 1), nullptr)) {
-      for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem; xcb_randr_monitor_info_next(&it)) {
+    if (auto* reply = xcb_randr_get_monitors_reply(
+            connection, xcb_randr_get_monitors(connection, root, 1), nullptr)) {
+      for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem;
+           xcb_randr_monitor_info_next(&it)) {
         monitors.push_back({it.data->x, it.data->y, it.data->width, it.data->height});
       }
       std::free(reply);
     }
   }
   if (monitors.empty()) {
-    if (auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr)) {
+    if (auto* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr)) {
       monitors.push_back({0, 0, geometry->width, geometry->height});
       std::free(geometry);
     }
@@ -49,7 +54,8 @@ class RandrMonitorLayout final : public MonitorLayout {
     if (!xcb_connection_has_error(connection)) {
       auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
       for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
-      if (screens.rem) result = readMonitors(connection, screens.data->root, serverListsMonitors(connection));
+      if (screens.rem)
+        result = readMonitors(connection, screens.data->root, serverListsMonitors(connection));
     }
     xcb_disconnect(connection);
     return result;

@@ -14,6 +14,7 @@ bool serverListsMonitors(xcb_connection_t* connection);
 // The active RandR monitors of `root` in the server's order, or the whole
 // root window when the server lists none. The capture source and the monitor
 // layout both read the list here, so screen IDs and frames agree.
-std::vector<MonitorFrame> readMonitors(xcb_connection_t* connection, xcb_window_t root, bool listsMonitors);
+std::vector<MonitorFrame> readMonitors(xcb_connection_t* connection, xcb_window_t root,
+                                       bool listsMonitors);
 
 }  // namespace kelvra::platform

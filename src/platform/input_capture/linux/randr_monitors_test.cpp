@@ -21,7 +21,8 @@ namespace kelvra::platform {
 namespace {
 
 TEST(MonitorLayoutTest, ScreenIndexIsTheFirstMonitorHoldingThePoint) {
-  const std::vector<MonitorFrame> monitors = {{0, 0, 800, 600}, {800, 0, 1024, 768}, {-1000, 0, 1000, 600}};
+  const std::vector<MonitorFrame> monitors = {
+      {0, 0, 800, 600}, {800, 0, 1024, 768}, {-1000, 0, 1000, 600}};
   EXPECT_EQ(screenIndexFor(monitors, 10, 10), 0);
   EXPECT_EQ(screenIndexFor(monitors, 800, 0), 1);
   EXPECT_EQ(screenIndexFor(monitors, 1823.5, 767), 1);
@@ -37,7 +38,8 @@ TEST(MonitorLayoutTest, ScreenIndexIsTheFirstMonitorHoldingThePoint) {
 
 // RandR SetMonitor sent by hand: libxcb-randr 1.15's own request leaves a
 // padding length unset and now and then kills the connection.
-xcb_void_cookie_t setMonitor(xcb_connection_t* connection, xcb_window_t window, const std::vector<std::uint8_t>& info) {
+xcb_void_cookie_t setMonitor(xcb_connection_t* connection, xcb_window_t window,
+                             const std::vector<std::uint8_t>& info) {
   static const xcb_protocol_request_t request = {4, &xcb_randr_id, XCB_RANDR_SET_MONITOR, 1};
   xcb_randr_set_monitor_request_t header{};
   header.window = window;
@@ -69,11 +71,13 @@ class TwoMonitors {
   }
 
  private:
-  void add(const char* name, std::int16_t x, std::int16_t y, std::uint16_t width, std::uint16_t height,
-           bool takeOutputs) {
+  void add(const char* name, std::int16_t x, std::int16_t y, std::uint16_t width,
+           std::uint16_t height, bool takeOutputs) {
     xcb_generic_error_t* failure = nullptr;
     auto* atom = xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), &failure);
+        m_connection,
+        xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        &failure);
     std::free(failure);
     ASSERT_NE(atom, nullptr);
     std::vector<xcb_randr_output_t> outputs;
@@ -82,11 +86,13 @@ class TwoMonitors {
           m_connection, xcb_randr_get_screen_resources_current(m_connection, m_root), nullptr);
       if (resources) {
         const auto* first = xcb_randr_get_screen_resources_current_outputs(resources);
-        outputs.assign(first, first + xcb_randr_get_screen_resources_current_outputs_length(resources));
+        outputs.assign(first,
+                       first + xcb_randr_get_screen_resources_current_outputs_length(resources));
         std::free(resources);
       }
     }
-    std::vector<std::uint8_t> bytes(sizeof(xcb_randr_monitor_info_t) + outputs.size() * sizeof(xcb_randr_output_t));
+    std::vector<std::uint8_t> bytes(sizeof(xcb_randr_monitor_info_t) +
+                                    outputs.size() * sizeof(xcb_randr_output_t));
     auto* info = reinterpret_cast<xcb_randr_monitor_info_t*>(bytes.data());
     info->name = atom->atom;
     info->primary = takeOutputs;
@@ -105,7 +111,9 @@ class TwoMonitors {
     m_names.push_back(atom->atom);
     std::free(atom);
   }
-  void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+  void sync() {
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+  }
 
   xcb_connection_t* m_connection;
   xcb_window_t m_root;
@@ -137,7 +145,8 @@ TEST(MonitorLayoutTest, FramesAgreeWithTheScreenIDsTheCaptureRecords) {
   monitors.moveTo(1300, 700);
   {
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return moves.back().x == 1300; }));
+    ASSERT_TRUE(
+        changed.wait_for(lock, std::chrono::seconds(5), [&] { return moves.back().x == 1300; }));
   }
   source.stop();
 
@@ -148,7 +157,8 @@ TEST(MonitorLayoutTest, FramesAgreeWithTheScreenIDsTheCaptureRecords) {
   for (const auto* move : {&left, &right}) {
     const auto frame = layout->frame(move->screenID);
     ASSERT_TRUE(frame) << "screen " << move->screenID;
-    EXPECT_TRUE(frame->contains(move->x, move->y)) << move->x << "," << move->y << " on screen " << move->screenID;
+    EXPECT_TRUE(frame->contains(move->x, move->y))
+        << move->x << "," << move->y << " on screen " << move->screenID;
   }
   EXPECT_EQ(layout->frame(right.screenID), (MonitorFrame{800, 0, 800, 1000}));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-
 #include <chrono>
 #include <optional>
 #include <set>
@@ -17,7 +16,8 @@ namespace kelvra {
 class FakeScreenFilter final : public ScreenFilter {
  public:
   explicit FakeScreenFilter(Date start = Date(std::chrono::seconds(1772409600)),
-                            Date end = Date(std::chrono::seconds(1772409600 + 86399)), QObject* parent = nullptr)
+                            Date end = Date(std::chrono::seconds(1772409600 + 86399)),
+                            QObject* parent = nullptr)
       : ScreenFilter(parent), m_start(start), m_end(end) {}
 
   FilterSnapshot snapshot() const override {
@@ -66,7 +66,8 @@ class FakeScreenFilter final : public ScreenFilter {
     Q_EMIT refreshTokenChanged();
   }
   QString dateRangeDescription() const override {
-    return startDate().toString(Qt::ISODate) + QStringLiteral(" – ") + endDate().toString(Qt::ISODate);
+    return startDate().toString(Qt::ISODate) + QStringLiteral(" – ") +
+           endDate().toString(Qt::ISODate);
   }
 
   const std::set<std::string>& selectedApps() const override { return m_apps; }
@@ -82,7 +83,9 @@ class FakeScreenFilter final : public ScreenFilter {
     Q_EMIT selectedCategoriesChanged();
   }
   QStringList selectedCategoriesList() const override { return toList(m_categories); }
-  void setSelectedCategoriesList(const QStringList& categories) override { setSelectedCategories(fromList(categories)); }
+  void setSelectedCategoriesList(const QStringList& categories) override {
+    setSelectedCategories(fromList(categories));
+  }
   const std::set<HeatmapCellCoordinate>& selectedHeatmapCells() const override { return m_cells; }
   void setSelectedHeatmapCells(std::set<HeatmapCellCoordinate> cells) override {
     m_cells = std::move(cells);
