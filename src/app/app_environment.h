@@ -8,6 +8,8 @@
 #include "input/input_tracking_controlling.h"
 #include "platform/input_capture/monitor_layout.h"
 #include "store/screen_time_data_serving.h"
+#include "telemetry/paddox_telemetry_serving.h"
+#include "web_history/browser_settings.h"
 #include "web_history/browsing_history_serving.h"
 
 namespace kelvra {
@@ -34,7 +36,12 @@ struct AppEnvironment {
   std::shared_ptr<ExportCoordinating> exportCoordinator;
   // Reads files: call it off the main thread.
   std::shared_ptr<BlockingHelperStatusProviding> blockingHelperStatusProvider;
+  // The coding tool's telemetry; blocks on files: call it from a worker.
+  std::shared_ptr<PaddoxTelemetryServing> telemetry;
   FeatureFlags featureFlags;
+  // The browser switches and web-history persistence; one store for the
+  // process, shared by both environments.
+  std::shared_ptr<web_history::BrowserSettingsStoring> browserSettings;
   // Live only (none in the demo): the input services as the settings switch
   // them, and the monitors recorded pointer positions are relative to (asks
   // the display server: call it off the main thread).

@@ -18,6 +18,8 @@ Item {
     // required property. Destinations without a row show the placeholder.
     readonly property var screens: ({
         "input": "qrc:/Kelvra/Input/InputTrackingView.qml",
+        "paddox": "qrc:/Kelvra/Telemetry/PaddoxTelemetryView.qml",
+        "settings": "qrc:/Kelvra/Settings/SettingsScaffoldView.qml",
     })
 
     RowLayout {
