@@ -17,8 +17,12 @@ Item {
     // file of its root item, which takes `context` (a ScreenContext) as a
     // required property. Destinations without a row show the placeholder.
     readonly property var screens: ({
+        "details": "qrc:/Kelvra/Dashboards/KelvraDetailsView.qml",
         "input": "qrc:/Kelvra/Input/InputTrackingView.qml",
+        "overview": "qrc:/Kelvra/Dashboards/KelvraOverviewView.qml",
         "paddox": "qrc:/Kelvra/Telemetry/PaddoxTelemetryView.qml",
+        "reports": "qrc:/Kelvra/Dashboards/KelvraReportsView.qml",
+        "review": "qrc:/Kelvra/Dashboards/KelvraReviewView.qml",
         "settings": "qrc:/Kelvra/Settings/SettingsScaffoldView.qml",
     })
 
@@ -122,6 +126,10 @@ Item {
                     Component.onCompleted: show()
 
                     function show() {
+                        // The change handler and onCompleted may both ask
+                        // for the first screen: build it once.
+                        if (loadedDestination === shownDestination && item !== null)
+                            return
                         if (loadedDestination !== "") {
                             setSource("")
                             KelvraApp.destinationDisappeared(loadedDestination)
