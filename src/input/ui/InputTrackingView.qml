@@ -27,9 +27,9 @@ Item {
 
             ScreenTitle {
                 text: "Input Tracking"
+                Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
             }
-            Item { Layout.fillWidth: true }
             KitSegmentedPicker {
                 id: tabPicker
                 objectName: "tabPicker"
