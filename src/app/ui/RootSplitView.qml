@@ -18,6 +18,7 @@ Item {
     // required property. Destinations without a row show the placeholder.
     readonly property var screens: ({
         "details": "qrc:/Kelvra/Dashboards/KelvraDetailsView.qml",
+        "input": "qrc:/Kelvra/Input/InputTrackingView.qml",
         "overview": "qrc:/Kelvra/Dashboards/KelvraOverviewView.qml",
         "paddox": "qrc:/Kelvra/Telemetry/PaddoxTelemetryView.qml",
         "reports": "qrc:/Kelvra/Dashboards/KelvraReportsView.qml",
