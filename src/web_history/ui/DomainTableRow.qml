@@ -9,6 +9,7 @@ import Kelvra.WebHistory
 // one page with the chips of its latest visits. Each kind has a fixed height.
 Item {
     id: row
+    objectName: "domainTableRow"
 
     required property string kind
     required property string domain

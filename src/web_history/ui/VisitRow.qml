@@ -8,6 +8,7 @@ import Kelvra.WebHistory
 // Its height depends only on whether it carries a heading.
 Item {
     id: row
+    objectName: "visitRow"
 
     required property string time
     required property string title

@@ -30,7 +30,6 @@ Item {
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        reuseItems: true
         cacheBuffer: 320
         // Rows are links, not a selection: no current row to keep in view.
         currentIndex: -1

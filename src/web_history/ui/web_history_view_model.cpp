@@ -217,7 +217,7 @@ void WebHistoryViewModel::reloadVisits() {
       });
 }
 
-void WebHistoryViewModel::loadPages(const QString& domain) {
+void WebHistoryViewModel::loadPages(QString domain) {
   m_loadingDomains.insert(domain);
   rebuildDomainTable();
   const ScreenFilter* filter = m_context->filter();
@@ -323,7 +323,9 @@ void WebHistoryViewModel::clearSearch() {
   reloadVisits();
 }
 
-void WebHistoryViewModel::toggleDomain(const QString& domain) {
+void WebHistoryViewModel::toggleDomain(const QString& domainText) {
+  // A copy: the text may live in the rows this call replaces.
+  const QString domain = domainText;
   if (m_expanded.erase(domain) > 0) {
     rebuildDomainTable();
     return;

@@ -162,7 +162,7 @@ class WebHistoryViewModel : public QObject {
   Q_INVOKABLE void submitSearch();
   Q_INVOKABLE void clearSearch();
   // Expands or collapses a domain's row; the first expansion fetches its pages.
-  Q_INVOKABLE void toggleDomain(const QString& domain);
+  Q_INVOKABLE void toggleDomain(const QString& domainText);
   // Opens a visit's URL when it resolves to an http or https page.
   Q_INVOKABLE bool openUrl(const QString& text);
   // Shows the file a permission error names in the file manager.
@@ -193,7 +193,7 @@ class WebHistoryViewModel : public QObject {
   void reloadIfResolved();
   void loadAll();
   void reloadVisits();
-  void loadPages(const QString& domain);
+  void loadPages(QString domain);
   void rebuildDomainTable();
   void setLoading(bool loading);
   void clearError();
