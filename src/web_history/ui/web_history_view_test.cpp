@@ -16,7 +16,9 @@
 #include "app/global_filter_store.h"
 #include "base/preferences.h"
 #include "demo/demo_browsing_history_service.h"
+#include "platform/desktop/fake/fake_file_revealer.h"
 #include "platform/desktop/fake/fake_url_opener.h"
+#include "web_history/browsing_history_error.h"
 #include "web_history/ui/web_history_ui_test_support.h"
 #include "web_history/ui/web_history_view_model.h"
 
@@ -62,6 +64,7 @@ class WebHistoryViewTest : public ::testing::Test {
     dependencies.filter = filters.get();
     dependencies.preferences = std::make_shared<InMemoryPreferencesStore>();
     dependencies.urlOpener = std::make_shared<platform::FakeUrlOpener>();
+    dependencies.fileRevealer = revealer;
     context = std::make_unique<ScreenContext>(std::move(dependencies));
 
     QQmlComponent component(&engine);
@@ -106,6 +109,7 @@ class WebHistoryViewTest : public ::testing::Test {
   std::unique_ptr<GlobalFilterStore> filters;
   QQmlEngine engine;
   QQuickWindow window;
+  std::shared_ptr<platform::FakeFileRevealer> revealer = std::make_shared<platform::FakeFileRevealer>();
   std::unique_ptr<ScreenContext> context;
   std::unique_ptr<QQuickItem> view;
   WebHistoryViewModel* viewModel = nullptr;
@@ -162,6 +166,31 @@ TEST_F(WebHistoryViewTest, EachTabOfTheDemoRendersWithoutWarnings) {
   EXPECT_EQ(created("visitRow", true), 0);
   save(QStringLiteral("activity"));
 
+  EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WebHistoryViewTest, AnUnreadableProfileNamesItsFileAndOpensItsFolder) {
+  const std::string places = "/home/me/snap/firefox/common/.mozilla/firefox/abcd.default/places.sqlite";
+  auto service = std::make_shared<FakeBrowsingHistoryService>();
+  service->setHook([&](const FakeBrowsingHistoryService::Call& call) {
+    if (call.kind == FakeBrowsingHistoryService::Kind::composite) throw BrowsingHistoryError::permissionDenied(places);
+  });
+  show(service, AppMode::live);
+  auto* panel = view->findChild<QQuickItem*>(QStringLiteral("errorPanel"));
+  ASSERT_TRUE(panel);
+  EXPECT_TRUE(panel->isVisible());
+  auto* message = panel->findChild<QQuickItem*>(QStringLiteral("errorMessage"));
+  ASSERT_TRUE(message);
+  EXPECT_TRUE(message->property("text").toString().contains(QString::fromStdString(places)));
+  auto* link = panel->findChild<QQuickItem*>(QStringLiteral("openFolderLink"));
+  ASSERT_TRUE(link);
+  ASSERT_TRUE(link->isVisible());
+  save(QStringLiteral("permission-error"));
+
+  QTest::mouseClick(&window, Qt::LeftButton, {},
+                    link->mapToScene(QPointF(link->width() / 2, link->height() / 2)).toPoint());
+  ASSERT_EQ(revealer->requests.size(), 1u);
+  EXPECT_EQ(revealer->requests.front(), QStringList{QString::fromStdString(places)});
   EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
 }
 
