@@ -36,13 +36,13 @@ class Gate {
   bool m_open = false;
 };
 
-// Pumps the main thread until `done` holds (at most 5 s).
+// Pumps the main thread until `done` holds (at most `limitMs`).
 template <typename Predicate>
-bool pumpUntil(Predicate done) {
+bool pumpUntil(Predicate done, qint64 limitMs = 5000) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
-    if (timer.elapsed() > 5000) return false;
+    if (timer.elapsed() > limitMs) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return true;
