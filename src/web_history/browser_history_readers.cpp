@@ -319,13 +319,16 @@ std::vector<PageVisit> chromiumPageVisits(sql::Database& db, BrowserSource brows
                                           Instant start, Instant end) {
   const std::string name(rawValue(browser));
   return guarded(db, name.c_str(), [&] {
+    // Only URLs holding the domain's text can match it (its host is part of
+    // the URL as written); the exact test below decides.
     auto statement = db.prepare(
         "SELECT u.url, u.title, v.visit_time, v.visit_duration\n"
         "FROM visits v\n"
         "JOIN urls u ON u.id = v.url\n"
         "WHERE v.visit_time >= ?1 AND v.visit_time <= ?2\n"
+        "  AND v.url IN (SELECT c.id FROM urls c WHERE instr(lower(c.url), ?3) > 0)\n"
         "ORDER BY v.visit_time DESC");
-    statement.bind(1, chromiumTime(start)).bind(2, chromiumTime(end));
+    statement.bind(1, chromiumTime(start)).bind(2, chromiumTime(end)).bind(3, lowercasedASCII(domain));
     const std::string prefix = lowercasedASCII(name) + "-page-";
     std::vector<PageVisit> visits;
     while (statement.step()) {
@@ -455,14 +458,16 @@ std::vector<std::pair<int, std::int64_t>> firefoxHourlyCounts(sql::Database& db,
 
 std::vector<PageVisit> firefoxPages(sql::Database& db, const std::string& domain, Instant start, Instant end) {
   return guarded(db, "Firefox", [&] {
+    // As chromiumPageVisits: a cheap superset first, the exact test below.
     auto statement = db.prepare(
         "SELECT p.url, p.title, v.visit_date\n"
         "FROM moz_historyvisits v\n"
         "JOIN moz_places p ON p.id = v.place_id\n"
         "WHERE v.visit_date >= ?1 AND v.visit_date <= ?2\n"
         "  AND IFNULL(p.hidden, 0) = 0\n"
+        "  AND v.place_id IN (SELECT c.id FROM moz_places c WHERE instr(lower(c.url), ?3) > 0)\n"
         "ORDER BY v.visit_date DESC");
-    statement.bind(1, firefoxTime(start)).bind(2, firefoxTime(end));
+    statement.bind(1, firefoxTime(start)).bind(2, firefoxTime(end)).bind(3, lowercasedASCII(domain));
     std::vector<PageVisit> visits;
     while (statement.step()) {
       const auto url = sanitizedURL(statement.columnOptionalText(0));

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Kelvra.Kit
 import Kelvra.WebHistory
 
@@ -71,29 +70,26 @@ Item {
             id: line
             readonly property real visitsX: width - 4 - 90 - 52 - 64
 
-            AbstractButton {
+            MouseArea {
                 id: disclosure
                 objectName: "disclosure"
                 x: 4
-                y: 0
                 width: 20
                 height: 34
                 hoverEnabled: true
-                padding: 0
+                cursorShape: Qt.PointingHandCursor
                 onClicked: row.viewModel.toggleDomain(row.domain)
-                onHoveredChanged: if (row.linkTip) row.linkTip.track(disclosure, row.expanded ? "Hide pages" : "Show pages", hovered)
+                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(disclosure, row.expanded ? "Hide pages" : "Show pages", containsMouse)
                 Accessible.role: Accessible.Button
                 Accessible.name: row.expanded ? "Hide pages" : "Show pages"
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
-                background: Item {}
-                contentItem: Item {
-                    SymbolIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 10
-                        height: 10
-                        name: row.expanded ? "chevron.down" : "chevron.right"
-                        color: Theme.textTertiary
-                    }
+                Accessible.onPressAction: row.viewModel.toggleDomain(row.domain)
+
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 10
+                    height: 10
+                    name: row.expanded ? "chevron.down" : "chevron.right"
+                    color: Theme.textTertiary
                 }
             }
 
@@ -108,41 +104,38 @@ Item {
                 color: Theme.textTertiary
             }
 
-            AbstractButton {
+            MouseArea {
                 id: domainLink
                 objectName: "domainLink"
                 x: 52
                 height: 34
-                width: Math.min(implicitWidth, Math.max(0, line.visitsX - 8 - x))
+                width: Math.min(domainText.implicitWidth + 4 + 9, Math.max(0, line.visitsX - 8 - x))
                 hoverEnabled: true
-                padding: 0
+                cursorShape: Qt.PointingHandCursor
                 onClicked: row.viewModel.openUrl(row.domain)
-                onHoveredChanged: if (row.linkTip) row.linkTip.track(domainLink, "Open " + row.domain, hovered)
+                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(domainLink, "Open " + row.domain, containsMouse)
                 Accessible.role: Accessible.Link
                 Accessible.name: row.domain
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
-                background: Item {}
-                contentItem: Item {
-                    implicitWidth: domainText.implicitWidth + 4 + 9
-                    Text {
-                        id: domainText
-                        width: Math.min(implicitWidth, parent.width - 13)
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: row.domain
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        font: ThemeFont.detail
-                        color: Theme.textPrimary
-                    }
-                    SymbolIcon {
-                        x: domainText.width + 4
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 9
-                        height: 9
-                        name: "arrow.up.forward.square"
-                        color: Theme.textTertiary
-                    }
+                Accessible.onPressAction: row.viewModel.openUrl(row.domain)
+
+                Text {
+                    id: domainText
+                    width: Math.min(implicitWidth, parent.width - 13)
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.domain
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font: ThemeFont.detail
+                    color: Theme.textPrimary
+                }
+                SymbolIcon {
+                    x: domainText.width + 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 9
+                    height: 9
+                    name: "arrow.up.forward.square"
+                    color: Theme.textTertiary
                 }
             }
 
@@ -270,64 +263,61 @@ Item {
             id: page
             color: Theme.withAlpha(Theme.surface, 0.3)
 
-            AbstractButton {
+            MouseArea {
                 id: pageButton
                 objectName: "pageButton"
-                x: 0
                 width: page.width
                 height: 41
                 hoverEnabled: true
-                padding: 0
+                cursorShape: Qt.PointingHandCursor
                 onClicked: if (row.pageUrl !== "") row.viewModel.openUrl(row.pageUrl)
-                onHoveredChanged: if (row.linkTip) row.linkTip.track(pageButton, row.pageTooltip, hovered)
+                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(pageButton, row.pageTooltip, containsMouse)
                 Accessible.role: Accessible.Link
                 Accessible.name: row.pageTitle !== "" ? row.pageTitle : row.pagePath
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
-                background: Item {}
-                contentItem: Item {
-                    Column {
-                        x: 48
-                        y: 6
-                        width: Math.max(0, parent.width - x - 8 - 9 - 8 - 50 - 12)
-                        spacing: 2
-                        Text {
-                            width: parent.width
-                            text: row.pageTitle
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            font: ThemeFont.caption
-                            color: Theme.textPrimary
-                        }
-                        Text {
-                            width: parent.width
-                            text: row.pagePath
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            font.family: ThemeFont.monospaceFamily
-                            font.pixelSize: 9
-                            color: Theme.textTertiary
-                        }
-                    }
-                    SymbolIcon {
-                        x: parent.width - 12 - 50 - 8 - width
-                        y: 9
-                        width: 9
-                        height: 9
-                        name: "arrow.up.forward.square"
-                        color: Theme.textTertiary
+                Accessible.onPressAction: if (row.pageUrl !== "") row.viewModel.openUrl(row.pageUrl)
+
+                Column {
+                    x: 48
+                    y: 6
+                    width: Math.max(0, parent.width - x - 8 - 9 - 8 - 50 - 12)
+                    spacing: 2
+                    Text {
+                        width: parent.width
+                        text: row.pageTitle
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font: ThemeFont.caption
+                        color: Theme.textPrimary
                     }
                     Text {
-                        x: parent.width - 12 - width
-                        y: 6
-                        width: 50
-                        horizontalAlignment: Text.AlignRight
-                        text: row.pageCount
+                        width: parent.width
+                        text: row.pagePath
                         textFormat: Text.PlainText
-                        font: ThemeFont.caption
-                        color: Theme.textSecondary
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.family: ThemeFont.monospaceFamily
+                        font.pixelSize: 9
+                        color: Theme.textTertiary
                     }
+                }
+                SymbolIcon {
+                    x: parent.width - 12 - 50 - 8 - width
+                    y: 9
+                    width: 9
+                    height: 9
+                    name: "arrow.up.forward.square"
+                    color: Theme.textTertiary
+                }
+                Text {
+                    x: parent.width - 12 - width
+                    y: 6
+                    width: 50
+                    horizontalAlignment: Text.AlignRight
+                    text: row.pageCount
+                    textFormat: Text.PlainText
+                    font: ThemeFont.caption
+                    color: Theme.textSecondary
                 }
             }
 
@@ -353,24 +343,18 @@ Item {
                     Repeater {
                         model: row.chips
 
-                        AbstractButton {
+                        Rectangle {
                             id: chip
                             required property var modelData
+                            width: chipRow.implicitWidth + 16
                             height: 20
-                            hoverEnabled: true
-                            padding: 0
-                            leftPadding: 8
-                            rightPadding: 8
-                            onClicked: row.viewModel.openUrl(modelData.url)
-                            onHoveredChanged: if (row.linkTip) row.linkTip.track(chip, "Open " + modelData.url, hovered)
-                            Accessible.role: Accessible.Link
-                            Accessible.name: modelData.monthDay + " " + modelData.time
-                            HoverHandler { cursorShape: Qt.PointingHandCursor }
-                            background: Rectangle {
-                                radius: 4
-                                color: Theme.surfaceAlt
-                            }
-                            contentItem: Row {
+                            radius: 4
+                            color: Theme.surfaceAlt
+
+                            Row {
+                                id: chipRow
+                                x: 8
+                                anchors.verticalCenter: parent.verticalCenter
                                 spacing: 4
                                 Text {
                                     anchors.verticalCenter: parent.verticalCenter
@@ -398,6 +382,18 @@ Item {
                                     color: Theme.textTertiary
                                     knockoutColor: Theme.surfaceAlt
                                 }
+                            }
+
+                            MouseArea {
+                                id: chipArea
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: row.viewModel.openUrl(chip.modelData.url)
+                                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(chipArea, "Open " + chip.modelData.url, containsMouse)
+                                Accessible.role: Accessible.Link
+                                Accessible.name: chip.modelData.monthDay + " " + chip.modelData.time
+                                Accessible.onPressAction: row.viewModel.openUrl(chip.modelData.url)
                             }
                         }
                     }

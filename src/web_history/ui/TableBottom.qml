@@ -11,9 +11,9 @@ Item {
 
     implicitHeight: (note !== "" ? 12 + noteText.implicitHeight : 0) + padding + 2
 
-    CardSlice {
+    CardEnd {
         anchors.fill: parent
-        roundsBottom: true
+        isTop: false
     }
 
     Text {

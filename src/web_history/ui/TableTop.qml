@@ -12,9 +12,9 @@ Item {
 
     implicitHeight: padding + headerRow.height + 8 + 1
 
-    CardSlice {
+    CardEnd {
         anchors.fill: parent
-        roundsTop: true
+        isTop: true
     }
 
     Item {

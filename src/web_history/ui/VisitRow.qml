@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Kelvra.Kit
 import Kelvra.WebHistory
 
@@ -45,7 +44,8 @@ Item {
         color: Theme.accent
     }
 
-    AbstractButton {
+    // A plain mouse area, not a control: rows are built while scrolling.
+    MouseArea {
         id: button
         objectName: "visitButton"
         x: row.inset
@@ -53,16 +53,15 @@ Item {
         width: row.width - 2 * row.inset
         height: row.lineHeight
         hoverEnabled: true
-        padding: 0
+        cursorShape: Qt.PointingHandCursor
         onClicked: row.viewModel.openUrl(row.url)
-        onHoveredChanged: if (row.linkTip) row.linkTip.track(button, "Open " + row.url, hovered)
+        onContainsMouseChanged: if (row.linkTip) row.linkTip.track(button, "Open " + row.url, containsMouse)
         Accessible.role: Accessible.Link
         Accessible.name: row.title !== "" ? row.title : row.url
+        Accessible.onPressAction: row.viewModel.openUrl(row.url)
 
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
-        background: Item {}
-
-        contentItem: Item {
+        Item {
+            anchors.fill: parent
             readonly property real domainX: width - 4 - 36 - 160
 
             Text {

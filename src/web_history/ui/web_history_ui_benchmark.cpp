@@ -324,7 +324,7 @@ BENCHMARK(BM_ExpandDomain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 class ShownScreen {
  public:
   ShownScreen() {
-    auto& year = YearOfHistory::shared();
+    auto& year = m_year;
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&m_engine);
     component.setData("import Kelvra.WebHistory\nWebHistoryView {}\n", QUrl(QStringLiteral("bench.qml")));
@@ -353,6 +353,8 @@ class ShownScreen {
   WebHistoryViewModel* viewModel = nullptr;
 
  private:
+  // First: the application the engine and window need.
+  YearOfHistory& m_year = YearOfHistory::shared();
   QQmlEngine m_engine;
   QQuickWindow m_window;
   std::unique_ptr<QQuickItem> m_view;
@@ -364,16 +366,20 @@ void BM_IdleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// /tab: switching to the timeline (0), top domains (1) or activity (2).
 void BM_TabSwitch(benchmark::State& state) {
   ShownScreen screen;
-  int tab = 0;
+  const int tab = int(state.range(0));
   for (auto _ : state) {
-    tab = (tab + 1) % 3;
+    state.PauseTiming();
+    screen.viewModel->selectTab((tab + 1) % 3);
+    screen.frame();
+    state.ResumeTiming();
     screen.viewModel->selectTab(tab);
     benchmark::DoNotOptimize(screen.frame());
   }
 }
-BENCHMARK(BM_TabSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TabSwitch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScrollTimeline(benchmark::State& state) {
   ShownScreen screen;
@@ -390,7 +396,7 @@ void BM_ScrollDomains(benchmark::State& state) {
   std::vector<QString> domains;
   for (const auto& row : screen.viewModel->domainRows()->rows()) domains.push_back(row.domain);
   for (const QString& domain : domains) screen.viewModel->toggleDomain(domain);
-  if (!pumpUntil([&] { return screen.viewModel->loadingDomains().empty(); })) state.SkipWithError("pages missing");
+  if (!pumpUntil([&] { return screen.viewModel->loadingDomains().empty(); }, 120000)) state.SkipWithError("pages missing");
   state.counters["rows"] = screen.viewModel->domainRows()->count();
   for (auto _ : state) {
     screen.scrollBy(90);
