@@ -13,8 +13,10 @@ TEST(BrowserSettingsTest, FilterEnabledKeepsSwitchedOnBrowsersAndPutsAllInFrontO
   const std::vector<B> offered = {B::all, B::chrome, B::firefox, B::brave};
 
   // Absent switches count as on; `all` in the input is never copied through.
-  EXPECT_EQ(settings.filterEnabled(offered), (std::vector<B>{B::all, B::chrome, B::firefox, B::brave}));
-  EXPECT_EQ(settings.filterEnabled({B::firefox, B::chrome}), (std::vector<B>{B::all, B::firefox, B::chrome}));
+  EXPECT_EQ(settings.filterEnabled(offered),
+            (std::vector<B>{B::all, B::chrome, B::firefox, B::brave}));
+  EXPECT_EQ(settings.filterEnabled({B::firefox, B::chrome}),
+            (std::vector<B>{B::all, B::firefox, B::chrome}));
 
   preferences->setBool("browser.firefox.enabled", false);
   preferences->setBool("browser.brave.enabled", false);

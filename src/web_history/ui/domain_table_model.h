@@ -32,10 +32,9 @@ struct DomainTableRow {
 // The flattened table for the domains as loaded and the expansion state.
 // A domain whose pages are loading shows the loading row, even when an
 // older list is stored; a stored empty list and a missing one read "no pages".
-std::vector<DomainTableRow> makeDomainTableRows(const std::vector<DomainEntry>& domains,
-                                                const std::set<QString>& expanded,
-                                                const std::set<QString>& loading,
-                                                const std::map<QString, std::vector<PageRow>>& pages);
+std::vector<DomainTableRow> makeDomainTableRows(
+    const std::vector<DomainEntry>& domains, const std::set<QString>& expanded,
+    const std::set<QString>& loading, const std::map<QString, std::vector<PageRow>>& pages);
 
 class DomainTableModel : public KeyedListModel {
   Q_OBJECT

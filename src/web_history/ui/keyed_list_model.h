@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractListModel>
-
 #include <algorithm>
 #include <cstddef>
 #include <vector>
@@ -23,7 +22,8 @@ class KeyedListModel : public QAbstractListModel {
     const std::size_t oldCount = rows.size();
     const std::size_t newCount = next.size();
     std::size_t prefix = 0;
-    while (prefix < oldCount && prefix < newCount && keyOf(rows[prefix]) == keyOf(next[prefix])) ++prefix;
+    while (prefix < oldCount && prefix < newCount && keyOf(rows[prefix]) == keyOf(next[prefix]))
+      ++prefix;
     std::size_t suffix = 0;
     while (suffix < oldCount - prefix && suffix < newCount - prefix &&
            keyOf(rows[oldCount - 1 - suffix]) == keyOf(next[newCount - 1 - suffix]))
@@ -49,18 +49,21 @@ class KeyedListModel : public QAbstractListModel {
     const std::size_t inserted = newCount - prefix - suffix;
     if (removed > 0) {
       beginRemoveRows({}, int(prefix), int(prefix + removed - 1));
-      rows.erase(rows.begin() + std::ptrdiff_t(prefix), rows.begin() + std::ptrdiff_t(prefix + removed));
+      rows.erase(rows.begin() + std::ptrdiff_t(prefix),
+                 rows.begin() + std::ptrdiff_t(prefix + removed));
       endRemoveRows();
     }
     if (inserted > 0) {
       beginInsertRows({}, int(prefix), int(prefix + inserted - 1));
-      rows.insert(rows.begin() + std::ptrdiff_t(prefix), std::make_move_iterator(next.begin() + std::ptrdiff_t(prefix)),
+      rows.insert(rows.begin() + std::ptrdiff_t(prefix),
+                  std::make_move_iterator(next.begin() + std::ptrdiff_t(prefix)),
                   std::make_move_iterator(next.begin() + std::ptrdiff_t(prefix + inserted)));
       endInsertRows();
     }
     // The kept rows take their new content.
     for (std::size_t i = 0; i < prefix; ++i) rows[i] = std::move(next[i]);
-    for (std::size_t i = 0; i < suffix; ++i) rows[newCount - 1 - i] = std::move(next[newCount - 1 - i]);
+    for (std::size_t i = 0; i < suffix; ++i)
+      rows[newCount - 1 - i] = std::move(next[newCount - 1 - i]);
     for (const auto& [first, last] : changed) Q_EMIT dataChanged(index(first), index(last));
   }
 };

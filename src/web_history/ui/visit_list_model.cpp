@@ -12,15 +12,24 @@ QVariant VisitListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || std::size_t(index.row()) >= m_rows.size()) return {};
   const VisitRow& row = m_rows[std::size_t(index.row())];
   switch (role) {
-    case IdRole: return row.id;
-    case TimeRole: return row.time;
-    case TitleRole: return row.title;
-    case UrlRole: return row.url;
-    case DomainRole: return row.domain;
-    case BrowserSymbolRole: return row.browserSymbol;
-    case DayHeadingRole: return row.dayHeading;
-    case ShowsRuleRole: return row.showsRule;
-    default: return {};
+    case IdRole:
+      return row.id;
+    case TimeRole:
+      return row.time;
+    case TitleRole:
+      return row.title;
+    case UrlRole:
+      return row.url;
+    case DomainRole:
+      return row.domain;
+    case BrowserSymbolRole:
+      return row.browserSymbol;
+    case DayHeadingRole:
+      return row.dayHeading;
+    case ShowsRuleRole:
+      return row.showsRule;
+    default:
+      return {};
   }
 }
 
@@ -37,7 +46,8 @@ QHash<int, QByteArray> VisitListModel::roleNames() const {
 
 void VisitListModel::setRows(std::vector<VisitRow> rows) {
   const int before = count();
-  replaceRows(m_rows, std::move(rows), [](const VisitRow& row) -> const QString& { return row.id; });
+  replaceRows(m_rows, std::move(rows),
+              [](const VisitRow& row) -> const QString& { return row.id; });
   if (count() != before) Q_EMIT countChanged();
 }
 

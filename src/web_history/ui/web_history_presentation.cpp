@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -13,7 +12,8 @@ namespace kelvra::web_history {
 namespace {
 
 QDateTime localDateTime(Instant time) {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
   return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
 }
 
@@ -38,33 +38,43 @@ bool isWebUrl(const QUrl& url) {
 
 QString tabTitle(WebHistoryTab tab) {
   switch (tab) {
-    case WebHistoryTab::timeline: return QStringLiteral("Timeline");
-    case WebHistoryTab::domains: return QStringLiteral("Top Domains");
-    case WebHistoryTab::activity: return QStringLiteral("Activity");
+    case WebHistoryTab::timeline:
+      return QStringLiteral("Timeline");
+    case WebHistoryTab::domains:
+      return QStringLiteral("Top Domains");
+    case WebHistoryTab::activity:
+      return QStringLiteral("Activity");
   }
   return {};
 }
 
 QString tabSymbol(WebHistoryTab tab) {
   switch (tab) {
-    case WebHistoryTab::timeline: return QStringLiteral("clock");
-    case WebHistoryTab::domains: return QStringLiteral("chart.bar.fill");
-    case WebHistoryTab::activity: return QStringLiteral("chart.line.uptrend.xyaxis");
+    case WebHistoryTab::timeline:
+      return QStringLiteral("clock");
+    case WebHistoryTab::domains:
+      return QStringLiteral("chart.bar.fill");
+    case WebHistoryTab::activity:
+      return QStringLiteral("chart.line.uptrend.xyaxis");
   }
   return {};
 }
 
 QString tabPageName(WebHistoryTab tab) {
   switch (tab) {
-    case WebHistoryTab::timeline: return QStringLiteral("timeline");
-    case WebHistoryTab::domains: return QStringLiteral("domains");
-    case WebHistoryTab::activity: return QStringLiteral("activity");
+    case WebHistoryTab::timeline:
+      return QStringLiteral("timeline");
+    case WebHistoryTab::domains:
+      return QStringLiteral("domains");
+    case WebHistoryTab::activity:
+      return QStringLiteral("activity");
   }
   return {};
 }
 
 std::optional<WebHistoryTab> tabFromPageName(const QString& page) {
-  for (const auto tab : {WebHistoryTab::timeline, WebHistoryTab::domains, WebHistoryTab::activity}) {
+  for (const auto tab :
+       {WebHistoryTab::timeline, WebHistoryTab::domains, WebHistoryTab::activity}) {
     if (tabPageName(tab) == page) return tab;
   }
   return std::nullopt;
@@ -72,13 +82,20 @@ std::optional<WebHistoryTab> tabFromPageName(const QString& page) {
 
 QString browserSymbol(BrowserSource browser) {
   switch (browser) {
-    case BrowserSource::all: return QStringLiteral("globe");
-    case BrowserSource::safari: return QStringLiteral("safari");
-    case BrowserSource::chrome: return QStringLiteral("globe.americas");
-    case BrowserSource::firefox: return QStringLiteral("flame");
-    case BrowserSource::arc: return QStringLiteral("circle.hexagongrid");
-    case BrowserSource::brave: return QStringLiteral("shield.lefthalf.filled");
-    case BrowserSource::edge: return QStringLiteral("e.circle");
+    case BrowserSource::all:
+      return QStringLiteral("globe");
+    case BrowserSource::safari:
+      return QStringLiteral("safari");
+    case BrowserSource::chrome:
+      return QStringLiteral("globe.americas");
+    case BrowserSource::firefox:
+      return QStringLiteral("flame");
+    case BrowserSource::arc:
+      return QStringLiteral("circle.hexagongrid");
+    case BrowserSource::brave:
+      return QStringLiteral("shield.lefthalf.filled");
+    case BrowserSource::edge:
+      return QStringLiteral("e.circle");
   }
   return QStringLiteral("globe");
 }
@@ -99,20 +116,22 @@ std::optional<QUrl> resolvedUrl(const QString& text) {
   if (trimmed.contains(u"://")) return std::nullopt;
   // "javascript:", "file:", "mailto:" ... name a scheme of their own; only
   // "host:port/..." may go on to take https.
-  static const QRegularExpression schemePrefix(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9])"));
+  static const QRegularExpression schemePrefix(
+      QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9])"));
   if (schemePrefix.match(trimmed).hasMatch()) return std::nullopt;
   const QUrl https(QStringLiteral("https://") + trimmed, QUrl::TolerantMode);
   if (isWebUrl(https)) return https;
   return std::nullopt;
 }
 
-QString webHistoryLoadKey(bool availabilityResolved, Instant start, Instant end, BrowserSource browser,
-                          std::int64_t refreshToken) {
-  return QStringList{availabilityResolved ? QStringLiteral("true") : QStringLiteral("false"),
-                     QString::fromStdString(shortestDoubleText(secondsFromTimePoint(start))),
-                     QString::fromStdString(shortestDoubleText(secondsFromTimePoint(end))),
-                     QString::fromUtf8(rawValue(browser).data(), qsizetype(rawValue(browser).size())),
-                     QString::number(refreshToken)}
+QString webHistoryLoadKey(bool availabilityResolved, Instant start, Instant end,
+                          BrowserSource browser, std::int64_t refreshToken) {
+  return QStringList{
+      availabilityResolved ? QStringLiteral("true") : QStringLiteral("false"),
+      QString::fromStdString(shortestDoubleText(secondsFromTimePoint(start))),
+      QString::fromStdString(shortestDoubleText(secondsFromTimePoint(end))),
+      QString::fromUtf8(rawValue(browser).data(), qsizetype(rawValue(browser).size())),
+      QString::number(refreshToken)}
       .join(QLatin1Char('|'));
 }
 
@@ -138,35 +157,54 @@ QString peakHourText(const std::vector<HourlyVisitCount>& hourly) {
   return QString::number(shown) + (hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
-QString visitTimeText(Instant time) { return posixLocale().toString(localDateTime(time), QStringLiteral("HH:mm")); }
+QString visitTimeText(Instant time) {
+  return posixLocale().toString(localDateTime(time), QStringLiteral("HH:mm"));
+}
 
 QString dayHeadingText(Instant time) {
   return posixLocale().toString(localDateTime(time), QStringLiteral("dddd, MMM d")).toUpper();
 }
 
-QString chartDayText(Instant time) { return posixLocale().toString(localDateTime(time), QStringLiteral("M/d")); }
+QString chartDayText(Instant time) {
+  return posixLocale().toString(localDateTime(time), QStringLiteral("M/d"));
+}
 
-QString monthDayText(Instant time) { return posixLocale().toString(localDateTime(time), QStringLiteral("MMM d")); }
+QString monthDayText(Instant time) {
+  return posixLocale().toString(localDateTime(time), QStringLiteral("MMM d"));
+}
 
-QString lastSeenText(Instant time) { return QLocale().toString(localDateTime(time).date(), QLocale::ShortFormat); }
+QString lastSeenText(Instant time) {
+  return QLocale().toString(localDateTime(time).date(), QLocale::ShortFormat);
+}
 
-bool isSameLocalDay(Instant a, Instant b) { return localDateTime(a).date() == localDateTime(b).date(); }
+bool isSameLocalDay(Instant a, Instant b) {
+  return localDateTime(a).date() == localDateTime(b).date();
+}
 
 double domainShare(std::int64_t visitCount, std::int64_t total) {
   return total > 0 ? double(visitCount) / double(total) * 100.0 : 0.0;
 }
 
-QString shareText(double percent) { return printed("%.1f", percent) + QLatin1Char('%'); }
+QString shareText(double percent) {
+  return printed("%.1f", percent) + QLatin1Char('%');
+}
 
-int dailyLabelStride(int dayCount) { return std::max(1, dayCount / 8); }
+int dailyLabelStride(int dayCount) {
+  return std::max(1, dayCount / 8);
+}
 
-double hourOpacity(int hour) { return hour >= 9 && hour <= 17 ? 1.0 : 0.5; }
+double hourOpacity(int hour) {
+  return hour >= 9 && hour <= 17 ? 1.0 : 0.5;
+}
 
-QList<int> hourMarks() { return {0, 3, 6, 9, 12, 15, 18, 21}; }
+QList<int> hourMarks() {
+  return {0, 3, 6, 9, 12, 15, 18, 21};
+}
 
 QString moreVisitsText(std::size_t visitCount) {
   if (visitCount <= kChipLimit) return {};
-  return QStringLiteral("+") + QString::number(qulonglong(visitCount - kChipLimit)) + QStringLiteral(" more");
+  return QStringLiteral("+") + QString::number(qulonglong(visitCount - kChipLimit)) +
+         QStringLiteral(" more");
 }
 
 std::vector<VisitRow> makeVisitRows(const std::vector<BrowsingVisit>& visits) {
@@ -233,9 +271,10 @@ std::vector<PageRow> makePageRows(const std::vector<PageSummary>& pages) {
     for (std::size_t i = 0; i < shown; ++i) {
       const PageVisit& visit = page.visits[i];
       const QDateTime local = localDateTime(visit.visitTime);
-      row.chips.push_back({QString::fromStdString(visit.id), posixLocale().toString(local, QStringLiteral("MMM d")),
-                           posixLocale().toString(local, QStringLiteral("HH:mm")), browserSymbol(visit.browser),
-                           QString::fromStdString(visit.url)});
+      row.chips.push_back({QString::fromStdString(visit.id),
+                           posixLocale().toString(local, QStringLiteral("MMM d")),
+                           posixLocale().toString(local, QStringLiteral("HH:mm")),
+                           browserSymbol(visit.browser), QString::fromStdString(visit.url)});
     }
     row.moreText = moreVisitsText(page.visits.size());
     rows.push_back(std::move(row));
@@ -259,7 +298,8 @@ WebHistorySummary makeSummary(const BrowsingHistoryComposite& composite) {
     summary.chartValueLabels.append(QString::number(domain.visitCount));
   }
   // Scaled against the first (busiest) entry; a bar above it is clamped by the chart.
-  if (!composite.topDomains.empty()) summary.chartMax = std::max<double>(1, composite.topDomains.front().visitCount);
+  if (!composite.topDomains.empty())
+    summary.chartMax = std::max<double>(1, composite.topDomains.front().visitCount);
 
   for (const auto& day : composite.dailyCounts) {
     summary.dailyValues.append(double(day.visitCount));

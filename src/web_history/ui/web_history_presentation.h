@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -48,8 +47,8 @@ inline constexpr std::size_t kChipLimit = 10;
 
 // What a full load depends on: availability, the period, the browser and
 // the refresh token, joined with "|".
-QString webHistoryLoadKey(bool availabilityResolved, Instant start, Instant end, BrowserSource browser,
-                          std::int64_t refreshToken);
+QString webHistoryLoadKey(bool availabilityResolved, Instant start, Instant end,
+                          BrowserSource browser, std::int64_t refreshToken);
 
 // Tiles.
 std::int64_t totalVisits(const std::vector<DailyVisitCount>& daily);
@@ -59,11 +58,11 @@ QString dailyAverageText(const std::vector<DailyVisitCount>& daily);
 QString peakHourText(const std::vector<HourlyVisitCount>& hourly);
 
 // Dates.
-QString visitTimeText(Instant time);     // "14:05"
-QString dayHeadingText(Instant time);    // "MONDAY, MAR 2"
-QString chartDayText(Instant time);      // "3/2"
-QString monthDayText(Instant time);      // "Mar 2"
-QString lastSeenText(Instant time);      // the user's short date
+QString visitTimeText(Instant time);   // "14:05"
+QString dayHeadingText(Instant time);  // "MONDAY, MAR 2"
+QString chartDayText(Instant time);    // "3/2"
+QString monthDayText(Instant time);    // "Mar 2"
+QString lastSeenText(Instant time);    // the user's short date
 bool isSameLocalDay(Instant a, Instant b);
 
 // Shares of the listed domains' visits, in percent; 0 when the total is 0.
@@ -103,9 +102,9 @@ std::vector<VisitRow> makeVisitRows(const std::vector<BrowsingVisit>& visits);
 struct DomainEntry {
   QString domain;
   std::int64_t visitCount = 0;
-  QString rank;      // "01"
-  QString visits;    // "%lld"
-  QString share;     // "66.7%"
+  QString rank;              // "01"
+  QString visits;            // "%lld"
+  QString share;             // "66.7%"
   double shareFraction = 0;  // of the row's width, 0...1
   QString lastSeen;
 
@@ -128,8 +127,8 @@ struct PageRow {
   QString path;
   QString title;
   QString count;
-  QString tooltip;  // "Open <url>", or "Open page" without visits
-  QString openUrl;  // the newest visit's URL; empty without visits
+  QString tooltip;               // "Open <url>", or "Open page" without visits
+  QString openUrl;               // the newest visit's URL; empty without visits
   std::vector<VisitChip> chips;  // at most kChipLimit
   QString moreText;
 

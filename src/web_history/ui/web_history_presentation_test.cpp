@@ -1,10 +1,9 @@
 #include "web_history/ui/web_history_presentation.h"
 
-#include <QLocale>
-#include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
+#include <QLocale>
+#include <QSignalSpy>
 #include <cstdlib>
 #include <ctime>
 
@@ -167,7 +166,8 @@ TEST(WebHistoryPresentationTest, SharesBarsRanksAndStrides) {
   // Bars against the first entry: full, half, none.
   EXPECT_EQ(summary.chartMax, 2);
   EXPECT_EQ(summary.chartValues, (QList<double>{2, 1, 0}));
-  EXPECT_EQ(summary.chartValueLabels, (QStringList{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("0")}));
+  EXPECT_EQ(summary.chartValueLabels,
+            (QStringList{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("0")}));
   EXPECT_EQ(summary.domainCount, QStringLiteral("3"));
 
   composite.topDomains = {domain("a.com", 0), domain("b.com", 0)};
@@ -200,7 +200,8 @@ TEST(WebHistoryPresentationTest, HourlySeriesKeepsTheHoursReceived) {
   EXPECT_TRUE(summary.hasHourlyVisits);
   EXPECT_EQ(hourMarks(), (QList<int>{0, 3, 6, 9, 12, 15, 18, 21}));
   // The axis labels are the shared compact ones.
-  const std::pair<int, const char*> labels[] = {{0, "12a"}, {3, "3a"}, {12, "12p"}, {15, "3p"}, {21, "9p"}};
+  const std::pair<int, const char*> labels[] = {
+      {0, "12a"}, {3, "3a"}, {12, "12p"}, {15, "3p"}, {21, "9p"}};
   for (const auto& [hour, label] : labels) EXPECT_EQ(compactHourLabel(hour), label);
 
   composite.hourlyCounts = hours({{3, 0}, {4, 0}});
@@ -245,10 +246,11 @@ TEST(WebHistoryPresentationTest, PageRowsKeepTenChipsAndCountTheRest) {
 }
 
 TEST(WebHistoryPresentationTest, LoadKeyNamesEverythingAFullLoadDependsOn) {
-  EXPECT_EQ(webHistoryLoadKey(false, timePointFromSeconds(0), timePointFromSeconds(86400.5), BrowserSource::all, 0),
+  EXPECT_EQ(webHistoryLoadKey(false, timePointFromSeconds(0), timePointFromSeconds(86400.5),
+                              BrowserSource::all, 0),
             QStringLiteral("false|0.0|86400.5|All|0"));
-  EXPECT_EQ(webHistoryLoadKey(true, timePointFromSeconds(1709251200), timePointFromSeconds(1709337600),
-                              BrowserSource::firefox, 12),
+  EXPECT_EQ(webHistoryLoadKey(true, timePointFromSeconds(1709251200),
+                              timePointFromSeconds(1709337600), BrowserSource::firefox, 12),
             QStringLiteral("true|1709251200.0|1709337600.0|Firefox|12"));
 }
 
@@ -266,8 +268,10 @@ DomainEntry entry(const char* domain) {
 
 TEST(WebHistoryPresentationTest, DomainTableFlattensEachExpansionState) {
   using Kind = DomainTableRow::Kind;
-  const std::vector<DomainEntry> domains = {entry("a.com"), entry("b.com"), entry("c.com"), entry("d.com")};
-  const std::set<QString> expanded = {QStringLiteral("a.com"), QStringLiteral("b.com"), QStringLiteral("c.com")};
+  const std::vector<DomainEntry> domains = {entry("a.com"), entry("b.com"), entry("c.com"),
+                                            entry("d.com")};
+  const std::set<QString> expanded = {QStringLiteral("a.com"), QStringLiteral("b.com"),
+                                      QStringLiteral("c.com")};
   const std::set<QString> loading = {QStringLiteral("a.com")};
   std::map<QString, std::vector<PageRow>> pages;
   pages[QStringLiteral("a.com")] = makePageRows({pageWith(1)});  // stale while loading
@@ -279,10 +283,10 @@ TEST(WebHistoryPresentationTest, DomainTableFlattensEachExpansionState) {
   std::vector<std::pair<Kind, QString>> shape;
   for (const auto& row : rows) shape.emplace_back(row.kind, row.domain);
   const std::vector<std::pair<Kind, QString>> expected = {
-      {Kind::domain, QStringLiteral("a.com")},      {Kind::pagesLoading, QStringLiteral("a.com")},
-      {Kind::domain, QStringLiteral("b.com")},      {Kind::pagesHeader, QStringLiteral("b.com")},
-      {Kind::page, QStringLiteral("b.com")},        {Kind::page, QStringLiteral("b.com")},
-      {Kind::domain, QStringLiteral("c.com")},      {Kind::noPages, QStringLiteral("c.com")},
+      {Kind::domain, QStringLiteral("a.com")}, {Kind::pagesLoading, QStringLiteral("a.com")},
+      {Kind::domain, QStringLiteral("b.com")}, {Kind::pagesHeader, QStringLiteral("b.com")},
+      {Kind::page, QStringLiteral("b.com")},   {Kind::page, QStringLiteral("b.com")},
+      {Kind::domain, QStringLiteral("c.com")}, {Kind::noPages, QStringLiteral("c.com")},
       {Kind::domain, QStringLiteral("d.com")},
   };
   EXPECT_EQ(shape, expected);
@@ -322,8 +326,10 @@ TEST(WebHistoryPresentationTest, ListModelsReportOnlyWhatChanged) {
   EXPECT_EQ(model.count(), 6);
   EXPECT_EQ(removed.count(), 1);
   EXPECT_EQ(inserted.count(), 2);
-  EXPECT_EQ(model.data(model.index(2), DomainTableModel::KindRole).toString(), QStringLiteral("pagesHeader"));
-  EXPECT_EQ(model.data(model.index(4), DomainTableModel::PagePathRole).toString(), QStringLiteral("/p2"));
+  EXPECT_EQ(model.data(model.index(2), DomainTableModel::KindRole).toString(),
+            QStringLiteral("pagesHeader"));
+  EXPECT_EQ(model.data(model.index(4), DomainTableModel::PagePathRole).toString(),
+            QStringLiteral("/p2"));
 
   // The same rows again change nothing.
   inserted.clear();
@@ -337,7 +343,8 @@ TEST(WebHistoryPresentationTest, ListModelsReportOnlyWhatChanged) {
   visits.setRows(makeVisitRows({visitAt(1709251200 + 60, "old")}));
   QSignalSpy visitInserts(&visits, &QAbstractItemModel::rowsInserted);
   QSignalSpy visitChanges(&visits, &QAbstractItemModel::dataChanged);
-  visits.setRows(makeVisitRows({visitAt(1709251200 + 120, "new"), visitAt(1709251200 + 60, "old")}));
+  visits.setRows(
+      makeVisitRows({visitAt(1709251200 + 120, "new"), visitAt(1709251200 + 60, "old")}));
   ASSERT_EQ(visitInserts.count(), 1);
   EXPECT_EQ(visitInserts.at(0).at(1).toInt(), 0);
   EXPECT_EQ(visitChanges.count(), 1);  // the old row lost its heading

@@ -12,6 +12,7 @@
 //   IdleFrame      a frame with nothing changed: the renderer's own share
 //
 // Not run by ctest: build web_history_ui_benchmark and run it.
+#include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,8 +21,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QtQml/qqmlextensionplugin.h>
-
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -72,7 +71,8 @@ std::vector<Page> makePages() {
     const std::string host = "site" + std::to_string(d) + ".example";
     const std::string revHost(host.rbegin(), host.rend());
     for (int p = 0; p < kPagesPerDomain; ++p) {
-      pages.push_back({"https://" + host + "/section/" + std::to_string(p) + "?ref=" + std::to_string(d * 7 + p),
+      pages.push_back({"https://" + host + "/section/" + std::to_string(p) +
+                           "?ref=" + std::to_string(d * 7 + p),
                        "Page " + std::to_string(p) + " of " + host, revHost + "."});
     }
   }
@@ -101,15 +101,22 @@ void writeChromium(const fs::path& path, const std::vector<Page>& pages, double 
   db.execute("PRAGMA synchronous=OFF");
   db.execute(
       "CREATE TABLE meta(key LONGVARCHAR NOT NULL UNIQUE PRIMARY KEY, value LONGVARCHAR);"
-      "CREATE TABLE urls(id INTEGER PRIMARY KEY AUTOINCREMENT,url LONGVARCHAR,title LONGVARCHAR,visit_count INTEGER "
-      "DEFAULT 0 NOT NULL,typed_count INTEGER DEFAULT 0 NOT NULL,last_visit_time INTEGER NOT NULL,hidden INTEGER "
+      "CREATE TABLE urls(id INTEGER PRIMARY KEY AUTOINCREMENT,url LONGVARCHAR,title "
+      "LONGVARCHAR,visit_count INTEGER "
+      "DEFAULT 0 NOT NULL,typed_count INTEGER DEFAULT 0 NOT NULL,last_visit_time INTEGER NOT "
+      "NULL,hidden INTEGER "
       "DEFAULT 0 NOT NULL);"
-      "CREATE TABLE visits(id INTEGER PRIMARY KEY AUTOINCREMENT,url INTEGER NOT NULL,visit_time INTEGER NOT "
-      "NULL,from_visit INTEGER,external_referrer_url TEXT,transition INTEGER DEFAULT 0 NOT NULL,segment_id "
-      "INTEGER,visit_duration INTEGER DEFAULT 0 NOT NULL,incremented_omnibox_typed_score BOOLEAN DEFAULT FALSE NOT "
-      "NULL,opener_visit INTEGER,originator_cache_guid TEXT,originator_visit_id INTEGER,originator_from_visit "
+      "CREATE TABLE visits(id INTEGER PRIMARY KEY AUTOINCREMENT,url INTEGER NOT NULL,visit_time "
+      "INTEGER NOT "
+      "NULL,from_visit INTEGER,external_referrer_url TEXT,transition INTEGER DEFAULT 0 NOT "
+      "NULL,segment_id "
+      "INTEGER,visit_duration INTEGER DEFAULT 0 NOT NULL,incremented_omnibox_typed_score BOOLEAN "
+      "DEFAULT FALSE NOT "
+      "NULL,opener_visit INTEGER,originator_cache_guid TEXT,originator_visit_id "
+      "INTEGER,originator_from_visit "
       "INTEGER,originator_opener_visit INTEGER,is_known_to_sync BOOLEAN DEFAULT FALSE NOT NULL,"
-      "consider_for_ntp_most_visited BOOLEAN DEFAULT FALSE NOT NULL,visited_link_id INTEGER DEFAULT 0 NOT "
+      "consider_for_ntp_most_visited BOOLEAN DEFAULT FALSE NOT NULL,visited_link_id INTEGER "
+      "DEFAULT 0 NOT "
       "NULL,app_id TEXT);"
       "CREATE INDEX visits_url_index ON visits (url);"
       "CREATE INDEX visits_from_index ON visits (from_visit);"
@@ -117,7 +124,8 @@ void writeChromium(const fs::path& path, const std::vector<Page>& pages, double 
       "CREATE INDEX urls_url_index ON urls (url);"
       "INSERT INTO meta VALUES ('version', '69');");
   sql::Transaction transaction(db);
-  auto url = db.prepare("INSERT INTO urls(id,url,title,visit_count,last_visit_time) VALUES (?,?,?,0,0)");
+  auto url =
+      db.prepare("INSERT INTO urls(id,url,title,visit_count,last_visit_time) VALUES (?,?,?,0,0)");
   for (std::size_t i = 0; i < pages.size(); ++i) {
     url.bind(1, std::int64_t(i + 1)).bind(2, pages[i].url).bind(3, pages[i].title);
     url.step();
@@ -144,27 +152,41 @@ void writeFirefox(const fs::path& root, const std::vector<Page>& pages, double n
   auto db = sql::Database::open(profile / "places.sqlite", options);
   db.execute("PRAGMA synchronous=OFF");
   db.execute(
-      "CREATE TABLE moz_origins ( id INTEGER PRIMARY KEY, prefix TEXT NOT NULL, host TEXT NOT NULL, frecency "
-      "INTEGER NOT NULL, recalc_frecency INTEGER NOT NULL DEFAULT 0, alt_frecency INTEGER, recalc_alt_frecency "
+      "CREATE TABLE moz_origins ( id INTEGER PRIMARY KEY, prefix TEXT NOT NULL, host TEXT NOT "
+      "NULL, frecency "
+      "INTEGER NOT NULL, recalc_frecency INTEGER NOT NULL DEFAULT 0, alt_frecency INTEGER, "
+      "recalc_alt_frecency "
       "INTEGER NOT NULL DEFAULT 0, UNIQUE (prefix, host) );"
-      "CREATE TABLE moz_places (   id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR, rev_host LONGVARCHAR, "
-      "visit_count INTEGER DEFAULT 0, hidden INTEGER DEFAULT 0 NOT NULL, typed INTEGER DEFAULT 0 NOT NULL, frecency "
-      "INTEGER DEFAULT -1 NOT NULL, last_visit_date INTEGER , guid TEXT, foreign_count INTEGER DEFAULT 0 NOT NULL, "
-      "url_hash INTEGER DEFAULT 0 NOT NULL , description TEXT, preview_image_url TEXT, site_name TEXT, origin_id "
-      "INTEGER REFERENCES moz_origins(id), recalc_frecency INTEGER NOT NULL DEFAULT 0, alt_frecency INTEGER, "
+      "CREATE TABLE moz_places (   id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR, "
+      "rev_host LONGVARCHAR, "
+      "visit_count INTEGER DEFAULT 0, hidden INTEGER DEFAULT 0 NOT NULL, typed INTEGER DEFAULT 0 "
+      "NOT NULL, frecency "
+      "INTEGER DEFAULT -1 NOT NULL, last_visit_date INTEGER , guid TEXT, foreign_count INTEGER "
+      "DEFAULT 0 NOT NULL, "
+      "url_hash INTEGER DEFAULT 0 NOT NULL , description TEXT, preview_image_url TEXT, site_name "
+      "TEXT, origin_id "
+      "INTEGER REFERENCES moz_origins(id), recalc_frecency INTEGER NOT NULL DEFAULT 0, "
+      "alt_frecency INTEGER, "
       "recalc_alt_frecency INTEGER NOT NULL DEFAULT 0);"
-      "CREATE TABLE moz_historyvisits (  id INTEGER PRIMARY KEY, from_visit INTEGER, place_id INTEGER, visit_date "
-      "INTEGER, visit_type INTEGER, session INTEGER, source INTEGER DEFAULT 0 NOT NULL, triggeringPlaceId INTEGER);"
+      "CREATE TABLE moz_historyvisits (  id INTEGER PRIMARY KEY, from_visit INTEGER, place_id "
+      "INTEGER, visit_date "
+      "INTEGER, visit_type INTEGER, session INTEGER, source INTEGER DEFAULT 0 NOT NULL, "
+      "triggeringPlaceId INTEGER);"
       "CREATE INDEX moz_historyvisits_placedateindex ON moz_historyvisits (place_id, visit_date);"
       "CREATE INDEX moz_historyvisits_dateindex ON moz_historyvisits (visit_date);");
   sql::Transaction transaction(db);
-  auto place = db.prepare("INSERT INTO moz_places(id,url,title,rev_host,hidden) VALUES (?,?,?,?,0)");
+  auto place =
+      db.prepare("INSERT INTO moz_places(id,url,title,rev_host,hidden) VALUES (?,?,?,?,0)");
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    place.bind(1, std::int64_t(i + 1)).bind(2, pages[i].url).bind(3, pages[i].title).bind(4, pages[i].revHost);
+    place.bind(1, std::int64_t(i + 1))
+        .bind(2, pages[i].url)
+        .bind(3, pages[i].title)
+        .bind(4, pages[i].revHost);
     place.step();
     place.reset();
   }
-  auto visit = db.prepare("INSERT INTO moz_historyvisits(place_id,visit_date,visit_type) VALUES (?,?,1)");
+  auto visit =
+      db.prepare("INSERT INTO moz_historyvisits(place_id,visit_date,visit_type) VALUES (?,?,1)");
   for (const auto& [page, seconds] : makeVisits(now, 2)) {
     visit.bind(1, std::int64_t(page + 1)).bind(2, std::int64_t(seconds * 1e6));
     visit.step();
@@ -229,7 +251,8 @@ class YearOfHistory {
   }
 
   void settle(const WebHistoryViewModel& viewModel) {
-    if (!pumpUntil([&] { return viewModel.hasLoadedOnce() && m_context->pendingWork() == 0; }, 60000))
+    if (!pumpUntil([&] { return viewModel.hasLoadedOnce() && m_context->pendingWork() == 0; },
+                   60000))
       throw std::runtime_error("the screen did not settle");
     if (viewModel.hasError()) throw std::runtime_error(viewModel.errorMessage().toStdString());
   }
@@ -264,13 +287,18 @@ void BM_ServiceComposite(benchmark::State& state) {
   DataAccessContext::withScope(DataAccessScope::screen(NavigationDestination::webHistory), [&] {
     for (auto _ : state) {
       if (state.range(0)) year.cache().invalidate();
-      auto composite = year.service().fetchCompositeHistory(BrowserSource::all, year.filters().start(),
-                                                            year.filters().end(), std::nullopt, 500, 50);
+      auto composite = year.service().fetchCompositeHistory(
+          BrowserSource::all, year.filters().start(), year.filters().end(), std::nullopt, 500, 50);
       benchmark::DoNotOptimize(composite);
     }
   });
 }
-BENCHMARK(BM_ServiceComposite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ServiceComposite)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // One browser's share: /browser (0 Chrome, 1 Firefox) /part (0 visits,
 // 1 top domains, 2 the whole composite, 3 one domain's page visits).
@@ -282,15 +310,28 @@ void BM_ServicePart(benchmark::State& state) {
   DataAccessContext::withScope(DataAccessScope::screen(NavigationDestination::webHistory), [&] {
     for (auto _ : state) {
       switch (state.range(1)) {
-        case 0: benchmark::DoNotOptimize(year.service().queryVisits(browser, start, end, "", 500)); break;
-        case 1: benchmark::DoNotOptimize(year.service().queryTopDomains(browser, start, end, 50)); break;
-        case 2: benchmark::DoNotOptimize(year.service().queryComposite(browser, start, end, "", 500, 50)); break;
-        case 3: benchmark::DoNotOptimize(year.service().queryPageVisits(browser, "site0.example", start, end)); break;
+        case 0:
+          benchmark::DoNotOptimize(year.service().queryVisits(browser, start, end, "", 500));
+          break;
+        case 1:
+          benchmark::DoNotOptimize(year.service().queryTopDomains(browser, start, end, 50));
+          break;
+        case 2:
+          benchmark::DoNotOptimize(year.service().queryComposite(browser, start, end, "", 500, 50));
+          break;
+        case 3:
+          benchmark::DoNotOptimize(
+              year.service().queryPageVisits(browser, "site0.example", start, end));
+          break;
       }
     }
   });
 }
-BENCHMARK(BM_ServicePart)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ServicePart)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_LaterLoad(benchmark::State& state) {
   auto& year = YearOfHistory::shared();
@@ -327,7 +368,8 @@ class ShownScreen {
     auto& year = m_year;
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&m_engine);
-    component.setData("import Kelvra.WebHistory\nWebHistoryView {}\n", QUrl(QStringLiteral("bench.qml")));
+    component.setData("import Kelvra.WebHistory\nWebHistoryView {}\n",
+                      QUrl(QStringLiteral("bench.qml")));
     m_view.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
         {{QStringLiteral("context"), QVariant::fromValue(year.context())}})));
     if (!m_view) throw std::runtime_error(component.errorString().toStdString());
@@ -340,7 +382,9 @@ class ShownScreen {
     frame();
   }
   QImage frame() { return m_window.grabWindow(); }
-  QQuickItem* list() const { return m_view->findChild<QQuickItem*>(QStringLiteral("webHistoryList")); }
+  QQuickItem* list() const {
+    return m_view->findChild<QQuickItem*>(QStringLiteral("webHistoryList"));
+  }
   void scrollBy(double pixels) {
     QQuickItem* view = list();
     const double top = view->property("originY").toDouble();
@@ -396,7 +440,8 @@ void BM_ScrollDomains(benchmark::State& state) {
   std::vector<QString> domains;
   for (const auto& row : screen.viewModel->domainRows()->rows()) domains.push_back(row.domain);
   for (const QString& domain : domains) screen.viewModel->toggleDomain(domain);
-  if (!pumpUntil([&] { return screen.viewModel->loadingDomains().empty(); }, 120000)) state.SkipWithError("pages missing");
+  if (!pumpUntil([&] { return screen.viewModel->loadingDomains().empty(); }, 120000))
+    state.SkipWithError("pages missing");
   state.counters["rows"] = screen.viewModel->domainRows()->count();
   for (auto _ : state) {
     screen.scrollBy(90);

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -65,7 +64,9 @@ class FakeBrowsingHistoryService final : public BrowsingHistoryServing {
 
   using Hook = std::function<void(const Call&)>;
 
-  void setBrowsers(std::vector<BrowserSource> browsers) { locked([&] { m_browsers = std::move(browsers); }); }
+  void setBrowsers(std::vector<BrowserSource> browsers) {
+    locked([&] { m_browsers = std::move(browsers); });
+  }
   void setComposite(std::function<BrowsingHistoryComposite(const Call&)> answer) {
     locked([&] { m_composite = std::move(answer); });
   }
@@ -75,7 +76,9 @@ class FakeBrowsingHistoryService final : public BrowsingHistoryServing {
   void setPages(std::function<std::vector<PageSummary>(const Call&)> answer) {
     locked([&] { m_pages = std::move(answer); });
   }
-  void setHook(Hook hook) { locked([&] { m_hook = std::move(hook); }); }
+  void setHook(Hook hook) {
+    locked([&] { m_hook = std::move(hook); });
+  }
 
   std::vector<Call> calls() const {
     std::lock_guard lock(m_mutex);
@@ -91,7 +94,8 @@ class FakeBrowsingHistoryService final : public BrowsingHistoryServing {
   std::size_t count(Kind kind) const { return calls(kind).size(); }
 
   std::vector<BrowsingVisit> fetchVisits(BrowserSource browser, Instant start, Instant end,
-                                         const std::optional<std::string>& search, std::int64_t limit) override {
+                                         const std::optional<std::string>& search,
+                                         std::int64_t limit) override {
     const Call call = record({Kind::visits, browser, start, end, search, {}, limit});
     return answer(m_visits, call, std::vector<BrowsingVisit>{});
   }
@@ -101,13 +105,14 @@ class FakeBrowsingHistoryService final : public BrowsingHistoryServing {
     return {};
   }
   BrowsingHistoryComposite fetchCompositeHistory(BrowserSource browser, Instant start, Instant end,
-                                                 const std::optional<std::string>& search, std::int64_t visitLimit,
-                                                 std::int64_t) override {
+                                                 const std::optional<std::string>& search,
+                                                 std::int64_t visitLimit, std::int64_t) override {
     const Call call = record({Kind::composite, browser, start, end, search, {}, visitLimit});
     return answer(m_composite, call, BrowsingHistoryComposite{});
   }
-  std::vector<PageSummary> fetchPagesForDomain(const std::string& domain, BrowserSource browser, Instant start,
-                                               Instant end, std::int64_t limit) override {
+  std::vector<PageSummary> fetchPagesForDomain(const std::string& domain, BrowserSource browser,
+                                               Instant start, Instant end,
+                                               std::int64_t limit) override {
     const Call call = record({Kind::pages, browser, start, end, {}, domain, limit});
     return answer(m_pages, call, std::vector<PageSummary>{});
   }
@@ -144,7 +149,8 @@ class FakeBrowsingHistoryService final : public BrowsingHistoryServing {
   }
 
   mutable std::mutex m_mutex;
-  std::vector<BrowserSource> m_browsers{BrowserSource::all, BrowserSource::chrome, BrowserSource::firefox};
+  std::vector<BrowserSource> m_browsers{BrowserSource::all, BrowserSource::chrome,
+                                        BrowserSource::firefox};
   std::function<BrowsingHistoryComposite(const Call&)> m_composite;
   std::function<std::vector<BrowsingVisit>(const Call&)> m_visits;
   std::function<std::vector<PageSummary>(const Call&)> m_pages;

@@ -1,7 +1,6 @@
 #include "web_history/ui/web_history_view_model.h"
 
 #include <QVariantMap>
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -12,7 +11,8 @@
 namespace kelvra::web_history {
 namespace {
 
-constexpr WebHistoryTab kTabs[] = {WebHistoryTab::timeline, WebHistoryTab::domains, WebHistoryTab::activity};
+constexpr WebHistoryTab kTabs[] = {WebHistoryTab::timeline, WebHistoryTab::domains,
+                                   WebHistoryTab::activity};
 
 QString rawName(BrowserSource browser) {
   const std::string_view raw = rawValue(browser);
@@ -28,7 +28,8 @@ QVariantList variantList(const QList<Number>& values) {
 }
 
 BrowsingHistoryServing& serviceOf(const AppEnvironment& environment) {
-  if (!environment.browsingHistoryService) throw std::runtime_error("Browsing history is not available.");
+  if (!environment.browsingHistoryService)
+    throw std::runtime_error("Browsing history is not available.");
   return *environment.browsingHistoryService;
 }
 
@@ -50,7 +51,9 @@ struct FullLoad {
 }  // namespace
 
 WebHistoryViewModel::WebHistoryViewModel(QObject* parent)
-    : QObject(parent), m_visits(new VisitListModel(this)), m_domainRows(new DomainTableModel(this)) {}
+    : QObject(parent),
+      m_visits(new VisitListModel(this)),
+      m_domainRows(new DomainTableModel(this)) {}
 
 WebHistoryViewModel::~WebHistoryViewModel() = default;
 
@@ -124,7 +127,8 @@ void WebHistoryViewModel::resolveBrowserAvailability() {
         }
         if (std::find(m_availableBrowsers.begin(), m_availableBrowsers.end(), m_browserFilter) ==
             m_availableBrowsers.end()) {
-          m_browserFilter = m_availableBrowsers.empty() ? BrowserSource::all : m_availableBrowsers.front();
+          m_browserFilter =
+              m_availableBrowsers.empty() ? BrowserSource::all : m_availableBrowsers.front();
           Q_EMIT browserFilterChanged();
         }
         m_hasResolvedAvailability = true;
@@ -137,7 +141,8 @@ void WebHistoryViewModel::resolveBrowserAvailability() {
 QString WebHistoryViewModel::loadKey() const {
   const ScreenFilter* filter = m_context ? m_context->filter() : nullptr;
   return webHistoryLoadKey(m_hasResolvedAvailability, filter ? filter->start() : Instant{},
-                           filter ? filter->end() : Instant{}, m_browserFilter, filter ? filter->refreshToken() : 0);
+                           filter ? filter->end() : Instant{}, m_browserFilter,
+                           filter ? filter->refreshToken() : 0);
 }
 
 void WebHistoryViewModel::loadKeyMayHaveChanged(bool force) {
@@ -172,14 +177,16 @@ void WebHistoryViewModel::loadAll() {
       "",
       [browser, start, end, search](const AppEnvironment& environment) {
         const BrowsingHistoryComposite composite =
-            serviceOf(environment).fetchCompositeHistory(browser, start, end, search, kVisitLimit, kDomainLimit);
+            serviceOf(environment)
+                .fetchCompositeHistory(browser, start, end, search, kVisitLimit, kDomainLimit);
         return FullLoad{makeVisitRows(composite.visits), makeSummary(composite)};
       },
       [this, visitsGeneration](LoadResult<FullLoad> result) {
         // The runner hands over only the newest full load's result.
         if (result.ok()) {
           // A search reload asked for after this load keeps its visits.
-          if (visitsGeneration == m_visitsGeneration) m_visits->setRows(std::move(result.value().visits));
+          if (visitsGeneration == m_visitsGeneration)
+            m_visits->setRows(std::move(result.value().visits));
           m_summary = std::move(result.value().summary);
           rebuildDomainTable();
           Q_EMIT summaryChanged();
@@ -203,7 +210,8 @@ void WebHistoryViewModel::reloadVisits() {
   m_visitsRunner->request(
       "",
       [browser, start, end, search](const AppEnvironment& environment) {
-        return makeVisitRows(serviceOf(environment).fetchVisits(browser, start, end, search, kVisitLimit));
+        return makeVisitRows(
+            serviceOf(environment).fetchVisits(browser, start, end, search, kVisitLimit));
       },
       [this, visitsGeneration](LoadResult<std::vector<VisitRow>> result) {
         // A full load asked for later decides the visits and the error.
@@ -230,7 +238,8 @@ void WebHistoryViewModel::loadPages(QString domain) {
   runner->request(
       "",
       [domain = domain.toStdString(), browser, start, end](const AppEnvironment& environment) {
-        return makePageRows(serviceOf(environment).fetchPagesForDomain(domain, browser, start, end, kPageLimit));
+        return makePageRows(
+            serviceOf(environment).fetchPagesForDomain(domain, browser, start, end, kPageLimit));
       },
       [this, domain, fullGeneration](LoadResult<std::vector<PageRow>> result) {
         // Asked for before the newest full load: another period or browser.
@@ -243,7 +252,8 @@ void WebHistoryViewModel::loadPages(QString domain) {
 }
 
 void WebHistoryViewModel::rebuildDomainTable() {
-  m_domainRows->setRows(makeDomainTableRows(m_summary.domains, m_expanded, m_loadingDomains, m_domainPages));
+  m_domainRows->setRows(
+      makeDomainTableRows(m_summary.domains, m_expanded, m_loadingDomains, m_domainPages));
 }
 
 void WebHistoryViewModel::setLoading(bool loading) {
@@ -290,14 +300,17 @@ void WebHistoryViewModel::selectTab(int tab) {
   Q_EMIT tabChanged();
 }
 
-QString WebHistoryViewModel::browserFilterName() const { return rawName(m_browserFilter); }
+QString WebHistoryViewModel::browserFilterName() const {
+  return rawName(m_browserFilter);
+}
 
 QVariantList WebHistoryViewModel::browserChips() const {
   QVariantList chips;
   for (const BrowserSource browser : m_availableBrowsers) {
-    chips.append(QVariantMap{{QStringLiteral("source"), rawName(browser)},
-                             {QStringLiteral("title"), QString::fromStdString(displayName(browser))},
-                             {QStringLiteral("symbol"), browserSymbol(browser)}});
+    chips.append(
+        QVariantMap{{QStringLiteral("source"), rawName(browser)},
+                    {QStringLiteral("title"), QString::fromStdString(displayName(browser))},
+                    {QStringLiteral("symbol"), browserSymbol(browser)}});
   }
   return chips;
 }
@@ -316,7 +329,9 @@ void WebHistoryViewModel::setSearchText(const QString& text) {
   Q_EMIT searchTextChanged();
 }
 
-void WebHistoryViewModel::submitSearch() { reloadVisits(); }
+void WebHistoryViewModel::submitSearch() {
+  reloadVisits();
+}
 
 void WebHistoryViewModel::clearSearch() {
   setSearchText(QString());
@@ -353,13 +368,27 @@ void WebHistoryViewModel::openErrorFolder() {
 
 // ---- Series -----------------------------------------------------------------
 
-QVariantList WebHistoryViewModel::domainChartValues() const { return variantList(m_summary.chartValues); }
-QVariantList WebHistoryViewModel::dailyValues() const { return variantList(m_summary.dailyValues); }
-QVariantList WebHistoryViewModel::hourlyValues() const { return variantList(m_summary.hourlyValues); }
-QVariantList WebHistoryViewModel::hourlyPositions() const { return variantList(m_summary.hourlyPositions); }
-QVariantList WebHistoryViewModel::hourlyOpacities() const { return variantList(m_summary.hourlyOpacities); }
-QVariantList WebHistoryViewModel::hourMarks() const { return variantList(web_history::hourMarks()); }
+QVariantList WebHistoryViewModel::domainChartValues() const {
+  return variantList(m_summary.chartValues);
+}
+QVariantList WebHistoryViewModel::dailyValues() const {
+  return variantList(m_summary.dailyValues);
+}
+QVariantList WebHistoryViewModel::hourlyValues() const {
+  return variantList(m_summary.hourlyValues);
+}
+QVariantList WebHistoryViewModel::hourlyPositions() const {
+  return variantList(m_summary.hourlyPositions);
+}
+QVariantList WebHistoryViewModel::hourlyOpacities() const {
+  return variantList(m_summary.hourlyOpacities);
+}
+QVariantList WebHistoryViewModel::hourMarks() const {
+  return variantList(web_history::hourMarks());
+}
 
-QStringList WebHistoryViewModel::symbolNames() { return webHistorySymbolNames(); }
+QStringList WebHistoryViewModel::symbolNames() {
+  return webHistorySymbolNames();
+}
 
 }  // namespace kelvra::web_history

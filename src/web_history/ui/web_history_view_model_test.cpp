@@ -1,8 +1,8 @@
 #include "web_history/ui/web_history_view_model.h"
 
-#include <QThreadPool>
-
 #include <gtest/gtest.h>
+
+#include <QThreadPool>
 
 #include "app/global_filter_store.h"
 #include "base/clock.h"
@@ -52,7 +52,8 @@ class WebHistoryViewModelTest : public ::testing::Test {
     filters = std::make_unique<GlobalFilterStore>(clock, calendar);
     preferences = std::make_shared<InMemoryPreferencesStore>();
     service = std::make_shared<FakeBrowsingHistoryService>();
-    service->setComposite([](const FakeBrowsingHistoryService::Call&) { return compositeTagged("first", 3); });
+    service->setComposite(
+        [](const FakeBrowsingHistoryService::Call&) { return compositeTagged("first", 3); });
     pool.setMaxThreadCount(4);
 
     ScreenContext::Dependencies dependencies;
@@ -78,9 +79,12 @@ class WebHistoryViewModelTest : public ::testing::Test {
     viewModel = std::make_unique<WebHistoryViewModel>();
     viewModel->setThreadPool(&pool);
     viewModel->setContext(context.get());
-    ASSERT_TRUE(pumpUntil([&] { return viewModel->hasLoadedOnce() && context->pendingWork() == 0; }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return viewModel->hasLoadedOnce() && context->pendingWork() == 0; }));
   }
-  void settle() { ASSERT_TRUE(pumpUntil([&] { return context->pendingWork() == 0; })); }
+  void settle() {
+    ASSERT_TRUE(pumpUntil([&] { return context->pendingWork() == 0; }));
+  }
   QString firstVisitId() const {
     return viewModel->visits()->count() ? viewModel->visits()->rows().front().id : QString();
   }
@@ -91,7 +95,8 @@ class WebHistoryViewModelTest : public ::testing::Test {
   std::shared_ptr<InMemoryPreferencesStore> preferences;
   std::shared_ptr<FakeBrowsingHistoryService> service;
   std::shared_ptr<platform::FakeUrlOpener> opener = std::make_shared<platform::FakeUrlOpener>();
-  std::shared_ptr<platform::FakeFileRevealer> revealer = std::make_shared<platform::FakeFileRevealer>();
+  std::shared_ptr<platform::FakeFileRevealer> revealer =
+      std::make_shared<platform::FakeFileRevealer>();
   AppMode mode = AppMode::live;
   QThreadPool pool;
   std::unique_ptr<ScreenContext> context;
@@ -142,14 +147,31 @@ TEST_F(WebHistoryViewModelTest, OffersTheBrowsersByModeAndSwitches) {
     B filter;
   };
   const Case cases[] = {
-      {"demo list without All", AppMode::demo, {B::safari, B::chrome, B::arc}, {}, {B::safari, B::chrome, B::arc},
+      {"demo list without All",
+       AppMode::demo,
+       {B::safari, B::chrome, B::arc},
+       {},
+       {B::safari, B::chrome, B::arc},
        B::safari},
-      {"demo ignores switches", AppMode::demo, {B::safari, B::chrome}, {"safari"}, {B::safari, B::chrome},
+      {"demo ignores switches",
+       AppMode::demo,
+       {B::safari, B::chrome},
+       {"safari"},
+       {B::safari, B::chrome},
        B::safari},
       {"one readable browser", AppMode::live, {B::firefox}, {}, {B::firefox}, B::firefox},
-      {"one left switched on", AppMode::live, {B::all, B::chrome, B::firefox}, {"firefox"}, {B::chrome}, B::chrome},
-      {"all switched off", AppMode::live, {B::all, B::chrome, B::firefox}, {"chrome", "firefox"},
-       {B::all, B::chrome, B::firefox}, B::all},
+      {"one left switched on",
+       AppMode::live,
+       {B::all, B::chrome, B::firefox},
+       {"firefox"},
+       {B::chrome},
+       B::chrome},
+      {"all switched off",
+       AppMode::live,
+       {B::all, B::chrome, B::firefox},
+       {"chrome", "firefox"},
+       {B::all, B::chrome, B::firefox},
+       B::all},
       {"nothing readable", AppMode::live, {}, {}, {}, B::all},
   };
   for (const Case& c : cases) {
@@ -158,7 +180,8 @@ TEST_F(WebHistoryViewModelTest, OffersTheBrowsersByModeAndSwitches) {
     service = std::make_shared<FakeBrowsingHistoryService>();
     service->setBrowsers(c.available);
     preferences = std::make_shared<InMemoryPreferencesStore>();
-    for (const auto& name : c.switchedOff) preferences->setBool("browser." + name + ".enabled", false);
+    for (const auto& name : c.switchedOff)
+      preferences->setBool("browser." + name + ".enabled", false);
     ScreenContext::Dependencies dependencies;
     dependencies.currentEnvironment = [this] {
       AppEnvironment environment;
@@ -182,7 +205,9 @@ TEST_F(WebHistoryViewModelTest, OffersTheBrowsersByModeAndSwitches) {
 TEST_F(WebHistoryViewModelTest, SearchReloadsOnlyVisitsAndChipsAndTokensReloadEverything) {
   start();
   ASSERT_EQ(service->count(Kind::composite), 1u);
-  service->setVisits([](const FakeBrowsingHistoryService::Call&) { return std::vector<BrowsingVisit>{visit("found")}; });
+  service->setVisits([](const FakeBrowsingHistoryService::Call&) {
+    return std::vector<BrowsingVisit>{visit("found")};
+  });
 
   viewModel->setSearchText(QStringLiteral("news"));
   QCoreApplication::processEvents();
@@ -239,7 +264,8 @@ TEST_F(WebHistoryViewModelTest, SearchReloadsOnlyVisitsAndChipsAndTokensReloadEv
 
 TEST_F(WebHistoryViewModelTest, AFailureKeepsWhatIsShownAndAPermissionErrorNamesTheFile) {
   start();
-  const std::string profile = "/home/u/snap/firefox/common/.mozilla/firefox/x.default/places.sqlite";
+  const std::string profile =
+      "/home/u/snap/firefox/common/.mozilla/firefox/x.default/places.sqlite";
   service->setHook([&](const FakeBrowsingHistoryService::Call& call) {
     if (call.kind == Kind::composite) throw BrowsingHistoryError::permissionDenied(profile);
   });
@@ -261,14 +287,16 @@ TEST_F(WebHistoryViewModelTest, AFailureKeepsWhatIsShownAndAPermissionErrorNames
 
   // Any other error is text only; the next request clears the panel first.
   service->setHook([](const FakeBrowsingHistoryService::Call& call) {
-    if (call.kind == Kind::visits) throw BrowsingHistoryError::sqlite("Chrome", "database disk image is malformed");
+    if (call.kind == Kind::visits)
+      throw BrowsingHistoryError::sqlite("Chrome", "database disk image is malformed");
   });
   viewModel->submitSearch();
   EXPECT_FALSE(viewModel->hasError());
   settle();
   EXPECT_TRUE(viewModel->hasError());
   EXPECT_FALSE(viewModel->errorIsPermission());
-  EXPECT_EQ(viewModel->errorMessage(), QStringLiteral("SQLite error (Chrome): database disk image is malformed"));
+  EXPECT_EQ(viewModel->errorMessage(),
+            QStringLiteral("SQLite error (Chrome): database disk image is malformed"));
   viewModel->openErrorFolder();
   EXPECT_EQ(revealer->requests.size(), 1u);
 }
@@ -296,8 +324,11 @@ TEST_F(WebHistoryViewModelTest, OnlyTheNewestFullLoadAndTheNewestVisitsRequestLa
   // A full load held past a search reload asked for after it: the reload's
   // visits stay, the full load's figures arrive.
   Gate fullHeld;
-  service->setComposite([](const FakeBrowsingHistoryService::Call&) { return compositeTagged("full", 9); });
-  service->setVisits([](const FakeBrowsingHistoryService::Call&) { return std::vector<BrowsingVisit>{visit("search")}; });
+  service->setComposite(
+      [](const FakeBrowsingHistoryService::Call&) { return compositeTagged("full", 9); });
+  service->setVisits([](const FakeBrowsingHistoryService::Call&) {
+    return std::vector<BrowsingVisit>{visit("search")};
+  });
   service->setHook([&](const FakeBrowsingHistoryService::Call& call) {
     if (call.kind == Kind::composite) fullHeld.wait();
   });
@@ -314,7 +345,8 @@ TEST_F(WebHistoryViewModelTest, OnlyTheNewestFullLoadAndTheNewestVisitsRequestLa
 
   // The other way round: a search reload held past a later full load is dropped.
   Gate searchHeld;
-  service->setComposite([](const FakeBrowsingHistoryService::Call&) { return compositeTagged("latest", 2); });
+  service->setComposite(
+      [](const FakeBrowsingHistoryService::Call&) { return compositeTagged("latest", 2); });
   service->setHook([&](const FakeBrowsingHistoryService::Call& call) {
     if (call.kind == Kind::visits) {
       searchHeld.wait();
@@ -347,8 +379,9 @@ TEST_F(WebHistoryViewModelTest, PagesLoadOnceAndALateListOfAnOldPeriodIsDropped)
 
   viewModel->toggleDomain(domain);
   EXPECT_EQ(viewModel->loadingDomains(), std::set<QString>{domain});
-  EXPECT_EQ(viewModel->domainRows()->data(viewModel->domainRows()->index(1), DomainTableModel::KindRole),
-            QStringLiteral("pagesLoading"));
+  EXPECT_EQ(
+      viewModel->domainRows()->data(viewModel->domainRows()->index(1), DomainTableModel::KindRole),
+      QStringLiteral("pagesLoading"));
   // Collapsing and expanding while the request runs asks for nothing more.
   viewModel->toggleDomain(domain);
   viewModel->toggleDomain(domain);
@@ -385,8 +418,9 @@ TEST_F(WebHistoryViewModelTest, PagesLoadOnceAndALateListOfAnOldPeriodIsDropped)
   settle();
   viewModel->toggleDomain(domain);
   settle();
-  EXPECT_EQ(viewModel->domainRows()->data(viewModel->domainRows()->index(1), DomainTableModel::KindRole),
-            QStringLiteral("noPages"));
+  EXPECT_EQ(
+      viewModel->domainRows()->data(viewModel->domainRows()->index(1), DomainTableModel::KindRole),
+      QStringLiteral("noPages"));
   EXPECT_FALSE(viewModel->hasError());
   viewModel->toggleDomain(domain);
   viewModel->toggleDomain(domain);
@@ -397,7 +431,8 @@ TEST_F(WebHistoryViewModelTest, OpensOnlyWebPagesThroughTheOpener) {
   start();
   EXPECT_TRUE(viewModel->openUrl(QStringLiteral(" news.site.org/story ")));
   EXPECT_TRUE(viewModel->openUrl(QStringLiteral("HTTP://Example.com/a")));
-  for (const char* refused : {"ftp://x.org/a", "javascript:alert(1)", "file:///etc/passwd", "https:///x", "  "})
+  for (const char* refused :
+       {"ftp://x.org/a", "javascript:alert(1)", "file:///etc/passwd", "https:///x", "  "})
     EXPECT_FALSE(viewModel->openUrl(QString::fromUtf8(refused))) << refused;
   ASSERT_EQ(opener->requests.size(), 2u);
   EXPECT_EQ(opener->opened.at(0), QUrl(QStringLiteral("https://news.site.org/story")));
@@ -408,14 +443,16 @@ TEST_F(WebHistoryViewModelTest, FooterAtTheVisitLimitAndEmptyStateOnlyWhenSettle
   for (const std::size_t count : {std::size_t(499), std::size_t(500)}) {
     service->setComposite([count](const FakeBrowsingHistoryService::Call&) {
       BrowsingHistoryComposite composite;
-      for (std::size_t i = 0; i < count; ++i) composite.visits.push_back(visit(std::to_string(i), -double(i)));
+      for (std::size_t i = 0; i < count; ++i)
+        composite.visits.push_back(visit(std::to_string(i), -double(i)));
       return composite;
     });
     start();
     EXPECT_EQ(viewModel->showsTimelineFooter(), count == 500) << count;
     EXPECT_FALSE(viewModel->showsTimelineEmpty());
   }
-  service->setComposite([](const FakeBrowsingHistoryService::Call&) { return BrowsingHistoryComposite{}; });
+  service->setComposite(
+      [](const FakeBrowsingHistoryService::Call&) { return BrowsingHistoryComposite{}; });
   Gate held;
   service->setHook([&](const FakeBrowsingHistoryService::Call& call) {
     if (call.kind == Kind::composite) held.wait();

@@ -1,6 +1,7 @@
 // The screen itself, offscreen: the timeline stays lazy over a huge list, and
 // each tab of the demo data renders without a QML warning to PNG files beside
 // the screenshots (build/<preset>/screenshots/web-history-view-*.png).
+#include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QSGRendererInterface>
 #include <QTest>
 #include <QThreadPool>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include "app/global_filter_store.h"
 #include "base/preferences.h"
@@ -68,9 +68,10 @@ class WebHistoryViewTest : public ::testing::Test {
     context = std::make_unique<ScreenContext>(std::move(dependencies));
 
     QQmlComponent component(&engine);
-    component.setData("import Kelvra.WebHistory\nWebHistoryView {}\n", QUrl(QStringLiteral("view.qml")));
-    view.reset(qobject_cast<QQuickItem*>(
-        component.createWithInitialProperties({{QStringLiteral("context"), QVariant::fromValue(context.get())}})));
+    component.setData("import Kelvra.WebHistory\nWebHistoryView {}\n",
+                      QUrl(QStringLiteral("view.qml")));
+    view.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+        {{QStringLiteral("context"), QVariant::fromValue(context.get())}})));
     ASSERT_TRUE(view) << component.errorString().toStdString();
     view->setParentItem(window.contentItem());
     view->setSize(QSizeF(1100, 800));
@@ -79,10 +80,13 @@ class WebHistoryViewTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     viewModel = view->property("viewModel").value<WebHistoryViewModel*>();
     ASSERT_TRUE(viewModel);
-    ASSERT_TRUE(pumpUntil([&] { return viewModel->hasLoadedOnce() && context->pendingWork() == 0; }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return viewModel->hasLoadedOnce() && context->pendingWork() == 0; }));
   }
 
-  QQuickItem* list() const { return view->findChild<QQuickItem*>(QStringLiteral("webHistoryList")); }
+  QQuickItem* list() const {
+    return view->findChild<QQuickItem*>(QStringLiteral("webHistoryList"));
+  }
 
   // Rows built (pooled ones included), or only those on show.
   int created(const char* objectName, bool shownOnly = false) const {
@@ -90,7 +94,8 @@ class WebHistoryViewTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     int count = 0;
     for (QQuickItem* item : list()->property("contentItem").value<QQuickItem*>()->childItems()) {
-      if (item->objectName() == QLatin1String(objectName) && (!shownOnly || item->isVisible())) ++count;
+      if (item->objectName() == QLatin1String(objectName) && (!shownOnly || item->isVisible()))
+        ++count;
     }
     return count;
   }
@@ -101,7 +106,8 @@ class WebHistoryViewTest : public ::testing::Test {
     ASSERT_FALSE(image.isNull());
     const QString dir = QStringLiteral(KELVRA_SCREENSHOT_OUTPUT_DIR);
     ASSERT_TRUE(QDir().mkpath(dir));
-    EXPECT_TRUE(image.save(dir + QStringLiteral("/web-history-view-") + name + QStringLiteral(".png")));
+    EXPECT_TRUE(
+        image.save(dir + QStringLiteral("/web-history-view-") + name + QStringLiteral(".png")));
   }
 
   LocalCalendar calendar;
@@ -109,7 +115,8 @@ class WebHistoryViewTest : public ::testing::Test {
   std::unique_ptr<GlobalFilterStore> filters;
   QQmlEngine engine;
   QQuickWindow window;
-  std::shared_ptr<platform::FakeFileRevealer> revealer = std::make_shared<platform::FakeFileRevealer>();
+  std::shared_ptr<platform::FakeFileRevealer> revealer =
+      std::make_shared<platform::FakeFileRevealer>();
   std::unique_ptr<ScreenContext> context;
   std::unique_ptr<QQuickItem> view;
   WebHistoryViewModel* viewModel = nullptr;
@@ -158,7 +165,8 @@ TEST_F(WebHistoryViewTest, EachTabOfTheDemoRendersWithoutWarnings) {
   save(QStringLiteral("domains"));
 
   viewModel->toggleDomain(viewModel->domainRows()->rows().front().domain);
-  ASSERT_TRUE(pumpUntil([&] { return context->pendingWork() == 0 && viewModel->loadingDomains().empty(); }));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return context->pendingWork() == 0 && viewModel->loadingDomains().empty(); }));
   save(QStringLiteral("domains-expanded"));
 
   viewModel->selectTab(WebHistoryViewModel::Activity);
@@ -170,10 +178,12 @@ TEST_F(WebHistoryViewTest, EachTabOfTheDemoRendersWithoutWarnings) {
 }
 
 TEST_F(WebHistoryViewTest, AnUnreadableProfileNamesItsFileAndOpensItsFolder) {
-  const std::string places = "/home/me/snap/firefox/common/.mozilla/firefox/abcd.default/places.sqlite";
+  const std::string places =
+      "/home/me/snap/firefox/common/.mozilla/firefox/abcd.default/places.sqlite";
   auto service = std::make_shared<FakeBrowsingHistoryService>();
   service->setHook([&](const FakeBrowsingHistoryService::Call& call) {
-    if (call.kind == FakeBrowsingHistoryService::Kind::composite) throw BrowsingHistoryError::permissionDenied(places);
+    if (call.kind == FakeBrowsingHistoryService::Kind::composite)
+      throw BrowsingHistoryError::permissionDenied(places);
   });
   show(service, AppMode::live);
   auto* panel = view->findChild<QQuickItem*>(QStringLiteral("errorPanel"));
