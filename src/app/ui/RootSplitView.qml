@@ -17,6 +17,12 @@ Item {
     // file of its root item, which takes `context` (a ScreenContext) as a
     // required property. Destinations without a row show the placeholder.
     readonly property var screens: ({
+        "details": "qrc:/Kelvra/Dashboards/KelvraDetailsView.qml",
+        "overview": "qrc:/Kelvra/Dashboards/KelvraOverviewView.qml",
+        "paddox": "qrc:/Kelvra/Telemetry/PaddoxTelemetryView.qml",
+        "reports": "qrc:/Kelvra/Dashboards/KelvraReportsView.qml",
+        "review": "qrc:/Kelvra/Dashboards/KelvraReviewView.qml",
+        "settings": "qrc:/Kelvra/Settings/SettingsScaffoldView.qml",
         "webHistory": "qrc:/Kelvra/WebHistory/WebHistoryView.qml",
     })
 
@@ -120,6 +126,10 @@ Item {
                     Component.onCompleted: show()
 
                     function show() {
+                        // The change handler and onCompleted may both ask
+                        // for the first screen: build it once.
+                        if (loadedDestination === shownDestination && item !== null)
+                            return
                         if (loadedDestination !== "") {
                             setSource("")
                             KelvraApp.destinationDisappeared(loadedDestination)
