@@ -255,6 +255,7 @@ Column {
                             valueLabels: header.viewModel.domainChartLabels
                             valueMax: header.viewModel.domainChartMax
                             valueFormat: Charts.Count
+                            nameAlignment: Text.AlignRight
                             maxBarHeight: 16
                             bandFill: 16 / 24
                             barRadius: 0

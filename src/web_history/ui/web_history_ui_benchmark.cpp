@@ -54,8 +54,10 @@ QApplication& application() {
   static int argc = 1;
   static char name[] = "web_history_ui_benchmark";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: Qt Quick's own statics are gone by the time a static
+  // application would be, and its destructor would crash at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // Busier domains first (roughly Zipf), pages likewise within a domain.
