@@ -389,11 +389,13 @@ std::vector<BrowsingVisit> firefoxVisits(sql::Database& db, Instant start, Insta
 std::vector<DomainSummary> firefoxTopDomains(sql::Database& db, Instant start, Instant end) {
   return guarded(db, "Firefox", [&] {
     // Counted per place in SQL, then folded per domain (see chromiumTopDomains).
+    // The unary plus keeps the planner off the date index: the (place, date)
+    // index then answers the grouping in order, with no sort and no table reads.
     auto statement = db.prepare(
         "SELECT p.url, g.visit_count, g.last_visit\n"
         "FROM (SELECT v.place_id AS place_id, COUNT(*) AS visit_count, MAX(v.visit_date) AS last_visit\n"
         "      FROM moz_historyvisits v\n"
-        "      WHERE v.visit_date >= ?1 AND v.visit_date <= ?2\n"
+        "      WHERE +v.visit_date >= ?1 AND +v.visit_date <= ?2\n"
         "      GROUP BY v.place_id) g\n"
         "JOIN moz_places p ON p.id = g.place_id\n"
         "WHERE IFNULL(p.hidden, 0) = 0\n"
