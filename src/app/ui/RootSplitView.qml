@@ -24,6 +24,7 @@ Item {
         "reports": "qrc:/Kelvra/Dashboards/KelvraReportsView.qml",
         "review": "qrc:/Kelvra/Dashboards/KelvraReviewView.qml",
         "settings": "qrc:/Kelvra/Settings/SettingsScaffoldView.qml",
+        "webHistory": "qrc:/Kelvra/WebHistory/WebHistoryView.qml",
     })
 
     RowLayout {
