@@ -20,8 +20,10 @@ Item {
         "details": "qrc:/Kelvra/Dashboards/KelvraDetailsView.qml",
         "overview": "qrc:/Kelvra/Dashboards/KelvraOverviewView.qml",
         "paddox": "qrc:/Kelvra/Telemetry/PaddoxTelemetryView.qml",
+        "projects": "qrc:/Kelvra/Categories/KelvraProjectsView.qml",
         "reports": "qrc:/Kelvra/Dashboards/KelvraReportsView.qml",
         "review": "qrc:/Kelvra/Dashboards/KelvraReviewView.qml",
+        "rules": "qrc:/Kelvra/Categories/KelvraRulesView.qml",
         "settings": "qrc:/Kelvra/Settings/SettingsScaffoldView.qml",
     })
 
