@@ -14,6 +14,8 @@ Item {
 
     required property ScreenContext context
     readonly property alias viewModel: vm
+    // The assignment popover while one is open (it lives in its row).
+    property Popup openPopover: null
     readonly property bool showsContent: !vm.showsProgress && vm.loadError === null
 
     readonly property real categoryRowHeight: 34
@@ -220,7 +222,14 @@ Item {
                                 viewModel: vm
                                 provider: root.context.iconProvider
                                 appName: rowItem.appName
-                                Component.onCompleted: open()
+                                Component.onCompleted: {
+                                    root.openPopover = this
+                                    open()
+                                }
+                                Component.onDestruction: {
+                                    if (root.openPopover === this)
+                                        root.openPopover = null
+                                }
                             }
                         }
                     }

@@ -12,7 +12,9 @@ Column {
 
     component Title: Text {
         textFormat: Text.PlainText
-        font: ThemeFont.captionMedium
+        font.family: ThemeFont.caption.family
+        font.pixelSize: 12
+        font.weight: Font.Medium
         font.letterSpacing: 0.5
         color: Theme.textTertiary
         elide: Text.ElideRight
@@ -26,12 +28,12 @@ Column {
         Item {
             Layout.preferredWidth: 24
             Layout.fillHeight: true
-            KitCheckBox {
+            SelectBox {
                 objectName: "selectAll"
                 anchors.verticalCenter: parent.verticalCenter
                 accessibleName: "Select all"
                 isChecked: header.allSelected
-                onToggledTo: header.selectAllClicked()
+                onClicked: header.selectAllClicked()
             }
         }
         Title { Layout.fillWidth: true; text: "APP" }

@@ -68,12 +68,12 @@ Item {
         Item {
             Layout.preferredWidth: 24
             Layout.fillHeight: true
-            KitCheckBox {
+            SelectBox {
                 objectName: "rowCheckBox"
                 anchors.verticalCenter: parent.verticalCenter
                 accessibleName: "Select"
                 isChecked: row.isSelected
-                onToggledTo: row.viewModel.toggleSelection(row.appName)
+                onClicked: row.viewModel.toggleSelection(row.appName)
             }
         }
         Row {

@@ -7,9 +7,9 @@ namespace kelvra {
 void ProjectTreeModel::setRows(QList<ProjectTreeRow> rows) {
   const int categories =
       static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const ProjectTreeRow& row) { return row.isCategory; }));
-  replaceRows(m_rows, std::move(rows), [](const ProjectTreeRow& row) {
-    return row.isCategory ? QStringLiteral("c:") + row.category
-                          : QStringLiteral("a:") + row.category + QLatin1Char('\n') + row.appName;
+  replaceRows(m_rows, std::move(rows), [](const ProjectTreeRow& row) -> QString {
+    if (row.isCategory) return QStringLiteral("c:") + row.category;
+    return QStringLiteral("a:") + row.category + QLatin1Char('\n') + row.appName;
   });
   if (categories != m_categoryRowCount) {
     m_categoryRowCount = categories;

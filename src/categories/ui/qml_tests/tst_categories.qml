@@ -73,7 +73,7 @@ Item {
             mouseClick(pencil)
             compare(view.viewModel.editingApp, "org.gnome.Terminal")
             let popover = null
-            tryVerify(() => (popover = findChild(view, "assignPopover")) !== null && popover.opened)
+            tryVerify(() => (popover = view.openPopover) !== null && popover.opened)
             const field = findChild(popover.contentItem, "categoryField")
             compare(field.text, "Development")
             const save = findChild(popover.contentItem, "saveButton")
@@ -103,7 +103,7 @@ Item {
             compare(view.viewModel.selectedCount, 1)
             verify(bulkBar.visible)
 
-            const chips = findChild(view, "suggestionChips")
+            const chips = findChild(findChild(view, "sidePanel"), "suggestionChips")
             const design = chips.children[2]
             mouseClick(design)
             compare(findChild(view, "bulkField").text, "Design")
