@@ -236,11 +236,12 @@ Item {
 
         delegate: RuleTableRow {
             id: rule
-            required property string appName
-            required property string category
-            required property bool isMapped
-            required property string durationText
-            required property bool isSelected
+            // The row's own properties, filled from the model's roles.
+            required appName
+            required category
+            required isMapped
+            required durationText
+            required isSelected
 
             x: 32
             width: page.tableWidth

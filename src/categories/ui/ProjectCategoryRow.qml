@@ -66,8 +66,8 @@ AbstractButton {
                 color: row.categoryColor
             }
             Text {
-                Layout.maximumWidth: implicitWidth
-                Layout.fillWidth: true
+                // Its full width while there is room; it gives way first.
+                Layout.preferredWidth: implicitWidth
                 Layout.minimumWidth: 20
                 text: row.category
                 textFormat: Text.PlainText
@@ -90,7 +90,7 @@ AbstractButton {
                 Layout.preferredWidth: 100
                 Layout.preferredHeight: 6
                 radius: 3
-                color: Theme.withAlpha(Theme.surface, 0.5)
+                color: Theme.withAlpha(Theme.surfaceAlt, 0.5)
                 Rectangle {
                     objectName: "shareFill"
                     width: parent.width * Math.max(0, Math.min(1, row.share))
