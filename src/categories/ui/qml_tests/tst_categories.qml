@@ -109,5 +109,20 @@ Item {
             compare(findChild(view, "bulkField").text, "Design")
             verify(findChild(view, "assignButton").enabled)
         }
+
+        function test_return_in_the_inline_editor_commits() {
+            const view = loaded(rulesComponent)
+            const list = findChild(view, "rulesPage")
+            const slack = delegateWith(list, "appName", "Slack")
+            mouseClick(findChild(slack, "editButton"))
+            compare(view.viewModel.editingRule, "Slack")
+            let field = null
+            tryVerify(() => (field = findChild(slack, "editField")) !== null && field.activeFocus)
+            compare(field.text, "Communication")
+            view.viewModel.editCategory = "Chat"
+            keyClick(Qt.Key_Return)
+            tryVerify(() => world.writeCount() === 1)
+            tryCompare(view.viewModel, "editingRule", "")
+        }
     }
 }
