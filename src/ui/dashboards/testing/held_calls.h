@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -96,12 +97,20 @@ class HeldCallLog {
     call->thread = std::this_thread::get_id();
     call->scope = DataAccessContext::current();
     std::function<std::any(const HeldCall&)> automatic;
+    bool released = false;
     {
       std::lock_guard lock(m_mutex);
       m_calls.push_back(call);
       if (auto it = m_automatic.find(operation); it != m_automatic.end()) automatic = it->second;
+      released = m_released;
     }
-    if (automatic) call->answer(automatic(*call));
+    if (automatic) {
+      call->answer(automatic(*call));
+    } else if (released) {
+      // A worker that reaches the service after the release must not wait
+      // for an answer nobody will give.
+      call->fail(std::runtime_error("released"));
+    }
     return call;
   }
 
@@ -144,6 +153,7 @@ class HeldCallLog {
     std::deque<std::shared_ptr<HeldCall>> calls;
     {
       std::lock_guard lock(m_mutex);
+      m_released = true;
       calls = m_calls;
     }
     for (const auto& call : calls) {
@@ -153,6 +163,7 @@ class HeldCallLog {
 
  private:
   mutable std::mutex m_mutex;
+  bool m_released = false;  // later calls fail at once
   std::deque<std::shared_ptr<HeldCall>> m_calls;
   std::map<const HeldCall*, bool> m_taken;
   std::map<std::string, std::function<std::any(const HeldCall&)>> m_automatic;
