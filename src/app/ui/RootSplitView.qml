@@ -21,8 +21,10 @@ Item {
         "input": "qrc:/Kelvra/Input/InputTrackingView.qml",
         "overview": "qrc:/Kelvra/Dashboards/KelvraOverviewView.qml",
         "paddox": "qrc:/Kelvra/Telemetry/PaddoxTelemetryView.qml",
+        "projects": "qrc:/Kelvra/Categories/KelvraProjectsView.qml",
         "reports": "qrc:/Kelvra/Dashboards/KelvraReportsView.qml",
         "review": "qrc:/Kelvra/Dashboards/KelvraReviewView.qml",
+        "rules": "qrc:/Kelvra/Categories/KelvraRulesView.qml",
         "settings": "qrc:/Kelvra/Settings/SettingsScaffoldView.qml",
         "webHistory": "qrc:/Kelvra/WebHistory/WebHistoryView.qml",
     })

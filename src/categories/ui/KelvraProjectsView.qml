@@ -1,0 +1,276 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kelvra.Kit
+import Kelvra.Screen
+import Kelvra.Categories
+
+// The projects screen: the period's apps as a tree of categories with their
+// shares, a search, expand and collapse, and the assignment popover on each
+// app row; beside it the distribution ring and the stats. One list: the
+// header, search and panel are its header, the tree rows its delegates.
+Item {
+    id: root
+
+    required property ScreenContext context
+    readonly property alias viewModel: vm
+    // The assignment popover while one is open (it lives in its row).
+    property Popup openPopover: null
+    readonly property bool showsContent: !vm.showsProgress && vm.loadError === null
+
+    readonly property real categoryRowHeight: 34
+    readonly property real appRowHeight: 26
+    readonly property real panelWidth: 280
+    readonly property real panelGap: 20
+
+    KelvraProjectsViewModel {
+        id: vm
+        context: root.context
+    }
+
+    ListView {
+        id: page
+        objectName: "projectsPage"
+        anchors.fill: parent
+        anchors.leftMargin: -32
+        anchors.rightMargin: -32
+        anchors.topMargin: -24
+        anchors.bottomMargin: -24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        readonly property real contentWidthInset: width - 64
+        // The panel stands beside the tree while the tree keeps room for its
+        // columns; on a narrow window it follows the tree.
+        readonly property bool panelBeside: contentWidthInset >= root.panelWidth + root.panelGap + 420
+        readonly property real listWidth: panelBeside ? contentWidthInset - root.panelWidth - root.panelGap
+                                                      : contentWidthInset
+        readonly property real rowsHeight: vm.tree.categoryRowCount * root.categoryRowHeight
+                                           + (vm.tree.count - vm.tree.categoryRowCount) * root.appRowHeight
+
+        model: root.showsContent ? vm.tree : null
+
+        header: Item {
+            id: headerItem
+            readonly property real panelBottom: sidePanel.visible ? sidePanel.y + sidePanel.height : 0
+            width: page.width
+            height: sections.y + sections.implicitHeight + (caption.visible ? 12 : 0)
+
+            ColumnLayout {
+                id: sections
+                x: 32
+                y: 24
+                width: page.contentWidthInset
+                spacing: 20
+
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Row {
+                        spacing: 10
+                        ScreenTitle { id: title; text: "Projects" }
+                        KitBusyIndicator {
+                            anchors.verticalCenter: title.verticalCenter
+                            width: 14
+                            height: 14
+                            visible: running
+                            running: vm.isReloading
+                        }
+                    }
+                    Text {
+                        text: root.context.filter.dateRangeDescription
+                        textFormat: Text.PlainText
+                        font: ThemeFont.caption
+                        color: Theme.textTertiary
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 12
+                    KitSearchField {
+                        objectName: "searchField"
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: 300
+                        Layout.minimumWidth: 160
+                        placeholderText: "Search apps or categories..."
+                        font.pixelSize: 12
+                        text: vm.searchText
+                        onTextEdited: vm.searchText = text
+                    }
+                    Item { Layout.fillWidth: true }
+                    AbstractButton {
+                        id: expandAll
+                        objectName: "expandAllButton"
+                        hoverEnabled: true
+                        focusPolicy: Qt.TabFocus
+                        onClicked: vm.toggleExpandAll()
+                        Accessible.role: Accessible.Button
+                        Accessible.name: vm.expandAllTitle
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+                        contentItem: Text {
+                            text: vm.expandAllTitle
+                            textFormat: Text.PlainText
+                            font.family: ThemeFont.body.family
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            color: expandAll.hovered ? Theme.textPrimary : Theme.textSecondary
+                        }
+                        background: KitFocusRing {
+                            targetRadius: 4
+                            visible: expandAll.visualFocus
+                        }
+                    }
+                }
+
+                Item {
+                    visible: vm.showsProgress
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 200
+                    KitBusyIndicator {
+                        anchors.centerIn: parent
+                        running: parent.visible
+                    }
+                }
+
+                DataLoadErrorView {
+                    visible: !vm.showsProgress && vm.loadError !== null
+                    Layout.fillWidth: true
+                    error: vm.loadError
+                }
+
+                Text {
+                    id: caption
+                    visible: root.showsContent
+                    text: "PROJECTS"
+                    textFormat: Text.PlainText
+                    font.family: ThemeFont.sectionTitle.family
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: 1
+                    color: Theme.textSecondary
+                }
+            }
+
+            ProjectsSidePanel {
+                id: sidePanel
+                objectName: "sidePanel"
+                visible: root.showsContent && page.panelBeside
+                x: 32 + page.listWidth + root.panelGap
+                y: sections.y + caption.y
+                width: root.panelWidth
+                viewModel: vm
+            }
+        }
+
+        delegate: Item {
+            id: rowItem
+            required property bool isCategory
+            required property string category
+            required property string appName
+            required property string countText
+            required property string durationText
+            required property string shareText
+            required property real share
+            required property bool isExpanded
+            required property bool endsSection
+
+            x: 32
+            width: page.listWidth
+            height: isCategory ? root.categoryRowHeight : root.appRowHeight
+
+            Loader {
+                anchors.fill: parent
+                sourceComponent: rowItem.isCategory ? categoryRow : appRow
+            }
+
+            Component {
+                id: categoryRow
+                ProjectCategoryRow {
+                    objectName: "categoryRow"
+                    category: rowItem.category
+                    countText: rowItem.countText
+                    durationText: rowItem.durationText
+                    shareText: rowItem.shareText
+                    share: rowItem.share
+                    isExpanded: rowItem.isExpanded
+                    endsSection: rowItem.endsSection
+                    onClicked: vm.toggleCategory(rowItem.category)
+                }
+            }
+
+            Component {
+                id: appRow
+                ProjectAppRow {
+                    id: app
+                    objectName: "appRow"
+                    provider: root.context.iconProvider
+                    appName: rowItem.appName
+                    durationText: rowItem.durationText
+                    shareText: rowItem.shareText
+                    endsSection: rowItem.endsSection
+                    onEditClicked: vm.beginEditing(rowItem.appName)
+
+                    // The popover is open exactly while its app is edited.
+                    Loader {
+                        active: vm.editingApp !== "" && vm.editingApp === rowItem.appName
+                        sourceComponent: Item {
+                            AssignCategoryPopover {
+                                objectName: "assignPopover"
+                                parent: app.editButton
+                                viewModel: vm
+                                provider: root.context.iconProvider
+                                appName: rowItem.appName
+                                Component.onCompleted: {
+                                    root.openPopover = this
+                                    open()
+                                }
+                                Component.onDestruction: {
+                                    if (root.openPopover === this)
+                                        root.openPopover = null
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // Rows come and go with a fade and a short slide from above.
+        add: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.InOutQuad }
+            NumberAnimation {
+                property: "y"
+                from: ViewTransition.destination.y - 8
+                to: ViewTransition.destination.y
+                duration: 150
+                easing.type: Easing.InOutQuad
+            }
+        }
+        remove: Transition {
+            NumberAnimation { property: "opacity"; to: 0; duration: 150; easing.type: Easing.InOutQuad }
+        }
+        displaced: Transition {
+            NumberAnimation { property: "y"; duration: 150; easing.type: Easing.InOutQuad }
+        }
+
+        footer: Item {
+            width: page.width
+            height: page.panelBeside
+                    ? Math.max(24, (page.headerItem ? page.headerItem.panelBottom - page.headerItem.height : 0)
+                                   - page.rowsHeight + 24)
+                    : (stackedPanel.visible ? 20 + stackedPanel.height + 24 : 24)
+
+            ProjectsSidePanel {
+                id: stackedPanel
+                objectName: "stackedPanel"
+                visible: root.showsContent && !page.panelBeside
+                x: 32
+                y: 20
+                width: page.contentWidthInset
+                viewModel: vm
+            }
+        }
+    }
+}

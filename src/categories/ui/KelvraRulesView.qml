@@ -1,0 +1,290 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kelvra.Kit
+import Kelvra.Screen
+import Kelvra.Categories
+
+// The rules screen: the period's apps with their categories, a search, the
+// unmapped-only switch and the bulk bar; the table edits in place; beside
+// it the categories, the coverage and the suggestions. One list: header,
+// toolbar, table header and panel are its header, the apps its delegates.
+Item {
+    id: root
+
+    required property ScreenContext context
+    readonly property alias viewModel: vm
+    readonly property bool showsContent: !vm.showsProgress && vm.loadError === null
+
+    readonly property real rowHeight: 30
+    readonly property real editingRowHeight: 38
+    readonly property real errorLineHeight: 18
+    readonly property real panelWidth: 260
+    readonly property real panelGap: 20
+
+    KelvraRulesViewModel {
+        id: vm
+        context: root.context
+    }
+
+    ListView {
+        id: page
+        objectName: "rulesPage"
+        anchors.fill: parent
+        anchors.leftMargin: -32
+        anchors.rightMargin: -32
+        anchors.topMargin: -24
+        anchors.bottomMargin: -24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        readonly property real contentWidthInset: width - 64
+        // The panel stands beside the table while the table keeps room for
+        // its columns; on a narrow window it follows the table.
+        readonly property bool panelBeside: contentWidthInset >= root.panelWidth + root.panelGap + 480
+        readonly property real tableWidth: panelBeside ? contentWidthInset - root.panelWidth - root.panelGap
+                                                       : contentWidthInset
+        readonly property real rowsHeight: vm.rows.count * root.rowHeight
+
+        model: root.showsContent ? vm.rows : null
+
+        header: Item {
+            id: headerItem
+            readonly property real panelBottom: sidePanel.visible ? sidePanel.y + sidePanel.height : 0
+            width: page.width
+            height: sections.y + sections.implicitHeight
+
+            ColumnLayout {
+                id: sections
+                x: 32
+                y: 24
+                width: page.contentWidthInset
+                spacing: 20
+
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Row {
+                        spacing: 10
+                        ScreenTitle { id: title; text: "Rules" }
+                        KitBusyIndicator {
+                            anchors.verticalCenter: title.verticalCenter
+                            width: 14
+                            height: 14
+                            visible: running
+                            running: vm.isReloading
+                        }
+                    }
+                    Text {
+                        text: "Assign apps to categories for organized time tracking"
+                        textFormat: Text.PlainText
+                        font: ThemeFont.body
+                        color: Theme.textTertiary
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 12
+                    KitSearchField {
+                        objectName: "searchField"
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: 300
+                        Layout.minimumWidth: 140
+                        placeholderText: "Search apps..."
+                        font.pixelSize: 12
+                        text: vm.searchText
+                        onTextEdited: vm.searchText = text
+                    }
+                    Row {
+                        spacing: 8
+                        KitSwitch {
+                            id: unmappedSwitch
+                            objectName: "unmappedSwitch"
+                            anchors.verticalCenter: parent.verticalCenter
+                            accessibleName: vm.unmappedTitle
+                            tint: Theme.warning
+                            isOn: vm.showUnmappedOnly
+                            onToggledTo: isOn => vm.showUnmappedOnly = isOn
+                        }
+                        Row {
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 4
+                            readonly property color tint: vm.showUnmappedOnly ? Theme.warning : Theme.textSecondary
+                            SymbolIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 11
+                                height: 11
+                                name: "exclamationmark.circle"
+                                color: parent.tint
+                            }
+                            Text {
+                                objectName: "unmappedTitle"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: vm.unmappedTitle
+                                textFormat: Text.PlainText
+                                font.family: ThemeFont.body.family
+                                font.pixelSize: 11
+                                font.weight: Font.Medium
+                                color: parent.tint
+                            }
+                            TapHandler { onTapped: unmappedSwitch.requestToggle() }
+                        }
+                    }
+                    Item { Layout.fillWidth: true }
+                    RowLayout {
+                        objectName: "bulkBar"
+                        visible: vm.selectedCount > 0
+                        spacing: 6
+                        Text {
+                            text: vm.selectedText
+                            textFormat: Text.PlainText
+                            font.family: ThemeFont.body.family
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            color: Theme.textSecondary
+                        }
+                        KitTextField {
+                            objectName: "bulkField"
+                            Layout.preferredWidth: 120
+                            field.implicitHeight: 28
+                            placeholderText: "Category"
+                            font.pixelSize: 11
+                            text: vm.bulkCategory
+                            onTextEdited: vm.bulkCategory = text
+                        }
+                        KitButton {
+                            objectName: "assignButton"
+                            text: "Assign"
+                            prominent: true
+                            enabled: vm.canAssign
+                            onClicked: vm.assignSelected()
+                        }
+                        AbstractButton {
+                            id: clearButton
+                            objectName: "clearButton"
+                            hoverEnabled: true
+                            focusPolicy: Qt.TabFocus
+                            onClicked: vm.clearSelection()
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Clear"
+                            Keys.onReturnPressed: clicked()
+                            Keys.onEnterPressed: clicked()
+                            contentItem: Text {
+                                text: "Clear"
+                                textFormat: Text.PlainText
+                                font: ThemeFont.control
+                                color: clearButton.hovered ? Theme.textSecondary : Theme.textTertiary
+                            }
+                            background: KitFocusRing {
+                                targetRadius: 4
+                                visible: clearButton.visualFocus
+                            }
+                        }
+                    }
+                }
+
+                Text {
+                    objectName: "actionError"
+                    visible: text !== ""
+                    Layout.fillWidth: true
+                    text: vm.actionError
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    font: ThemeFont.caption
+                    color: Theme.danger
+                }
+
+                Item {
+                    visible: vm.showsProgress
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 200
+                    KitBusyIndicator {
+                        anchors.centerIn: parent
+                        running: parent.visible
+                    }
+                }
+
+                DataLoadErrorView {
+                    visible: !vm.showsProgress && vm.loadError !== null
+                    Layout.fillWidth: true
+                    error: vm.loadError
+                }
+
+                RuleTableHeader {
+                    id: tableHeader
+                    objectName: "tableHeader"
+                    visible: root.showsContent
+                    Layout.preferredWidth: page.tableWidth
+                    allSelected: vm.allSelected
+                    onSelectAllClicked: vm.toggleSelectAll()
+                }
+            }
+
+            RulesSidePanel {
+                id: sidePanel
+                objectName: "sidePanel"
+                visible: root.showsContent && page.panelBeside
+                x: 32 + page.tableWidth + root.panelGap
+                y: sections.y + tableHeader.y
+                width: root.panelWidth
+                viewModel: vm
+            }
+        }
+
+        delegate: RuleTableRow {
+            id: rule
+            // The row's own properties, filled from the model's roles.
+            required appName
+            required category
+            required isMapped
+            required durationText
+            required isSelected
+
+            x: 32
+            width: page.tableWidth
+            height: bandHeight + (isEditing && vm.editError !== "" ? root.errorLineHeight : 0)
+            bandHeight: isEditing ? root.editingRowHeight : root.rowHeight
+            viewModel: vm
+            provider: root.context.iconProvider
+            isEditing: vm.editingRule !== "" && vm.editingRule === appName
+        }
+
+        footer: Item {
+            width: page.width
+            readonly property real emptyHeight: empty.visible ? empty.height : 0
+            height: page.panelBeside
+                    ? Math.max(emptyHeight + 24,
+                               (page.headerItem ? page.headerItem.panelBottom - page.headerItem.height : 0)
+                               - page.rowsHeight + 24)
+                    : emptyHeight + (stackedPanel.visible ? 20 + stackedPanel.height : 0) + 24
+
+            Text {
+                id: empty
+                objectName: "emptyText"
+                visible: root.showsContent && vm.rows.count === 0
+                x: 32
+                width: page.tableWidth
+                topPadding: 20
+                bottomPadding: 20
+                horizontalAlignment: Text.AlignHCenter
+                text: "No apps match your filters."
+                textFormat: Text.PlainText
+                font: ThemeFont.body
+                color: Theme.textTertiary
+            }
+
+            RulesSidePanel {
+                id: stackedPanel
+                objectName: "stackedPanel"
+                visible: root.showsContent && !page.panelBeside
+                x: 32
+                y: parent.emptyHeight + 20
+                width: page.contentWidthInset
+                viewModel: vm
+            }
+        }
+    }
+}

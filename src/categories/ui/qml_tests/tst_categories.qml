@@ -1,0 +1,128 @@
+import QtQuick
+import QtTest
+import Kelvra.Kit
+import Kelvra.Categories
+import Kelvra.CategoriesTest
+
+Item {
+    id: root
+    width: 1100
+    height: 900
+
+    CategoriesTestWorld { id: world }
+
+    Component {
+        id: projectsComponent
+        KelvraProjectsView {
+            x: 32
+            y: 24
+            width: root.width - 64
+            height: root.height - 48
+            context: world.context
+        }
+    }
+
+    Component {
+        id: rulesComponent
+        KelvraRulesView {
+            x: 32
+            y: 24
+            width: root.width - 64
+            height: root.height - 48
+            context: world.context
+        }
+    }
+
+    TestCase {
+        name: "Categories"
+        when: windowShown
+
+        function init() {
+            failOnWarning(/.*/)
+        }
+
+        function loaded(component) {
+            const view = createTemporaryObject(component, root)
+            tryVerify(() => !view.viewModel.isLoading)
+            waitForRendering(view)
+            return view
+        }
+
+        // The delegate of the list whose `key` property reads `value`.
+        function delegateWith(list, key, value) {
+            const rows = list.contentItem.children
+            for (let i = 0; i < rows.length; ++i) {
+                if (rows[i][key] === value)
+                    return rows[i]
+            }
+            return null
+        }
+
+        function test_a_category_opens_and_its_app_opens_the_popover() {
+            const view = loaded(projectsComponent)
+            const list = findChild(view, "projectsPage")
+            const development = delegateWith(list, "category", "Development")
+            verify(development !== null)
+            verify(delegateWith(list, "appName", "org.gnome.Terminal") === null)
+            mouseClick(development)
+            let terminal = null
+            tryVerify(() => (terminal = delegateWith(list, "appName", "org.gnome.Terminal")) !== null)
+            compare(terminal.shareText, "100%")
+
+            const pencil = findChild(terminal, "editButton")
+            mouseClick(pencil)
+            compare(view.viewModel.editingApp, "org.gnome.Terminal")
+            let popover = null
+            tryVerify(() => (popover = view.openPopover) !== null && popover.opened)
+            const field = findChild(popover.contentItem, "categoryField")
+            compare(field.text, "Development")
+            const save = findChild(popover.contentItem, "saveButton")
+            verify(save.enabled)
+            // Chips list the mapped categories; a chip fills the field.
+            view.viewModel.editCategory = "   "
+            verify(!save.enabled)
+            view.viewModel.editCategory = "Work"
+            compare(field.text, "Work")
+
+            // A click outside closes it without writing.
+            mouseClick(view, view.width - 4, view.height - 4)
+            tryCompare(view.viewModel, "editingApp", "")
+            compare(world.writeCount(), 0)
+        }
+
+        function test_ticking_rows_shows_the_bulk_bar_and_a_chip_fills_it() {
+            const view = loaded(rulesComponent)
+            const list = findChild(view, "rulesPage")
+            const bulkBar = findChild(view, "bulkBar")
+            verify(!bulkBar.visible)
+            compare(findChild(view, "unmappedTitle").text, "Unmapped only (1)")
+            const firefox = delegateWith(list, "appName", "firefox-esr")
+            verify(firefox !== null)
+            verify(!findChild(firefox, "trashButton").visible)
+            mouseClick(findChild(firefox, "rowCheckBox"))
+            compare(view.viewModel.selectedCount, 1)
+            verify(bulkBar.visible)
+
+            const chips = findChild(findChild(view, "sidePanel"), "suggestionChips")
+            const design = chips.children[2]
+            mouseClick(design)
+            compare(findChild(view, "bulkField").text, "Design")
+            verify(findChild(view, "assignButton").enabled)
+        }
+
+        function test_return_in_the_inline_editor_commits() {
+            const view = loaded(rulesComponent)
+            const list = findChild(view, "rulesPage")
+            const slack = delegateWith(list, "appName", "Slack")
+            mouseClick(findChild(slack, "editButton"))
+            compare(view.viewModel.editingRule, "Slack")
+            let field = null
+            tryVerify(() => (field = findChild(slack, "editField")) !== null && field.activeFocus)
+            compare(field.text, "Communication")
+            view.viewModel.editCategory = "Chat"
+            keyClick(Qt.Key_Return)
+            tryVerify(() => world.writeCount() === 1)
+            tryCompare(view.viewModel, "editingRule", "")
+        }
+    }
+}
