@@ -51,6 +51,9 @@ class LiveServices : public QObject {
   void registerWith(KelvraApp& app);
   // The refresh interval changed while services run.
   void refreshIntervalChanged();
+  // An early snapshot write (which refreshes the live auto-export files)
+  // after `delaySeconds`; main thread.
+  void requestSnapshotWrite(double delaySeconds);
 
  private:
   class BlockingDispatchAdapter;

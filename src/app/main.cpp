@@ -38,6 +38,7 @@
 #include "demo/demo_browsing_history_service.h"
 #include "demo/demo_screen_time_data_service.h"
 #include "export/service/export_services.h"
+#include "export/ui/export_screen_services.h"
 #include "input/input_statistics_queries.h"
 #include "platform/app_registry/app_registry.h"
 #include "store/empty_screen_time_data_service.h"
@@ -270,16 +271,22 @@ int main(int argc, char* argv[]) {
   demoHelper.appVersion = "demo";
   demoHelper.activeDomains = {"youtube.com"};
   demoHelper.lastAppliedAt = clock.secondsSince1970();
-  const AppEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
-                            liveServices ? std::shared_ptr<ExportCoordinating>(liveServices->exportServices().coordinator())
-                                         : coordinatorFor(liveData.get(), liveBrowsing.get()),
-                            interactive ? std::shared_ptr<BlockingHelperStatusProviding>(
-                                              std::make_shared<LiveBlockingHelperStatusProvider>())
-                                        : std::make_shared<StaticBlockingHelperStatusProvider>(
-                                              DomainBlockHelperStatus::unavailable())};
-  const AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, std::make_shared<DemoBlockingRuleStore>(clock.now()),
-                            coordinatorFor(demoData.get(), demoBrowsing.get()),
-                            std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};
+  AppEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
+                      liveServices ? std::shared_ptr<ExportCoordinating>(liveServices->exportServices().coordinator())
+                                   : coordinatorFor(liveData.get(), liveBrowsing.get()),
+                      interactive ? std::shared_ptr<BlockingHelperStatusProviding>(
+                                        std::make_shared<LiveBlockingHelperStatusProvider>())
+                                  : std::make_shared<StaticBlockingHelperStatusProvider>(
+                                        DomainBlockHelperStatus::unavailable())};
+  AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, std::make_shared<DemoBlockingRuleStore>(clock.now()),
+                      coordinatorFor(demoData.get(), demoBrowsing.get()),
+                      std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};
+  // The export screen's stores and run: one set for live and demo.
+  live.exportScreen = demo.exportScreen =
+      liveServices ? makeLiveExportScreenServices(
+                         liveServices->exportServices(), preferences,
+                         [&services = *liveServices](double delay) { services.requestSnapshotWrite(delay); }, clock)
+                   : makeOfflineExportScreenServices(preferences, clock);
 
   kit::AppIconProvider iconProvider(registry);
   GlobalFilterStore filters(clock, calendar);
