@@ -9,6 +9,13 @@ ColumnLayout {
     id: pane
 
     required property ExportsViewModel viewModel
+    // At the window's narrowest the cards get fewer columns.
+    readonly property bool compact: width < 640
+    // Inside the cards' padding; cells are sized from it, not from their grid.
+    readonly property real innerWidth: width - 32
+    function cellWidth(columns, spacing) {
+        return Math.floor((innerWidth - (columns - 1) * spacing) / columns)
+    }
 
     spacing: 16
 
@@ -19,9 +26,11 @@ ColumnLayout {
             text: qsTr("Export Mode")
         }
 
-        RowLayout {
+        GridLayout {
             Layout.fillWidth: true
-            spacing: 12
+            columns: pane.compact ? 1 : 3
+            rowSpacing: 8
+            columnSpacing: 12
 
             Repeater {
                 model: pane.viewModel.modeCards
@@ -33,8 +42,7 @@ ColumnLayout {
                     required property string symbol
                     required property bool selected
                     objectName: "modeCard_" + key
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
+                    Layout.preferredWidth: pane.cellWidth(pane.compact ? 1 : 3, 12)
                     Layout.fillHeight: true
                     isSelected: selected
                     onClicked: pane.viewModel.selectExportMode(key)
@@ -100,9 +108,12 @@ ColumnLayout {
             }
         }
 
-        RowLayout {
+        GridLayout {
+            id: formatGrid
             Layout.fillWidth: true
-            spacing: 10
+            columns: pane.compact ? 3 : 5
+            rowSpacing: 12
+            columnSpacing: 10
 
             Repeater {
                 model: pane.viewModel.formatCards
@@ -114,9 +125,7 @@ ColumnLayout {
                     required property string symbol
                     required property bool selected
                     objectName: "formatCard_" + key
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.minimumWidth: 10
+                    Layout.preferredWidth: pane.cellWidth(formatGrid.columns, formatGrid.columnSpacing)
                     isSelected: selected
                     onClicked: pane.viewModel.toggleFormat(key)
                     Accessible.role: Accessible.CheckBox
@@ -201,8 +210,9 @@ ColumnLayout {
                 }
 
                 GridLayout {
+                    id: tileGrid
                     Layout.fillWidth: true
-                    columns: 3
+                    columns: pane.compact ? 2 : 3
                     rowSpacing: 8
                     columnSpacing: 8
 
@@ -217,8 +227,7 @@ ColumnLayout {
                             required property bool selected
                             objectName: "sectionTile_" + key
                             visible: group === sectionGroup.modelData
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
+                            Layout.preferredWidth: pane.cellWidth(tileGrid.columns, tileGrid.columnSpacing)
                             tileTitle: title
                             tileDescription: subtitle
                             tileSymbol: symbol

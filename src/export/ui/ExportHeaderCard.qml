@@ -10,15 +10,18 @@ ExportCard {
     id: header
 
     required property ExportsViewModel viewModel
+    // At the window's narrowest the range button moves under the title.
+    readonly property bool compact: width < 560
 
-    RowLayout {
+    // Plain geometry: the subtitle wraps in whatever width the button leaves.
+    Item {
+        id: row
         Layout.fillWidth: true
-        spacing: 16
+        implicitHeight: Math.max(40, texts.implicitHeight) + (header.compact ? rangeSlot.height + 12 : 0)
 
         Rectangle {
-            Layout.alignment: Qt.AlignTop
-            Layout.preferredWidth: 40
-            Layout.preferredHeight: 40
+            width: 40
+            height: 40
             radius: 6
             color: Theme.neutralSurface
 
@@ -31,23 +34,25 @@ ExportCard {
             }
         }
 
-        ColumnLayout {
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignTop
+        Column {
+            id: texts
+            x: 56
+            width: row.width - x - (header.compact ? 0 : rangeSlot.width + 16)
             spacing: 4
 
             Text {
                 objectName: "paneTitle"
-                Layout.fillWidth: true
+                width: parent.width
                 text: header.viewModel.selectedPaneTitle
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
                 font.family: ThemeFont.body.family
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
                 color: Theme.textPrimary
             }
             Text {
-                Layout.fillWidth: true
+                width: parent.width
                 text: header.viewModel.selectedPaneSubtitle
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -56,6 +61,17 @@ ExportCard {
                 color: Theme.textSecondary
             }
         }
+
+        Loader {
+            id: rangeSlot
+            x: header.compact ? 56 : row.width - width
+            y: header.compact ? Math.max(40, texts.implicitHeight) + 12 : 0
+            sourceComponent: rangeButtonComponent
+        }
+    }
+
+    Component {
+        id: rangeButtonComponent
 
         AbstractButton {
             id: rangeButton
@@ -119,7 +135,7 @@ ExportCard {
                 id: rangePopup
                 objectName: "rangePopup"
                 y: rangeButton.height + 6
-                x: rangeButton.width - width
+                x: header.compact ? 0 : rangeButton.width - width
                 width: 280
                 padding: 16
                 modal: false

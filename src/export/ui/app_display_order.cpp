@@ -2,7 +2,6 @@
 
 #include <QCollator>
 #include <QLocale>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -18,7 +17,8 @@ QStringList sortedByAppDisplayName(const QStringList& apps, const AppShortName& 
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
   keys.reserve(static_cast<std::size_t>(apps.size()));
-  for (qsizetype i = 0; i < apps.size(); ++i) keys.emplace_back(collator.sortKey(shortName(apps[i])), i);
+  for (qsizetype i = 0; i < apps.size(); ++i)
+    keys.emplace_back(collator.sortKey(shortName(apps[i])), i);
   std::stable_sort(keys.begin(), keys.end(),
                    [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
   QStringList sorted;

@@ -14,16 +14,28 @@ std::optional<ExportQuickSelect> exportQuickSelectFromRaw(const std::string& raw
   return std::nullopt;
 }
 
-ExportDateRange quickSelectRange(ExportQuickSelect select, Date now, const LocalCalendar& calendar) {
+ExportDateRange quickSelectRange(ExportQuickSelect select, Date now,
+                                 const LocalCalendar& calendar) {
   const Date today = calendar.startOfDay(now);
   Date start = today;
   switch (select) {
-    case ExportQuickSelect::today: break;
-    case ExportQuickSelect::thisWeek: start = calendar.startOfWeek(now); break;
-    case ExportQuickSelect::thisMonth: start = calendar.startOfMonth(now); break;
-    case ExportQuickSelect::thisYear: start = calendar.startOfYear(now); break;
-    case ExportQuickSelect::lastSevenDays: start = calendar.addDays(today, -6).value_or(now); break;
-    case ExportQuickSelect::lastThirtyDays: start = calendar.addDays(today, -29).value_or(now); break;
+    case ExportQuickSelect::today:
+      break;
+    case ExportQuickSelect::thisWeek:
+      start = calendar.startOfWeek(now);
+      break;
+    case ExportQuickSelect::thisMonth:
+      start = calendar.startOfMonth(now);
+      break;
+    case ExportQuickSelect::thisYear:
+      start = calendar.startOfYear(now);
+      break;
+    case ExportQuickSelect::lastSevenDays:
+      start = calendar.addDays(today, -6).value_or(now);
+      break;
+    case ExportQuickSelect::lastThirtyDays:
+      start = calendar.addDays(today, -29).value_or(now);
+      break;
   }
   return {start, now};
 }

@@ -12,7 +12,14 @@
 
 namespace kelvra {
 
-enum class ExportQuickSelect { today, thisWeek, thisMonth, lastSevenDays, lastThirtyDays, thisYear };
+enum class ExportQuickSelect {
+  today,
+  thisWeek,
+  thisMonth,
+  lastSevenDays,
+  lastThirtyDays,
+  thisYear
+};
 
 std::optional<ExportQuickSelect> exportQuickSelectFromRaw(const std::string& raw);
 

@@ -14,7 +14,8 @@ FilterSnapshot exportSnapshotBase(FilterSnapshot global, std::optional<Date> cus
 FilterSnapshot finishExportSnapshot(FilterSnapshot base, const ExportFilterChoice& choice,
                                     ScreenTimeDataServing* data) {
   const auto& preset = choice.preset;
-  const bool excludes = preset && preset->appFilterMode == AppFilterMode::exclude && !preset->selectedApps.empty();
+  const bool excludes =
+      preset && preset->appFilterMode == AppFilterMode::exclude && !preset->selectedApps.empty();
   if (excludes) {
     if (!choice.apps.empty()) base.selectedApps = choice.apps;
     std::set<std::string> knownApps;
@@ -35,12 +36,14 @@ FilterSnapshot finishExportSnapshot(FilterSnapshot base, const ExportFilterChoic
 }
 
 bool presetFiltersSomething(const ExportFilterPreset& preset) {
-  return !preset.selectedApps.empty() || !preset.timeRanges.empty() || preset.selectedWeekdays.size() < 7 ||
-         preset.minDurationSeconds || preset.maxDurationSeconds;
+  return !preset.selectedApps.empty() || !preset.timeRanges.empty() ||
+         preset.selectedWeekdays.size() < 7 || preset.minDurationSeconds ||
+         preset.maxDurationSeconds;
 }
 
 std::string builtInPresetSymbol(const ExportFilterPreset& preset) {
-  if (!preset.timeRanges.empty() && preset.selectedWeekdays == ExportFilterPreset::weekdaysOnly()) return "briefcase";
+  if (!preset.timeRanges.empty() && preset.selectedWeekdays == ExportFilterPreset::weekdaysOnly())
+    return "briefcase";
   if (preset.selectedWeekdays == ExportFilterPreset::weekendsOnly()) return "sun.max";
   if (!preset.timeRanges.empty()) return "clock";
   if (preset.minDurationSeconds || preset.maxDurationSeconds) return "timer";
@@ -48,7 +51,12 @@ std::string builtInPresetSymbol(const ExportFilterPreset& preset) {
 }
 
 std::vector<std::string> presetCardSymbolNames() {
-  return {"briefcase", "sun.max", "clock", "timer", "line.3.horizontal.decrease.circle", "square.stack.3d.up",
+  return {"briefcase",
+          "sun.max",
+          "clock",
+          "timer",
+          "line.3.horizontal.decrease.circle",
+          "square.stack.3d.up",
           "person.crop.circle"};
 }
 
@@ -61,7 +69,8 @@ ExportFilterPreset blankPreset(ExportDate now) {
   return preset;
 }
 
-std::optional<ExportFilterPreset> findPreset(const std::string& id, const std::vector<ExportFilterPreset>& saved) {
+std::optional<ExportFilterPreset> findPreset(const std::string& id,
+                                             const std::vector<ExportFilterPreset>& saved) {
   for (const auto* list : {&ExportFilterPreset::builtInPresets(), &saved})
     for (const auto& preset : *list)
       if (preset.id == id) return preset;

@@ -45,6 +45,7 @@ std::vector<std::string> presetCardSymbolNames();
 // A new preset as New Preset starts it: all days, nothing else.
 ExportFilterPreset blankPreset(ExportDate now);
 // Built-in presets first, then the saved ones.
-std::optional<ExportFilterPreset> findPreset(const std::string& id, const std::vector<ExportFilterPreset>& saved);
+std::optional<ExportFilterPreset> findPreset(const std::string& id,
+                                             const std::vector<ExportFilterPreset>& saved);
 
 }  // namespace kelvra

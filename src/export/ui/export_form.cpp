@@ -16,19 +16,24 @@ struct PaneRow {
 };
 
 constexpr PaneRow kPanes[] = {
-    {ExportPane::configure, "configure", "Configure", "Choose the export mode, file format, and data sections.",
-     "slider.horizontal.3", ExportPaneGroup::configure},
+    {ExportPane::configure, "configure", "Configure",
+     "Choose the export mode, file format, and data sections.", "slider.horizontal.3",
+     ExportPaneGroup::configure},
     {ExportPane::filters, "filters", "Filters", "Narrow exports by presets, apps, and categories.",
      "line.3.horizontal.decrease.circle", ExportPaneGroup::refine},
     {ExportPane::destination, "destination", "Destination",
-     "Control where exports are written and how files are named.", "folder", ExportPaneGroup::deliver},
+     "Control where exports are written and how files are named.", "folder",
+     ExportPaneGroup::deliver},
     {ExportPane::automation, "automation", "Automation",
-     "Keep formatted files fresh or schedule recurring exports.", "clock.arrow.circlepath", ExportPaneGroup::deliver},
+     "Keep formatted files fresh or schedule recurring exports.", "clock.arrow.circlepath",
+     ExportPaneGroup::deliver},
     {ExportPane::run, "run", "Run Export", "Review the current configuration and create the file.",
      "square.and.arrow.up", ExportPaneGroup::deliver},
 };
 
-const PaneRow& paneRow(ExportPane pane) { return kPanes[static_cast<int>(pane)]; }
+const PaneRow& paneRow(ExportPane pane) {
+  return kPanes[static_cast<int>(pane)];
+}
 
 struct ModeRow {
   ExportMode mode;
@@ -39,23 +44,30 @@ struct ModeRow {
 };
 
 constexpr ModeRow kModes[] = {
-    {ExportMode::general, "general", "General", "Summary, top apps, categories, and trends", "doc.plaintext"},
+    {ExportMode::general, "general", "General", "Summary, top apps, categories, and trends",
+     "doc.plaintext"},
     {ExportMode::extensive, "extensive", "Extensive",
-     "Every section, including raw sessions, web history, analytics, and input tracking", "doc.on.doc"},
-    {ExportMode::custom, "custom", "Custom", "Your saved or manually selected data sections", "slider.horizontal.3"},
+     "Every section, including raw sessions, web history, analytics, and input tracking",
+     "doc.on.doc"},
+    {ExportMode::custom, "custom", "Custom", "Your saved or manually selected data sections",
+     "slider.horizontal.3"},
 };
 
-const ModeRow& modeRow(ExportMode mode) { return kModes[static_cast<int>(mode)]; }
+const ModeRow& modeRow(ExportMode mode) {
+  return kModes[static_cast<int>(mode)];
+}
 
 std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return text;
 }
 
 std::string trimmed(const std::string& text) {
   const auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
   const auto begin = std::find_if_not(text.begin(), text.end(), isSpace);
-  const auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isSpace).base();
+  const auto end =
+      std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isSpace).base();
   return std::string(begin, end);
 }
 
@@ -68,44 +80,67 @@ const std::vector<ExportPaneGroup>& allExportPaneGroups() {
 }
 
 const std::vector<ExportPane>& allExportPanes() {
-  static const std::vector<ExportPane> all{ExportPane::configure, ExportPane::filters, ExportPane::destination,
-                                           ExportPane::automation, ExportPane::run};
+  static const std::vector<ExportPane> all{ExportPane::configure, ExportPane::filters,
+                                           ExportPane::destination, ExportPane::automation,
+                                           ExportPane::run};
   return all;
 }
 
 std::string rawValue(ExportPaneGroup group) {
   switch (group) {
-    case ExportPaneGroup::configure: return "Configure";
-    case ExportPaneGroup::refine: return "Refine";
-    case ExportPaneGroup::deliver: return "Deliver";
+    case ExportPaneGroup::configure:
+      return "Configure";
+    case ExportPaneGroup::refine:
+      return "Refine";
+    case ExportPaneGroup::deliver:
+      return "Deliver";
   }
   return {};
 }
 
-std::string rawValue(ExportPane pane) { return paneRow(pane).raw; }
+std::string rawValue(ExportPane pane) {
+  return paneRow(pane).raw;
+}
 std::optional<ExportPane> exportPaneFromRaw(const std::string& raw) {
   for (const auto& row : kPanes)
     if (raw == row.raw) return row.pane;
   return std::nullopt;
 }
-std::string title(ExportPane pane) { return paneRow(pane).title; }
-std::string subtitle(ExportPane pane) { return paneRow(pane).subtitle; }
-std::string symbolName(ExportPane pane) { return paneRow(pane).symbol; }
-ExportPaneGroup group(ExportPane pane) { return paneRow(pane).group; }
+std::string title(ExportPane pane) {
+  return paneRow(pane).title;
+}
+std::string subtitle(ExportPane pane) {
+  return paneRow(pane).subtitle;
+}
+std::string symbolName(ExportPane pane) {
+  return paneRow(pane).symbol;
+}
+ExportPaneGroup group(ExportPane pane) {
+  return paneRow(pane).group;
+}
 
 const std::vector<ExportMode>& allExportModes() {
-  static const std::vector<ExportMode> all{ExportMode::general, ExportMode::extensive, ExportMode::custom};
+  static const std::vector<ExportMode> all{ExportMode::general, ExportMode::extensive,
+                                           ExportMode::custom};
   return all;
 }
-std::string rawValue(ExportMode mode) { return modeRow(mode).raw; }
+std::string rawValue(ExportMode mode) {
+  return modeRow(mode).raw;
+}
 std::optional<ExportMode> exportModeFromRaw(const std::string& raw) {
   for (const auto& row : kModes)
     if (raw == row.raw) return row.mode;
   return std::nullopt;
 }
-std::string title(ExportMode mode) { return modeRow(mode).title; }
-std::string description(ExportMode mode) { return modeRow(mode).description; }
-std::string symbolName(ExportMode mode) { return modeRow(mode).symbol; }
+std::string title(ExportMode mode) {
+  return modeRow(mode).title;
+}
+std::string description(ExportMode mode) {
+  return modeRow(mode).description;
+}
+std::string symbolName(ExportMode mode) {
+  return modeRow(mode).symbol;
+}
 
 std::vector<ExportPaneGroupMatch> filteredPaneGroups(const std::string& searchText) {
   // Titles and subtitles are ASCII; a plain lower-casing is the whole rule.
@@ -130,7 +165,9 @@ const std::vector<ExportSection>& generalSections() {
   return general;
 }
 
-const std::vector<ExportSection>& extensiveSections() { return allExportSections(); }
+const std::vector<ExportSection>& extensiveSections() {
+  return allExportSections();
+}
 
 ExportMode modeForSections(const std::vector<ExportSection>& sections) {
   if (sections == generalSections()) return ExportMode::general;
@@ -138,7 +175,8 @@ ExportMode modeForSections(const std::vector<ExportSection>& sections) {
   return ExportMode::custom;
 }
 
-std::vector<ExportSection> toggledSection(std::vector<ExportSection> sections, ExportSection section) {
+std::vector<ExportSection> toggledSection(std::vector<ExportSection> sections,
+                                          ExportSection section) {
   const auto it = std::find(sections.begin(), sections.end(), section);
   if (it != sections.end()) {
     sections.erase(it);
@@ -151,10 +189,13 @@ std::vector<ExportSection> toggledSection(std::vector<ExportSection> sections, E
 const std::vector<ExportSectionGroup>& exportSectionGroups() {
   static const std::vector<ExportSectionGroup> groups{
       {"Screen Time",
-       {ExportSection::summary, ExportSection::apps, ExportSection::categories, ExportSection::trends,
-        ExportSection::sessions, ExportSection::heatmap, ExportSection::rawSessions}},
+       {ExportSection::summary, ExportSection::apps, ExportSection::categories,
+        ExportSection::trends, ExportSection::sessions, ExportSection::heatmap,
+        ExportSection::rawSessions}},
       {"Web Browsing", {ExportSection::webHistory, ExportSection::topDomains}},
-      {"Analytics", {ExportSection::contextSwitches, ExportSection::appTransitions, ExportSection::periodComparison}},
+      {"Analytics",
+       {ExportSection::contextSwitches, ExportSection::appTransitions,
+        ExportSection::periodComparison}},
   };
   return groups;
 }
@@ -162,7 +203,8 @@ const std::vector<ExportSectionGroup>& exportSectionGroups() {
 std::vector<ExportFormat> selectedFormats(const ExportFormatSelection& selection) {
   std::vector<ExportFormat> formats;
   for (const auto format : allExportFormats())
-    if (format == selection.primary || selection.additional.contains(format)) formats.push_back(format);
+    if (format == selection.primary || selection.additional.contains(format))
+      formats.push_back(format);
   return formats;
 }
 
@@ -202,22 +244,32 @@ std::string exportButtonTitle(const std::vector<ExportFormat>& formats) {
 
 std::string formatDescription(ExportFormat format) {
   switch (format) {
-    case ExportFormat::csv: return "Spreadsheet-compatible";
-    case ExportFormat::json: return "Structured data";
-    case ExportFormat::yaml: return "Human-readable config";
-    case ExportFormat::markdown: return "Notes & docs";
-    case ExportFormat::obsidian: return "Knowledge base";
+    case ExportFormat::csv:
+      return "Spreadsheet-compatible";
+    case ExportFormat::json:
+      return "Structured data";
+    case ExportFormat::yaml:
+      return "Human-readable config";
+    case ExportFormat::markdown:
+      return "Notes & docs";
+    case ExportFormat::obsidian:
+      return "Knowledge base";
   }
   return {};
 }
 
 std::string formatSymbol(ExportFormat format) {
   switch (format) {
-    case ExportFormat::csv: return "tablecells";
-    case ExportFormat::json: return "curlybraces";
-    case ExportFormat::yaml: return "doc.text";
-    case ExportFormat::markdown: return "text.document";
-    case ExportFormat::obsidian: return "link";
+    case ExportFormat::csv:
+      return "tablecells";
+    case ExportFormat::json:
+      return "curlybraces";
+    case ExportFormat::yaml:
+      return "doc.text";
+    case ExportFormat::markdown:
+      return "text.document";
+    case ExportFormat::obsidian:
+      return "link";
   }
   return {};
 }
@@ -226,11 +278,10 @@ std::string formatsSymbol(const std::vector<ExportFormat>& formats) {
   return formats.size() == 1 ? formatSymbol(formats.front()) : "doc.on.doc";
 }
 
-AutomationSaveDecision decideAutomationSave(bool force, bool enableLiveAutoExport,
-                                            std::optional<bool> liveAutoExportEnabled, bool currentSwitch,
-                                            const std::optional<ExportAutomationFormState>& hydrated,
-                                            const ExportAutomationFormState& current,
-                                            std::optional<bool> storedEnabled) {
+AutomationSaveDecision decideAutomationSave(
+    bool force, bool enableLiveAutoExport, std::optional<bool> liveAutoExportEnabled,
+    bool currentSwitch, const std::optional<ExportAutomationFormState>& hydrated,
+    const ExportAutomationFormState& current, std::optional<bool> storedEnabled) {
   if (enableLiveAutoExport) return {true, true};
   const bool enabled = liveAutoExportEnabled.value_or(currentSwitch);
   if (force || !hydrated || *hydrated != current) return {true, enabled};

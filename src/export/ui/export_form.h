@@ -53,7 +53,8 @@ const std::vector<ExportSection>& extensiveSections();
 // Order-sensitive: the same sections in another order are Custom.
 ExportMode modeForSections(const std::vector<ExportSection>& sections);
 // Removes the section where it is, or appends it.
-std::vector<ExportSection> toggledSection(std::vector<ExportSection> sections, ExportSection section);
+std::vector<ExportSection> toggledSection(std::vector<ExportSection> sections,
+                                          ExportSection section);
 
 struct ExportSectionGroup {
   std::string title;  // "Screen Time", "Web Browsing", "Analytics"
@@ -106,11 +107,10 @@ struct AutomationSaveDecision {
   bool enabled = false;
   bool operator==(const AutomationSaveDecision&) const = default;
 };
-AutomationSaveDecision decideAutomationSave(bool force, bool enableLiveAutoExport,
-                                            std::optional<bool> liveAutoExportEnabled, bool currentSwitch,
-                                            const std::optional<ExportAutomationFormState>& hydrated,
-                                            const ExportAutomationFormState& current,
-                                            std::optional<bool> storedEnabled);
+AutomationSaveDecision decideAutomationSave(
+    bool force, bool enableLiveAutoExport, std::optional<bool> liveAutoExportEnabled,
+    bool currentSwitch, const std::optional<ExportAutomationFormState>& hydrated,
+    const ExportAutomationFormState& current, std::optional<bool> storedEnabled);
 
 // The "N app(s) selected" and "N categor(y|ies) selected" lines.
 std::string appsStatusText(std::size_t count);

@@ -36,20 +36,29 @@ QVariant ExportOptionListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const Row& row = m_rows[static_cast<std::size_t>(index.row())];
   switch (role) {
-    case KeyRole: return row.key;
-    case TitleRole: return row.title;
-    case SubtitleRole: return row.subtitle;
-    case SymbolRole: return row.symbol;
-    case GroupRole: return row.group;
-    case SelectedRole: return row.selected;
-    case FlagRole: return row.flag;
-    default: return {};
+    case KeyRole:
+      return row.key;
+    case TitleRole:
+      return row.title;
+    case SubtitleRole:
+      return row.subtitle;
+    case SymbolRole:
+      return row.symbol;
+    case GroupRole:
+      return row.group;
+    case SelectedRole:
+      return row.selected;
+    case FlagRole:
+      return row.flag;
+    default:
+      return {};
   }
 }
 
 QHash<int, QByteArray> ExportOptionListModel::roleNames() const {
-  return {{KeyRole, "key"},       {TitleRole, "title"},       {SubtitleRole, "subtitle"}, {SymbolRole, "symbol"},
-          {GroupRole, "group"},   {SelectedRole, "selected"}, {FlagRole, "flag"}};
+  return {{KeyRole, "key"},       {TitleRole, "title"}, {SubtitleRole, "subtitle"},
+          {SymbolRole, "symbol"}, {GroupRole, "group"}, {SelectedRole, "selected"},
+          {FlagRole, "flag"}};
 }
 
 }  // namespace kelvra

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <QAbstractListModel>
+#include <QString>
 #include <vector>
 
 namespace kelvra {
@@ -29,7 +29,15 @@ class ExportOptionListModel : public QAbstractListModel {
     bool flag = false;  // a row-kind mark: a heading, a saved preset's menu
     bool operator==(const Row&) const = default;
   };
-  enum Role { KeyRole = Qt::UserRole + 1, TitleRole, SubtitleRole, SymbolRole, GroupRole, SelectedRole, FlagRole };
+  enum Role {
+    KeyRole = Qt::UserRole + 1,
+    TitleRole,
+    SubtitleRole,
+    SymbolRole,
+    GroupRole,
+    SelectedRole,
+    FlagRole
+  };
 
   explicit ExportOptionListModel(QObject* parent = nullptr);
 

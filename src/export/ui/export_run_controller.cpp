@@ -68,10 +68,11 @@ bool ExportRunController::start(Job job) {
             if (self) Q_EMIT self->secretStored(credentialID);
           });
         }
-        const FilterSnapshot filters = finishExportSnapshot(job.snapshot, job.filters, job.dataService.get());
+        const FilterSnapshot filters =
+            finishExportSnapshot(job.snapshot, job.filters, job.dataService.get());
         if (cancelled->load()) throw ExportCancelledError();
-        outcome.results = job.coordinator->runExport(job.request, job.formats, filters, job.settings,
-                                                     job.destination, &sink);
+        outcome.results = job.coordinator->runExport(job.request, job.formats, filters,
+                                                     job.settings, job.destination, &sink);
       } catch (const ExportCancelledError&) {
         outcome.cancelled = true;
       } catch (const std::exception& error) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <QObject>
+#include <QString>
 #include <atomic>
 #include <memory>
 #include <optional>

@@ -1,7 +1,6 @@
 #include "export/ui/export_screen_services.h"
 
 #include <QTemporaryDir>
-
 #include <stdexcept>
 
 #include "base/paths.h"
@@ -30,7 +29,9 @@ class IdleScheduledExportPerformer final : public ScheduledExportPerforming {
 struct OfflineSchedule {
   OfflineSchedule(std::shared_ptr<PreferencesStore> preferences, const Clock& clock)
       : store(folderPath(), clock),
-        runner(store, clock, [preferences] { return ExportSettings::load(*preferences); }, folderPath()),
+        runner(
+            store, clock, [preferences] { return ExportSettings::load(*preferences); },
+            folderPath()),
         service(runner, store, performer) {}
 
   std::filesystem::path folderPath() const { return folder.path().toStdString(); }
@@ -44,10 +45,9 @@ struct OfflineSchedule {
 
 }  // namespace
 
-ExportScreenServices makeLiveExportScreenServices(ExportServices& exports,
-                                                  std::shared_ptr<PreferencesStore> preferences,
-                                                  std::function<void(double delaySeconds)> requestSnapshotWrite,
-                                                  const Clock& clock) {
+ExportScreenServices makeLiveExportScreenServices(
+    ExportServices& exports, std::shared_ptr<PreferencesStore> preferences,
+    std::function<void(double delaySeconds)> requestSnapshotWrite, const Clock& clock) {
   ExportScreenServices services;
   services.preferences = std::move(preferences);
   services.presetsFolder = dataDirectory();
@@ -67,7 +67,8 @@ ExportScreenServices makeOfflineExportScreenServices(std::shared_ptr<Preferences
   services.preferences = std::move(preferences);
   services.presetsFolder = offline->folderPath();
   services.scheduleStore = std::shared_ptr<ExportScheduleStore>(offline, &offline->store);
-  services.scheduleRunner = std::shared_ptr<ScheduledExportRunnerService>(offline, &offline->service);
+  services.scheduleRunner =
+      std::shared_ptr<ScheduledExportRunnerService>(offline, &offline->service);
   services.credentialStore = std::make_shared<InMemoryExternalAPIExportCredentialStore>();
   services.requestSnapshotWrite = [](double) {};
   services.run = std::make_shared<ExportRunController>();

@@ -17,10 +17,9 @@ class ExportServices;
 // Over the live application's exports: its schedule store and runner, the
 // Secret Service, the presets in the data folder and the snapshot writer.
 // `exports` must outlive every copy.
-ExportScreenServices makeLiveExportScreenServices(ExportServices& exports,
-                                                  std::shared_ptr<PreferencesStore> preferences,
-                                                  std::function<void(double delaySeconds)> requestSnapshotWrite,
-                                                  const Clock& clock);
+ExportScreenServices makeLiveExportScreenServices(
+    ExportServices& exports, std::shared_ptr<PreferencesStore> preferences,
+    std::function<void(double delaySeconds)> requestSnapshotWrite, const Clock& clock);
 
 // Self-tests and screenshots: the stores in a temporary folder (removed with
 // the last copy), secrets in memory, a schedule runner whose runs do nothing

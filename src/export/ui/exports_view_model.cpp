@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QTimer>
-
 #include <algorithm>
 #include <future>
 #include <utility>
@@ -25,7 +24,9 @@ constexpr int kAvailableCategoryLimit = 100;
 constexpr const char* kManualFallback = "kelvra-export";
 constexpr const char* kAutoFallback = "screen-time-auto";
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 std::string sanitized(const QString& text, const char* fallback) {
   return ExportSettings::sanitizedFilename(text.toStdString(), fallback);
@@ -74,14 +75,16 @@ void ExportsViewModel::setContext(ScreenContext* context) {
   if (m_run) {
     connect(m_run, &ExportRunController::stateChanged, this, &ExportsViewModel::actionsChanged);
   }
-  m_filterPresetStore = std::make_unique<ExportFilterPresetStore>(m_services.presetsFolder, clock());
+  m_filterPresetStore =
+      std::make_unique<ExportFilterPresetStore>(m_services.presetsFolder, clock());
   m_filterPresetStore->setObserver([this] {
     updatePresetCards();
     filtersDidChange();
   });
   m_dataLoad = std::make_unique<ScreenLoadRunner>(context, NavigationDestination::exportData,
                                                   "ExportsView.loadAvailableData", this);
-  connect(m_dataLoad.get(), &ScreenLoadRunner::isLoadingChanged, this, &ExportsViewModel::availableDataChanged);
+  connect(m_dataLoad.get(), &ScreenLoadRunner::isLoadingChanged, this,
+          &ExportsViewModel::availableDataChanged);
   m_previewLoad = std::make_unique<ScreenLoadRunner>(context, NavigationDestination::exportData,
                                                      "ExportsView.buildPreview", this);
   if (auto* filter = context->filter()) {
@@ -109,7 +112,9 @@ void ExportsViewModel::setContext(ScreenContext* context) {
   }
 }
 
-ExportSettings ExportsViewModel::loadSettings() const { return ExportSettings::load(*m_services.preferences); }
+ExportSettings ExportsViewModel::loadSettings() const {
+  return ExportSettings::load(*m_services.preferences);
+}
 
 bool ExportsViewModel::saveSettings(const ExportSettings& settings) {
   std::string error;
@@ -137,10 +142,12 @@ void ExportsViewModel::initializeFromSettings() {
   const ExportSettings settings = loadSettings();
   m_exportDirectory = settings.defaultExportDirectoryPath;
   if (m_exportDirectory && m_exportDirectory->empty()) m_exportDirectory.reset();
-  const auto* deliveredAPI = settings.deliveryDestination
-                                 ? std::get_if<ExternalAPIExportDestination>(&settings.deliveryDestination->value)
-                                 : nullptr;
-  m_selectedDeliveryKind = deliveredAPI ? ExportDeliveryKind::externalAPI : ExportDeliveryKind::localFolder;
+  const auto* deliveredAPI =
+      settings.deliveryDestination
+          ? std::get_if<ExternalAPIExportDestination>(&settings.deliveryDestination->value)
+          : nullptr;
+  m_selectedDeliveryKind =
+      deliveredAPI ? ExportDeliveryKind::externalAPI : ExportDeliveryKind::localFolder;
   if (deliveredAPI) {
     m_apiDestination = *deliveredAPI;
   } else if (settings.externalAPIDestination) {
@@ -148,7 +155,8 @@ void ExportsViewModel::initializeFromSettings() {
   } else {
     m_apiDestination = ExternalAPIExportDestination::makeNew();
   }
-  m_exportFilenameTemplate = q(ExportSettings::sanitizedFilename(settings.exportFilenameTemplate, kManualFallback));
+  m_exportFilenameTemplate =
+      q(ExportSettings::sanitizedFilename(settings.exportFilenameTemplate, kManualFallback));
   m_autoExportFilenameTemplate =
       q(ExportSettings::sanitizedFilename(settings.autoSaveFilenameTemplate, kAutoFallback));
   m_isFormattedAutoExportEnabled = settings.autoSaveFormattedExportEnabled.value_or(false);
@@ -172,14 +180,16 @@ void ExportsViewModel::hydrateAutomationState() {
     state.scheduleRange = (*schedule)->relativeDateRange;
   } else {
     state.selectedFormat = settings.autoSaveExportFormat.value_or(ExportFormat::csv);
-    state.sectionSelection = settings.autoSaveExportSections.value_or(ExportSectionSelection{generalSections()});
+    state.sectionSelection =
+        settings.autoSaveExportSections.value_or(ExportSectionSelection{generalSections()});
     state.scheduleHour = 8;
     state.scheduleMinute = 0;
     state.scheduleRange = settings.autoSaveRelativeDateRange.value_or(RelativeDateRange::today);
   }
   state.exportMode = modeForSections(state.sectionSelection.sections);
   m_isFormattedAutoExportEnabled = settings.autoSaveFormattedExportEnabled.value_or(false);
-  m_exportFilenameTemplate = q(ExportSettings::sanitizedFilename(settings.exportFilenameTemplate, kManualFallback));
+  m_exportFilenameTemplate =
+      q(ExportSettings::sanitizedFilename(settings.exportFilenameTemplate, kManualFallback));
   m_autoExportFilenameTemplate =
       q(ExportSettings::sanitizedFilename(settings.autoSaveFilenameTemplate, kAutoFallback));
   applyAutomationFormState(state);
@@ -201,13 +211,14 @@ void ExportsViewModel::applyAutomationFormState(const ExportAutomationFormState&
 }
 
 ExportAutomationFormState ExportsViewModel::automationFormState() const {
-  return {m_formats.primary, m_sectionSelection, m_exportMode, m_scheduleHour, m_scheduleMinute, m_scheduleRange};
+  return {m_formats.primary, m_sectionSelection, m_exportMode,
+          m_scheduleHour,    m_scheduleMinute,   m_scheduleRange};
 }
 
 void ExportsViewModel::hydrateDeliveryDestination() {
   const ExportSettings settings = loadSettings();
-  const ExportDeliveryDestination effective =
-      settings.deliveryDestination.value_or(ExportDeliveryDestination::localFolder(settings.defaultExportDirectoryPath));
+  const ExportDeliveryDestination effective = settings.deliveryDestination.value_or(
+      ExportDeliveryDestination::localFolder(settings.defaultExportDirectoryPath));
   const auto* api = std::get_if<ExternalAPIExportDestination>(&effective.value);
   m_selectedDeliveryKind = api ? ExportDeliveryKind::externalAPI : ExportDeliveryKind::localFolder;
   m_exportDirectory = settings.defaultExportDirectoryPath;
@@ -227,20 +238,21 @@ void ExportsViewModel::hydrateDeliveryDestination() {
   const std::string credentialID = m_apiDestination.credentialID;
   QPointer<ExportsViewModel> self(this);
   auto pending = std::make_shared<ScreenContext::PendingWork>(m_context->holdPendingWork());
-  BackgroundExecutor().submit([self, check, store, credentialID, pending = std::move(pending)]() mutable {
-    bool hasSecret = false;
-    try {
-      const auto secret = store->readSecret(credentialID);
-      hasSecret = secret && !secret->empty();
-    } catch (const std::exception&) {
-      // A keyring that cannot answer counts as no secret.
-    }
-    postToMainThread([self, check, hasSecret, pending = std::move(pending)] {
-      if (!self || check != self->m_secretCheck) return;
-      self->m_apiHasSavedSecret = hasSecret;
-      Q_EMIT self->deliveryChanged();
-    });
-  });
+  BackgroundExecutor().submit(
+      [self, check, store, credentialID, pending = std::move(pending)]() mutable {
+        bool hasSecret = false;
+        try {
+          const auto secret = store->readSecret(credentialID);
+          hasSecret = secret && !secret->empty();
+        } catch (const std::exception&) {
+          // A keyring that cannot answer counts as no secret.
+        }
+        postToMainThread([self, check, hasSecret, pending = std::move(pending)] {
+          if (!self || check != self->m_secretCheck) return;
+          self->m_apiHasSavedSecret = hasSecret;
+          Q_EMIT self->deliveryChanged();
+        });
+      });
 }
 
 void ExportsViewModel::loadAvailableData() {
@@ -253,30 +265,36 @@ void ExportsViewModel::loadAvailableData() {
         const auto service = environment.dataService;
         if (!service) return data;
         // Both queries at once; both results are applied together.
-        auto categories =
-            std::async(std::launch::async, [service, snapshot, scope = DataAccessContext::current()] {
-              return DataAccessContext::withOptionalScope(
-                  scope, [&] { return service->fetchTopCategories(snapshot, kAvailableCategoryLimit); });
+        auto categories = std::async(
+            std::launch::async, [service, snapshot, scope = DataAccessContext::current()] {
+              return DataAccessContext::withOptionalScope(scope, [&] {
+                return service->fetchTopCategories(snapshot, kAvailableCategoryLimit);
+              });
             });
-        for (const auto& app : service->fetchTopApps(snapshot, kAvailableAppLimit)) data.apps.append(q(app.appName));
+        for (const auto& app : service->fetchTopApps(snapshot, kAvailableAppLimit))
+          data.apps.append(q(app.appName));
         for (const auto& category : categories.get()) data.categories.append(q(category.category));
         return data;
       },
       [this](LoadResult<AvailableData> result) {
         if (!result.ok()) {
-          logLine("ExportsView", "Failed to load available data: " + result.errorMessage(), LogLevel::Error);
+          logLine("ExportsView", "Failed to load available data: " + result.errorMessage(),
+                  LogLevel::Error);
           return;
         }
         m_availableApps = std::move(result.value().apps);
         m_availableCategories = std::move(result.value().categories);
-        if (auto* provider = m_context ? m_context->iconProvider() : nullptr) provider->prefetchNames(m_availableApps);
+        if (auto* provider = m_context ? m_context->iconProvider() : nullptr)
+          provider->prefetchNames(m_availableApps);
         updateSelectionRows();
         Q_EMIT availableDataChanged();
         filtersDidChange();
       });
 }
 
-bool ExportsViewModel::isLoadingAvailableData() const { return m_dataLoad && m_dataLoad->isLoading(); }
+bool ExportsViewModel::isLoadingAvailableData() const {
+  return m_dataLoad && m_dataLoad->isLoading();
+}
 
 // MARK: - Sidebar
 
@@ -316,10 +334,18 @@ void ExportsViewModel::updatePaneRows() {
   m_paneRows.setRows(std::move(rows));
 }
 
-QString ExportsViewModel::formatsSummary() const { return q(kelvra::formatsSummary(selectedFormats(m_formats))); }
-QString ExportsViewModel::formatsSymbol() const { return q(kelvra::formatsSymbol(selectedFormats(m_formats))); }
-QString ExportsViewModel::formatsList() const { return q(kelvra::formatsList(selectedFormats(m_formats))); }
-QString ExportsViewModel::sectionCountText() const { return tr("%1 selected").arg(sectionCount()); }
+QString ExportsViewModel::formatsSummary() const {
+  return q(kelvra::formatsSummary(selectedFormats(m_formats)));
+}
+QString ExportsViewModel::formatsSymbol() const {
+  return q(kelvra::formatsSymbol(selectedFormats(m_formats)));
+}
+QString ExportsViewModel::formatsList() const {
+  return q(kelvra::formatsList(selectedFormats(m_formats)));
+}
+QString ExportsViewModel::sectionCountText() const {
+  return tr("%1 selected").arg(sectionCount());
+}
 QString ExportsViewModel::exportButtonTitle() const {
   return q(kelvra::exportButtonTitle(selectedFormats(m_formats)));
 }
@@ -328,7 +354,9 @@ bool ExportsViewModel::canPreview() const {
   return !m_isLoadingPreview && !(m_run && m_run->isExporting()) && sectionCount() > 0;
 }
 
-bool ExportsViewModel::canExport() const { return !(m_run && m_run->isExporting()) && sectionCount() > 0; }
+bool ExportsViewModel::canExport() const {
+  return !(m_run && m_run->isExporting()) && sectionCount() > 0;
+}
 
 void ExportsViewModel::startPreview() {
   if (!canPreview()) return;
@@ -366,7 +394,8 @@ void ExportsViewModel::cancelExport() {
   if (m_run) m_run->cancel();
 }
 
-std::optional<std::string> ExportsViewModel::saveLocalDeliveryDestination(ExportDeliveryDestination& saved) {
+std::optional<std::string> ExportsViewModel::saveLocalDeliveryDestination(
+    ExportDeliveryDestination& saved) {
   saved = ExportDeliveryDestination::localFolder(m_exportDirectory);
   ExportSettings settings = loadSettings();
   settings.deliveryDestination = saved;
@@ -395,8 +424,12 @@ QString ExportsViewModel::dateRangeSummary() const {
   return medium(rangeStart()) + QStringLiteral(" \u2013 ") + medium(rangeEnd());
 }
 
-QString ExportsViewModel::rangeStartDay() const { return q(m_calendar.formatDayKey(rangeStart())); }
-QString ExportsViewModel::rangeEndDay() const { return q(m_calendar.formatDayKey(rangeEnd())); }
+QString ExportsViewModel::rangeStartDay() const {
+  return q(m_calendar.formatDayKey(rangeStart()));
+}
+QString ExportsViewModel::rangeEndDay() const {
+  return q(m_calendar.formatDayKey(rangeEnd()));
+}
 
 void ExportsViewModel::setShowDatePicker(bool shown) {
   if (shown == m_showDatePicker) return;
@@ -478,9 +511,15 @@ void ExportsViewModel::selectExportMode(const QString& raw) {
   if (!mode) return;
   m_exportMode = *mode;
   switch (*mode) {
-    case ExportMode::general: setSectionSelection(generalSections(), true); break;
-    case ExportMode::extensive: setSectionSelection(extensiveSections(), true); break;
-    case ExportMode::custom: formDidChange(); break;
+    case ExportMode::general:
+      setSectionSelection(generalSections(), true);
+      break;
+    case ExportMode::extensive:
+      setSectionSelection(extensiveSections(), true);
+      break;
+    case ExportMode::custom:
+      formDidChange();
+      break;
   }
 }
 
@@ -501,17 +540,26 @@ void ExportsViewModel::toggleSection(const QString& raw) {
 void ExportsViewModel::updateFormCards() {
   std::vector<ExportOptionListModel::Row> modes;
   for (const auto mode : allExportModes()) {
-    modes.push_back({q(rawValue(mode)), q(title(mode)), q(description(mode)), q(symbolName(mode)), {},
-                     mode == m_exportMode, false});
+    modes.push_back({q(rawValue(mode)),
+                     q(title(mode)),
+                     q(description(mode)),
+                     q(symbolName(mode)),
+                     {},
+                     mode == m_exportMode,
+                     false});
   }
   m_modeCards.setRows(std::move(modes));
 
   const auto chosen = selectedFormats(m_formats);
   std::vector<ExportOptionListModel::Row> formats;
   for (const auto format : allExportFormats()) {
-    formats.push_back({q(rawValue(format)), q(displayName(format)), q(formatDescription(format)),
-                       q(formatSymbol(format)), {},
-                       std::find(chosen.begin(), chosen.end(), format) != chosen.end(), false});
+    formats.push_back({q(rawValue(format)),
+                       q(displayName(format)),
+                       q(formatDescription(format)),
+                       q(formatSymbol(format)),
+                       {},
+                       std::find(chosen.begin(), chosen.end(), format) != chosen.end(),
+                       false});
   }
   m_formatCards.setRows(std::move(formats));
 
@@ -519,8 +567,9 @@ void ExportsViewModel::updateFormCards() {
   const auto& selected = m_sectionSelection.sections;
   for (const auto& group : exportSectionGroups()) {
     for (const auto section : group.sections) {
-      tiles.push_back({q(rawValue(section)), q(title(section)), q(description(section)), q(symbolName(section)),
-                       q(group.title), std::find(selected.begin(), selected.end(), section) != selected.end(),
+      tiles.push_back({q(rawValue(section)), q(title(section)), q(description(section)),
+                       q(symbolName(section)), q(group.title),
+                       std::find(selected.begin(), selected.end(), section) != selected.end(),
                        false});
     }
   }
@@ -538,9 +587,9 @@ void ExportsViewModel::persistAutomationSettings(bool force, bool enableLiveAuto
                                                  std::optional<bool> liveAutoExportEnabled) {
   const ExportAutomationFormState current = automationFormState();
   const ExportSettings stored = loadSettings();
-  const AutomationSaveDecision decision =
-      decideAutomationSave(force, enableLiveAutoExport, liveAutoExportEnabled, m_isFormattedAutoExportEnabled,
-                           m_hydratedAutomationState, current, stored.autoSaveFormattedExportEnabled);
+  const AutomationSaveDecision decision = decideAutomationSave(
+      force, enableLiveAutoExport, liveAutoExportEnabled, m_isFormattedAutoExportEnabled,
+      m_hydratedAutomationState, current, stored.autoSaveFormattedExportEnabled);
   if (decision.save) {
     ExportSettings settings = stored;
     settings.autoSaveExportFormat = current.selectedFormat;
@@ -577,7 +626,8 @@ void ExportsViewModel::commitAutoExportFilenameTemplate(const QString& text) {
 
 void ExportsViewModel::persistFilenameTemplates(const QString&, const QString&) {
   ExportSettings settings = loadSettings();
-  const std::string oldName = ExportSettings::sanitizedFilename(settings.autoSaveFilenameTemplate, kAutoFallback);
+  const std::string oldName =
+      ExportSettings::sanitizedFilename(settings.autoSaveFilenameTemplate, kAutoFallback);
   settings.exportFilenameTemplate = sanitized(m_exportFilenameTemplate, kManualFallback);
   settings.autoSaveFilenameTemplate = sanitized(m_autoExportFilenameTemplate, kAutoFallback);
   saveSettings(settings);
@@ -587,8 +637,8 @@ void ExportsViewModel::persistFilenameTemplates(const QString&, const QString&) 
 }
 
 void ExportsViewModel::removeAutoExportFiles(const std::string& baseName) {
-  const std::filesystem::path folder = m_exportDirectory ? std::filesystem::path(*m_exportDirectory)
-                                                          : defaultExportFolder();
+  const std::filesystem::path folder =
+      m_exportDirectory ? std::filesystem::path(*m_exportDirectory) : defaultExportFolder();
   const auto preferences = m_services.preferences;
   BackgroundExecutor().submit([preferences, folder, baseName] {
     kelvra::removeAutoExportFiles(*preferences, folder, baseName);
@@ -629,15 +679,31 @@ void ExportsViewModel::filtersDidChange() {
 
 void ExportsViewModel::updatePresetCards() {
   std::vector<ExportOptionListModel::Row> rows;
-  rows.push_back({QString(), tr("All Data"), {}, QStringLiteral("square.stack.3d.up"), {}, !m_selectedPresetId,
+  rows.push_back({QString(),
+                  tr("All Data"),
+                  {},
+                  QStringLiteral("square.stack.3d.up"),
+                  {},
+                  !m_selectedPresetId,
                   false});
   for (const auto& preset : ExportFilterPreset::builtInPresets()) {
-    rows.push_back({q(preset.id), q(preset.name), {}, q(builtInPresetSymbol(preset)), {},
-                    m_selectedPresetId == preset.id, false});
+    rows.push_back({q(preset.id),
+                    q(preset.name),
+                    {},
+                    q(builtInPresetSymbol(preset)),
+                    {},
+                    m_selectedPresetId == preset.id,
+                    false});
   }
   for (const auto& preset : savedPresets()) {
     const bool selected = m_selectedPresetId == preset.id;
-    rows.push_back({q(preset.id), q(preset.name), {}, QStringLiteral("person.crop.circle"), {}, selected, selected});
+    rows.push_back({q(preset.id),
+                    q(preset.name),
+                    {},
+                    QStringLiteral("person.crop.circle"),
+                    {},
+                    selected,
+                    selected});
   }
   m_presetCards.setRows(std::move(rows));
 }
@@ -667,7 +733,8 @@ void ExportsViewModel::editPreset(const QString& id) {
 
 void ExportsViewModel::savePresetStoreResult(bool written) {
   if (written || !m_filterPresetStore) return;
-  showNotice(tr("Filter presets could not be saved: %1").arg(q(m_filterPresetStore->lastSaveError())));
+  showNotice(
+      tr("Filter presets could not be saved: %1").arg(q(m_filterPresetStore->lastSaveError())));
 }
 
 void ExportsViewModel::duplicatePreset(const QString& id) {
@@ -690,8 +757,8 @@ void ExportsViewModel::deletePreset(const QString& id) {
 void ExportsViewModel::savePreset(ExportFilterPreset preset) {
   if (!m_filterPresetStore) return;
   const auto& saved = savedPresets();
-  const bool exists =
-      std::any_of(saved.begin(), saved.end(), [&](const ExportFilterPreset& p) { return p.id == preset.id; });
+  const bool exists = std::any_of(saved.begin(), saved.end(),
+                                  [&](const ExportFilterPreset& p) { return p.id == preset.id; });
   const std::string id = preset.id;
   savePresetStoreResult(exists ? m_filterPresetStore->update(std::move(preset))
                                : m_filterPresetStore->add(std::move(preset)));
@@ -709,7 +776,8 @@ void ExportsViewModel::cancelPresetEditing() {
 }
 
 QString ExportsViewModel::shortAppName(const QString& app) const {
-  if (auto* provider = m_context ? m_context->iconProvider() : nullptr) return provider->shortDisplayName(app);
+  if (auto* provider = m_context ? m_context->iconProvider() : nullptr)
+    return provider->shortDisplayName(app);
   return q(appDisplayName(AppNameDisplayMode::shortName, app.toStdString(), {}, {}));
 }
 
@@ -717,7 +785,9 @@ QStringList ExportsViewModel::sortedApps(const QStringList& apps) const {
   return sortedByAppDisplayName(apps, [this](const QString& app) { return shortAppName(app); });
 }
 
-QString ExportsViewModel::appsStatusText() const { return q(kelvra::appsStatusText(m_selectedApps.size())); }
+QString ExportsViewModel::appsStatusText() const {
+  return q(kelvra::appsStatusText(m_selectedApps.size()));
+}
 QString ExportsViewModel::categoriesStatusText() const {
   return q(kelvra::categoriesStatusText(m_selectedCategories.size()));
 }
@@ -731,7 +801,8 @@ QString ExportsViewModel::selectedAppsSummary() const {
 }
 
 QString ExportsViewModel::selectedCategoriesSummary() const {
-  return q(selectionSummary(std::vector<std::string>(m_selectedCategories.begin(), m_selectedCategories.end())));
+  return q(selectionSummary(
+      std::vector<std::string>(m_selectedCategories.begin(), m_selectedCategories.end())));
 }
 
 void ExportsViewModel::setShowAppPicker(bool shown) {
@@ -806,7 +877,8 @@ void ExportsViewModel::clearAllApps() {
 
 void ExportsViewModel::selectAllCategories() {
   m_selectedCategories.clear();
-  for (const QString& category : m_availableCategories) m_selectedCategories.insert(category.toStdString());
+  for (const QString& category : m_availableCategories)
+    m_selectedCategories.insert(category.toStdString());
   updateSelectionRows();
   filtersDidChange();
 }
@@ -817,17 +889,23 @@ void ExportsViewModel::clearAllCategories() {
   filtersDidChange();
 }
 
-void ExportsViewModel::clearSelectedApps() { clearAllApps(); }
-void ExportsViewModel::clearSelectedCategories() { clearAllCategories(); }
+void ExportsViewModel::clearSelectedApps() {
+  clearAllApps();
+}
+void ExportsViewModel::clearSelectedCategories() {
+  clearAllCategories();
+}
 
 void ExportsViewModel::prefetchAppIcon(const QString& app) {
-  if (auto* provider = m_context ? m_context->iconProvider() : nullptr) provider->prefetch({app}, 1, 20);
+  if (auto* provider = m_context ? m_context->iconProvider() : nullptr)
+    provider->prefetch({app}, 1, 20);
 }
 
 // MARK: - Snapshot and request
 
 FilterSnapshot ExportsViewModel::exportSnapshotBase() const {
-  FilterSnapshot global = m_context && m_context->filter() ? m_context->filter()->snapshot() : FilterSnapshot{};
+  FilterSnapshot global =
+      m_context && m_context->filter() ? m_context->filter()->snapshot() : FilterSnapshot{};
   return kelvra::exportSnapshotBase(std::move(global), m_customStartDate, m_customEndDate);
 }
 
@@ -836,7 +914,8 @@ ExportFilterChoice ExportsViewModel::filterChoice() const {
 }
 
 CombinedExportRequest ExportsViewModel::combinedExportRequest() const {
-  return {m_sectionSelection.sections, m_formats.primary, sanitized(m_exportFilenameTemplate, kManualFallback), true};
+  return {m_sectionSelection.sections, m_formats.primary,
+          sanitized(m_exportFilenameTemplate, kManualFallback), true};
 }
 
 // MARK: - Preview
@@ -879,8 +958,10 @@ void ExportsViewModel::buildPreview() {
   m_previewLoad->request(
       "",
       [request, formats, base, choice, settings, cancelled](const AppEnvironment& environment) {
-        if (!environment.exportCoordinator) throw std::runtime_error("Exports are not available here.");
-        const FilterSnapshot filters = finishExportSnapshot(base, choice, environment.dataService.get());
+        if (!environment.exportCoordinator)
+          throw std::runtime_error("Exports are not available here.");
+        const FilterSnapshot filters =
+            finishExportSnapshot(base, choice, environment.dataService.get());
         ExportProgressSink sink;
         sink.isCancelled = [cancelled] { return cancelled->load(); };
         // The record is dropped once its texts are made.
@@ -918,7 +999,8 @@ QVariantList ExportsViewModel::previewFiles() const {
     map.insert(QStringLiteral("content"), q(file.content));
     map.insert(QStringLiteral("isTruncated"), file.isTruncated);
     map.insert(QStringLiteral("truncationNote"),
-               file.isTruncated ? tr("Preview is showing the start and end of a %1 file. %2 is omitted from the middle.")
+               file.isTruncated ? tr("Preview is showing the start and end of a %1 file. %2 is "
+                                     "omitted from the middle.")
                                       .arg(q(file.originalSizeLabel), q(file.omittedSizeLabel))
                                 : QString());
     files.append(map);
@@ -936,7 +1018,8 @@ QStringList ExportsViewModel::previewWarnings() const {
 QString ExportsViewModel::previewSummaryLine() const {
   const int files = m_exportPreview ? static_cast<int>(m_exportPreview->files.size()) : 0;
   const int sections = sectionCount();
-  return tr("%1 file%2").arg(files).arg(files == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" \u2022 ") +
+  return tr("%1 file%2").arg(files).arg(files == 1 ? QString() : QStringLiteral("s")) +
+         QStringLiteral(" \u2022 ") +
          tr("%1 section%2").arg(sections).arg(sections == 1 ? QString() : QStringLiteral("s")) +
          QStringLiteral(" \u2022 ") + dateRangeSummary();
 }

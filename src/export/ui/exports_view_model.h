@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
-
 #include <memory>
 #include <optional>
 #include <set>
@@ -47,9 +47,11 @@ class ExportsViewModel : public QObject {
   Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
 
   // Sidebar.
-  Q_PROPERTY(QString exportSearchText READ exportSearchText WRITE setExportSearchText NOTIFY paneChanged)
+  Q_PROPERTY(
+      QString exportSearchText READ exportSearchText WRITE setExportSearchText NOTIFY paneChanged)
   Q_PROPERTY(kelvra::ExportOptionListModel* paneRows READ paneRows CONSTANT)
-  Q_PROPERTY(QString selectedExportPane READ selectedExportPane WRITE setSelectedExportPane NOTIFY paneChanged)
+  Q_PROPERTY(QString selectedExportPane READ selectedExportPane WRITE setSelectedExportPane NOTIFY
+                 paneChanged)
   Q_PROPERTY(QString selectedPaneTitle READ selectedPaneTitle NOTIFY paneChanged)
   Q_PROPERTY(QString selectedPaneSubtitle READ selectedPaneSubtitle NOTIFY paneChanged)
   Q_PROPERTY(QString selectedPaneSymbol READ selectedPaneSymbol NOTIFY paneChanged)
@@ -92,11 +94,14 @@ class ExportsViewModel : public QObject {
   Q_PROPERTY(QString selectedAppsSummary READ selectedAppsSummary NOTIFY filtersChanged)
   Q_PROPERTY(QString selectedCategoriesSummary READ selectedCategoriesSummary NOTIFY filtersChanged)
   Q_PROPERTY(bool showAppPicker READ showAppPicker WRITE setShowAppPicker NOTIFY filtersChanged)
-  Q_PROPERTY(bool showCategoryPicker READ showCategoryPicker WRITE setShowCategoryPicker NOTIFY filtersChanged)
+  Q_PROPERTY(bool showCategoryPicker READ showCategoryPicker WRITE setShowCategoryPicker NOTIFY
+                 filtersChanged)
   Q_PROPERTY(kelvra::ExportOptionListModel* appSelectionRows READ appSelectionRows CONSTANT)
-  Q_PROPERTY(kelvra::ExportOptionListModel* categorySelectionRows READ categorySelectionRows CONSTANT)
+  Q_PROPERTY(
+      kelvra::ExportOptionListModel* categorySelectionRows READ categorySelectionRows CONSTANT)
   Q_PROPERTY(QString appSelectionCountText READ appSelectionCountText NOTIFY filtersChanged)
-  Q_PROPERTY(QString categorySelectionCountText READ categorySelectionCountText NOTIFY filtersChanged)
+  Q_PROPERTY(
+      QString categorySelectionCountText READ categorySelectionCountText NOTIFY filtersChanged)
   Q_PROPERTY(QStringList availableApps READ availableApps NOTIFY availableDataChanged)
   Q_PROPERTY(QStringList availableCategories READ availableCategories NOTIFY availableDataChanged)
   Q_PROPERTY(bool isLoadingAvailableData READ isLoadingAvailableData NOTIFY availableDataChanged)
@@ -137,11 +142,17 @@ class ExportsViewModel : public QObject {
   QString exportSearchText() const { return m_exportSearchText; }
   void setExportSearchText(const QString& text);
   ExportOptionListModel* paneRows() { return &m_paneRows; }
-  QString selectedExportPane() const { return QString::fromStdString(rawValue(m_selectedExportPane)); }
+  QString selectedExportPane() const {
+    return QString::fromStdString(rawValue(m_selectedExportPane));
+  }
   void setSelectedExportPane(const QString& raw);
   QString selectedPaneTitle() const { return QString::fromStdString(title(m_selectedExportPane)); }
-  QString selectedPaneSubtitle() const { return QString::fromStdString(subtitle(m_selectedExportPane)); }
-  QString selectedPaneSymbol() const { return QString::fromStdString(symbolName(m_selectedExportPane)); }
+  QString selectedPaneSubtitle() const {
+    return QString::fromStdString(subtitle(m_selectedExportPane));
+  }
+  QString selectedPaneSymbol() const {
+    return QString::fromStdString(symbolName(m_selectedExportPane));
+  }
   QString modeTitle() const { return QString::fromStdString(title(m_exportMode)); }
   QString modeSymbol() const { return QString::fromStdString(symbolName(m_exportMode)); }
   QString formatsSummary() const;
@@ -185,7 +196,9 @@ class ExportsViewModel : public QObject {
 
   // Filters.
   ExportOptionListModel* presetCards() { return &m_presetCards; }
-  QString selectedPresetId() const { return QString::fromStdString(m_selectedPresetId.value_or("")); }
+  QString selectedPresetId() const {
+    return QString::fromStdString(m_selectedPresetId.value_or(""));
+  }
   bool showPresetSummary() const;
   QString presetSummary() const;
   QString presetDescription() const;
@@ -229,7 +242,9 @@ class ExportsViewModel : public QObject {
   void setShowPreview(bool shown);
   bool isLoadingPreview() const { return m_isLoadingPreview; }
   bool hasPreviewError() const { return m_previewErrorMessage.has_value(); }
-  QString previewErrorMessage() const { return QString::fromStdString(m_previewErrorMessage.value_or("")); }
+  QString previewErrorMessage() const {
+    return QString::fromStdString(m_previewErrorMessage.value_or(""));
+  }
   QVariantList previewFiles() const;
   QStringList previewWarnings() const;
   QString previewSummaryLine() const;
@@ -244,7 +259,9 @@ class ExportsViewModel : public QObject {
   const ExportSectionSelection& sectionSelection() const { return m_sectionSelection; }
   ExportMode mode() const { return m_exportMode; }
   ExportAutomationFormState automationFormState() const;
-  const std::optional<ExportAutomationFormState>& hydratedAutomationState() const { return m_hydratedAutomationState; }
+  const std::optional<ExportAutomationFormState>& hydratedAutomationState() const {
+    return m_hydratedAutomationState;
+  }
   bool isFormattedAutoExportEnabled() const { return m_isFormattedAutoExportEnabled; }
   int scheduleHour() const { return m_scheduleHour; }
   int scheduleMinute() const { return m_scheduleMinute; }
@@ -285,7 +302,8 @@ class ExportsViewModel : public QObject {
 
   // Saves the automation settings when the form or the switch calls for it
   // (decideAutomationSave); asks for a snapshot write after 1 s when on.
-  void persistAutomationSettings(bool force, bool enableLiveAutoExport, std::optional<bool> liveAutoExportEnabled);
+  void persistAutomationSettings(bool force, bool enableLiveAutoExport,
+                                 std::optional<bool> liveAutoExportEnabled);
 
  Q_SIGNALS:
   void contextChanged();
