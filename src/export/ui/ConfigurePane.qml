@@ -253,11 +253,11 @@ ColumnLayout {
         Accessible.checked: isSelected
         background: Rectangle {
             radius: 12
-            color: choice.isSelected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, Theme.accent.a * 0.1)
-                                     : (choice.hovered ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, Theme.accent.a * 0.04) : "transparent")
+            color: choice.isSelected ? Theme.withAlpha(Theme.accent, 0.1)
+                                     : (choice.hovered ? Theme.withAlpha(Theme.accent, 0.04) : "transparent")
             border.width: choice.isSelected ? 2 : 1
             border.color: choice.isSelected ? Theme.accent
-                                            : Qt.rgba(Theme.textTertiary.r, Theme.textTertiary.g, Theme.textTertiary.b, Theme.textTertiary.a * 0.2)
+                                            : Theme.withAlpha(Theme.textTertiary, 0.2)
             KitFocusRing {
                 targetRadius: parent.radius
                 visible: choice.visualFocus
@@ -272,7 +272,7 @@ ColumnLayout {
         implicitWidth: 40
         implicitHeight: 40
         radius: 10
-        color: isSelected ? Theme.accent : Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, Theme.accent.a * 0.1)
+        color: isSelected ? Theme.accent : Theme.withAlpha(Theme.accent, 0.1)
         SymbolIcon {
             anchors.centerIn: parent
             width: 16
@@ -301,10 +301,10 @@ ColumnLayout {
         Accessible.name: tileTitle
         background: Rectangle {
             radius: 8
-            color: tile.isSelected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, Theme.accent.a * 0.06)
-                                   : Qt.rgba(Theme.neutralSurface.r, Theme.neutralSurface.g, Theme.neutralSurface.b, Theme.neutralSurface.a * 0.5)
+            color: tile.isSelected ? Theme.withAlpha(Theme.accent, 0.06)
+                                   : Theme.withAlpha(Theme.neutralSurface, 0.5)
             border.width: tile.isSelected ? 1 : 0
-            border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, Theme.accent.a * 0.3)
+            border.color: Theme.withAlpha(Theme.accent, 0.3)
             KitFocusRing {
                 targetRadius: parent.radius
                 visible: tile.visualFocus
@@ -351,7 +351,7 @@ ColumnLayout {
                 Layout.preferredWidth: 14
                 Layout.preferredHeight: 14
                 name: tile.isSelected ? "checkmark.circle.fill" : "circle"
-                color: tile.isSelected ? Theme.accent : Qt.rgba(Theme.textTertiary.r, Theme.textTertiary.g, Theme.textTertiary.b, Theme.textTertiary.a * 0.6)
+                color: tile.isSelected ? Theme.accent : Theme.withAlpha(Theme.textTertiary, 0.6)
                 knockoutColor: Theme.surface
             }
         }

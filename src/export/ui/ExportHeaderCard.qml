@@ -92,9 +92,9 @@ ExportCard {
             // label stays legible where a full accent fill would hide it.
             background: Rectangle {
                 radius: 6
-                color: rangeButton.custom ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, Theme.accent.a * 0.12) : Theme.surface
+                color: rangeButton.custom ? Theme.withAlpha(Theme.accent, 0.12) : Theme.surface
                 border.width: 1
-                border.color: rangeButton.custom ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, Theme.accent.a * 0.5) : Theme.border
+                border.color: rangeButton.custom ? Theme.withAlpha(Theme.accent, 0.5) : Theme.border
                 KitFocusRing {
                     targetRadius: parent.radius
                     visible: rangeButton.visualFocus

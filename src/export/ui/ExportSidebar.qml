@@ -12,7 +12,7 @@ Rectangle {
     required property ExportsViewModel viewModel
     readonly property ExportRunController run: viewModel.run
 
-    color: Qt.rgba(Theme.surfaceAlt.r, Theme.surfaceAlt.g, Theme.surfaceAlt.b, Theme.surfaceAlt.a * 0.42)
+    color: Theme.withAlpha(Theme.surfaceAlt, 0.42)
 
     ColumnLayout {
         anchors.fill: parent
@@ -109,7 +109,7 @@ Rectangle {
                                 background: Rectangle {
                                     radius: 6
                                     color: row.selected ? Theme.neutralSurface
-                                                    : (parent.hovered ? Qt.rgba(Theme.neutralSurface.r, Theme.neutralSurface.g, Theme.neutralSurface.b, Theme.neutralSurface.a * 0.5) : "transparent")
+                                                    : (parent.hovered ? Theme.withAlpha(Theme.neutralSurface, 0.5) : "transparent")
                                 }
                                 contentItem: RowLayout {
                                     spacing: 10

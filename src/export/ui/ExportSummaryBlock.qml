@@ -24,7 +24,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: rows.implicitHeight + 20
         radius: 6
-        color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, Theme.surface.a * 0.82)
+        color: Theme.withAlpha(Theme.surface, 0.82)
         border.width: 1
         border.color: Theme.border
 
@@ -68,7 +68,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.leftMargin: 22
         implicitHeight: 1
-        color: Qt.rgba(Theme.border.r, Theme.border.g, Theme.border.b, Theme.border.a * 0.75)
+        color: Theme.withAlpha(Theme.border, 0.75)
     }
 
     component SummaryRow: RowLayout {

@@ -13,10 +13,10 @@ Item {
 
     required property ScreenContext context
 
-    readonly property ExportsViewModel viewModel: model
+    readonly property ExportsViewModel viewModel: workspace
 
     ExportsViewModel {
-        id: model
+        id: workspace
         context: root.context
     }
 
@@ -32,7 +32,7 @@ Item {
         ExportSidebar {
             Layout.fillHeight: true
             Layout.preferredWidth: 252
-            viewModel: model
+            viewModel: workspace
         }
 
         Rectangle {
@@ -61,32 +61,71 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    text: model.noticeText
-                    visible: model.noticeText !== ""
-                    onDismissed: model.dismissNotice()
+                    text: workspace.noticeText
+                    visible: workspace.noticeText !== ""
+                    onDismissed: workspace.dismissNotice()
                 }
 
                 ExportHeaderCard {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    viewModel: model
+                    viewModel: workspace
                 }
 
                 ConfigurePane {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    visible: model.selectedExportPane === "configure"
-                    viewModel: model
+                    visible: workspace.selectedExportPane === "configure"
+                    viewModel: workspace
                 }
 
                 FiltersPane {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    visible: model.selectedExportPane === "filters"
-                    viewModel: model
+                    visible: workspace.selectedExportPane === "filters"
+                    viewModel: workspace
+                }
+
+                // The folder chooser lives in this pane: it exists only while
+                // the pane is shown.
+                Loader {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    active: workspace.selectedExportPane === "destination"
+                    visible: active
+                    sourceComponent: DestinationPane {
+                        viewModel: workspace
+                        context: root.context
+                    }
+                }
+
+                AutomationPane {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    visible: workspace.selectedExportPane === "automation"
+                    viewModel: workspace
+                }
+
+                RunPane {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    visible: workspace.selectedExportPane === "run"
+                    viewModel: workspace
+                }
+
+                ResultsCard {
+                    objectName: "resultsCard"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    visible: workspace.showResultsCard
+                    viewModel: workspace
                 }
 
                 Item {
@@ -101,15 +140,15 @@ Item {
         title: qsTr("Select Apps")
         sheetHeight: 500
         showsIcons: true
-        rows: model.appSelectionRows
-        countText: model.appSelectionCountText
+        rows: workspace.appSelectionRows
+        countText: workspace.appSelectionCountText
         provider: root.context.iconProvider
-        shown: model.showAppPicker
-        onDone: model.showAppPicker = false
-        onToggled: function(key) { model.toggleApp(key) }
-        onSelectAll: model.selectAllApps()
-        onClearAll: model.clearAllApps()
-        onRowShown: function(key) { model.prefetchAppIcon(key) }
+        shown: workspace.showAppPicker
+        onDone: workspace.showAppPicker = false
+        onToggled: function(key) { workspace.toggleApp(key) }
+        onSelectAll: workspace.selectAllApps()
+        onClearAll: workspace.clearAllApps()
+        onRowShown: function(key) { workspace.prefetchAppIcon(key) }
     }
 
     SelectionSheet {
@@ -117,17 +156,22 @@ Item {
         title: qsTr("Select Categories")
         sheetHeight: 400
         showsIcons: false
-        rows: model.categorySelectionRows
-        countText: model.categorySelectionCountText
-        shown: model.showCategoryPicker
-        onDone: model.showCategoryPicker = false
-        onToggled: function(key) { model.toggleCategory(key) }
-        onSelectAll: model.selectAllCategories()
-        onClearAll: model.clearAllCategories()
+        rows: workspace.categorySelectionRows
+        countText: workspace.categorySelectionCountText
+        shown: workspace.showCategoryPicker
+        onDone: workspace.showCategoryPicker = false
+        onToggled: function(key) { workspace.toggleCategory(key) }
+        onSelectAll: workspace.selectAllCategories()
+        onClearAll: workspace.clearAllCategories()
     }
 
     PreviewSheet {
-        viewModel: model
+        viewModel: workspace
         copier: root.context
+    }
+
+    PresetEditorSheet {
+        editor: workspace.presetEditor
+        provider: root.context.iconProvider
     }
 }

@@ -180,7 +180,7 @@ ExportCard {
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: 1
-        color: Qt.rgba(Theme.border.r, Theme.border.g, Theme.border.b, Theme.border.a * 0.3)
+        color: Theme.withAlpha(Theme.border, 0.3)
     }
 
     SelectionFilterRow {
@@ -211,7 +211,7 @@ ExportCard {
         visible: pane.viewModel.selectedAppCount > 0 || pane.viewModel.selectedCategoryCount > 0
         implicitHeight: strip.implicitHeight + 16
         radius: 6
-        color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, Theme.accent.a * 0.05)
+        color: Theme.withAlpha(Theme.accent, 0.05)
 
         RowLayout {
             id: strip
@@ -308,7 +308,7 @@ ExportCard {
             Accessible.name: text
             background: Rectangle {
                 radius: 6
-                color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, Theme.accent.a * 0.1)
+                color: Theme.withAlpha(Theme.accent, 0.1)
             }
             contentItem: Text {
                 text: parent.text

@@ -13,9 +13,9 @@ Rectangle {
 
     implicitHeight: row.implicitHeight + 20
     radius: 8
-    color: Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, Theme.danger.a * 0.08)
+    color: Theme.withAlpha(Theme.danger, 0.08)
     border.width: 1
-    border.color: Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, Theme.danger.a * 0.3)
+    border.color: Theme.withAlpha(Theme.danger, 0.3)
     Accessible.role: Accessible.AlertMessage
     Accessible.name: text
 

@@ -124,9 +124,9 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.max(260, Math.min(420, content.contentHeight + 24))
             radius: 6
-            color: Qt.rgba(Theme.surfaceAlt.r, Theme.surfaceAlt.g, Theme.surfaceAlt.b, Theme.surfaceAlt.a * 0.7)
+            color: Theme.withAlpha(Theme.surfaceAlt, 0.7)
             border.width: 1
-            border.color: Qt.rgba(Theme.border.r, Theme.border.g, Theme.border.b, Theme.border.a * 0.8)
+            border.color: Theme.withAlpha(Theme.border, 0.8)
 
             Flickable {
                 id: scroller

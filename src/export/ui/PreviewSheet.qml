@@ -218,7 +218,7 @@ ExportSheet {
                         visible: sheet.viewModel.previewWarnings.length > 0
                         implicitHeight: warnings.implicitHeight + 24
                         radius: 6
-                        color: Qt.rgba(Theme.warningMuted.r, Theme.warningMuted.g, Theme.warningMuted.b, Theme.warningMuted.a * 0.72)
+                        color: Theme.withAlpha(Theme.warningMuted, 0.72)
                         ColumnLayout {
                             id: warnings
                             anchors.fill: parent

@@ -110,7 +110,7 @@ ExportSheet {
                 Accessible.name: title
 
                 background: Rectangle {
-                    color: entry.hovered ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, Theme.accent.a * 0.05) : "transparent"
+                    color: entry.hovered ? Theme.withAlpha(Theme.accent, 0.05) : "transparent"
                 }
                 contentItem: RowLayout {
                     spacing: 10

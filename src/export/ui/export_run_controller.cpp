@@ -114,6 +114,13 @@ void ExportRunController::cancel() {
   Q_EMIT stateChanged();
 }
 
+void ExportRunController::reportFailure(const std::string& message) {
+  if (m_isExporting) return;
+  m_errorMessage = QString::fromStdString(message);
+  m_showError = true;
+  Q_EMIT stateChanged();
+}
+
 void ExportRunController::dismissError() {
   if (!m_showError) return;
   m_showError = false;

@@ -72,6 +72,9 @@ class ExportRunController : public QObject {
   // failure and the progress stays reset. False while a run goes.
   bool startFailed(const std::string& message);
   Q_INVOKABLE void cancel();
+  // A failure of something other than a run (a schedule whose destination
+  // does not save) shown in the same banner; a success row stays.
+  void reportFailure(const std::string& message);
   // Hides the failure banner.
   Q_INVOKABLE void dismissError();
 

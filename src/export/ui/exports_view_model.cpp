@@ -1,6 +1,8 @@
 #include "export/ui/exports_view_model.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <QTimer>
 #include <algorithm>
 #include <future>
@@ -8,12 +10,15 @@
 
 #include "base/data_access.h"
 #include "base/log.h"
+#include "base/paths.h"
 #include "base/qt/executors.h"
 #include "export/formatted_auto_exporter.h"
 #include "export/settings/export_schedule.h"
 #include "export/settings/scheduled_export_runner.h"
+#include "export/settings/scheduled_export_runner_service.h"
 #include "export/ui/app_display_order.h"
 #include "export/ui/export_date_range.h"
+#include "export/ui/export_delivery.h"
 #include "export/ui/export_filter_choice.h"
 
 namespace kelvra {
@@ -43,6 +48,10 @@ ExportsViewModel::ExportsViewModel(QObject* parent) : QObject(parent) {}
 
 ExportsViewModel::~ExportsViewModel() {
   if (m_previewCancel) m_previewCancel->store(true);
+  // A pasted secret leaves with the screen.
+  m_apiSecretInput.fill(QLatin1Char(' '));
+  m_apiSecretInput.clear();
+  if (m_services.scheduleStore) m_services.scheduleStore->setObserver({});
 }
 
 const Clock& ExportsViewModel::clock() const {
@@ -74,6 +83,16 @@ void ExportsViewModel::setContext(ScreenContext* context) {
   m_run = m_services.run.get();
   if (m_run) {
     connect(m_run, &ExportRunController::stateChanged, this, &ExportsViewModel::actionsChanged);
+    connect(m_run, &ExportRunController::stateChanged, this, &ExportsViewModel::runChanged);
+    connect(m_run, &ExportRunController::progressChanged, this, &ExportsViewModel::runChanged);
+    connect(m_run, &ExportRunController::secretStored, this, [this](const QString& credentialID) {
+      if (credentialID.toStdString() == m_apiDestination.credentialID) secretStored();
+    });
+  }
+  if (m_services.scheduleStore) m_services.scheduleStore->setObserver([this] { Q_EMIT automationChanged(); });
+  if (auto* runner = m_services.scheduleRunner.get()) {
+    connect(runner, &ScheduledExportRunnerService::runStarted, this, &ExportsViewModel::automationChanged);
+    connect(runner, &ScheduledExportRunnerService::runFinished, this, &ExportsViewModel::automationChanged);
   }
   m_filterPresetStore =
       std::make_unique<ExportFilterPresetStore>(m_services.presetsFolder, clock());
@@ -97,6 +116,7 @@ void ExportsViewModel::setContext(ScreenContext* context) {
   updateFormCards();
   updatePresetCards();
   updateSelectionRows();
+  updateCustomHeaders();
   Q_EMIT contextChanged();
   Q_EMIT paneChanged();
   Q_EMIT rangeChanged();
@@ -109,6 +129,9 @@ void ExportsViewModel::setContext(ScreenContext* context) {
     setSelectedExportPane(page);
   } else if (page == QLatin1String("preview")) {
     startPreview();
+  } else if (page == QLatin1String("preset-editor")) {
+    setSelectedExportPane(QStringLiteral("filters"));
+    createNewPreset();
   }
 }
 
@@ -228,7 +251,9 @@ void ExportsViewModel::hydrateDeliveryDestination() {
   } else if (settings.externalAPIDestination) {
     m_apiDestination = *settings.externalAPIDestination;
   }
+  updateCustomHeaders();
   Q_EMIT deliveryChanged();
+  Q_EMIT apiChanged();
 
   // Only whether a secret is stored: the value is dropped on the worker. The
   // keyring may wait on an unlock prompt, so never on the main thread.
@@ -368,9 +393,14 @@ void ExportsViewModel::startPreview() {
 void ExportsViewModel::startExport() {
   if (!canExport() || !m_run || !m_context) return;
   setSelectedExportPane(QStringLiteral("run"));
-  ExportDeliveryDestination destination = ExportDeliveryDestination::localFolder(std::nullopt);
-  if (const auto error = saveLocalDeliveryDestination(destination)) {
-    m_run->startFailed(*error);
+  DestinationSave saved = saveDeliveryDestination();
+  if (!saved.destination) {
+    m_run->startFailed(saved.error);
+    return;
+  }
+  // No secret goes to the keyring for a destination the settings do not hold.
+  if (saved.secret && !saved.settingsError.empty()) {
+    m_run->startFailed(saved.settingsError);
     return;
   }
   const AppEnvironment environment = m_context->environment();
@@ -386,7 +416,8 @@ void ExportsViewModel::startExport() {
   job.snapshot = exportSnapshotBase();
   job.filters = filterChoice();
   job.settings = loadSettings();
-  job.destination = std::move(destination);
+  job.destination = std::move(*saved.destination);
+  job.secret = std::move(saved.secret);
   m_run->start(std::move(job));
 }
 
@@ -394,15 +425,33 @@ void ExportsViewModel::cancelExport() {
   if (m_run) m_run->cancel();
 }
 
-std::optional<std::string> ExportsViewModel::saveLocalDeliveryDestination(
-    ExportDeliveryDestination& saved) {
-  saved = ExportDeliveryDestination::localFolder(m_exportDirectory);
+ExportsViewModel::DestinationSave ExportsViewModel::saveDeliveryDestination() {
+  DestinationSave result;
   ExportSettings settings = loadSettings();
-  settings.deliveryDestination = saved;
-  settings.defaultExportDirectoryPath = m_exportDirectory;
-  // A failed write is in the notice row; the run goes on with the destination it was given.
-  saveSettings(settings);
-  return std::nullopt;
+  if (m_selectedDeliveryKind == ExportDeliveryKind::localFolder) {
+    result.destination = ExportDeliveryDestination::localFolder(m_exportDirectory);
+    settings.defaultExportDirectoryPath = m_exportDirectory;
+  } else {
+    ExternalAPIExportDestination cleaned;
+    try {
+      cleaned = m_apiDestination.validate();
+    } catch (const ExternalAPIExportError& error) {
+      result.error = error.description();
+      return result;
+    }
+    result.destination = ExportDeliveryDestination::externalAPI(cleaned);
+    settings.externalAPIDestination = cleaned;
+    const std::string secret = trimmedWhitespace(m_apiSecretInput.toStdString());
+    if (!secret.empty() && m_services.credentialStore)
+      result.secret = ExportRunController::PendingSecret{m_services.credentialStore, secret, cleaned.credentialID};
+  }
+  settings.deliveryDestination = result.destination;
+  std::string error;
+  if (!settings.save(*m_services.preferences, &error)) {
+    result.settingsError = tr("Export settings could not be saved: %1").arg(q(error)).toStdString();
+    showNotice(q(result.settingsError));
+  }
+  return result;
 }
 
 // MARK: - Date range
@@ -504,6 +553,9 @@ void ExportsViewModel::formDidChange() {
   updateFormCards();
   Q_EMIT formChanged();
   Q_EMIT actionsChanged();
+  Q_EMIT deliveryChanged();
+  Q_EMIT automationChanged();
+  Q_EMIT runChanged();
 }
 
 void ExportsViewModel::selectExportMode(const QString& raw) {
@@ -583,13 +635,14 @@ void ExportsViewModel::setScheduleRange(RelativeDateRange range) {
   persistAutomationSettings(false, false, std::nullopt);
 }
 
-void ExportsViewModel::persistAutomationSettings(bool force, bool enableLiveAutoExport,
+bool ExportsViewModel::persistAutomationSettings(bool force, bool enableLiveAutoExport,
                                                  std::optional<bool> liveAutoExportEnabled) {
   const ExportAutomationFormState current = automationFormState();
   const ExportSettings stored = loadSettings();
-  const AutomationSaveDecision decision = decideAutomationSave(
-      force, enableLiveAutoExport, liveAutoExportEnabled, m_isFormattedAutoExportEnabled,
-      m_hydratedAutomationState, current, stored.autoSaveFormattedExportEnabled);
+  const AutomationSaveDecision decision =
+      decideAutomationSave(force, enableLiveAutoExport, liveAutoExportEnabled, m_isFormattedAutoExportEnabled,
+                           m_hydratedAutomationState, current, stored.autoSaveFormattedExportEnabled);
+  bool written = true;
   if (decision.save) {
     ExportSettings settings = stored;
     settings.autoSaveExportFormat = current.selectedFormat;
@@ -597,13 +650,14 @@ void ExportsViewModel::persistAutomationSettings(bool force, bool enableLiveAuto
     settings.autoSaveRelativeDateRange = current.scheduleRange;
     if (!settings.autoSaveFilenameTemplate) settings.autoSaveFilenameTemplate = kAutoFallback;
     settings.autoSaveFormattedExportEnabled = decision.enabled;
-    saveSettings(settings);
+    written = saveSettings(settings);
   }
   // The screen keeps what the user set even when the write failed.
   m_isFormattedAutoExportEnabled = decision.enabled;
   m_hydratedAutomationState = current;
   Q_EMIT automationChanged();
-  if (decision.enabled) requestSnapshotWrite(1.0);
+  if (decision.enabled && written) requestSnapshotWrite(1.0);
+  return written;
 }
 
 // MARK: - File names
@@ -675,6 +729,7 @@ QString ExportsViewModel::presetDescription() const {
 void ExportsViewModel::filtersDidChange() {
   Q_EMIT filtersChanged();
   Q_EMIT actionsChanged();
+  Q_EMIT runChanged();
 }
 
 void ExportsViewModel::updatePresetCards() {
@@ -717,18 +772,33 @@ void ExportsViewModel::selectPreset(const QString& id) {
   filtersDidChange();
 }
 
-void ExportsViewModel::createNewPreset() {
-  m_editingPreset = blankPreset(now());
-  Q_EMIT presetEditingChanged();
-}
+void ExportsViewModel::createNewPreset() { openPresetEditor(blankPreset(now())); }
 
 void ExportsViewModel::editPreset(const QString& id) {
   for (const auto& preset : savedPresets()) {
     if (preset.id != id.toStdString()) continue;
-    m_editingPreset = preset;
-    Q_EMIT presetEditingChanged();
+    openPresetEditor(preset);
     return;
   }
+}
+
+void ExportsViewModel::openPresetEditor(ExportFilterPreset preset) {
+  m_editingPreset = preset;
+  if (m_presetEditor) m_presetEditor.release()->deleteLater();
+  m_presetEditor = std::make_unique<PresetEditorModel>(std::move(preset), m_availableApps,
+                                                       [this](const QString& app) { return shortAppName(app); });
+  if (auto* provider = m_context ? m_context->iconProvider() : nullptr) provider->prefetchNames(m_availableApps);
+  connect(m_presetEditor.get(), &PresetEditorModel::saveRequested, this,
+          [this] { savePreset(m_presetEditor->preset()); });
+  connect(m_presetEditor.get(), &PresetEditorModel::cancelRequested, this, [this] { cancelPresetEditing(); });
+  Q_EMIT presetEditingChanged();
+}
+
+void ExportsViewModel::closePresetEditor() {
+  m_editingPreset.reset();
+  // The sheet may still be drawing from it: let the event loop end first.
+  if (m_presetEditor) m_presetEditor.release()->deleteLater();
+  Q_EMIT presetEditingChanged();
 }
 
 void ExportsViewModel::savePresetStoreResult(bool written) {
@@ -763,16 +833,14 @@ void ExportsViewModel::savePreset(ExportFilterPreset preset) {
   savePresetStoreResult(exists ? m_filterPresetStore->update(std::move(preset))
                                : m_filterPresetStore->add(std::move(preset)));
   m_selectedPresetId = id;
-  m_editingPreset.reset();
   updatePresetCards();
   filtersDidChange();
-  Q_EMIT presetEditingChanged();
+  closePresetEditor();
 }
 
 void ExportsViewModel::cancelPresetEditing() {
   if (!m_editingPreset) return;
-  m_editingPreset.reset();
-  Q_EMIT presetEditingChanged();
+  closePresetEditor();
 }
 
 QString ExportsViewModel::shortAppName(const QString& app) const {
@@ -1049,6 +1117,595 @@ void ExportsViewModel::copyPreviewFile(const QString& id) {
     });
     return;
   }
+}
+
+// MARK: - Destination
+
+void ExportsViewModel::setDeliveryKind(const QString& raw) {
+  const auto kind = raw == QLatin1String("externalAPI") ? ExportDeliveryKind::externalAPI : ExportDeliveryKind::localFolder;
+  if (kind == m_selectedDeliveryKind) return;
+  m_selectedDeliveryKind = kind;
+  Q_EMIT deliveryChanged();
+  Q_EMIT automationChanged();
+  Q_EMIT runChanged();
+}
+
+QString ExportsViewModel::shownFolder(const std::optional<std::string>& path) const {
+  const std::string folder = path ? *path : defaultExportFolder().string();
+  return q(shortenedHomePath(folder, homeDirectory().string()));
+}
+
+QString ExportsViewModel::folderName() const {
+  if (!m_exportDirectory) return q(defaultExportFolder().filename().string());
+  const std::filesystem::path path(*m_exportDirectory);
+  const auto name = path.has_filename() ? path.filename() : path.parent_path().filename();
+  return q(name.empty() ? *m_exportDirectory : name.string());
+}
+
+QString ExportsViewModel::folderPath() const { return shownFolder(m_exportDirectory); }
+QString ExportsViewModel::resetFolderTooltip() const {
+  return tr("Reset to default (%1)").arg(shownFolder(std::nullopt));
+}
+QString ExportsViewModel::chooserStartFolder() const {
+  return q(m_exportDirectory ? *m_exportDirectory : defaultExportFolder().parent_path().string());
+}
+
+bool ExportsViewModel::showSensitiveWarning() const {
+  return m_selectedDeliveryKind == ExportDeliveryKind::externalAPI &&
+         includesSensitiveSections(m_sectionSelection.sections);
+}
+
+QString ExportsViewModel::manualFilenameSuffix() const {
+  return q(manualExportFilenameSuffix(selectedFormats(m_formats)));
+}
+QString ExportsViewModel::autoFilenameSuffix() const { return q("." + fileExtension(m_formats.primary)); }
+QString ExportsViewModel::autoExportFileName() const {
+  return q(kelvra::autoExportFileName(m_autoExportFilenameTemplate.toStdString(), m_formats.primary));
+}
+
+QString ExportsViewModel::sanitizedFilename(const QString& text, const QString& fallback) const {
+  return q(ExportSettings::sanitizedFilename(text.toStdString(), fallback.toStdString()));
+}
+
+void ExportsViewModel::setExportDirectory(const QString& path) {
+  if (path.isEmpty()) return;
+  ExportSettings settings = loadSettings();
+  settings.defaultExportDirectoryPath = path.toStdString();
+  settings.deliveryDestination = ExportDeliveryDestination::localFolder(path.toStdString());
+  const bool written = saveSettings(settings);
+  m_exportDirectory = path.toStdString();
+  m_selectedDeliveryKind = ExportDeliveryKind::localFolder;
+  Q_EMIT deliveryChanged();
+  Q_EMIT automationChanged();
+  Q_EMIT runChanged();
+  if (written) requestSnapshotWrite(1.0);
+}
+
+void ExportsViewModel::resetExportDirectory() {
+  ExportSettings settings = loadSettings();
+  settings.defaultExportDirectoryPath.reset();
+  settings.deliveryDestination = ExportDeliveryDestination::localFolder(std::nullopt);
+  const bool written = saveSettings(settings);
+  m_exportDirectory.reset();
+  m_selectedDeliveryKind = ExportDeliveryKind::localFolder;
+  Q_EMIT deliveryChanged();
+  Q_EMIT automationChanged();
+  Q_EMIT runChanged();
+  if (written) requestSnapshotWrite(1.0);
+}
+
+// MARK: - External API form
+
+void ExportsViewModel::apiDidChange() { Q_EMIT apiChanged(); }
+
+void ExportsViewModel::setApiEndpoint(const QString& text) {
+  if (text == apiEndpoint()) return;
+  m_apiDestination.endpointURLString = text.toStdString();
+  apiDidChange();
+}
+
+void ExportsViewModel::setApiMethod(const QString& raw) {
+  for (const auto method : {ExternalAPIHTTPMethod::post, ExternalAPIHTTPMethod::put, ExternalAPIHTTPMethod::patch}) {
+    if (raw.toStdString() != rawValue(method) || method == m_apiDestination.method) continue;
+    m_apiDestination.method = method;
+    apiDidChange();
+  }
+}
+
+void ExportsViewModel::setApiBodyMode(const QString& raw) {
+  for (const auto mode : {ExternalAPIBodyMode::jsonEnvelope, ExternalAPIBodyMode::rawContent}) {
+    if (raw.toStdString() != rawValue(mode) || mode == m_apiDestination.bodyMode) continue;
+    m_apiDestination.bodyMode = mode;
+    apiDidChange();
+  }
+}
+
+void ExportsViewModel::setApiAuthMode(const QString& raw) {
+  for (const auto mode : {ExternalAPIAuthMode::none, ExternalAPIAuthMode::bearerToken, ExternalAPIAuthMode::apiKeyHeader}) {
+    if (raw.toStdString() != rawValue(mode) || mode == m_apiDestination.authMode) continue;
+    m_apiDestination.authMode = mode;
+    apiDidChange();
+  }
+}
+
+void ExportsViewModel::setApiKeyHeaderName(const QString& text) {
+  if (text == apiKeyHeaderName()) return;
+  m_apiDestination.apiKeyHeaderName = text.toStdString();
+  apiDidChange();
+}
+
+void ExportsViewModel::setApiRetryCount(int count) {
+  count = std::clamp(count, 0, 5);
+  if (count == apiRetryCount()) return;
+  m_apiDestination.retryCount = count;
+  apiDidChange();
+}
+
+void ExportsViewModel::setApiTimeoutSeconds(int seconds) {
+  seconds = std::clamp(seconds, 5, 120);
+  if (seconds == apiTimeoutSeconds()) return;
+  m_apiDestination.timeoutSeconds = seconds;
+  apiDidChange();
+}
+
+void ExportsViewModel::setApiSecretInput(const QString& text) {
+  if (text == m_apiSecretInput) return;
+  m_apiSecretInput = text;
+  apiDidChange();
+}
+
+QString ExportsViewModel::secretPlaceholder() const {
+  return m_apiHasSavedSecret ? tr("Paste a new secret to replace the saved one") : tr("Paste secret");
+}
+
+QVariantList ExportsViewModel::methodOptions() {
+  QVariantList options;
+  for (const char* method : {"POST", "PUT", "PATCH"})
+    options.append(QVariantMap{{QStringLiteral("value"), QString::fromLatin1(method)},
+                               {QStringLiteral("title"), QString::fromLatin1(method)}});
+  return options;
+}
+
+QVariantList ExportsViewModel::bodyModeOptions() {
+  QVariantList options;
+  for (const auto mode : {ExternalAPIBodyMode::jsonEnvelope, ExternalAPIBodyMode::rawContent})
+    options.append(QVariantMap{{QStringLiteral("value"), q(rawValue(mode))}, {QStringLiteral("title"), q(displayName(mode))}});
+  return options;
+}
+
+QVariantList ExportsViewModel::authModeOptions() {
+  QVariantList options;
+  for (const auto mode : {ExternalAPIAuthMode::none, ExternalAPIAuthMode::bearerToken, ExternalAPIAuthMode::apiKeyHeader})
+    options.append(QVariantMap{{QStringLiteral("value"), q(rawValue(mode))}, {QStringLiteral("title"), q(displayName(mode))}});
+  return options;
+}
+
+void ExportsViewModel::updateCustomHeaders() {
+  std::vector<ExportOptionListModel::Row> rows;
+  for (const auto& header : m_apiDestination.customHeaders) {
+    ExportOptionListModel::Row row;
+    row.key = q(header.id);
+    row.title = q(header.name);
+    row.subtitle = q(header.value);
+    row.selected = header.isEnabled;
+    rows.push_back(std::move(row));
+  }
+  m_customHeaders.setRows(std::move(rows));
+}
+
+void ExportsViewModel::addCustomHeader() {
+  m_apiDestination.customHeaders.push_back({makeUuid(), "", "", true});
+  updateCustomHeaders();
+  apiDidChange();
+}
+
+void ExportsViewModel::removeCustomHeader(const QString& id) {
+  std::erase_if(m_apiDestination.customHeaders, [&](const auto& header) { return header.id == id.toStdString(); });
+  updateCustomHeaders();
+  apiDidChange();
+}
+
+void ExportsViewModel::setCustomHeaderName(const QString& id, const QString& name) {
+  for (auto& header : m_apiDestination.customHeaders)
+    if (header.id == id.toStdString()) header.name = name.toStdString();
+  updateCustomHeaders();
+}
+
+void ExportsViewModel::setCustomHeaderValue(const QString& id, const QString& value) {
+  for (auto& header : m_apiDestination.customHeaders)
+    if (header.id == id.toStdString()) header.value = value.toStdString();
+  updateCustomHeaders();
+}
+
+void ExportsViewModel::setCustomHeaderEnabled(const QString& id, bool enabled) {
+  for (auto& header : m_apiDestination.customHeaders)
+    if (header.id == id.toStdString()) header.isEnabled = enabled;
+  updateCustomHeaders();
+}
+
+void ExportsViewModel::setApiStatus(const QString& message, bool isError) {
+  m_apiStatusMessage = message;
+  m_apiStatusIsError = isError;
+  apiDidChange();
+}
+
+void ExportsViewModel::setSecretBusy(bool busy) {
+  m_isSecretBusy = busy;
+  apiDidChange();
+}
+
+void ExportsViewModel::secretStored() {
+  m_apiSecretInput.clear();
+  m_apiHasSavedSecret = true;
+  apiDidChange();
+}
+
+namespace {
+
+// Runs `work` on a worker with the export screen's scope and hands its error
+// text (empty when it succeeded) back to `done` on the main thread while
+// `owner` lives.
+void onWorker(QObject* owner, std::function<void()> work, std::function<void(const std::string& error)> done) {
+  QPointer<QObject> self(owner);
+  DataAccessContext::withScope(DataAccessScope::screen(NavigationDestination::exportData), [&] {
+    BackgroundExecutor().submit([self, work = std::move(work), done = std::move(done)] {
+      std::string error;
+      try {
+        work();
+      } catch (const std::exception& failure) {
+        error = userFacingDescription(failure);
+      }
+      postToMainThread([self, error, done] {
+        if (self) done(error);
+      });
+    });
+  });
+}
+
+}  // namespace
+
+void ExportsViewModel::saveAPISecret() {
+  const std::string secret = trimmedWhitespace(m_apiSecretInput.toStdString());
+  if (secret.empty() || m_isSecretBusy || !m_services.credentialStore) return;
+  // A secret whose destination the settings do not hold would be orphaned:
+  // the form goes in first (not validated, not made active).
+  ExportSettings settings = loadSettings();
+  const std::string credentialID = m_apiDestination.credentialID;
+  const auto* active = settings.deliveryDestination
+                           ? std::get_if<ExternalAPIExportDestination>(&settings.deliveryDestination->value)
+                           : nullptr;
+  const bool known = (active && active->credentialID == credentialID) ||
+                     (settings.externalAPIDestination && settings.externalAPIDestination->credentialID == credentialID);
+  if (!known) {
+    settings.externalAPIDestination = m_apiDestination;
+    std::string error;
+    if (!settings.save(*m_services.preferences, &error)) {
+      setApiStatus(tr("Export settings could not be saved: %1").arg(q(error)), true);
+      return;
+    }
+  }
+  setSecretBusy(true);
+  const auto store = m_services.credentialStore;
+  onWorker(
+      this,
+      [store, secret, credentialID] {
+        checkSecretIsStorable(secret);
+        store->saveSecret(secret, credentialID);
+      },
+      [this](const std::string& error) {
+        setSecretBusy(false);
+        if (!error.empty()) {
+          setApiStatus(q(error), true);
+          return;
+        }
+        secretStored();
+        setApiStatus(tr("Secret saved"), false);
+      });
+}
+
+void ExportsViewModel::clearAPISecret() {
+  if (m_isSecretBusy || !m_services.credentialStore) return;
+  setSecretBusy(true);
+  const auto store = m_services.credentialStore;
+  const std::string credentialID = m_apiDestination.credentialID;
+  onWorker(
+      this, [store, credentialID] { store->deleteSecret(credentialID); },
+      [this](const std::string& error) {
+        setSecretBusy(false);
+        if (!error.empty()) {
+          setApiStatus(q(error), true);
+          return;
+        }
+        m_apiHasSavedSecret = false;
+        m_apiSecretInput.clear();
+        setApiStatus(tr("Secret cleared"), false);
+      });
+}
+
+void ExportsViewModel::saveAPIDestination() {
+  DestinationSave saved = saveDeliveryDestination();
+  if (!saved.destination) {
+    setApiStatus(q(saved.error), true);
+    return;
+  }
+  if (!saved.settingsError.empty()) {
+    setApiStatus(q(saved.settingsError), true);
+    return;
+  }
+  if (!saved.secret) {
+    setApiStatus(tr("Saved"), false);
+    return;
+  }
+  setSecretBusy(true);
+  auto secret = *saved.secret;
+  onWorker(
+      this,
+      [secret] {
+        checkSecretIsStorable(secret.secret);
+        secret.store->saveSecret(secret.secret, secret.credentialID);
+      },
+      [this](const std::string& error) {
+        setSecretBusy(false);
+        if (!error.empty()) {
+          setApiStatus(q(error), true);  // the input keeps the secret
+          return;
+        }
+        secretStored();
+        setApiStatus(tr("Saved"), false);
+      });
+}
+
+void ExportsViewModel::testConnection() {
+  if (m_isTestingAPI || !m_context) return;
+  m_isTestingAPI = true;
+  apiDidChange();
+  DestinationSave saved = saveDeliveryDestination();
+  const auto fail = [this](const std::string& message) {
+    m_isTestingAPI = false;
+    setApiStatus(q(message), true);
+  };
+  if (!saved.destination) return fail(saved.error);
+  if (!saved.settingsError.empty()) return fail(saved.settingsError);
+  const auto* api = std::get_if<ExternalAPIExportDestination>(&saved.destination->value);
+  const auto coordinator = m_context->environment().exportCoordinator;
+  if (!api || !coordinator) {
+    m_isTestingAPI = false;
+    apiDidChange();
+    return;
+  }
+  if (saved.secret) setSecretBusy(true);
+  auto response = std::make_shared<ExternalAPIExportResponse>();
+  auto stored = std::make_shared<std::atomic<bool>>(false);
+  onWorker(
+      this,
+      [secret = saved.secret, destination = *api, coordinator, response, stored] {
+        if (secret) {
+          checkSecretIsStorable(secret->secret);
+          secret->store->saveSecret(secret->secret, secret->credentialID);
+          stored->store(true);
+        }
+        *response = coordinator->testAPIConnection(destination);
+      },
+      [this, response, stored](const std::string& error) {
+        if (m_isSecretBusy) setSecretBusy(false);
+        if (stored->load()) secretStored();
+        m_isTestingAPI = false;
+        if (!error.empty()) {
+          setApiStatus(q(error), true);
+          return;
+        }
+        setApiStatus(QStringLiteral("HTTP %1").arg(response->statusCode), false);
+      });
+}
+
+// MARK: - Automation
+
+bool ExportsViewModel::hasSchedule() const {
+  return m_services.scheduleStore && m_services.scheduleStore->schedule().has_value();
+}
+
+bool ExportsViewModel::scheduleEnabled() const { return hasSchedule() && m_services.scheduleStore->schedule()->isEnabled; }
+
+QString ExportsViewModel::scheduleButtonTitle() const {
+  return hasSchedule() ? tr("Update Schedule") : tr("Schedule This Export");
+}
+
+QString ExportsViewModel::automationNote() const {
+  return q(kelvra::automationNote(m_selectedDeliveryKind, hasSchedule(), autoExportFileName().toStdString()));
+}
+
+QString ExportsViewModel::liveAutoExportStateText() const {
+  if (!m_isFormattedAutoExportEnabled)
+    return tr("Off. Existing auto-export files are left in place but will not be refreshed.");
+  return tr("Maintains %1 locally with the selected format, sections, and date range.").arg(autoExportFileName());
+}
+
+QString ExportsViewModel::liveAutoExportStatusLine() const {
+  return q(kelvra::liveAutoExportStatusLine(m_sectionSelection.sections.size(), m_scheduleRange,
+                                            shownFolder(m_exportDirectory).toStdString(),
+                                            autoExportFileName().toStdString()));
+}
+
+bool ExportsViewModel::showRawInputWarning() const {
+  const auto& sections = m_sectionSelection.sections;
+  return m_isFormattedAutoExportEnabled &&
+         (std::find(sections.begin(), sections.end(), ExportSection::inputRawKeystrokes) != sections.end() ||
+          std::find(sections.begin(), sections.end(), ExportSection::inputRawMouseEvents) != sections.end());
+}
+
+QVariantList ExportsViewModel::scheduleRangeOptions() {
+  QVariantList options;
+  for (const auto range : kelvra::scheduleRangeOptions())
+    options.append(QVariantMap{{QStringLiteral("value"), q(rawValue(range))}, {QStringLiteral("title"), q(displayName(range))}});
+  return options;
+}
+
+QString ExportsViewModel::scheduleDescriptionLine() const {
+  if (!hasSchedule()) return {};
+  const auto& schedule = *m_services.scheduleStore->schedule();
+  return q(schedule.description() + " \u00b7 " + displayName(schedule.relativeDateRange));
+}
+
+bool ExportsViewModel::hasLastRun() const { return hasSchedule() && m_services.scheduleStore->schedule()->lastRunAt; }
+
+bool ExportsViewModel::lastRunSucceeded() const {
+  return hasSchedule() && m_services.scheduleStore->schedule()->lastRunSuccess == true;
+}
+
+QString ExportsViewModel::lastRunText() const {
+  if (!hasLastRun()) return tr("No runs yet");
+  const auto& schedule = *m_services.scheduleStore->schedule();
+  const QDateTime at = QDateTime::fromMSecsSinceEpoch(
+      std::chrono::duration_cast<std::chrono::milliseconds>(schedule.lastRunAt->time_since_epoch()).count());
+  QString text = tr("Last run %1").arg(m_locale.mediumDate(at.date()) + QStringLiteral(", ") +
+                                       QLocale().toString(at.time(), QLocale::ShortFormat));
+  if (schedule.lastRunError) text += QStringLiteral(" \u2014 ") + q(*schedule.lastRunError);
+  return text;
+}
+
+bool ExportsViewModel::isRunningScheduleNow() const {
+  return m_services.scheduleRunner && m_services.scheduleRunner->isRunning();
+}
+
+void ExportsViewModel::setLiveAutoExportEnabled(bool enabled) {
+  const bool previous = m_isFormattedAutoExportEnabled;
+  m_isFormattedAutoExportEnabled = enabled;
+  if (!persistAutomationSettings(true, false, enabled)) {
+    // Not stored: the switch shows what is in force.
+    m_isFormattedAutoExportEnabled = previous;
+    Q_EMIT automationChanged();
+  }
+}
+
+void ExportsViewModel::setScheduleEnabled(bool enabled) {
+  if (!hasSchedule()) return;
+  auto& store = *m_services.scheduleStore;
+  const auto previous = store.schedule();
+  if (!store.setEnabled(enabled)) {
+    store.setSchedule(previous);
+    showNotice(tr("The schedule could not be saved: %1").arg(q(store.lastSaveError())));
+  }
+  Q_EMIT automationChanged();
+}
+
+void ExportsViewModel::setScheduleTime(int hour, int minute) {
+  hour = std::clamp(hour, 0, 23);
+  minute = std::clamp(minute, 0, 59);
+  if (hour == m_scheduleHour && minute == m_scheduleMinute) return;
+  m_scheduleHour = hour;
+  m_scheduleMinute = minute;
+  Q_EMIT automationChanged();
+}
+
+void ExportsViewModel::setScheduleRangeRaw(const QString& raw) {
+  if (const auto range = relativeDateRangeFromRaw(raw.toStdString())) setScheduleRange(*range);
+}
+
+void ExportsViewModel::saveSchedule() {
+  if (!m_services.scheduleStore || m_isSecretBusy) return;
+  DestinationSave saved = saveDeliveryDestination();
+  const std::string error = !saved.destination ? saved.error : saved.settingsError;
+  if (!error.empty()) {
+    if (m_run) m_run->reportFailure(error);
+    return;
+  }
+  if (!saved.secret) return continueSchedule(*saved.destination);
+  setSecretBusy(true);
+  auto secret = *saved.secret;
+  const ExportDeliveryDestination destination = *saved.destination;
+  onWorker(
+      this,
+      [secret] {
+        checkSecretIsStorable(secret.secret);
+        secret.store->saveSecret(secret.secret, secret.credentialID);
+      },
+      [this, destination](const std::string& failure) {
+        setSecretBusy(false);
+        if (!failure.empty()) {
+          if (m_run) m_run->reportFailure(failure);
+          return;
+        }
+        secretStored();
+        continueSchedule(destination);
+      });
+}
+
+void ExportsViewModel::continueSchedule(const ExportDeliveryDestination& destination) {
+  auto& store = *m_services.scheduleStore;
+  const auto previous = store.schedule();
+  store.setSchedule(dailySchedule(m_scheduleHour, m_scheduleMinute, m_formats.primary, m_sectionSelection,
+                                  m_scheduleRange, destination));
+  if (!store.save()) {
+    const std::string reason = store.lastSaveError();
+    store.setSchedule(previous);
+    showNotice(tr("The schedule could not be saved: %1").arg(q(reason)));
+    return;
+  }
+  persistAutomationSettings(false, true, std::nullopt);
+}
+
+void ExportsViewModel::runScheduleNow() {
+  if (!m_services.scheduleRunner || isRunningScheduleNow()) return;
+  m_services.scheduleRunner->runNow();
+  Q_EMIT automationChanged();
+}
+
+void ExportsViewModel::removeSchedule() {
+  if (!hasSchedule()) return;
+  auto& store = *m_services.scheduleStore;
+  const auto previous = store.schedule();
+  if (!store.clear()) {
+    // Still on disk, it would come back and run after a restart: say so.
+    const std::string reason = store.lastSaveError();
+    store.setSchedule(previous);
+    showNotice(tr("The schedule could not be removed: %1").arg(q(reason)));
+  }
+  Q_EMIT automationChanged();
+}
+
+// MARK: - Run pane
+
+QString ExportsViewModel::runStatusTitle() const {
+  return m_run && m_run->isExporting() ? tr("Export in Progress") : tr("Ready to Export");
+}
+
+QString ExportsViewModel::runSummary() const {
+  return q(kelvra::runSummary(m_sectionSelection.sections.size(), selectedFormats(m_formats).size(), selectedPreset(),
+                              m_selectedApps.size(), m_selectedCategories.size(), m_selectedDeliveryKind));
+}
+
+QString ExportsViewModel::runHint() const {
+  return m_selectedDeliveryKind == ExportDeliveryKind::externalAPI
+             ? tr("Use the Export button in the sidebar to deliver this export to the configured API.")
+             : tr("Use the Export button in the sidebar to create the file.");
+}
+
+bool ExportsViewModel::showResultsCard() const {
+  return m_run && !m_run->isExporting() && (m_run->showSuccess() || m_run->showError() || m_run->wasCancelled());
+}
+
+bool ExportsViewModel::showSuccessRow() const {
+  return m_run && m_run->showSuccess() && !m_run->lastDeliveryResults().empty();
+}
+
+QString ExportsViewModel::resultsTitle() const {
+  return m_run ? q(deliverySummary(m_run->lastDeliveryResults()).title) : QString();
+}
+QString ExportsViewModel::resultsSubtitle() const {
+  return m_run ? q(deliverySummary(m_run->lastDeliveryResults()).subtitle) : QString();
+}
+QString ExportsViewModel::resultsEndpoint() const {
+  return m_run ? q(deliverySummary(m_run->lastDeliveryResults()).endpoint.value_or("")) : QString();
+}
+bool ExportsViewModel::canShowFiles() const {
+  return m_run && !deliverySummary(m_run->lastDeliveryResults()).localFiles.empty();
+}
+
+void ExportsViewModel::showExportedFiles() {
+  if (!m_run || !m_context || !m_context->fileRevealer()) return;
+  QStringList paths;
+  for (const auto& file : deliverySummary(m_run->lastDeliveryResults()).localFiles) paths.append(q(file));
+  if (!paths.isEmpty()) m_context->fileRevealer()->reveal(paths, {});
 }
 
 }  // namespace kelvra

@@ -20,6 +20,7 @@
 #include "export/ui/export_form.h"
 #include "export/ui/export_option_list_model.h"
 #include "export/ui/export_run_controller.h"
+#include "export/ui/preset_editor_model.h"
 #include "store/local_calendar.h"
 #include "ui/kit/controls/date_time_locale.h"
 #include "ui/screen/screen_context.h"
@@ -118,6 +119,74 @@ class ExportsViewModel : public QObject {
   Q_PROPERTY(QString previewSubtitle READ previewSubtitle NOTIFY formChanged)
   Q_PROPERTY(QString previewFileSymbol READ previewFileSymbol NOTIFY formChanged)
   Q_PROPERTY(QString copiedPreviewFileID READ copiedPreviewFileID NOTIFY previewChanged)
+
+  // Destination.
+  Q_PROPERTY(QString deliveryKind READ deliveryKind WRITE setDeliveryKind NOTIFY deliveryChanged)
+  Q_PROPERTY(QString folderName READ folderName NOTIFY deliveryChanged)
+  Q_PROPERTY(QString folderPath READ folderPath NOTIFY deliveryChanged)
+  Q_PROPERTY(bool hasChosenFolder READ hasChosenFolder NOTIFY deliveryChanged)
+  Q_PROPERTY(QString resetFolderTooltip READ resetFolderTooltip CONSTANT)
+  Q_PROPERTY(QString chooserStartFolder READ chooserStartFolder NOTIFY deliveryChanged)
+  Q_PROPERTY(bool showSensitiveWarning READ showSensitiveWarning NOTIFY deliveryChanged)
+  Q_PROPERTY(QString exportFilenameTemplate READ exportFilenameTemplate NOTIFY deliveryChanged)
+  Q_PROPERTY(QString autoExportFilenameTemplate READ autoExportFilenameTemplate NOTIFY deliveryChanged)
+  Q_PROPERTY(QString manualFilenameSuffix READ manualFilenameSuffix NOTIFY deliveryChanged)
+  Q_PROPERTY(QString autoFilenameSuffix READ autoFilenameSuffix NOTIFY deliveryChanged)
+  Q_PROPERTY(QString autoExportFileName READ autoExportFileName NOTIFY deliveryChanged)
+
+  // External API form.
+  Q_PROPERTY(QString apiEndpoint READ apiEndpoint WRITE setApiEndpoint NOTIFY apiChanged)
+  Q_PROPERTY(QString apiMethod READ apiMethod WRITE setApiMethod NOTIFY apiChanged)
+  Q_PROPERTY(QString apiBodyMode READ apiBodyMode WRITE setApiBodyMode NOTIFY apiChanged)
+  Q_PROPERTY(QString apiAuthMode READ apiAuthMode WRITE setApiAuthMode NOTIFY apiChanged)
+  Q_PROPERTY(QString apiKeyHeaderName READ apiKeyHeaderName WRITE setApiKeyHeaderName NOTIFY apiChanged)
+  Q_PROPERTY(int apiRetryCount READ apiRetryCount WRITE setApiRetryCount NOTIFY apiChanged)
+  Q_PROPERTY(int apiTimeoutSeconds READ apiTimeoutSeconds WRITE setApiTimeoutSeconds NOTIFY apiChanged)
+  Q_PROPERTY(kelvra::ExportOptionListModel* customHeaders READ customHeaders CONSTANT)
+  Q_PROPERTY(QString apiSecretInput READ apiSecretInput WRITE setApiSecretInput NOTIFY apiChanged)
+  Q_PROPERTY(bool canSaveSecret READ canSaveSecret NOTIFY apiChanged)
+  Q_PROPERTY(bool apiHasSavedSecret READ apiHasSavedSecret NOTIFY apiChanged)
+  Q_PROPERTY(bool isSecretBusy READ isSecretBusy NOTIFY apiChanged)
+  Q_PROPERTY(QString secretPlaceholder READ secretPlaceholder NOTIFY apiChanged)
+  Q_PROPERTY(QString apiStatusMessage READ apiStatusMessage NOTIFY apiChanged)
+  Q_PROPERTY(bool apiStatusIsError READ apiStatusIsError NOTIFY apiChanged)
+  Q_PROPERTY(bool isTestingAPI READ isTestingAPI NOTIFY apiChanged)
+  Q_PROPERTY(QVariantList methodOptions READ methodOptions CONSTANT)
+  Q_PROPERTY(QVariantList bodyModeOptions READ bodyModeOptions CONSTANT)
+  Q_PROPERTY(QVariantList authModeOptions READ authModeOptions CONSTANT)
+
+  // Automation.
+  Q_PROPERTY(bool hasSchedule READ hasSchedule NOTIFY automationChanged)
+  Q_PROPERTY(bool scheduleEnabled READ scheduleEnabled NOTIFY automationChanged)
+  Q_PROPERTY(QString scheduleButtonTitle READ scheduleButtonTitle NOTIFY automationChanged)
+  Q_PROPERTY(QString automationNote READ automationNote NOTIFY automationChanged)
+  Q_PROPERTY(bool liveAutoExportEnabled READ isFormattedAutoExportEnabled NOTIFY automationChanged)
+  Q_PROPERTY(QString liveAutoExportStateText READ liveAutoExportStateText NOTIFY automationChanged)
+  Q_PROPERTY(QString liveAutoExportStatusLine READ liveAutoExportStatusLine NOTIFY automationChanged)
+  Q_PROPERTY(bool showRawInputWarning READ showRawInputWarning NOTIFY automationChanged)
+  Q_PROPERTY(int scheduleHourValue READ scheduleHour NOTIFY automationChanged)
+  Q_PROPERTY(int scheduleMinuteValue READ scheduleMinute NOTIFY automationChanged)
+  Q_PROPERTY(QString scheduleRangeValue READ scheduleRangeValue NOTIFY automationChanged)
+  Q_PROPERTY(QVariantList scheduleRangeOptions READ scheduleRangeOptions CONSTANT)
+  Q_PROPERTY(QString scheduleDescriptionLine READ scheduleDescriptionLine NOTIFY automationChanged)
+  Q_PROPERTY(bool hasLastRun READ hasLastRun NOTIFY automationChanged)
+  Q_PROPERTY(bool lastRunSucceeded READ lastRunSucceeded NOTIFY automationChanged)
+  Q_PROPERTY(QString lastRunText READ lastRunText NOTIFY automationChanged)
+  Q_PROPERTY(bool isRunningScheduleNow READ isRunningScheduleNow NOTIFY automationChanged)
+
+  // Run pane and results card.
+  Q_PROPERTY(QString runStatusTitle READ runStatusTitle NOTIFY runChanged)
+  Q_PROPERTY(QString runSummary READ runSummary NOTIFY runChanged)
+  Q_PROPERTY(QString runHint READ runHint NOTIFY runChanged)
+  Q_PROPERTY(bool showResultsCard READ showResultsCard NOTIFY runChanged)
+  Q_PROPERTY(bool showSuccessRow READ showSuccessRow NOTIFY runChanged)
+  Q_PROPERTY(QString resultsTitle READ resultsTitle NOTIFY runChanged)
+  Q_PROPERTY(QString resultsSubtitle READ resultsSubtitle NOTIFY runChanged)
+  Q_PROPERTY(QString resultsEndpoint READ resultsEndpoint NOTIFY runChanged)
+  Q_PROPERTY(bool canShowFiles READ canShowFiles NOTIFY runChanged)
+
+  // The preset editor while it is open; null otherwise.
+  Q_PROPERTY(kelvra::PresetEditorModel* presetEditor READ presetEditor NOTIFY presetEditingChanged)
 
  public:
   // Copy feedback lasts this long after the newest copy of a file.
@@ -254,6 +323,101 @@ class ExportsViewModel : public QObject {
   Q_INVOKABLE void buildPreview();
   Q_INVOKABLE void copyPreviewFile(const QString& id);
 
+  // Destination.
+  QString deliveryKind() const { return QString::fromStdString(rawValue(m_selectedDeliveryKind)); }
+  // Switching shows the other section; nothing is saved.
+  void setDeliveryKind(const QString& raw);
+  QString folderName() const;
+  QString folderPath() const;
+  bool hasChosenFolder() const { return m_exportDirectory.has_value(); }
+  QString resetFolderTooltip() const;
+  QString chooserStartFolder() const;
+  bool showSensitiveWarning() const;
+  QString manualFilenameSuffix() const;
+  QString autoFilenameSuffix() const;
+  QString autoExportFileName() const;
+  Q_INVOKABLE QString sanitizedFilename(const QString& text, const QString& fallback) const;
+  // The folder chooser's answer: saves the folder as the local destination.
+  Q_INVOKABLE void setExportDirectory(const QString& path);
+  Q_INVOKABLE void resetExportDirectory();
+
+  // External API form.
+  QString apiEndpoint() const { return QString::fromStdString(m_apiDestination.endpointURLString); }
+  void setApiEndpoint(const QString& text);
+  QString apiMethod() const { return QString::fromStdString(rawValue(m_apiDestination.method)); }
+  void setApiMethod(const QString& raw);
+  QString apiBodyMode() const { return QString::fromStdString(rawValue(m_apiDestination.bodyMode)); }
+  void setApiBodyMode(const QString& raw);
+  QString apiAuthMode() const { return QString::fromStdString(rawValue(m_apiDestination.authMode)); }
+  void setApiAuthMode(const QString& raw);
+  QString apiKeyHeaderName() const { return QString::fromStdString(m_apiDestination.apiKeyHeaderName); }
+  void setApiKeyHeaderName(const QString& text);
+  int apiRetryCount() const { return static_cast<int>(m_apiDestination.retryCount); }
+  void setApiRetryCount(int count);
+  int apiTimeoutSeconds() const { return static_cast<int>(m_apiDestination.timeoutSeconds); }
+  void setApiTimeoutSeconds(int seconds);
+  ExportOptionListModel* customHeaders() { return &m_customHeaders; }
+  QString apiSecretInput() const { return m_apiSecretInput; }
+  void setApiSecretInput(const QString& text);
+  bool canSaveSecret() const { return !m_apiSecretInput.trimmed().isEmpty() && !m_isSecretBusy; }
+  bool isSecretBusy() const { return m_isSecretBusy; }
+  QString secretPlaceholder() const;
+  QString apiStatusMessage() const { return m_apiStatusMessage; }
+  bool apiStatusIsError() const { return m_apiStatusIsError; }
+  bool isTestingAPI() const { return m_isTestingAPI; }
+  static QVariantList methodOptions();
+  static QVariantList bodyModeOptions();
+  static QVariantList authModeOptions();
+  Q_INVOKABLE void addCustomHeader();
+  Q_INVOKABLE void removeCustomHeader(const QString& id);
+  Q_INVOKABLE void setCustomHeaderName(const QString& id, const QString& name);
+  Q_INVOKABLE void setCustomHeaderValue(const QString& id, const QString& value);
+  Q_INVOKABLE void setCustomHeaderEnabled(const QString& id, bool enabled);
+  Q_INVOKABLE void saveAPISecret();
+  Q_INVOKABLE void clearAPISecret();
+  Q_INVOKABLE void saveAPIDestination();
+  Q_INVOKABLE void testConnection();
+
+  // Automation.
+  bool hasSchedule() const;
+  bool scheduleEnabled() const;
+  QString scheduleButtonTitle() const;
+  QString automationNote() const;
+  QString liveAutoExportStateText() const;
+  QString liveAutoExportStatusLine() const;
+  bool showRawInputWarning() const;
+  QString scheduleRangeValue() const { return QString::fromStdString(rawValue(m_scheduleRange)); }
+  static QVariantList scheduleRangeOptions();
+  QString scheduleDescriptionLine() const;
+  bool hasLastRun() const;
+  bool lastRunSucceeded() const;
+  QString lastRunText() const;
+  bool isRunningScheduleNow() const;
+  // The switch saves at once and snaps back when its save fails.
+  Q_INVOKABLE void setLiveAutoExportEnabled(bool enabled);
+  Q_INVOKABLE void setScheduleEnabled(bool enabled);
+  // Only shapes the next saved schedule; saves nothing.
+  Q_INVOKABLE void setScheduleTime(int hour, int minute);
+  Q_INVOKABLE void setScheduleRangeRaw(const QString& raw);
+  Q_INVOKABLE void saveSchedule();
+  Q_INVOKABLE void runScheduleNow();
+  Q_INVOKABLE void removeSchedule();
+
+  // Run pane and results card.
+  QString runStatusTitle() const;
+  QString runSummary() const;
+  QString runHint() const;
+  bool showResultsCard() const;
+  bool showSuccessRow() const;
+  QString resultsTitle() const;
+  QString resultsSubtitle() const;
+  QString resultsEndpoint() const;
+  bool canShowFiles() const;
+  // Shows the exported local files in the file manager, all in one request.
+  Q_INVOKABLE void showExportedFiles();
+
+  PresetEditorModel* presetEditor() const { return m_presetEditor.get(); }
+
   // What the tests and the later panes read.
   const ExportFormatSelection& formats() const { return m_formats; }
   const ExportSectionSelection& sectionSelection() const { return m_sectionSelection; }
@@ -296,14 +460,21 @@ class ExportsViewModel : public QObject {
   Q_INVOKABLE void commitExportFilenameTemplate(const QString& text);
   Q_INVOKABLE void commitAutoExportFilenameTemplate(const QString& text);
 
-  // Saves the destination of the Destination pane; an error's text, or none.
-  // Local folder only here; a pasted secret is the run's to store.
-  std::optional<std::string> saveLocalDeliveryDestination(ExportDeliveryDestination& saved);
+  // The one way the destination reaches the settings: validated (the error
+  // text when it does not), stored as the delivery destination, and, for the
+  // external API, the pasted secret handed back for a worker to store.
+  struct DestinationSave {
+    std::optional<ExportDeliveryDestination> destination;
+    std::optional<ExportRunController::PendingSecret> secret;
+    std::string error;             // validation
+    std::string settingsError;     // the settings write
+  };
+  DestinationSave saveDeliveryDestination();
 
   // Saves the automation settings when the form or the switch calls for it
   // (decideAutomationSave); asks for a snapshot write after 1 s when on.
-  void persistAutomationSettings(bool force, bool enableLiveAutoExport,
-                                 std::optional<bool> liveAutoExportEnabled);
+  // Answers whether the settings were written (or did not need to be).
+  bool persistAutomationSettings(bool force, bool enableLiveAutoExport, std::optional<bool> liveAutoExportEnabled);
 
  Q_SIGNALS:
   void contextChanged();
@@ -319,6 +490,8 @@ class ExportsViewModel : public QObject {
   void automationChanged();
   // The preset editor opens (editingPreset is set) or closes.
   void presetEditingChanged();
+  void apiChanged();
+  void runChanged();
 
  private:
   void initializeFromSettings();
@@ -352,6 +525,15 @@ class ExportsViewModel : public QObject {
   QStringList sortedApps(const QStringList& apps) const;
   void setPreviewLoading(bool loading);
   void savePresetStoreResult(bool written);
+  void openPresetEditor(ExportFilterPreset preset);
+  void closePresetEditor();
+  void setApiStatus(const QString& message, bool isError);
+  void apiDidChange();
+  void updateCustomHeaders();
+  void secretStored();
+  void continueSchedule(const ExportDeliveryDestination& destination);
+  void setSecretBusy(bool busy);
+  QString shownFolder(const std::optional<std::string>& path) const;
 
   QPointer<ScreenContext> m_context;
   ExportScreenServices m_services;
@@ -406,6 +588,14 @@ class ExportsViewModel : public QObject {
   ExportOptionListModel m_presetCards;
   ExportOptionListModel m_appRows;
   ExportOptionListModel m_categoryRows;
+
+  QString m_apiSecretInput;
+  QString m_apiStatusMessage;
+  bool m_apiStatusIsError = false;
+  bool m_isTestingAPI = false;
+  bool m_isSecretBusy = false;
+  ExportOptionListModel m_customHeaders;
+  std::unique_ptr<PresetEditorModel> m_presetEditor;
 
   std::unique_ptr<ScreenLoadRunner> m_dataLoad;
   std::unique_ptr<ScreenLoadRunner> m_previewLoad;
