@@ -29,7 +29,7 @@ Rectangle {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 20
-        spacing: 20
+        spacing: 14
 
         RowLayout {
             Layout.fillWidth: true
@@ -260,8 +260,8 @@ Rectangle {
         ExportProminentButton {
             objectName: "filtersDone"
             Layout.fillWidth: true
-            topPadding: 10
-            bottomPadding: 10
+            topPadding: 8
+            bottomPadding: 8
             text: qsTr("Done")
             onClicked: panel.done()
         }

@@ -105,26 +105,32 @@ ColumnLayout {
                 onTextEdited: form.viewModel.apiKeyHeaderName = text
             }
         }
-        KitStepper {
-            objectName: "retriesStepper"
-            y: 16
-            value: form.viewModel.apiRetryCount
-            from: 0
-            to: 5
-            stepSize: 1
-            textFromValue: function(value) { return qsTr("Retries: %1").arg(value) }
-            accessibleName: qsTr("Retries")
-            onStepped: function(value) { form.viewModel.apiRetryCount = value }
+        // Under a caption's height, so they line up with the fields.
+        Column {
+            topPadding: 17
+            KitStepper {
+                objectName: "retriesStepper"
+                value: form.viewModel.apiRetryCount
+                from: 0
+                to: 5
+                stepSize: 1
+                textFromValue: function(value) { return qsTr("Retries: %1").arg(value) }
+                accessibleName: qsTr("Retries")
+                onStepped: function(value) { form.viewModel.apiRetryCount = value }
+            }
         }
-        KitStepper {
-            objectName: "timeoutStepper"
-            value: form.viewModel.apiTimeoutSeconds
-            from: 5
-            to: 120
-            stepSize: 5
-            textFromValue: function(value) { return qsTr("Timeout: %1s").arg(Math.floor(value)) }
-            accessibleName: qsTr("Timeout")
-            onStepped: function(value) { form.viewModel.apiTimeoutSeconds = value }
+        Column {
+            topPadding: 17
+            KitStepper {
+                objectName: "timeoutStepper"
+                value: form.viewModel.apiTimeoutSeconds
+                from: 5
+                to: 120
+                stepSize: 5
+                textFromValue: function(value) { return qsTr("Timeout: %1s").arg(Math.floor(value)) }
+                accessibleName: qsTr("Timeout")
+                onStepped: function(value) { form.viewModel.apiTimeoutSeconds = value }
+            }
         }
     }
 

@@ -1,7 +1,6 @@
 #include "export/ui/advanced_time_filters_model.h"
 
 #include <QLocale>
-
 #include <algorithm>
 
 #include "base/hour_labels.h"
@@ -21,15 +20,19 @@ const std::set<int>& weekendSet() {
 }
 
 const std::vector<std::pair<QString, double>>& minimumTable() {
-  static const std::vector<std::pair<QString, double>> table{
-      {QStringLiteral("Any"), -1},      {QStringLiteral("\u22651m"), 60},    {QStringLiteral("\u22655m"), 300},
-      {QStringLiteral("\u226515m"), 900}, {QStringLiteral("\u22651h"), 3600}};
+  static const std::vector<std::pair<QString, double>> table{{QStringLiteral("Any"), -1},
+                                                             {QStringLiteral("\u22651m"), 60},
+                                                             {QStringLiteral("\u22655m"), 300},
+                                                             {QStringLiteral("\u226515m"), 900},
+                                                             {QStringLiteral("\u22651h"), 3600}};
   return table;
 }
 
 const std::vector<std::pair<QString, double>>& maximumTable() {
-  static const std::vector<std::pair<QString, double>> table{{QStringLiteral("Any"), -1},    {QStringLiteral("<1m"), 60},
-                                                             {QStringLiteral("<5m"), 300},   {QStringLiteral("<15m"), 900},
+  static const std::vector<std::pair<QString, double>> table{{QStringLiteral("Any"), -1},
+                                                             {QStringLiteral("<1m"), 60},
+                                                             {QStringLiteral("<5m"), 300},
+                                                             {QStringLiteral("<15m"), 900},
                                                              {QStringLiteral("<1h"), 3600}};
   return table;
 }
@@ -48,7 +51,8 @@ void AdvancedTimeFiltersModel::setFilter(ScreenFilter* filter) {
   if (m_filter) disconnect(m_filter, nullptr, this, nullptr);
   m_filter = filter;
   if (m_filter)
-    connect(m_filter, &ScreenFilter::advancedTimeFiltersChanged, this, &AdvancedTimeFiltersModel::update);
+    connect(m_filter, &ScreenFilter::advancedTimeFiltersChanged, this,
+            &AdvancedTimeFiltersModel::update);
   update();
   Q_EMIT filterChanged();
 }
@@ -88,8 +92,12 @@ QVariantList AdvancedTimeFiltersModel::days() const {
   return days;
 }
 
-bool AdvancedTimeFiltersModel::isWeekdaysOnly() const { return m_filter && m_filter->weekdayFilter() == weekdaySet(); }
-bool AdvancedTimeFiltersModel::isWeekendOnly() const { return m_filter && m_filter->weekdayFilter() == weekendSet(); }
+bool AdvancedTimeFiltersModel::isWeekdaysOnly() const {
+  return m_filter && m_filter->weekdayFilter() == weekdaySet();
+}
+bool AdvancedTimeFiltersModel::isWeekendOnly() const {
+  return m_filter && m_filter->weekdayFilter() == weekendSet();
+}
 
 QVariantList AdvancedTimeFiltersModel::choices(const std::vector<std::pair<QString, double>>& table,
                                                std::optional<double> current) const {
@@ -120,7 +128,9 @@ QString AdvancedTimeFiltersModel::durationSummary() const {
   return parts.join(QStringLiteral(" and "));
 }
 
-QVariantList AdvancedTimeFiltersModel::hourOptions() { return TimeRangeEditorModel::hourOptions(); }
+QVariantList AdvancedTimeFiltersModel::hourOptions() {
+  return TimeRangeEditorModel::hourOptions();
+}
 
 void AdvancedTimeFiltersModel::addRange() {
   if (!m_filter) return;

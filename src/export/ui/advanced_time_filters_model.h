@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include "export/ui/export_option_list_model.h"
 #include "ui/screen/screen_filter.h"
@@ -75,7 +76,8 @@ class AdvancedTimeFiltersModel : public QObject {
 
  private:
   void update();
-  QVariantList choices(const std::vector<std::pair<QString, double>>& table, std::optional<double> bound) const;
+  QVariantList choices(const std::vector<std::pair<QString, double>>& table,
+                       std::optional<double> bound) const;
 
   QPointer<ScreenFilter> m_filter;
   ExportOptionListModel m_ranges;

@@ -15,7 +15,8 @@ std::string plural(std::size_t count, const char* word) {
 }
 
 std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return text;
 }
 
@@ -31,8 +32,10 @@ bool isSensitiveSection(ExportSection section) {
     case ExportSection::inputCursorHeatmap:
     case ExportSection::inputTypingIntensity:
     case ExportSection::inputRawKeystrokes:
-    case ExportSection::inputRawMouseEvents: return true;
-    default: return false;
+    case ExportSection::inputRawMouseEvents:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -42,15 +45,17 @@ bool includesSensitiveSections(const std::vector<ExportSection>& sections) {
 
 std::string manualExportFilenameSuffix(const std::vector<ExportFormat>& formats) {
   const std::string stamp = "-YYYYMMDD-HHMMSS";
-  const bool bothMarkdowns = std::find(formats.begin(), formats.end(), ExportFormat::markdown) != formats.end() &&
-                             std::find(formats.begin(), formats.end(), ExportFormat::obsidian) != formats.end();
+  const bool bothMarkdowns =
+      std::find(formats.begin(), formats.end(), ExportFormat::markdown) != formats.end() &&
+      std::find(formats.begin(), formats.end(), ExportFormat::obsidian) != formats.end();
   std::vector<std::string> endings;
   for (const auto format : formats) {
     std::string ending = fileExtension(format);
     // The engine names the two Markdown files apart when both are written.
     if (bothMarkdowns && (format == ExportFormat::markdown || format == ExportFormat::obsidian))
       ending = "-" + rawValue(format) + ".md";
-    if (std::find(endings.begin(), endings.end(), ending) == endings.end()) endings.push_back(ending);
+    if (std::find(endings.begin(), endings.end(), ending) == endings.end())
+      endings.push_back(ending);
   }
   std::string text = stamp;
   for (std::size_t i = 0; i < endings.size(); ++i) {
@@ -62,7 +67,8 @@ std::string manualExportFilenameSuffix(const std::vector<ExportFormat>& formats)
 }
 
 std::string autoExportFileName(const std::string& typedTemplate, ExportFormat primary) {
-  return ExportSettings::sanitizedFilename(typedTemplate, "screen-time-auto") + "." + fileExtension(primary);
+  return ExportSettings::sanitizedFilename(typedTemplate, "screen-time-auto") + "." +
+         fileExtension(primary);
 }
 
 std::string shortenedHomePath(const std::string& path, const std::string& home) {
@@ -70,7 +76,8 @@ std::string shortenedHomePath(const std::string& path, const std::string& home) 
   std::string base = home;
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   if (path == base) return "~";
-  if (path.size() > base.size() && path.compare(0, base.size(), base) == 0 && path[base.size()] == '/')
+  if (path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
+      path[base.size()] == '/')
     return "~" + path.substr(base.size());
   return path;
 }
@@ -78,12 +85,14 @@ std::string shortenedHomePath(const std::string& path, const std::string& home) 
 std::string runSummary(std::size_t sectionCount, std::size_t formatCount,
                        const std::optional<ExportFilterPreset>& preset, std::size_t appCount,
                        std::size_t categoryCount, ExportDeliveryKind kind) {
-  std::string text = "Exports " + plural(sectionCount, "data section") + " as " + plural(formatCount, "file format") +
-                     " for the selected date range";
-  if (preset && presetFiltersSomething(*preset)) text += " with " + lowered(preset->name) + " filter";
+  std::string text = "Exports " + plural(sectionCount, "data section") + " as " +
+                     plural(formatCount, "file format") + " for the selected date range";
+  if (preset && presetFiltersSomething(*preset))
+    text += " with " + lowered(preset->name) + " filter";
   if (appCount > 0) text += " filtered to " + plural(appCount, "app");
   if (categoryCount > 0)
-    text += " and " + std::to_string(categoryCount) + " categor" + (categoryCount == 1 ? "y" : "ies");
+    text +=
+        " and " + std::to_string(categoryCount) + " categor" + (categoryCount == 1 ? "y" : "ies");
   if (kind == ExportDeliveryKind::externalAPI) text += " to the configured external API";
   return text;
 }
@@ -96,35 +105,43 @@ DeliverySummary deliverySummary(const std::vector<ExportDeliveryResult>& results
     summary.title = first.title();
     summary.subtitle = first.statusText();
   } else {
-    summary.title = std::to_string(results.size()) +
-                    (first.kind == ExportDeliveryKind::externalAPI ? " Exports Delivered" : " Exports Complete");
-    for (const auto& result : results) summary.subtitle += (summary.subtitle.empty() ? "" : ", ") + result.filename;
+    summary.title = std::to_string(results.size()) + (first.kind == ExportDeliveryKind::externalAPI
+                                                          ? " Exports Delivered"
+                                                          : " Exports Complete");
+    for (const auto& result : results)
+      summary.subtitle += (summary.subtitle.empty() ? "" : ", ") + result.filename;
   }
-  if (first.kind == ExportDeliveryKind::externalAPI && first.endpointURL) summary.endpoint = maskedURL(*first.endpointURL);
+  if (first.kind == ExportDeliveryKind::externalAPI && first.endpointURL)
+    summary.endpoint = maskedURL(*first.endpointURL);
   for (const auto& result : results)
     if (result.localURL) summary.localFiles.push_back(*result.localURL);
   return summary;
 }
 
-std::string automationNote(ExportDeliveryKind kind, bool hasSchedule, const std::string& autoFileName) {
+std::string automationNote(ExportDeliveryKind kind, bool hasSchedule,
+                           const std::string& autoFileName) {
   if (kind == ExportDeliveryKind::localFolder) {
     if (hasSchedule)
-      return "Scheduled exports use the current sections, format, date range, and destination above. Updating this "
+      return "Scheduled exports use the current sections, format, date range, and destination "
+             "above. Updating this "
              "schedule also turns on Live Auto-Export.";
-    return "Snapshot JSON is maintained automatically. Turn on Live Auto-Export to keep a formatted " + autoFileName +
-           " file updated in this destination.";
+    return "Snapshot JSON is maintained automatically. Turn on Live Auto-Export to keep a "
+           "formatted " +
+           autoFileName + " file updated in this destination.";
   }
   if (hasSchedule)
-    return "Scheduled exports use the current sections, format, date range, and destination above. Live Auto-Export "
+    return "Scheduled exports use the current sections, format, date range, and destination above. "
+           "Live Auto-Export "
            "remains local-file only.";
-  return "Manual and scheduled exports can post to the external API. Live Auto-Export remains local-file only and "
+  return "Manual and scheduled exports can post to the external API. Live Auto-Export remains "
+         "local-file only and "
          "will not call your API.";
 }
 
-std::string liveAutoExportStatusLine(std::size_t sectionCount, RelativeDateRange range, const std::string& folder,
-                                     const std::string& autoFileName) {
-  return "Auto-exporting " + plural(sectionCount, "section") + " \u00b7 " + displayName(range) + " \u00b7 " + folder +
-         "/" + autoFileName;
+std::string liveAutoExportStatusLine(std::size_t sectionCount, RelativeDateRange range,
+                                     const std::string& folder, const std::string& autoFileName) {
+  return "Auto-exporting " + plural(sectionCount, "section") + " \u00b7 " + displayName(range) +
+         " \u00b7 " + folder + "/" + autoFileName;
 }
 
 const std::vector<RelativeDateRange>& scheduleRangeOptions() {
@@ -134,8 +151,9 @@ const std::vector<RelativeDateRange>& scheduleRangeOptions() {
   return options;
 }
 
-ExportSchedule dailySchedule(int hour, int minute, ExportFormat format, const ExportSectionSelection& sections,
-                             RelativeDateRange range, const ExportDeliveryDestination& destination) {
+ExportSchedule dailySchedule(int hour, int minute, ExportFormat format,
+                             const ExportSectionSelection& sections, RelativeDateRange range,
+                             const ExportDeliveryDestination& destination) {
   ExportSchedule schedule;
   schedule.frequency = ScheduleFrequency::daily;
   schedule.hour = hour;

@@ -47,17 +47,19 @@ struct DeliverySummary {
 DeliverySummary deliverySummary(const std::vector<ExportDeliveryResult>& results);
 
 // The automation pane's note, by delivery kind and whether a schedule exists.
-std::string automationNote(ExportDeliveryKind kind, bool hasSchedule, const std::string& autoFileName);
+std::string automationNote(ExportDeliveryKind kind, bool hasSchedule,
+                           const std::string& autoFileName);
 // "Auto-exporting 4 sections · Yesterday · ~/Downloads/kelvra Exports/screen-time-auto.csv".
-std::string liveAutoExportStatusLine(std::size_t sectionCount, RelativeDateRange range, const std::string& folder,
-                                     const std::string& autoFileName);
+std::string liveAutoExportStatusLine(std::size_t sectionCount, RelativeDateRange range,
+                                     const std::string& folder, const std::string& autoFileName);
 // The eight ranges a schedule offers (not This Year).
 const std::vector<RelativeDateRange>& scheduleRangeOptions();
 
 // The daily schedule "Schedule This Export" saves: enabled, its last run
 // forgotten, an output path only for a local folder.
-ExportSchedule dailySchedule(int hour, int minute, ExportFormat format, const ExportSectionSelection& sections,
-                             RelativeDateRange range, const ExportDeliveryDestination& destination);
+ExportSchedule dailySchedule(int hour, int minute, ExportFormat format,
+                             const ExportSectionSelection& sections, RelativeDateRange range,
+                             const ExportDeliveryDestination& destination);
 
 // The advanced panel's durations: whole seconds, minutes or hours, cut
 // toward zero ("45s", "1m", "1h").

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "export/settings/export_schedule.h"
+#include "export/settings/external_api_client.h"
 #include "export/settings/external_api_credential_store.h"
+#include "export/settings/qt_network_http_transport.h"
 #include "export/settings/scheduled_export_runner.h"
 #include "export/settings/scheduled_export_runner_service.h"
 #include "export/ui/export_run_controller.h"
@@ -34,13 +36,13 @@
 
 namespace kelvra::testing {
 
-// Pumps the main thread until `done` holds (at most 5 s).
+// Pumps the main thread until `done` holds (at most `limitMs`).
 template <typename Predicate>
-bool pumpUntil(Predicate done) {
+bool pumpUntil(Predicate done, int limitMs = 5000) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
-    if (timer.elapsed() > 5000) return false;
+    if (timer.elapsed() > limitMs) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return true;
@@ -209,10 +211,13 @@ class FakeExportCoordinator final : public ExportCoordinating {
     std::optional<ExportDeliveryDestination> destination;
   };
 
-  explicit FakeExportCoordinator(ScreenTimeDataServing* data) {
+  FakeExportCoordinator(ScreenTimeDataServing* data, ExternalAPIExportSending* client,
+                        ExternalAPIExportCredentialStoring* credentials) {
     ExportCoordinator::Dependencies dependencies;
     dependencies.dataService = data;
     dependencies.appDisplayName = [](const std::string& name) { return name; };
+    dependencies.externalAPIClient = client;
+    dependencies.externalAPICredentialStore = credentials;
     m_real = std::make_shared<ExportCoordinator>(std::move(dependencies));
   }
 
@@ -294,14 +299,16 @@ struct ExportScreenWorld {
               std::chrono::minutes{30}),
         filter(std::chrono::sys_days{std::chrono::year{2026} / 3 / 2}, clock.now()),
         data(std::make_shared<FakeAvailableDataService>()),
-        coordinator(std::make_shared<FakeExportCoordinator>(data.get())),
+        credentials(std::make_shared<InMemoryExternalAPIExportCredentialStore>()),
+        client(transport, [](std::chrono::duration<double>) {}),
+        coordinator(
+            std::make_shared<FakeExportCoordinator>(data.get(), &client, credentials.get())),
         preferences(std::make_shared<FailingPreferencesStore>()),
         scheduleStore(std::make_shared<ExportScheduleStore>(folder.path() / "data", clock)),
         runner(
             *scheduleStore, clock, [] { return ExportSettings{}; }, folder.path() / "downloads"),
         runnerService(
             std::make_shared<ScheduledExportRunnerService>(runner, *scheduleStore, performer)),
-        credentials(std::make_shared<InMemoryExternalAPIExportCredentialStore>()),
         run(std::make_shared<ExportRunController>()),
         registry(std::make_shared<platform::FakeAppRegistry>()),
         iconProvider(registry, [](const QString&, int) { return QImage(); }) {
@@ -350,13 +357,15 @@ struct ExportScreenWorld {
   ManualClock clock;
   FakeScreenFilter filter;
   std::shared_ptr<FakeAvailableDataService> data;
+  std::shared_ptr<InMemoryExternalAPIExportCredentialStore> credentials;
+  QtNetworkHTTPTransport transport;
+  URLSessionExternalAPIExportClient client;
   std::shared_ptr<FakeExportCoordinator> coordinator;
   std::shared_ptr<FailingPreferencesStore> preferences;
   std::shared_ptr<ExportScheduleStore> scheduleStore;
   CountingScheduledPerformer performer;
   ScheduledExportRunner runner;
   std::shared_ptr<ScheduledExportRunnerService> runnerService;
-  std::shared_ptr<InMemoryExternalAPIExportCredentialStore> credentials;
   std::shared_ptr<ExportRunController> run;
   std::shared_ptr<platform::FakeAppRegistry> registry;
   kit::AppIconProvider iconProvider;

@@ -89,10 +89,13 @@ void ExportsViewModel::setContext(ScreenContext* context) {
       if (credentialID.toStdString() == m_apiDestination.credentialID) secretStored();
     });
   }
-  if (m_services.scheduleStore) m_services.scheduleStore->setObserver([this] { Q_EMIT automationChanged(); });
+  if (m_services.scheduleStore)
+    m_services.scheduleStore->setObserver([this] { Q_EMIT automationChanged(); });
   if (auto* runner = m_services.scheduleRunner.get()) {
-    connect(runner, &ScheduledExportRunnerService::runStarted, this, &ExportsViewModel::automationChanged);
-    connect(runner, &ScheduledExportRunnerService::runFinished, this, &ExportsViewModel::automationChanged);
+    connect(runner, &ScheduledExportRunnerService::runStarted, this,
+            &ExportsViewModel::automationChanged);
+    connect(runner, &ScheduledExportRunnerService::runFinished, this,
+            &ExportsViewModel::automationChanged);
   }
   m_filterPresetStore =
       std::make_unique<ExportFilterPresetStore>(m_services.presetsFolder, clock());
@@ -443,7 +446,8 @@ ExportsViewModel::DestinationSave ExportsViewModel::saveDeliveryDestination() {
     settings.externalAPIDestination = cleaned;
     const std::string secret = trimmedWhitespace(m_apiSecretInput.toStdString());
     if (!secret.empty() && m_services.credentialStore)
-      result.secret = ExportRunController::PendingSecret{m_services.credentialStore, secret, cleaned.credentialID};
+      result.secret = ExportRunController::PendingSecret{m_services.credentialStore, secret,
+                                                         cleaned.credentialID};
   }
   settings.deliveryDestination = result.destination;
   std::string error;
@@ -639,9 +643,9 @@ bool ExportsViewModel::persistAutomationSettings(bool force, bool enableLiveAuto
                                                  std::optional<bool> liveAutoExportEnabled) {
   const ExportAutomationFormState current = automationFormState();
   const ExportSettings stored = loadSettings();
-  const AutomationSaveDecision decision =
-      decideAutomationSave(force, enableLiveAutoExport, liveAutoExportEnabled, m_isFormattedAutoExportEnabled,
-                           m_hydratedAutomationState, current, stored.autoSaveFormattedExportEnabled);
+  const AutomationSaveDecision decision = decideAutomationSave(
+      force, enableLiveAutoExport, liveAutoExportEnabled, m_isFormattedAutoExportEnabled,
+      m_hydratedAutomationState, current, stored.autoSaveFormattedExportEnabled);
   bool written = true;
   if (decision.save) {
     ExportSettings settings = stored;
@@ -772,7 +776,9 @@ void ExportsViewModel::selectPreset(const QString& id) {
   filtersDidChange();
 }
 
-void ExportsViewModel::createNewPreset() { openPresetEditor(blankPreset(now())); }
+void ExportsViewModel::createNewPreset() {
+  openPresetEditor(blankPreset(now()));
+}
 
 void ExportsViewModel::editPreset(const QString& id) {
   for (const auto& preset : savedPresets()) {
@@ -785,12 +791,14 @@ void ExportsViewModel::editPreset(const QString& id) {
 void ExportsViewModel::openPresetEditor(ExportFilterPreset preset) {
   m_editingPreset = preset;
   if (m_presetEditor) m_presetEditor.release()->deleteLater();
-  m_presetEditor = std::make_unique<PresetEditorModel>(std::move(preset), m_availableApps,
-                                                       [this](const QString& app) { return shortAppName(app); });
-  if (auto* provider = m_context ? m_context->iconProvider() : nullptr) provider->prefetchNames(m_availableApps);
+  m_presetEditor = std::make_unique<PresetEditorModel>(
+      std::move(preset), m_availableApps, [this](const QString& app) { return shortAppName(app); });
+  if (auto* provider = m_context ? m_context->iconProvider() : nullptr)
+    provider->prefetchNames(m_availableApps);
   connect(m_presetEditor.get(), &PresetEditorModel::saveRequested, this,
           [this] { savePreset(m_presetEditor->preset()); });
-  connect(m_presetEditor.get(), &PresetEditorModel::cancelRequested, this, [this] { cancelPresetEditing(); });
+  connect(m_presetEditor.get(), &PresetEditorModel::cancelRequested, this,
+          [this] { cancelPresetEditing(); });
   Q_EMIT presetEditingChanged();
 }
 
@@ -1122,7 +1130,8 @@ void ExportsViewModel::copyPreviewFile(const QString& id) {
 // MARK: - Destination
 
 void ExportsViewModel::setDeliveryKind(const QString& raw) {
-  const auto kind = raw == QLatin1String("externalAPI") ? ExportDeliveryKind::externalAPI : ExportDeliveryKind::localFolder;
+  const auto kind = raw == QLatin1String("externalAPI") ? ExportDeliveryKind::externalAPI
+                                                        : ExportDeliveryKind::localFolder;
   if (kind == m_selectedDeliveryKind) return;
   m_selectedDeliveryKind = kind;
   Q_EMIT deliveryChanged();
@@ -1142,7 +1151,9 @@ QString ExportsViewModel::folderName() const {
   return q(name.empty() ? *m_exportDirectory : name.string());
 }
 
-QString ExportsViewModel::folderPath() const { return shownFolder(m_exportDirectory); }
+QString ExportsViewModel::folderPath() const {
+  return shownFolder(m_exportDirectory);
+}
 QString ExportsViewModel::resetFolderTooltip() const {
   return tr("Reset to default (%1)").arg(shownFolder(std::nullopt));
 }
@@ -1158,9 +1169,12 @@ bool ExportsViewModel::showSensitiveWarning() const {
 QString ExportsViewModel::manualFilenameSuffix() const {
   return q(manualExportFilenameSuffix(selectedFormats(m_formats)));
 }
-QString ExportsViewModel::autoFilenameSuffix() const { return q("." + fileExtension(m_formats.primary)); }
+QString ExportsViewModel::autoFilenameSuffix() const {
+  return q("." + fileExtension(m_formats.primary));
+}
 QString ExportsViewModel::autoExportFileName() const {
-  return q(kelvra::autoExportFileName(m_autoExportFilenameTemplate.toStdString(), m_formats.primary));
+  return q(
+      kelvra::autoExportFileName(m_autoExportFilenameTemplate.toStdString(), m_formats.primary));
 }
 
 QString ExportsViewModel::sanitizedFilename(const QString& text, const QString& fallback) const {
@@ -1196,7 +1210,9 @@ void ExportsViewModel::resetExportDirectory() {
 
 // MARK: - External API form
 
-void ExportsViewModel::apiDidChange() { Q_EMIT apiChanged(); }
+void ExportsViewModel::apiDidChange() {
+  Q_EMIT apiChanged();
+}
 
 void ExportsViewModel::setApiEndpoint(const QString& text) {
   if (text == apiEndpoint()) return;
@@ -1205,7 +1221,8 @@ void ExportsViewModel::setApiEndpoint(const QString& text) {
 }
 
 void ExportsViewModel::setApiMethod(const QString& raw) {
-  for (const auto method : {ExternalAPIHTTPMethod::post, ExternalAPIHTTPMethod::put, ExternalAPIHTTPMethod::patch}) {
+  for (const auto method :
+       {ExternalAPIHTTPMethod::post, ExternalAPIHTTPMethod::put, ExternalAPIHTTPMethod::patch}) {
     if (raw.toStdString() != rawValue(method) || method == m_apiDestination.method) continue;
     m_apiDestination.method = method;
     apiDidChange();
@@ -1221,7 +1238,8 @@ void ExportsViewModel::setApiBodyMode(const QString& raw) {
 }
 
 void ExportsViewModel::setApiAuthMode(const QString& raw) {
-  for (const auto mode : {ExternalAPIAuthMode::none, ExternalAPIAuthMode::bearerToken, ExternalAPIAuthMode::apiKeyHeader}) {
+  for (const auto mode : {ExternalAPIAuthMode::none, ExternalAPIAuthMode::bearerToken,
+                          ExternalAPIAuthMode::apiKeyHeader}) {
     if (raw.toStdString() != rawValue(mode) || mode == m_apiDestination.authMode) continue;
     m_apiDestination.authMode = mode;
     apiDidChange();
@@ -1255,7 +1273,8 @@ void ExportsViewModel::setApiSecretInput(const QString& text) {
 }
 
 QString ExportsViewModel::secretPlaceholder() const {
-  return m_apiHasSavedSecret ? tr("Paste a new secret to replace the saved one") : tr("Paste secret");
+  return m_apiHasSavedSecret ? tr("Paste a new secret to replace the saved one")
+                             : tr("Paste secret");
 }
 
 QVariantList ExportsViewModel::methodOptions() {
@@ -1269,14 +1288,17 @@ QVariantList ExportsViewModel::methodOptions() {
 QVariantList ExportsViewModel::bodyModeOptions() {
   QVariantList options;
   for (const auto mode : {ExternalAPIBodyMode::jsonEnvelope, ExternalAPIBodyMode::rawContent})
-    options.append(QVariantMap{{QStringLiteral("value"), q(rawValue(mode))}, {QStringLiteral("title"), q(displayName(mode))}});
+    options.append(QVariantMap{{QStringLiteral("value"), q(rawValue(mode))},
+                               {QStringLiteral("title"), q(displayName(mode))}});
   return options;
 }
 
 QVariantList ExportsViewModel::authModeOptions() {
   QVariantList options;
-  for (const auto mode : {ExternalAPIAuthMode::none, ExternalAPIAuthMode::bearerToken, ExternalAPIAuthMode::apiKeyHeader})
-    options.append(QVariantMap{{QStringLiteral("value"), q(rawValue(mode))}, {QStringLiteral("title"), q(displayName(mode))}});
+  for (const auto mode : {ExternalAPIAuthMode::none, ExternalAPIAuthMode::bearerToken,
+                          ExternalAPIAuthMode::apiKeyHeader})
+    options.append(QVariantMap{{QStringLiteral("value"), q(rawValue(mode))},
+                               {QStringLiteral("title"), q(displayName(mode))}});
   return options;
 }
 
@@ -1300,7 +1322,8 @@ void ExportsViewModel::addCustomHeader() {
 }
 
 void ExportsViewModel::removeCustomHeader(const QString& id) {
-  std::erase_if(m_apiDestination.customHeaders, [&](const auto& header) { return header.id == id.toStdString(); });
+  std::erase_if(m_apiDestination.customHeaders,
+                [&](const auto& header) { return header.id == id.toStdString(); });
   updateCustomHeaders();
   apiDidChange();
 }
@@ -1345,7 +1368,8 @@ namespace {
 // Runs `work` on a worker with the export screen's scope and hands its error
 // text (empty when it succeeded) back to `done` on the main thread while
 // `owner` lives.
-void onWorker(QObject* owner, std::function<void()> work, std::function<void(const std::string& error)> done) {
+void onWorker(QObject* owner, std::function<void()> work,
+              std::function<void(const std::string& error)> done) {
   QPointer<QObject> self(owner);
   DataAccessContext::withScope(DataAccessScope::screen(NavigationDestination::exportData), [&] {
     BackgroundExecutor().submit([self, work = std::move(work), done = std::move(done)] {
@@ -1371,11 +1395,13 @@ void ExportsViewModel::saveAPISecret() {
   // the form goes in first (not validated, not made active).
   ExportSettings settings = loadSettings();
   const std::string credentialID = m_apiDestination.credentialID;
-  const auto* active = settings.deliveryDestination
-                           ? std::get_if<ExternalAPIExportDestination>(&settings.deliveryDestination->value)
-                           : nullptr;
+  const auto* active =
+      settings.deliveryDestination
+          ? std::get_if<ExternalAPIExportDestination>(&settings.deliveryDestination->value)
+          : nullptr;
   const bool known = (active && active->credentialID == credentialID) ||
-                     (settings.externalAPIDestination && settings.externalAPIDestination->credentialID == credentialID);
+                     (settings.externalAPIDestination &&
+                      settings.externalAPIDestination->credentialID == credentialID);
   if (!known) {
     settings.externalAPIDestination = m_apiDestination;
     std::string error;
@@ -1504,20 +1530,24 @@ bool ExportsViewModel::hasSchedule() const {
   return m_services.scheduleStore && m_services.scheduleStore->schedule().has_value();
 }
 
-bool ExportsViewModel::scheduleEnabled() const { return hasSchedule() && m_services.scheduleStore->schedule()->isEnabled; }
+bool ExportsViewModel::scheduleEnabled() const {
+  return hasSchedule() && m_services.scheduleStore->schedule()->isEnabled;
+}
 
 QString ExportsViewModel::scheduleButtonTitle() const {
   return hasSchedule() ? tr("Update Schedule") : tr("Schedule This Export");
 }
 
 QString ExportsViewModel::automationNote() const {
-  return q(kelvra::automationNote(m_selectedDeliveryKind, hasSchedule(), autoExportFileName().toStdString()));
+  return q(kelvra::automationNote(m_selectedDeliveryKind, hasSchedule(),
+                                  autoExportFileName().toStdString()));
 }
 
 QString ExportsViewModel::liveAutoExportStateText() const {
   if (!m_isFormattedAutoExportEnabled)
     return tr("Off. Existing auto-export files are left in place but will not be refreshed.");
-  return tr("Maintains %1 locally with the selected format, sections, and date range.").arg(autoExportFileName());
+  return tr("Maintains %1 locally with the selected format, sections, and date range.")
+      .arg(autoExportFileName());
 }
 
 QString ExportsViewModel::liveAutoExportStatusLine() const {
@@ -1529,14 +1559,17 @@ QString ExportsViewModel::liveAutoExportStatusLine() const {
 bool ExportsViewModel::showRawInputWarning() const {
   const auto& sections = m_sectionSelection.sections;
   return m_isFormattedAutoExportEnabled &&
-         (std::find(sections.begin(), sections.end(), ExportSection::inputRawKeystrokes) != sections.end() ||
-          std::find(sections.begin(), sections.end(), ExportSection::inputRawMouseEvents) != sections.end());
+         (std::find(sections.begin(), sections.end(), ExportSection::inputRawKeystrokes) !=
+              sections.end() ||
+          std::find(sections.begin(), sections.end(), ExportSection::inputRawMouseEvents) !=
+              sections.end());
 }
 
 QVariantList ExportsViewModel::scheduleRangeOptions() {
   QVariantList options;
   for (const auto range : kelvra::scheduleRangeOptions())
-    options.append(QVariantMap{{QStringLiteral("value"), q(rawValue(range))}, {QStringLiteral("title"), q(displayName(range))}});
+    options.append(QVariantMap{{QStringLiteral("value"), q(rawValue(range))},
+                               {QStringLiteral("title"), q(displayName(range))}});
   return options;
 }
 
@@ -1546,7 +1579,9 @@ QString ExportsViewModel::scheduleDescriptionLine() const {
   return q(schedule.description() + " \u00b7 " + displayName(schedule.relativeDateRange));
 }
 
-bool ExportsViewModel::hasLastRun() const { return hasSchedule() && m_services.scheduleStore->schedule()->lastRunAt; }
+bool ExportsViewModel::hasLastRun() const {
+  return hasSchedule() && m_services.scheduleStore->schedule()->lastRunAt;
+}
 
 bool ExportsViewModel::lastRunSucceeded() const {
   return hasSchedule() && m_services.scheduleStore->schedule()->lastRunSuccess == true;
@@ -1556,9 +1591,11 @@ QString ExportsViewModel::lastRunText() const {
   if (!hasLastRun()) return tr("No runs yet");
   const auto& schedule = *m_services.scheduleStore->schedule();
   const QDateTime at = QDateTime::fromMSecsSinceEpoch(
-      std::chrono::duration_cast<std::chrono::milliseconds>(schedule.lastRunAt->time_since_epoch()).count());
-  QString text = tr("Last run %1").arg(m_locale.mediumDate(at.date()) + QStringLiteral(", ") +
-                                       QLocale().toString(at.time(), QLocale::ShortFormat));
+      std::chrono::duration_cast<std::chrono::milliseconds>(schedule.lastRunAt->time_since_epoch())
+          .count());
+  QString text = tr("Last run %1")
+                     .arg(m_locale.mediumDate(at.date()) + QStringLiteral(", ") +
+                          QLocale().toString(at.time(), QLocale::ShortFormat));
   if (schedule.lastRunError) text += QStringLiteral(" \u2014 ") + q(*schedule.lastRunError);
   return text;
 }
@@ -1633,8 +1670,8 @@ void ExportsViewModel::saveSchedule() {
 void ExportsViewModel::continueSchedule(const ExportDeliveryDestination& destination) {
   auto& store = *m_services.scheduleStore;
   const auto previous = store.schedule();
-  store.setSchedule(dailySchedule(m_scheduleHour, m_scheduleMinute, m_formats.primary, m_sectionSelection,
-                                  m_scheduleRange, destination));
+  store.setSchedule(dailySchedule(m_scheduleHour, m_scheduleMinute, m_formats.primary,
+                                  m_sectionSelection, m_scheduleRange, destination));
   if (!store.save()) {
     const std::string reason = store.lastSaveError();
     store.setSchedule(previous);
@@ -1670,18 +1707,21 @@ QString ExportsViewModel::runStatusTitle() const {
 }
 
 QString ExportsViewModel::runSummary() const {
-  return q(kelvra::runSummary(m_sectionSelection.sections.size(), selectedFormats(m_formats).size(), selectedPreset(),
-                              m_selectedApps.size(), m_selectedCategories.size(), m_selectedDeliveryKind));
+  return q(kelvra::runSummary(m_sectionSelection.sections.size(), selectedFormats(m_formats).size(),
+                              selectedPreset(), m_selectedApps.size(), m_selectedCategories.size(),
+                              m_selectedDeliveryKind));
 }
 
 QString ExportsViewModel::runHint() const {
   return m_selectedDeliveryKind == ExportDeliveryKind::externalAPI
-             ? tr("Use the Export button in the sidebar to deliver this export to the configured API.")
+             ? tr("Use the Export button in the sidebar to deliver this export to the configured "
+                  "API.")
              : tr("Use the Export button in the sidebar to create the file.");
 }
 
 bool ExportsViewModel::showResultsCard() const {
-  return m_run && !m_run->isExporting() && (m_run->showSuccess() || m_run->showError() || m_run->wasCancelled());
+  return m_run && !m_run->isExporting() &&
+         (m_run->showSuccess() || m_run->showError() || m_run->wasCancelled());
 }
 
 bool ExportsViewModel::showSuccessRow() const {
@@ -1704,7 +1744,8 @@ bool ExportsViewModel::canShowFiles() const {
 void ExportsViewModel::showExportedFiles() {
   if (!m_run || !m_context || !m_context->fileRevealer()) return;
   QStringList paths;
-  for (const auto& file : deliverySummary(m_run->lastDeliveryResults()).localFiles) paths.append(q(file));
+  for (const auto& file : deliverySummary(m_run->lastDeliveryResults()).localFiles)
+    paths.append(q(file));
   if (!paths.isEmpty()) m_context->fileRevealer()->reveal(paths, {});
 }
 

@@ -129,7 +129,8 @@ class ExportsViewModel : public QObject {
   Q_PROPERTY(QString chooserStartFolder READ chooserStartFolder NOTIFY deliveryChanged)
   Q_PROPERTY(bool showSensitiveWarning READ showSensitiveWarning NOTIFY deliveryChanged)
   Q_PROPERTY(QString exportFilenameTemplate READ exportFilenameTemplate NOTIFY deliveryChanged)
-  Q_PROPERTY(QString autoExportFilenameTemplate READ autoExportFilenameTemplate NOTIFY deliveryChanged)
+  Q_PROPERTY(
+      QString autoExportFilenameTemplate READ autoExportFilenameTemplate NOTIFY deliveryChanged)
   Q_PROPERTY(QString manualFilenameSuffix READ manualFilenameSuffix NOTIFY deliveryChanged)
   Q_PROPERTY(QString autoFilenameSuffix READ autoFilenameSuffix NOTIFY deliveryChanged)
   Q_PROPERTY(QString autoExportFileName READ autoExportFileName NOTIFY deliveryChanged)
@@ -139,9 +140,11 @@ class ExportsViewModel : public QObject {
   Q_PROPERTY(QString apiMethod READ apiMethod WRITE setApiMethod NOTIFY apiChanged)
   Q_PROPERTY(QString apiBodyMode READ apiBodyMode WRITE setApiBodyMode NOTIFY apiChanged)
   Q_PROPERTY(QString apiAuthMode READ apiAuthMode WRITE setApiAuthMode NOTIFY apiChanged)
-  Q_PROPERTY(QString apiKeyHeaderName READ apiKeyHeaderName WRITE setApiKeyHeaderName NOTIFY apiChanged)
+  Q_PROPERTY(
+      QString apiKeyHeaderName READ apiKeyHeaderName WRITE setApiKeyHeaderName NOTIFY apiChanged)
   Q_PROPERTY(int apiRetryCount READ apiRetryCount WRITE setApiRetryCount NOTIFY apiChanged)
-  Q_PROPERTY(int apiTimeoutSeconds READ apiTimeoutSeconds WRITE setApiTimeoutSeconds NOTIFY apiChanged)
+  Q_PROPERTY(
+      int apiTimeoutSeconds READ apiTimeoutSeconds WRITE setApiTimeoutSeconds NOTIFY apiChanged)
   Q_PROPERTY(kelvra::ExportOptionListModel* customHeaders READ customHeaders CONSTANT)
   Q_PROPERTY(QString apiSecretInput READ apiSecretInput WRITE setApiSecretInput NOTIFY apiChanged)
   Q_PROPERTY(bool canSaveSecret READ canSaveSecret NOTIFY apiChanged)
@@ -162,7 +165,8 @@ class ExportsViewModel : public QObject {
   Q_PROPERTY(QString automationNote READ automationNote NOTIFY automationChanged)
   Q_PROPERTY(bool liveAutoExportEnabled READ isFormattedAutoExportEnabled NOTIFY automationChanged)
   Q_PROPERTY(QString liveAutoExportStateText READ liveAutoExportStateText NOTIFY automationChanged)
-  Q_PROPERTY(QString liveAutoExportStatusLine READ liveAutoExportStatusLine NOTIFY automationChanged)
+  Q_PROPERTY(
+      QString liveAutoExportStatusLine READ liveAutoExportStatusLine NOTIFY automationChanged)
   Q_PROPERTY(bool showRawInputWarning READ showRawInputWarning NOTIFY automationChanged)
   Q_PROPERTY(int scheduleHourValue READ scheduleHour NOTIFY automationChanged)
   Q_PROPERTY(int scheduleMinuteValue READ scheduleMinute NOTIFY automationChanged)
@@ -346,11 +350,17 @@ class ExportsViewModel : public QObject {
   void setApiEndpoint(const QString& text);
   QString apiMethod() const { return QString::fromStdString(rawValue(m_apiDestination.method)); }
   void setApiMethod(const QString& raw);
-  QString apiBodyMode() const { return QString::fromStdString(rawValue(m_apiDestination.bodyMode)); }
+  QString apiBodyMode() const {
+    return QString::fromStdString(rawValue(m_apiDestination.bodyMode));
+  }
   void setApiBodyMode(const QString& raw);
-  QString apiAuthMode() const { return QString::fromStdString(rawValue(m_apiDestination.authMode)); }
+  QString apiAuthMode() const {
+    return QString::fromStdString(rawValue(m_apiDestination.authMode));
+  }
   void setApiAuthMode(const QString& raw);
-  QString apiKeyHeaderName() const { return QString::fromStdString(m_apiDestination.apiKeyHeaderName); }
+  QString apiKeyHeaderName() const {
+    return QString::fromStdString(m_apiDestination.apiKeyHeaderName);
+  }
   void setApiKeyHeaderName(const QString& text);
   int apiRetryCount() const { return static_cast<int>(m_apiDestination.retryCount); }
   void setApiRetryCount(int count);
@@ -466,15 +476,16 @@ class ExportsViewModel : public QObject {
   struct DestinationSave {
     std::optional<ExportDeliveryDestination> destination;
     std::optional<ExportRunController::PendingSecret> secret;
-    std::string error;             // validation
-    std::string settingsError;     // the settings write
+    std::string error;          // validation
+    std::string settingsError;  // the settings write
   };
   DestinationSave saveDeliveryDestination();
 
   // Saves the automation settings when the form or the switch calls for it
   // (decideAutomationSave); asks for a snapshot write after 1 s when on.
   // Answers whether the settings were written (or did not need to be).
-  bool persistAutomationSettings(bool force, bool enableLiveAutoExport, std::optional<bool> liveAutoExportEnabled);
+  bool persistAutomationSettings(bool force, bool enableLiveAutoExport,
+                                 std::optional<bool> liveAutoExportEnabled);
 
  Q_SIGNALS:
   void contextChanged();

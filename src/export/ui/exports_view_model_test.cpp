@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <fstream>
 
+#include "base/paths.h"
 #include "export/formatted_auto_exporter.h"
+#include "export/settings/loopback_http_server.h"
 #include "export/ui/export_ui_test_support.h"
 #include "ui/kit/icons/symbol_icon.h"
 
@@ -428,6 +431,302 @@ TEST(ExportsViewModel, EverySymbolItHandsOutIsInTheSet) {
       << kit::SymbolIcon::missingSymbols(ExportsViewModel::symbolNames())
              .join(QStringLiteral(", "))
              .toStdString();
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+using testing::answer;
+using testing::LoopbackServer;
+
+// Settings with an external API destination that may talk plain http to the
+// loopback test server.
+void storeAPIDestination(ExportScreenWorld& world, const std::string& endpoint,
+                         ExternalAPIAuthMode auth, double timeout = 5, int retries = 2) {
+  auto destination = ExternalAPIExportDestination::makeNew();
+  destination.endpointURLString = endpoint;
+  destination.allowInsecureHTTP = true;
+  destination.authMode = auth;
+  destination.timeoutSeconds = timeout;
+  destination.retryCount = retries;
+  ExportSettings settings;
+  settings.deliveryDestination = ExportDeliveryDestination::externalAPI(destination);
+  settings.externalAPIDestination = destination;
+  ASSERT_TRUE(settings.save(*world.preferences));
+}
+
+TEST(ExportsViewModelDelivery, ChoosingAndResettingTheFolder) {
+  ExportScreenWorld world;
+  auto viewModel = world.open();
+  EXPECT_EQ(viewModel->folderName(), QStringLiteral("kelvra Exports"));
+  EXPECT_TRUE(viewModel->folderPath().startsWith(QStringLiteral("~/")));
+  EXPECT_FALSE(viewModel->hasChosenFolder());
+  viewModel->setDeliveryKind(QStringLiteral("externalAPI"));
+  EXPECT_FALSE(world.settingsStored());  // switching saves nothing
+
+  const QString folder = QString::fromStdString(homeDirectory().string() + "/Reports/Exports");
+  viewModel->setExportDirectory(folder);
+  EXPECT_EQ(viewModel->deliveryKind(), QStringLiteral("localFolder"));
+  EXPECT_EQ(viewModel->folderName(), QStringLiteral("Exports"));
+  EXPECT_EQ(viewModel->folderPath(), QStringLiteral("~/Reports/Exports"));
+  EXPECT_EQ(world.settings().defaultExportDirectoryPath, folder.toStdString());
+  EXPECT_EQ(world.settings().deliveryDestination,
+            ExportDeliveryDestination::localFolder(folder.toStdString()));
+  EXPECT_EQ(world.snapshotWrites, std::vector<double>{1.0});
+
+  viewModel->resetExportDirectory();
+  EXPECT_FALSE(world.settings().defaultExportDirectoryPath);
+  EXPECT_FALSE(viewModel->hasChosenFolder());
+  EXPECT_EQ(world.snapshotWrites.size(), 2u);
+}
+
+TEST(ExportsViewModelDelivery, SavingTheAPIDestinationAndItsSecret) {
+  ExportScreenWorld world;
+  auto viewModel = world.open();
+  viewModel->setDeliveryKind(QStringLiteral("externalAPI"));
+  viewModel->setApiAuthMode(QStringLiteral("apiKeyHeader"));
+  viewModel->setApiKeyHeaderName(QString());
+  viewModel->saveAPIDestination();  // the endpoint is checked first
+  EXPECT_EQ(viewModel->apiStatusMessage(),
+            QStringLiteral("External API endpoint is invalid: missing URL"));
+  viewModel->setApiEndpoint(QStringLiteral("  https://hooks.example.test/kelvra/exports  "));
+  viewModel->saveAPIDestination();
+  EXPECT_EQ(viewModel->apiStatusMessage(), QStringLiteral("API key header name is required."));
+  EXPECT_TRUE(viewModel->apiStatusIsError());
+  EXPECT_FALSE(world.settingsStored());
+
+  viewModel->setApiKeyHeaderName(QStringLiteral("X-API-Key"));
+  viewModel->setApiSecretInput(QStringLiteral("  s3cret\n"));
+  viewModel->saveAPIDestination();
+  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isSecretBusy(); }));
+  EXPECT_EQ(viewModel->apiStatusMessage(), QStringLiteral("Saved"));
+  EXPECT_TRUE(viewModel->apiSecretInput().isEmpty());
+  EXPECT_TRUE(viewModel->apiHasSavedSecret());
+  const auto id = viewModel->apiDestination().credentialID;
+  EXPECT_EQ(world.credentials->readSecret(id), "s3cret");
+  EXPECT_EQ(viewModel->apiEndpoint(),
+            QStringLiteral("  https://hooks.example.test/kelvra/exports  "));
+  ASSERT_TRUE(world.settings().externalAPIDestination);
+  EXPECT_EQ(world.settings().externalAPIDestination->endpointURLString,
+            "https://hooks.example.test/kelvra/exports");
+  const auto bytes = world.preferences->dataValue(ExportSettings::kPreferencesKey);
+  ASSERT_TRUE(bytes);
+  const std::string stored(bytes->begin(), bytes->end());
+  EXPECT_EQ(stored.find("s3cret"), std::string::npos);
+
+  // A keyring that fails keeps the pasted text; a settings write that fails
+  // stores no secret and never reads "Saved".
+  viewModel->setApiSecretInput(QStringLiteral("next"));
+  world.credentials->failNextWith(5);
+  viewModel->saveAPIDestination();
+  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isSecretBusy(); }));
+  EXPECT_EQ(viewModel->apiStatusMessage(),
+            QStringLiteral("Could not save external API credential in the keyring (error 5)."));
+  EXPECT_EQ(viewModel->apiSecretInput(), QStringLiteral("next"));
+  world.preferences->failWith("Read-only file system");
+  viewModel->saveAPIDestination();
+  EXPECT_EQ(viewModel->apiStatusMessage(),
+            QStringLiteral("Export settings could not be saved: Read-only file system"));
+  EXPECT_EQ(world.credentials->readSecret(id), "s3cret");
+  world.preferences->succeed();
+
+  viewModel->clearAPISecret();
+  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isSecretBusy(); }));
+  EXPECT_EQ(viewModel->apiStatusMessage(), QStringLiteral("Secret cleared"));
+  viewModel->clearAPISecret();  // nothing stored: still cleared
+  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isSecretBusy(); }));
+  EXPECT_EQ(viewModel->apiStatusMessage(), QStringLiteral("Secret cleared"));
+  EXPECT_FALSE(viewModel->apiHasSavedSecret());
+}
+
+TEST(ExportsViewModelDelivery, SaveSecretOnAFreshFormKeepsItsDestination) {
+  ExportScreenWorld world;
+  std::string id;
+  {
+    auto viewModel = world.open();
+    viewModel->setDeliveryKind(QStringLiteral("externalAPI"));
+    viewModel->setApiAuthMode(QStringLiteral("bearerToken"));
+    viewModel->setApiSecretInput(QStringLiteral("token"));
+    id = viewModel->apiDestination().credentialID;
+    viewModel->saveAPISecret();
+    ASSERT_TRUE(pumpUntil([&] { return !viewModel->isSecretBusy(); }));
+    EXPECT_EQ(viewModel->apiStatusMessage(), QStringLiteral("Secret saved"));
+  }
+  auto viewModel = world.open();
+  EXPECT_EQ(viewModel->apiDestination().credentialID, id);
+  EXPECT_TRUE(viewModel->apiHasSavedSecret());
+  EXPECT_EQ(viewModel->deliveryKind(), QStringLiteral("localFolder"));  // not made active
+}
+
+TEST(ExportsViewModelDelivery, TestConnectionThroughTheClientAndALoopbackServer) {
+  ExportScreenWorld world;
+  LoopbackServer server;
+  storeAPIDestination(world, server.url("/hook"), ExternalAPIAuthMode::none);
+  auto viewModel = world.open();
+  const auto test = [&] {
+    viewModel->testConnection();
+    EXPECT_TRUE(viewModel->isTestingAPI());
+    pumpUntil([&] { return !viewModel->isTestingAPI(); });
+    return viewModel->apiStatusMessage();
+  };
+  server.script = {answer(201)};
+  EXPECT_EQ(test(), QStringLiteral("HTTP 201"));
+  EXPECT_FALSE(viewModel->apiStatusIsError());
+  server.script = {answer(404, "no such hook")};
+  EXPECT_TRUE(test().startsWith(QStringLiteral("External API returned HTTP 404")));
+  EXPECT_TRUE(viewModel->apiStatusIsError());
+  server.script = {answer(503), answer(503), answer(200)};
+  EXPECT_EQ(test(), QStringLiteral("HTTP 200"));
+
+  // A disabled header with a name no request may carry does not fail.
+  viewModel->addCustomHeader();
+  const QString header = viewModel->customHeaders()->keyAt(0);
+  viewModel->setCustomHeaderName(header, QStringLiteral("Bad Name:"));
+  viewModel->setCustomHeaderValue(header, QStringLiteral("x"));
+  viewModel->setCustomHeaderEnabled(header, false);
+  server.script = {answer(200)};
+  EXPECT_EQ(test(), QStringLiteral("HTTP 200"));
+  viewModel->setCustomHeaderEnabled(header, true);
+  EXPECT_TRUE(test().startsWith(QStringLiteral("External API header is invalid: ")));
+
+  // Pasting a secret and testing stores it first.
+  viewModel->setApiAuthMode(QStringLiteral("bearerToken"));
+  viewModel->removeCustomHeader(header);
+  viewModel->setApiSecretInput(QStringLiteral("tok"));
+  server.script = {answer(200)};
+  EXPECT_EQ(test(), QStringLiteral("HTTP 200"));
+  EXPECT_TRUE(viewModel->apiSecretInput().isEmpty());
+  EXPECT_EQ(server.seen.back().headers.at("authorization"), "Bearer tok");
+}
+
+TEST(ExportsViewModelDelivery, TestConnectionTimesOut) {
+  ExportScreenWorld world;
+  QTcpServer silent;  // accepts and never answers
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  storeAPIDestination(world, "http://127.0.0.1:" + std::to_string(silent.serverPort()) + "/hook",
+                      ExternalAPIAuthMode::none, 1, 0);
+  auto viewModel = world.open();
+  viewModel->testConnection();
+  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isTestingAPI(); }, 30'000));
+  EXPECT_TRUE(
+      viewModel->apiStatusMessage().startsWith(QStringLiteral("External API request failed: ")));
+}
+
+TEST(ExportsViewModelDelivery, AValidationFailureNeverReachesTheCoordinator) {
+  ExportScreenWorld world;
+  auto viewModel = world.open();
+  viewModel->setDeliveryKind(QStringLiteral("externalAPI"));
+  viewModel->startExport();
+  EXPECT_FALSE(world.run->isExporting());
+  EXPECT_TRUE(world.run->showError());
+  EXPECT_EQ(world.run->errorMessage(),
+            QStringLiteral("External API endpoint is invalid: missing URL"));
+  EXPECT_EQ(world.run->progress().totalRows(), 0);
+  EXPECT_TRUE(world.coordinator->runs().empty());
+  EXPECT_TRUE(viewModel->showResultsCard());
+}
+
+TEST(ExportsViewModelDelivery, SchedulingSavesADailyScheduleAndTurnsTheLiveExportOn) {
+  ExportScreenWorld world;
+  auto viewModel = world.open();
+  EXPECT_EQ(viewModel->scheduleButtonTitle(), QStringLiteral("Schedule This Export"));
+  viewModel->setScheduleTime(2, 30);
+  EXPECT_FALSE(world.settingsStored());  // the time alone saves nothing
+  viewModel->setScheduleRangeRaw(QStringLiteral("lastWeek"));
+  EXPECT_EQ(world.settings().autoSaveRelativeDateRange, RelativeDateRange::lastWeek);
+
+  viewModel->saveSchedule();
+  ASSERT_TRUE(world.scheduleStore->schedule());
+  const ExportSchedule& saved = *world.scheduleStore->schedule();
+  EXPECT_EQ(saved.hour, 2);
+  EXPECT_EQ(saved.minute, 30);
+  EXPECT_EQ(saved.relativeDateRange, RelativeDateRange::lastWeek);
+  EXPECT_TRUE(saved.isEnabled);
+  EXPECT_EQ(world.settings().autoSaveFormattedExportEnabled, true);
+  EXPECT_TRUE(viewModel->isFormattedAutoExportEnabled());
+  EXPECT_EQ(world.snapshotWrites, std::vector<double>{1.0});
+  EXPECT_EQ(viewModel->scheduleButtonTitle(), QStringLiteral("Update Schedule"));
+  EXPECT_EQ(viewModel->scheduleDescriptionLine(),
+            QStringLiteral("Daily at 2:30 AM \u00b7 Last Week"));
+  EXPECT_EQ(viewModel->lastRunText(), QStringLiteral("No runs yet"));
+
+  // Run Now runs a switched-off schedule; its spinner follows the runner.
+  viewModel->setScheduleEnabled(false);
+  EXPECT_FALSE(world.scheduleStore->schedule()->isEnabled);
+  viewModel->runScheduleNow();
+  EXPECT_TRUE(viewModel->isRunningScheduleNow());
+  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isRunningScheduleNow(); }));
+  EXPECT_EQ(world.performer.runs.load(), 1);
+  EXPECT_TRUE(viewModel->hasLastRun());
+  EXPECT_TRUE(viewModel->lastRunSucceeded());
+
+  // A failing destination leaves the schedule as it was.
+  viewModel->setDeliveryKind(QStringLiteral("externalAPI"));
+  viewModel->setScheduleTime(9, 0);
+  viewModel->saveSchedule();
+  EXPECT_EQ(world.scheduleStore->schedule()->hour, 2);
+  EXPECT_TRUE(world.run->showError());
+
+  // A schedule file that cannot be written: the notice, and the old schedule.
+  viewModel->setDeliveryKind(QStringLiteral("localFolder"));
+  const auto file = world.folder.path() / "data" / ExportScheduleStore::kFileName;
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file / "blocker");
+  viewModel->saveSchedule();
+  EXPECT_TRUE(
+      viewModel->noticeText().startsWith(QStringLiteral("The schedule could not be saved: ")));
+  EXPECT_EQ(world.scheduleStore->schedule()->hour, 2);
+  viewModel->removeSchedule();
+  EXPECT_TRUE(
+      viewModel->noticeText().startsWith(QStringLiteral("The schedule could not be removed: ")));
+  EXPECT_TRUE(viewModel->hasSchedule());
+  std::filesystem::remove_all(file);
+  viewModel->removeSchedule();
+  EXPECT_FALSE(viewModel->hasSchedule());
+}
+
+TEST(ExportsViewModelDelivery, AutomationTextsAndTheSwitchThatSnapsBack) {
+  ExportScreenWorld world;
+  auto viewModel = world.open();
+  EXPECT_TRUE(viewModel->automationNote().contains(QStringLiteral("screen-time-auto.csv")));
+  viewModel->toggleSection(QStringLiteral("trends"));
+  viewModel->setLiveAutoExportEnabled(true);
+  EXPECT_TRUE(viewModel->isFormattedAutoExportEnabled());
+  EXPECT_TRUE(viewModel->liveAutoExportStatusLine().startsWith(
+      QStringLiteral("Auto-exporting 3 sections \u00b7 Today \u00b7 ~/")));
+  EXPECT_FALSE(viewModel->showRawInputWarning());
+  viewModel->selectExportMode(QStringLiteral("extensive"));
+  EXPECT_TRUE(viewModel->showRawInputWarning());
+
+  world.preferences->failWith("Read-only file system");
+  viewModel->setLiveAutoExportEnabled(false);
+  EXPECT_TRUE(viewModel->isFormattedAutoExportEnabled());
+  EXPECT_FALSE(viewModel->noticeText().isEmpty());
+}
+
+TEST(ExportsViewModelDelivery, RunPaneTextsAndShowingTheFiles) {
+  ExportScreenWorld world;
+  auto viewModel = world.open();
+  EXPECT_EQ(viewModel->runStatusTitle(), QStringLiteral("Ready to Export"));
+  EXPECT_EQ(viewModel->runSummary(),
+            QStringLiteral("Exports 4 data sections as 1 file format for the selected date range"));
+  ExportDeliveryResult local;
+  local.filename = "a.csv";
+  local.localURL = "/out/a.csv";
+  ExportDeliveryResult api;
+  api.kind = ExportDeliveryKind::externalAPI;
+  api.filename = "a.json";
+  world.coordinator->results = {local, api};
+  viewModel->startExport();
+  ASSERT_TRUE(pumpUntil([&] { return !world.run->isExporting(); }));
+  EXPECT_TRUE(viewModel->showSuccessRow());
+  EXPECT_EQ(viewModel->resultsTitle(), QStringLiteral("2 Exports Complete"));
+  viewModel->showExportedFiles();
+  ASSERT_EQ(world.revealer->requests.size(), 1u);
+  EXPECT_EQ(world.revealer->requests[0], QStringList{QStringLiteral("/out/a.csv")});
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 namespace kelvra {
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 }  // namespace
 
@@ -37,7 +39,8 @@ QStringList AppPickerModel::filteredApps() const {
   const QString query = m_searchText.trimmed().toLower();
   QStringList apps;
   for (const auto& entry : m_entries)
-    if (query.isEmpty() || entry.shownLower.contains(query) || entry.rawLower.contains(query)) apps.append(entry.raw);
+    if (query.isEmpty() || entry.shownLower.contains(query) || entry.rawLower.contains(query))
+      apps.append(entry.raw);
   return apps;
 }
 
@@ -46,7 +49,8 @@ void AppPickerModel::update() {
   const auto& selected = m_editor->preset().selectedApps;
   std::vector<ExportOptionListModel::Row> rows;
   for (const auto& entry : m_entries) {
-    if (!query.isEmpty() && !entry.shownLower.contains(query) && !entry.rawLower.contains(query)) continue;
+    if (!query.isEmpty() && !entry.shownLower.contains(query) && !entry.rawLower.contains(query))
+      continue;
     ExportOptionListModel::Row row;
     row.key = entry.raw;
     row.title = entry.shown;
@@ -80,7 +84,9 @@ void AppPickerModel::clearAll() {
   update();
 }
 
-void AppPickerModel::done() { m_editor->closeAppPicker(); }
+void AppPickerModel::done() {
+  m_editor->closeAppPicker();
+}
 
 // MARK: - Time range sheet
 
@@ -114,19 +120,25 @@ bool TimeRangeEditorModel::hourIsInRange(int hour, int start, int end) {
 
 QVariantList TimeRangeEditorModel::hourCells() const {
   QVariantList cells;
-  for (int hour = 0; hour < 24; ++hour) cells.append(hourIsInRange(hour, m_range.startHour, m_range.endHour));
+  for (int hour = 0; hour < 24; ++hour)
+    cells.append(hourIsInRange(hour, m_range.startHour, m_range.endHour));
   return cells;
 }
 
 QVariantList TimeRangeEditorModel::hourOptions() {
   QVariantList options;
   for (int hour = 0; hour < 24; ++hour)
-    options.append(QVariantMap{{QStringLiteral("value"), hour}, {QStringLiteral("title"), q(formatHour12(hour))}});
+    options.append(QVariantMap{{QStringLiteral("value"), hour},
+                               {QStringLiteral("title"), q(formatHour12(hour))}});
   return options;
 }
 
-void TimeRangeEditorModel::save() { m_editor->saveEditedRange(m_range); }
-void TimeRangeEditorModel::cancel() { m_editor->cancelRangeEditing(); }
+void TimeRangeEditorModel::save() {
+  m_editor->saveEditedRange(m_range);
+}
+void TimeRangeEditorModel::cancel() {
+  m_editor->cancelRangeEditing();
+}
 
 // MARK: - Editor
 
@@ -189,7 +201,8 @@ void PresetEditorModel::setDescriptionText(const QString& text) {
 }
 
 void PresetEditorModel::setAppFilterMode(const QString& raw) {
-  const auto mode = raw == QLatin1String("exclude") ? AppFilterMode::exclude : AppFilterMode::include;
+  const auto mode =
+      raw == QLatin1String("exclude") ? AppFilterMode::exclude : AppFilterMode::include;
   if (mode == m_preset.appFilterMode) return;
   m_preset.appFilterMode = mode;
   changed();
@@ -209,16 +222,23 @@ QVariantMap PresetEditorModel::durationMap(std::optional<double> seconds) const 
           {QStringLiteral("text"), q(parts.text)}};
 }
 
-QVariantMap PresetEditorModel::minimumDuration() const { return durationMap(m_preset.minDurationSeconds); }
-QVariantMap PresetEditorModel::maximumDuration() const { return durationMap(m_preset.maxDurationSeconds); }
+QVariantMap PresetEditorModel::minimumDuration() const {
+  return durationMap(m_preset.minDurationSeconds);
+}
+QVariantMap PresetEditorModel::maximumDuration() const {
+  return durationMap(m_preset.maxDurationSeconds);
+}
 
 bool PresetEditorModel::hasAnyFilter() const {
-  return !m_preset.selectedApps.empty() || !m_preset.timeRanges.empty() || m_preset.selectedWeekdays.size() < 7 ||
-         m_preset.minDurationSeconds || m_preset.maxDurationSeconds;
+  return !m_preset.selectedApps.empty() || !m_preset.timeRanges.empty() ||
+         m_preset.selectedWeekdays.size() < 7 || m_preset.minDurationSeconds ||
+         m_preset.maxDurationSeconds;
 }
 
 // An empty weekday set would export every day: Save waits for a day.
-bool PresetEditorModel::canSave() const { return !m_preset.name.empty() && !m_preset.selectedWeekdays.empty(); }
+bool PresetEditorModel::canSave() const {
+  return !m_preset.name.empty() && !m_preset.selectedWeekdays.empty();
+}
 
 QString PresetEditorModel::saveHint() const {
   return m_preset.selectedWeekdays.empty() ? tr("Choose at least one day") : QString();
@@ -230,7 +250,9 @@ void PresetEditorModel::setSelectedApps(std::set<std::string> apps) {
   changed();
 }
 
-void PresetEditorModel::clearApps() { setSelectedApps({}); }
+void PresetEditorModel::clearApps() {
+  setSelectedApps({});
+}
 
 void PresetEditorModel::removeApp(const QString& app) {
   auto apps = m_preset.selectedApps;
@@ -251,13 +273,15 @@ void PresetEditorModel::closeAppPicker() {
 }
 
 void PresetEditorModel::addQuickRange(int index) {
-  static const TimeRangeConfig* const quick[] = {&TimeRangeConfig::workHours(), &TimeRangeConfig::earlyMorning(),
-                                                  &TimeRangeConfig::evening(), &TimeRangeConfig::lateNight()};
+  static const TimeRangeConfig* const quick[] = {
+      &TimeRangeConfig::workHours(), &TimeRangeConfig::earlyMorning(), &TimeRangeConfig::evening(),
+      &TimeRangeConfig::lateNight()};
   if (index < 0 || index >= 4) return;
   const TimeRangeConfig& shared = *quick[index];
-  const bool present = std::any_of(m_preset.timeRanges.begin(), m_preset.timeRanges.end(), [&](const auto& range) {
-    return range.startHour == shared.startHour && range.endHour == shared.endHour;
-  });
+  const bool present =
+      std::any_of(m_preset.timeRanges.begin(), m_preset.timeRanges.end(), [&](const auto& range) {
+        return range.startHour == shared.startHour && range.endHour == shared.endHour;
+      });
   if (present) return;
   TimeRangeConfig copy = shared;
   copy.id = makeUuid();
@@ -266,7 +290,8 @@ void PresetEditorModel::addQuickRange(int index) {
 }
 
 void PresetEditorModel::beginCustomRange() {
-  m_rangeEditor = std::make_unique<TimeRangeEditorModel>(this, TimeRangeConfig{makeUuid(), "", 9, 17});
+  m_rangeEditor =
+      std::make_unique<TimeRangeEditorModel>(this, TimeRangeConfig{makeUuid(), "", 9, 17});
   Q_EMIT rangeEditorChanged();
 }
 
@@ -281,7 +306,8 @@ void PresetEditorModel::editRange(const QString& id) {
 
 void PresetEditorModel::removeRange(const QString& id) {
   const auto before = m_preset.timeRanges.size();
-  std::erase_if(m_preset.timeRanges, [&](const auto& range) { return range.id == id.toStdString(); });
+  std::erase_if(m_preset.timeRanges,
+                [&](const auto& range) { return range.id == id.toStdString(); });
   if (m_preset.timeRanges.size() != before) changed();
 }
 
@@ -351,6 +377,8 @@ void PresetEditorModel::save() {
   if (canSave()) Q_EMIT saveRequested();
 }
 
-void PresetEditorModel::cancel() { Q_EMIT cancelRequested(); }
+void PresetEditorModel::cancel() {
+  Q_EMIT cancelRequested();
+}
 
 }  // namespace kelvra

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,7 +32,8 @@ class AppPickerModel : public QObject {
 
  public:
   using ShortName = std::function<QString(const QString& rawName)>;
-  AppPickerModel(PresetEditorModel* editor, const QStringList& availableApps, const ShortName& shortName);
+  AppPickerModel(PresetEditorModel* editor, const QStringList& availableApps,
+                 const ShortName& shortName);
 
   QString searchText() const { return m_searchText; }
   void setSearchText(const QString& text);
@@ -117,7 +118,8 @@ class PresetEditorModel : public QObject {
   QML_UNCREATABLE("The export screen opens the preset editor.")
   Q_PROPERTY(QString title READ title NOTIFY presetChanged)
   Q_PROPERTY(QString name READ name WRITE setName NOTIFY presetChanged)
-  Q_PROPERTY(QString descriptionText READ descriptionText WRITE setDescriptionText NOTIFY presetChanged)
+  Q_PROPERTY(
+      QString descriptionText READ descriptionText WRITE setDescriptionText NOTIFY presetChanged)
   Q_PROPERTY(QString appFilterMode READ appFilterMode WRITE setAppFilterMode NOTIFY presetChanged)
   Q_PROPERTY(QString modeDescription READ modeDescription NOTIFY presetChanged)
   Q_PROPERTY(kelvra::ExportOptionListModel* appChips READ appChips CONSTANT)
@@ -138,8 +140,8 @@ class PresetEditorModel : public QObject {
   Q_PROPERTY(kelvra::TimeRangeEditorModel* rangeEditor READ rangeEditor NOTIFY rangeEditorChanged)
 
  public:
-  PresetEditorModel(ExportFilterPreset preset, QStringList availableApps, AppPickerModel::ShortName shortName,
-                    QObject* parent = nullptr);
+  PresetEditorModel(ExportFilterPreset preset, QStringList availableApps,
+                    AppPickerModel::ShortName shortName, QObject* parent = nullptr);
   ~PresetEditorModel() override;
 
   const ExportFilterPreset& preset() const { return m_preset; }
@@ -147,12 +149,16 @@ class PresetEditorModel : public QObject {
   QString title() const;
   QString name() const { return QString::fromStdString(m_preset.name); }
   void setName(const QString& name);
-  QString descriptionText() const { return QString::fromStdString(m_preset.description.value_or("")); }
+  QString descriptionText() const {
+    return QString::fromStdString(m_preset.description.value_or(""));
+  }
   // An emptied description stores none; nothing is trimmed.
   void setDescriptionText(const QString& text);
   QString appFilterMode() const { return QString::fromStdString(rawValue(m_preset.appFilterMode)); }
   void setAppFilterMode(const QString& raw);
-  QString modeDescription() const { return QString::fromStdString(description(m_preset.appFilterMode)); }
+  QString modeDescription() const {
+    return QString::fromStdString(description(m_preset.appFilterMode));
+  }
   ExportOptionListModel* appChips() { return &m_appChips; }
   bool hasApps() const { return !m_preset.selectedApps.empty(); }
   ExportOptionListModel* timeRanges() { return &m_timeRanges; }
@@ -160,7 +166,9 @@ class PresetEditorModel : public QObject {
   QVariantList weekdayStates() const;
   QVariantMap minimumDuration() const;
   QVariantMap maximumDuration() const;
-  bool hasDurationBound() const { return m_preset.minDurationSeconds || m_preset.maxDurationSeconds; }
+  bool hasDurationBound() const {
+    return m_preset.minDurationSeconds || m_preset.maxDurationSeconds;
+  }
   bool hasAnyFilter() const;
   QString summary() const { return QString::fromStdString(m_preset.summary()); }
   bool canSave() const;

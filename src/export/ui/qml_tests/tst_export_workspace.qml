@@ -28,6 +28,20 @@ Item {
         PreviewSheet {}
     }
 
+    Component {
+        id: apiFormComponent
+        ExternalApiForm {
+            width: 760
+        }
+    }
+
+    Component {
+        id: automationComponent
+        AutomationPane {
+            width: 760
+        }
+    }
+
     TestCase {
         name: "ExportWorkspace"
         when: windowShown
@@ -89,6 +103,55 @@ Item {
                     shown.push(name)
             }
             return shown.join(",")
+        }
+
+        function test_apiFormStates() {
+            const world = makeWorld()
+            const model = world.viewModel
+            const form = createTemporaryObject(apiFormComponent, root, { viewModel: model })
+            const secretRow = findChild(form, "secretRow")
+            verify(!secretRow.visible)
+            verify(!findChild(form, "secretStatus").visible)
+
+            model.apiAuthMode = "bearerToken"
+            verify(secretRow.visible)
+            const secret = findChild(form, "secretField")
+            compare(secret.placeholderText, "Paste secret")
+            compare(secret.echoMode, TextInput.Password)
+            verify(!findChild(form, "clearSecret").visible)
+            verify(!findChild(form, "saveSecret").enabled)
+            compare(findChild(form, "secretStatusText").text,
+                    "No secret saved yet. Exports will fail until a secret is saved or pasted before export.")
+            model.apiSecretInput = "   "
+            verify(!findChild(form, "saveSecret").enabled)
+            verify(!findChild(form, "apiKeyHeaderField").parent.visible)
+            model.apiAuthMode = "apiKeyHeader"
+            verify(findChild(form, "apiKeyHeaderField").parent.visible)
+            form.destroy()
+            wait(0)
+        }
+
+        function test_automationWithAndWithoutASchedule() {
+            const world = makeWorld()
+            const model = world.viewModel
+            const pane = createTemporaryObject(automationComponent, root, { viewModel: model })
+            verify(!findChild(pane, "scheduleSwitch").visible)
+            verify(!findChild(pane, "runNowButton").visible)
+            verify(!findChild(pane, "scheduleStatus").visible)
+            compare(findChild(pane, "scheduleButton").text, "Schedule This Export")
+
+            model.saveSchedule()
+            verify(findChild(pane, "scheduleSwitch").visible)
+            verify(findChild(pane, "runNowButton").visible)
+            verify(findChild(pane, "removeSchedule").visible)
+            compare(findChild(pane, "scheduleButton").text, "Update Schedule")
+            compare(findChild(pane, "lastRun").text, "No runs yet")
+            verify(findChild(pane, "liveStatusLine").visible)
+
+            mouseClick(findChild(pane, "removeSchedule"))
+            verify(!findChild(pane, "runNowButton").visible)
+            pane.destroy()
+            wait(0)
         }
 
         function test_previewSheetStates() {

@@ -26,6 +26,9 @@ CheckBox {
 
     checkState: shownState()
     padding: 0
+    // The box counts even without a label (the label's text starts after it).
+    implicitWidth: Math.max(indicator.implicitWidth, implicitContentWidth) + leftPadding + rightPadding
+    implicitHeight: Math.max(indicator.implicitHeight, implicitContentHeight) + topPadding + bottomPadding
     spacing: 8
     font: ThemeFont.control
     opacity: enabled ? 1 : 0.45
