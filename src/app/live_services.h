@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 
 namespace kelvra {
@@ -54,6 +55,9 @@ class LiveServices : public QObject {
   // An early snapshot write (which refreshes the live auto-export files)
   // after `delaySeconds`; main thread.
   void requestSnapshotWrite(double delaySeconds);
+  // How long after the start the browser-history prefetch waits (10 s, so
+  // launch stays responsive); tests shorten it.
+  void setPrefetchDelay(std::chrono::milliseconds delay) { m_prefetchDelay = delay; }
 
  private:
   class BlockingDispatchAdapter;
@@ -61,6 +65,7 @@ class LiveServices : public QObject {
 
   std::shared_ptr<PreferencesStore> m_preferences;
   std::shared_ptr<ScreenTimeDataServing> m_liveData;
+  std::chrono::milliseconds m_prefetchDelay{10'000};
   std::shared_ptr<SerialQueue> m_blockingQueue;
   // Block-state synchronisation, then domain-block reconciliation, in order.
   std::shared_ptr<SerialQueue> m_blockStateQueue;

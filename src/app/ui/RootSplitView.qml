@@ -17,7 +17,13 @@ Item {
     // file of its root item, which takes `context` (a ScreenContext) as a
     // required property. Destinations without a row show the placeholder.
     readonly property var screens: ({
-        "export": "qrc:/Kelvra/Export/ExportsView.qml"
+        "details": "qrc:/Kelvra/Dashboards/KelvraDetailsView.qml",
+        "export": "qrc:/Kelvra/Export/ExportsView.qml",
+        "overview": "qrc:/Kelvra/Dashboards/KelvraOverviewView.qml",
+        "paddox": "qrc:/Kelvra/Telemetry/PaddoxTelemetryView.qml",
+        "reports": "qrc:/Kelvra/Dashboards/KelvraReportsView.qml",
+        "review": "qrc:/Kelvra/Dashboards/KelvraReviewView.qml",
+        "settings": "qrc:/Kelvra/Settings/SettingsScaffoldView.qml",
     })
 
     RowLayout {
@@ -178,6 +184,10 @@ Item {
                     Component.onCompleted: show()
 
                     function show() {
+                        // The change handler and onCompleted may both ask
+                        // for the first screen: build it once.
+                        if (loadedDestination === shownDestination && item !== null)
+                            return
                         if (loadedDestination !== "") {
                             setSource("")
                             KelvraApp.destinationDisappeared(loadedDestination)

@@ -240,6 +240,13 @@ GlassCard {
                     PrimaryButton { text: "Add & block"; enabled: false }
                     SecondaryButton { text: "Cancel"; enabled: false }
                 }
+                RowLayout {
+                    spacing: 10
+                    KitButton { text: "Reveal" }
+                    KitButton { text: "Copy"; symbol: "doc.on.doc" }
+                    KitButton { text: "Delete"; symbol: "trash"; destructive: true }
+                    KitButton { text: "Install"; prominent: true }
+                }
             }
 
             ColumnLayout {
