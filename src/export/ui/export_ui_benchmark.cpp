@@ -10,10 +10,10 @@
 #include <iostream>
 #include <mutex>
 
+#include "base/preference_types.h"
 #include "categories/category_mapping_store.h"
 #include "export/export_coordinator.h"
 #include "export/kelvra_export_preview.h"
-#include "base/preference_types.h"
 #include "export/ui/app_display_order.h"
 #include "export/ui/export_filter_choice.h"
 #include "export/ui/export_form.h"
@@ -28,12 +28,14 @@ namespace fs = std::filesystem;
 QStringList fiveHundredApps() {
   QStringList apps;
   for (int i = 0; i < 500; ++i)
-    apps.append(i % 3 == 0 ? QStringLiteral("App %1").arg(i) : QStringLiteral("org.vendor%1.Tool%2").arg(i % 17).arg(i));
+    apps.append(i % 3 == 0 ? QStringLiteral("App %1").arg(i)
+                           : QStringLiteral("org.vendor%1.Tool%2").arg(i % 17).arg(i));
   return apps;
 }
 
 QString shortName(const QString& app) {
-  return QString::fromStdString(kelvra::appDisplayName(kelvra::AppNameDisplayMode::shortName, app.toStdString(), {}, {}));
+  return QString::fromStdString(
+      kelvra::appDisplayName(kelvra::AppNameDisplayMode::shortName, app.toStdString(), {}, {}));
 }
 
 void BM_SortFiveHundredApps(benchmark::State& state) {
@@ -57,7 +59,8 @@ BENCHMARK(BM_OpenAppPicker)->Unit(benchmark::kMillisecond);
 void BM_AppPickerKeystroke(benchmark::State& state) {
   kelvra::PresetEditorModel editor(kelvra::blankPreset({}), fiveHundredApps(), shortName);
   editor.openAppPicker();
-  const QStringList typed{QStringLiteral("t"), QStringLiteral("to"), QStringLiteral("too"), QString()};
+  const QStringList typed{QStringLiteral("t"), QStringLiteral("to"), QStringLiteral("too"),
+                          QString()};
   int n = 0;
   for (auto _ : state) editor.appPicker()->setSearchText(typed[n++ % typed.size()]);
 }
@@ -79,8 +82,8 @@ kelvra::SQLiteScreenTimeDataService& yearService() {
       fs::create_directories(benchFolder());
       path = benchFolder() / "screentime-year.db";
       if (!fs::exists(path)) {
-        const std::string command = "python3 '" KELVRA_SOURCE_DIR "/scripts/generate-usage.py' '" + path.string() +
-                                    "' --days 365 --end 2024-06-30 --seed 7";
+        const std::string command = "python3 '" KELVRA_SOURCE_DIR "/scripts/generate-usage.py' '" +
+                                    path.string() + "' --days 365 --end 2024-06-30 --seed 7";
         if (std::system(command.c_str()) != 0) {
           std::cerr << "generating the benchmark database failed\n";
           std::exit(1);
@@ -88,7 +91,8 @@ kelvra::SQLiteScreenTimeDataService& yearService() {
       }
     }
     kelvra::HistoryStore::ensureScreenTimeSchema(path);
-    ::setenv("SCREENTIME_CATEGORY_MAPPINGS_DB_PATH", (benchFolder() / "category-mappings.db").c_str(), 1);
+    ::setenv("SCREENTIME_CATEGORY_MAPPINGS_DB_PATH",
+             (benchFolder() / "category-mappings.db").c_str(), 1);
     kelvra::SQLiteScreenTimeDataService::Dependencies deps;
     deps.categories = std::make_shared<kelvra::CategoryMappingStoreSource>();
     return new kelvra::SQLiteScreenTimeDataService(path.string(), deps);
@@ -110,7 +114,8 @@ void BM_FiltersListsForAYear(benchmark::State& state) {
   auto& service = yearService();
   const auto filter = theYear();
   for (auto _ : state) {
-    auto categories = std::async(std::launch::async, [&] { return service.fetchTopCategories(filter, 100); });
+    auto categories =
+        std::async(std::launch::async, [&] { return service.fetchTopCategories(filter, 100); });
     benchmark::DoNotOptimize(service.fetchTopApps(filter, 500));
     benchmark::DoNotOptimize(categories.get());
   }
@@ -123,12 +128,13 @@ void BM_GeneralPreviewForAYear(benchmark::State& state) {
   dependencies.dataService = &yearService();
   dependencies.appDisplayName = [](const std::string& name) { return name; };
   const kelvra::ExportCoordinator coordinator(std::move(dependencies));
-  const kelvra::CombinedExportRequest request{kelvra::generalSections(), kelvra::ExportFormat::csv, "kelvra-export",
-                                              true};
+  const kelvra::CombinedExportRequest request{kelvra::generalSections(), kelvra::ExportFormat::csv,
+                                              "kelvra-export", true};
   const auto filter = theYear();
   for (auto _ : state) {
     const auto [record, baseName] = coordinator.buildCombinedExport(request, filter, {}, nullptr);
-    benchmark::DoNotOptimize(kelvra::makeExportPreview(record, {kelvra::ExportFormat::csv}, baseName));
+    benchmark::DoNotOptimize(
+        kelvra::makeExportPreview(record, {kelvra::ExportFormat::csv}, baseName));
   }
 }
 BENCHMARK(BM_GeneralPreviewForAYear)->Unit(benchmark::kMillisecond)->UseRealTime();
