@@ -10,6 +10,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "base/data_access.h"
 #include "base/preference_types.h"
 #include "categories/category_mapping_store.h"
 #include "export/export_coordinator.h"
@@ -109,14 +110,22 @@ kelvra::FilterSnapshot theYear() {
   return filter;
 }
 
+// The scope the screen's workers query in.
+kelvra::DataAccessScope exportScope() {
+  return kelvra::DataAccessScope::screen(kelvra::NavigationDestination::exportData);
+}
+
 // The Filters pane's load: 500 apps and 100 categories at once, as the screen runs them.
 void BM_FiltersListsForAYear(benchmark::State& state) {
   auto& service = yearService();
   const auto filter = theYear();
   for (auto _ : state) {
-    auto categories =
-        std::async(std::launch::async, [&] { return service.fetchTopCategories(filter, 100); });
-    benchmark::DoNotOptimize(service.fetchTopApps(filter, 500));
+    auto categories = std::async(std::launch::async, [&] {
+      return kelvra::DataAccessContext::withScope(
+          exportScope(), [&] { return service.fetchTopCategories(filter, 100); });
+    });
+    kelvra::DataAccessContext::withScope(
+        exportScope(), [&] { benchmark::DoNotOptimize(service.fetchTopApps(filter, 500)); });
     benchmark::DoNotOptimize(categories.get());
   }
 }
@@ -132,9 +141,11 @@ void BM_GeneralPreviewForAYear(benchmark::State& state) {
                                               "kelvra-export", true};
   const auto filter = theYear();
   for (auto _ : state) {
-    const auto [record, baseName] = coordinator.buildCombinedExport(request, filter, {}, nullptr);
-    benchmark::DoNotOptimize(
-        kelvra::makeExportPreview(record, {kelvra::ExportFormat::csv}, baseName));
+    kelvra::DataAccessContext::withScope(exportScope(), [&] {
+      const auto [record, baseName] = coordinator.buildCombinedExport(request, filter, {}, nullptr);
+      benchmark::DoNotOptimize(
+          kelvra::makeExportPreview(record, {kelvra::ExportFormat::csv}, baseName));
+    });
   }
 }
 BENCHMARK(BM_GeneralPreviewForAYear)->Unit(benchmark::kMillisecond)->UseRealTime();
