@@ -59,7 +59,9 @@ ColumnLayout {
                 objectName: "summaryRange"
                 label: qsTr("Range")
                 rowSymbol: "calendar"
-                value: block.viewModel.dateRangeSummary
+                // Two medium dates do not fit the sidebar on one line: the
+                // end date goes under the start date.
+                value: block.viewModel.dateRangeSummary.replace(" \u2013 ", " \u2013\n")
             }
         }
     }
@@ -78,7 +80,8 @@ ColumnLayout {
         property string value
 
         Layout.fillWidth: true
-        Layout.preferredHeight: 30
+        Layout.minimumHeight: 30
+        Layout.preferredHeight: Math.max(30, valueText.implicitHeight + 12)
         spacing: 8
 
         Item {
@@ -101,6 +104,7 @@ ColumnLayout {
             color: Theme.textTertiary
         }
         Text {
+            id: valueText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignRight
             text: summaryRow.value
