@@ -1,10 +1,15 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 
+#include "base/clock.h"
+#include "base/preferences.h"
 #include "blocking/blocking_rule_storing.h"
 #include "blocking/enforcement/blocking_helper_status_provider.h"
 #include "export/export_coordinator.h"
+#include "export/settings/external_api_credential_store.h"
 #include "input/input_tracking_controlling.h"
 #include "platform/input_capture/monitor_layout.h"
 #include "store/screen_time_data_serving.h"
@@ -15,6 +20,33 @@
 namespace kelvra {
 
 enum class AppMode { live, demo };
+
+class ExportRunController;
+class ExportScheduleStore;
+class ScheduledExportRunnerService;
+
+// What the export screen works with besides the coordinator. Live and demo
+// share one set: the user's export configuration is the same in both, only
+// the data differs. Without live services (self-test, screenshots) the
+// stores sit in a temporary folder, secrets in memory, and nothing runs.
+struct ExportScreenServices {
+  // Where ExportSettings live.
+  std::shared_ptr<PreferencesStore> preferences;
+  // The folder of export-filter-presets.json.
+  std::filesystem::path presetsFolder;
+  // The one schedule and its runner; main thread.
+  std::shared_ptr<ExportScheduleStore> scheduleStore;
+  std::shared_ptr<ScheduledExportRunnerService> scheduleRunner;
+  // Secrets of the external API; may wait on an unlock prompt, so workers only.
+  std::shared_ptr<ExternalAPIExportCredentialStoring> credentialStore;
+  // Asks the snapshot writer for an early write (delay in seconds), which also
+  // refreshes the live auto-export files; main thread; no-op without live services.
+  std::function<void(double delaySeconds)> requestSnapshotWrite;
+  // The export run, which outlives any one visit of the screen.
+  std::shared_ptr<ExportRunController> run;
+  // Clock::system() when null.
+  const Clock* clock = nullptr;
+};
 
 // Fixed for the process; only the telemetry integration is consulted.
 struct FeatureFlags {
@@ -39,6 +71,7 @@ struct AppEnvironment {
   // The coding tool's telemetry; blocks on files: call it from a worker.
   std::shared_ptr<PaddoxTelemetryServing> telemetry;
   FeatureFlags featureFlags;
+  ExportScreenServices exportScreen;
   // The browser switches and web-history persistence; one store for the
   // process, shared by both environments.
   std::shared_ptr<web_history::BrowserSettingsStoring> browserSettings;

@@ -289,4 +289,6 @@ void LiveServices::refreshIntervalChanged() {
   web_history::SQLiteBrowsingHistoryService::invalidateCachedDatabases();
 }
 
+void LiveServices::requestSnapshotWrite(double delaySeconds) { m_tracking->snapshotWriter().requestWrite(delaySeconds); }
+
 }  // namespace kelvra

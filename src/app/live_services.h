@@ -55,6 +55,9 @@ class LiveServices : public QObject {
   void registerWith(KelvraApp& app);
   // The refresh interval changed while services run.
   void refreshIntervalChanged();
+  // An early snapshot write (which refreshes the live auto-export files)
+  // after `delaySeconds`; main thread.
+  void requestSnapshotWrite(double delaySeconds);
   // How long after the start the browser-history prefetch waits (10 s, so
   // launch stays responsive); tests shorten it.
   void setPrefetchDelay(std::chrono::milliseconds delay) { m_prefetchDelay = delay; }

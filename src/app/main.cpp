@@ -44,6 +44,7 @@
 #include "demo/demo_browsing_history_service.h"
 #include "demo/demo_screen_time_data_service.h"
 #include "export/service/export_services.h"
+#include "export/ui/export_screen_services.h"
 #include "input/input_statistics_queries.h"
 #include "input/input_tracking_controlling.h"
 #include "platform/app_registry/app_registry.h"
@@ -314,6 +315,12 @@ static int runApplication(int argc, char* argv[]) {
   AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, std::make_shared<DemoBlockingRuleStore>(clock.now()),
                             coordinatorFor(demoData.get(), demoBrowsing.get()),
                             std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};
+  // The export screen's stores and run: one set for live and demo.
+  live.exportScreen = demo.exportScreen =
+      liveServices ? makeLiveExportScreenServices(
+                         liveServices->exportServices(), preferences,
+                         [&services = *liveServices](double delay) { services.requestSnapshotWrite(delay); }, clock)
+                   : makeOfflineExportScreenServices(preferences, clock);
   // One browser-settings store for the process, shared by both environments.
   live.browserSettings = browserSettings;
   demo.browserSettings = browserSettings;

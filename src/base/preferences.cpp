@@ -137,20 +137,26 @@ std::optional<std::vector<std::string>> PreferencesStore::stringListValue(const 
   return out;
 }
 
-void PreferencesStore::setBool(const std::string& key, bool value) { store(key, nlohmann::json(value)); }
-void PreferencesStore::setInt(const std::string& key, std::int64_t value) { store(key, nlohmann::json(value)); }
-void PreferencesStore::setDouble(const std::string& key, double value) { store(key, nlohmann::json(value)); }
-void PreferencesStore::setString(const std::string& key, const std::string& value) {
-  store(key, nlohmann::json(value));
+PreferencesWrite PreferencesStore::setBool(const std::string& key, bool value) { return store(key, nlohmann::json(value)); }
+PreferencesWrite PreferencesStore::setInt(const std::string& key, std::int64_t value) {
+  return store(key, nlohmann::json(value));
 }
-void PreferencesStore::setData(const std::string& key, const Bytes& value) {
-  store(key, nlohmann::json{{kDataTag, base64Encode(value)}});
+PreferencesWrite PreferencesStore::setDouble(const std::string& key, double value) {
+  return store(key, nlohmann::json(value));
 }
-void PreferencesStore::setStringList(const std::string& key, const std::vector<std::string>& value) {
-  store(key, nlohmann::json(value));
+PreferencesWrite PreferencesStore::setString(const std::string& key, const std::string& value) {
+  return store(key, nlohmann::json(value));
 }
-void PreferencesStore::setJson(const std::string& key, const nlohmann::json& value) { store(key, value); }
-void PreferencesStore::remove(const std::string& key) { store(key, std::nullopt); }
+PreferencesWrite PreferencesStore::setData(const std::string& key, const Bytes& value) {
+  return store(key, nlohmann::json{{kDataTag, base64Encode(value)}});
+}
+PreferencesWrite PreferencesStore::setStringList(const std::string& key, const std::vector<std::string>& value) {
+  return store(key, nlohmann::json(value));
+}
+PreferencesWrite PreferencesStore::setJson(const std::string& key, const nlohmann::json& value) {
+  return store(key, value);
+}
+PreferencesWrite PreferencesStore::remove(const std::string& key) { return store(key, std::nullopt); }
 
 PreferencesStore::ObserverId PreferencesStore::addObserver(Observer observer) {
   std::lock_guard lock(m_mutex);
@@ -169,20 +175,22 @@ void PreferencesStore::loadInitialValues(nlohmann::json values) {
   m_values = values.is_object() ? std::move(values) : nlohmann::json::object();
 }
 
-void PreferencesStore::store(const std::string& key, std::optional<nlohmann::json> value) {
+PreferencesWrite PreferencesStore::store(const std::string& key, std::optional<nlohmann::json> value) {
   std::vector<std::shared_ptr<Observer>> observers;
+  PreferencesWrite write;
   {
     std::lock_guard lock(m_mutex);
     if (value) {
       m_values[key] = std::move(*value);
     } else {
-      if (!m_values.contains(key)) return;
+      if (!m_values.contains(key)) return write;
       m_values.erase(key);
     }
-    persist(m_values);
+    write.error = persist(m_values);
     for (const auto& entry : m_observers) observers.push_back(entry.second);
   }
   for (const auto& observer : observers) (*observer)(key);
+  return write;
 }
 
 JsonFilePreferencesStore::JsonFilePreferencesStore(std::filesystem::path path) : m_path(std::move(path)) {
@@ -203,12 +211,14 @@ JsonFilePreferencesStore::JsonFilePreferencesStore(std::filesystem::path path) :
   loadInitialValues(std::move(values));
 }
 
-void JsonFilePreferencesStore::persist(const nlohmann::json& values) {
+std::string JsonFilePreferencesStore::persist(const nlohmann::json& values) {
   try {
     if (m_path.has_parent_path()) ensurePrivateDirectory(m_path.parent_path());
     writeFileAtomically(m_path, values.dump(2) + "\n", 0600);
+    return {};
   } catch (const FileError& error) {
     logLine("Preferences", std::string("Could not save preferences: ") + error.what(), LogLevel::Error);
+    return error.what();
   }
 }
 

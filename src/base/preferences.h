@@ -15,6 +15,14 @@ namespace kelvra {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// What a change did to the store's file. The new value is in memory (and
+// observers hear of it) either way; `error` says why the file could not be
+// written.
+struct PreferencesWrite {
+  std::string error;  // empty when written
+  bool ok() const { return error.empty(); }
+};
+
 // The application's typed key-value preferences ("user defaults"). Values keep
 // their type: a Bool reads back as a Bool and never as a number, so rules such
 // as "absent or not a Boolean means false" hold. Every typed getter returns
@@ -37,15 +45,15 @@ class PreferencesStore {
   // Any stored value, in its JSON form (data values as tagged objects).
   std::optional<nlohmann::json> jsonValue(const std::string& key) const;
 
-  void setBool(const std::string& key, bool value);
-  void setInt(const std::string& key, std::int64_t value);
-  void setDouble(const std::string& key, double value);
-  void setString(const std::string& key, const std::string& value);
-  void setData(const std::string& key, const Bytes& value);
-  void setStringList(const std::string& key, const std::vector<std::string>& value);
+  PreferencesWrite setBool(const std::string& key, bool value);
+  PreferencesWrite setInt(const std::string& key, std::int64_t value);
+  PreferencesWrite setDouble(const std::string& key, double value);
+  PreferencesWrite setString(const std::string& key, const std::string& value);
+  PreferencesWrite setData(const std::string& key, const Bytes& value);
+  PreferencesWrite setStringList(const std::string& key, const std::vector<std::string>& value);
   // Arrays and dictionaries of plain JSON values.
-  void setJson(const std::string& key, const nlohmann::json& value);
-  void remove(const std::string& key);
+  PreferencesWrite setJson(const std::string& key, const nlohmann::json& value);
+  PreferencesWrite remove(const std::string& key);
 
   // Called after every change, on the thread that made it, outside the lock.
   ObserverId addObserver(Observer observer);
@@ -53,12 +61,13 @@ class PreferencesStore {
 
  protected:
   PreferencesStore() = default;
-  // Called under the lock after the values changed; persists them.
-  virtual void persist(const nlohmann::json& values) = 0;
+  // Called under the lock after the values changed; persists them and
+  // answers why they could not be written (empty when they were).
+  virtual std::string persist(const nlohmann::json& values) = 0;
   void loadInitialValues(nlohmann::json values);
 
  private:
-  void store(const std::string& key, std::optional<nlohmann::json> value);
+  PreferencesWrite store(const std::string& key, std::optional<nlohmann::json> value);
 
   mutable std::mutex m_mutex;
   nlohmann::json m_values = nlohmann::json::object();
@@ -69,7 +78,7 @@ class PreferencesStore {
 // Keeps values in memory only: the fake for tests and the demo.
 class InMemoryPreferencesStore final : public PreferencesStore {
  protected:
-  void persist(const nlohmann::json&) override {}
+  std::string persist(const nlohmann::json&) override { return {}; }
 };
 
 // A JSON file written atomically (0600) on every change. A missing file is an
@@ -81,7 +90,7 @@ class JsonFilePreferencesStore final : public PreferencesStore {
   const std::filesystem::path& path() const { return m_path; }
 
  protected:
-  void persist(const nlohmann::json& values) override;
+  std::string persist(const nlohmann::json& values) override;
 
  private:
   std::filesystem::path m_path;

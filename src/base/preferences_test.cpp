@@ -71,6 +71,26 @@ TEST(PreferencesTest, MalformedFileIsKeptAsideNotOverwritten) {
   EXPECT_EQ(readFile(dir / "preferences.json.corrupt"), "{not json");
 }
 
+TEST(PreferencesTest, AFailedWriteIsReportedToTheSetterAndKeepsTheValue) {
+  TempDir dir;
+  const auto folder = dir / "config";
+  std::filesystem::create_directories(folder);
+  JsonFilePreferencesStore store(folder / "preferences.json");
+  EXPECT_TRUE(store.setBool("first", true).ok());
+
+  // A file where the folder was: no write can succeed, not even as root.
+  std::filesystem::remove_all(folder);
+  writeFile(folder, "");
+  setLogSinkForTesting([](LogLevel, const std::string&) {});
+  const PreferencesWrite write = store.setString("second", "kept");
+  setLogSinkForTesting({});
+
+  EXPECT_FALSE(write.ok());
+  EXPECT_NE(write.error.find("config"), std::string::npos) << write.error;
+  EXPECT_EQ(store.stringValue("second"), "kept");
+  EXPECT_TRUE(InMemoryPreferencesStore().setBool("x", true).ok());
+}
+
 TEST(PreferencesTest, Base64RoundTripAndRejects) {
   for (const Bytes& bytes : {Bytes{}, Bytes{1}, Bytes{1, 2}, Bytes{1, 2, 3}, Bytes{250, 0, 7, 9}}) {
     EXPECT_EQ(base64Decode(base64Encode(bytes)), bytes);

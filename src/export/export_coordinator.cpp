@@ -178,7 +178,8 @@ std::vector<std::pair<ExportFormat, fs::path>> exportRecordWithExportKit(const K
                                                                          const std::vector<ExportFormat>& formats,
                                                                          const std::string& baseName,
                                                                          const fs::path& folder,
-                                                                         const ExportKit::ExportFileWriter& writer) {
+                                                                         const ExportKit::ExportFileWriter& writer,
+                                                                         const ExportProgressSink* progress) {
   using namespace ExportKit;
   const auto ordered = orderedUniqueFormats(formats);
   if (ordered.empty()) throw ExportError::unsupportedDestination();
@@ -195,6 +196,11 @@ std::vector<std::pair<ExportFormat, fs::path>> exportRecordWithExportKit(const K
         file.id, destinationURL(ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths, folder, file.relativePath, false));
     runFormatIDs.push_back(file.format ? file.format->id : exportDescriptor(format).id);
   });
+
+  // Set when a cancel is seen before a file: the orchestrator turns a throw
+  // into a failure, so it is thrown again once the run returns.
+  bool cancelled = false;
+  const auto isCancelled = [progress] { return progress && progress->isCancelled && progress->isCancelled(); };
 
   // The run only lasts this call, so the engine's copy of the record can
   // borrow it.
@@ -213,6 +219,10 @@ std::vector<std::pair<ExportFormat, fs::path>> exportRecordWithExportKit(const K
         // that only one rendered format is held at once.
         std::int64_t filesWritten = 0;
         forEachPlannedExportFile(*fetched.record, selected, baseName, [&](ExportFormat, PlannedExportFile&& file) {
+          if (cancelled || isCancelled()) {
+            cancelled = true;
+            throw ExportCancelledError();
+          }
           const std::vector<PlannedExportFile> files{std::move(file)};
           filesWritten += static_cast<std::int64_t>(
               writer.write(files, *context.destination, context.writeMode, {}, true).size());
@@ -234,6 +244,7 @@ std::vector<std::pair<ExportFormat, fs::path>> exportRecordWithExportKit(const K
   request.recordReference = [reference = exportRecordReference(record)](const std::string&) { return reference; };
 
   const auto result = orchestrator.run(request);
+  if (cancelled) throw ExportCancelledError();
   if (result.successCount < 1) {
     const std::string path = expected.empty() ? folder.string() : expected.front().second.string();
     const auto failure = result.firstFailure();
@@ -337,11 +348,11 @@ std::vector<ExportDeliveryResult> ExportCoordinator::runExport(
 
   std::vector<ExportDeliveryResult> results;
   if (const auto* api = std::get_if<ExternalAPIExportDestination>(&effective.value)) {
-    results = deliverToExternalAPI(record, formats, baseName, *api);
+    results = deliverToExternalAPI(record, formats, baseName, *api, progress);
   } else {
     const auto folder = outputDirectory(effective);
     for (const auto& [format, url] :
-         exportRecordWithExportKit(record, formats, baseName, folder, privateExportFileWriter())) {
+         exportRecordWithExportKit(record, formats, baseName, folder, privateExportFileWriter(), progress)) {
       ExportDeliveryResult result;
       result.kind = ExportDeliveryKind::localFolder;
       result.filename = url.filename().string();
@@ -368,7 +379,7 @@ std::pair<ExternalAPIExportSending*, ExternalAPIExportCredentialStoring*> Export
 
 std::vector<ExportDeliveryResult> ExportCoordinator::deliverToExternalAPI(
     const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName,
-    const ExternalAPIExportDestination& destination) const {
+    const ExternalAPIExportDestination& destination, const ExportProgressSink* progress) const {
   // Rendered in memory only: nothing of an API delivery touches the disk.
   const auto files = planExportFiles(record, formats, baseName);
   const auto [client, store] = externalAPIServices();
@@ -377,6 +388,7 @@ std::vector<ExportDeliveryResult> ExportCoordinator::deliverToExternalAPI(
   std::vector<ExportDeliveryResult> results;
   // One at a time, in order; the first failure ends the run.
   for (const auto& [format, file] : files) {
+    if (progress && progress->isCancelled && progress->isCancelled()) throw ExportCancelledError();
     const auto response = client->send(file, destination, secret, false);
     ExportDeliveryResult result;
     result.kind = ExportDeliveryKind::externalAPI;

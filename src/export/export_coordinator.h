@@ -72,9 +72,12 @@ ExportKit::ExportFileWriter privateExportFileWriter();
 // files into the folder through the engine's run orchestrator and the given
 // writer. Returns (format, file) in case order. A run that writes nothing
 // fails with ExportError::writeFailed carrying the engine's first failure.
+// With a progress sink, cancellation is checked before each file (files
+// already written stay) and ends the call with ExportCancelledError.
 std::vector<std::pair<ExportFormat, std::filesystem::path>> exportRecordWithExportKit(
     const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName,
-    const std::filesystem::path& folder, const ExportKit::ExportFileWriter& writer);
+    const std::filesystem::path& folder, const ExportKit::ExportFileWriter& writer,
+    const ExportProgressSink* progress = nullptr);
 
 // $XDG_CONFIG_HOME/user-dirs.dirs XDG_DOWNLOAD_DIR, else ~/Downloads, plus
 // "kelvra Exports".
@@ -153,7 +156,8 @@ class ExportCoordinator final : public ExportCoordinating {
   std::vector<ExportDeliveryResult> deliverToExternalAPI(const KelvraExportRecord& record,
                                                          const std::vector<ExportFormat>& formats,
                                                          const std::string& baseName,
-                                                         const ExternalAPIExportDestination& destination) const;
+                                                         const ExternalAPIExportDestination& destination,
+                                                         const ExportProgressSink* progress) const;
   std::pair<ExternalAPIExportSending*, ExternalAPIExportCredentialStoring*> externalAPIServices() const;
   Dependencies m_dependencies;
 };

@@ -217,6 +217,29 @@ TEST_F(Coordinator, RunToTheExternalAPISendsEachFormatInOrderAndWritesNothing) {
   EXPECT_EQ(sender.sent.size(), 1u);
 }
 
+TEST_F(Coordinator, ACancelBetweenFilesStopsTheRunAndKeepsWhatWasWritten) {
+  const auto coordinator = make();
+  const CombinedExportRequest request{{ExportSection::apps}, ExportFormat::csv, "kelvra-export", false};
+  // One check before the section, then one before each file: the second file is cancelled.
+  int checks = 0;
+  ExportProgressSink sink;
+  sink.isCancelled = [&checks] { return ++checks > 2; };
+  sink.update = [](int, int) {};
+  EXPECT_THROW(coordinator.runExport(request, {ExportFormat::csv, ExportFormat::json}, filters, settings,
+                                     ExportDeliveryDestination::localFolder((dir / "out").string()), &sink),
+               ExportCancelledError);
+  EXPECT_TRUE(fs::exists(dir / "out" / "kelvra-export.csv"));
+  EXPECT_FALSE(fs::exists(dir / "out" / "kelvra-export.json"));
+
+  const auto destination = api();
+  secrets.saveSecret("tok", destination.credentialID);
+  checks = 0;
+  EXPECT_THROW(coordinator.runExport(request, {ExportFormat::csv, ExportFormat::json}, filters, settings,
+                                     ExportDeliveryDestination::externalAPI(destination), &sink),
+               ExportCancelledError);
+  EXPECT_EQ(sender.sent.size(), 1u);
+}
+
 TEST_F(Coordinator, ExternalAPIRunFailures) {
   const CombinedExportRequest request{{ExportSection::apps}, ExportFormat::csv, "kelvra-export", false};
   const std::vector<ExportFormat> formats{ExportFormat::csv, ExportFormat::json, ExportFormat::yaml};

@@ -89,12 +89,17 @@ void FormattedAutoExporter::exportBody(ExportDate generationTime) {
 
 void FormattedAutoExporter::removeOtherFormatFiles(const std::filesystem::path& written,
                                                       const std::string& baseName) {
+  removeAutoExportFiles(m_preferences, written.parent_path(), baseName, written);
+}
+
+void removeAutoExportFiles(PreferencesStore& preferences, const std::filesystem::path& folder,
+                           const std::string& baseName, const std::optional<std::filesystem::path>& keep) {
   auto remembered =
-      m_preferences.stringListValue(kWrittenFilesKey).value_or(std::vector<std::string>{});
+      preferences.stringListValue(FormattedAutoExporter::kWrittenFilesKey).value_or(std::vector<std::string>{});
   bool changed = false;
   for (const char* extension : {"csv", "json", "yaml", "md"}) {
-    const auto candidate = written.parent_path() / (baseName + "." + extension);
-    if (candidate == written) continue;
+    const auto candidate = folder / (baseName + "." + extension);
+    if (keep && candidate == *keep) continue;
     const auto it = std::find(remembered.begin(), remembered.end(), candidate.string());
     // A same-named file this writer did not create is the user's: keep it.
     if (it == remembered.end()) continue;
@@ -103,7 +108,7 @@ void FormattedAutoExporter::removeOtherFormatFiles(const std::filesystem::path& 
     remembered.erase(it);
     changed = true;
   }
-  if (changed) m_preferences.setStringList(kWrittenFilesKey, remembered);
+  if (changed) preferences.setStringList(FormattedAutoExporter::kWrittenFilesKey, remembered);
 }
 
 }  // namespace kelvra

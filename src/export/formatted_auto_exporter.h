@@ -6,6 +6,7 @@
 // it never sends anything to the HTTP endpoint nor reads a secret.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/preferences.h"
@@ -37,5 +38,14 @@ class FormattedAutoExporter {
   PreferencesStore& m_preferences;
   ExportCoordinator::Dependencies m_coordinator;
 };
+
+// Deletes the files named `baseName` with the live auto-export's extensions
+// ("csv", "json", "yaml", "md") in `folder`, except `keep`, but only those
+// the auto-export wrote (remembered under kWrittenFilesKey), and forgets
+// them. A same-named file it did not write is the user's and stays.
+// Failures to delete are ignored.
+void removeAutoExportFiles(PreferencesStore& preferences, const std::filesystem::path& folder,
+                           const std::string& baseName,
+                           const std::optional<std::filesystem::path>& keep = std::nullopt);
 
 }  // namespace kelvra

@@ -18,6 +18,7 @@ Item {
     // required property. Destinations without a row show the placeholder.
     readonly property var screens: ({
         "details": "qrc:/Kelvra/Dashboards/KelvraDetailsView.qml",
+        "export": "qrc:/Kelvra/Export/ExportsView.qml",
         "input": "qrc:/Kelvra/Input/InputTrackingView.qml",
         "overview": "qrc:/Kelvra/Dashboards/KelvraOverviewView.qml",
         "paddox": "qrc:/Kelvra/Telemetry/PaddoxTelemetryView.qml",
@@ -86,7 +87,65 @@ Item {
                     }
                 }
 
+                // The window filter's advanced time filters, filled while any is set.
+                AbstractButton {
+                    id: advancedFilters
+                    objectName: "advancedFiltersButton"
+                    anchors.right: toolbar.left
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 30
+                    height: 30
+                    hoverEnabled: true
+                    readonly property bool active: KelvraApp.filters.hasAdvancedTimeFilters
+                    onClicked: advancedPopup.opened ? advancedPopup.close() : advancedPopup.open()
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Advanced Filters")
+                    ToolTip.visible: hovered && !advancedPopup.opened
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTr("Advanced Filters")
+                    background: Rectangle {
+                        radius: 8
+                        color: advancedFilters.hovered || advancedPopup.opened ? Theme.neutralSurface : "transparent"
+                    }
+                    contentItem: Item {
+                        SymbolIcon {
+                            anchors.centerIn: parent
+                            width: 16
+                            height: 16
+                            name: advancedFilters.active ? "line.3.horizontal.decrease.circle.fill" : "line.3.horizontal.decrease.circle"
+                            color: advancedFilters.active ? Theme.accent : Theme.textSecondary
+                            knockoutColor: Theme.background
+                        }
+                    }
+
+                    Popup {
+                        id: advancedPopup
+                        objectName: "advancedFiltersPopup"
+                        y: advancedFilters.height + 6
+                        x: advancedFilters.width - width
+                        width: 360
+                        height: 520
+                        padding: 0
+                        focus: true
+                        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                        background: Item {}
+                        contentItem: Loader {
+                            id: advancedPanel
+                            active: advancedPopup.opened
+                            source: "qrc:/Kelvra/Export/AdvancedTimeFiltersPanel.qml"
+                            onLoaded: item.filter = KelvraApp.filters
+                            Connections {
+                                target: advancedPanel.item
+                                ignoreUnknownSignals: true
+                                function onDone() { advancedPopup.close() }
+                            }
+                        }
+                    }
+                }
+
                 GranularityPickerToolbar {
+                    id: toolbar
                     anchors.right: parent.right
                     anchors.rightMargin: 24
                     anchors.verticalCenter: parent.verticalCenter

@@ -276,38 +276,40 @@ bool ExportFilterPresetStore::save() {
       m_fileUndecodable = false;
     }
     writeFileAtomically(m_storageURL, nlohmann::json(m_presets).dump(2) + "\n");
+    m_lastSaveError.clear();
     return true;
   } catch (const std::exception& e) {
     logLine("ExportFilterPresetStore",
             std::string("Failed to save export filter presets: ") + e.what(), LogLevel::Error);
+    m_lastSaveError = e.what();
     return false;
   }
 }
 
-void ExportFilterPresetStore::add(ExportFilterPreset preset) {
+bool ExportFilterPresetStore::add(ExportFilterPreset preset) {
   preset.modifiedAt = m_clock.now();
   auto list = m_presets;
   list.push_back(std::move(preset));
   setPresets(std::move(list));
-  save();
+  return save();
 }
 
-void ExportFilterPresetStore::update(ExportFilterPreset preset) {
+bool ExportFilterPresetStore::update(ExportFilterPreset preset) {
   auto list = m_presets;
   auto it = std::find_if(list.begin(), list.end(),
                          [&](const ExportFilterPreset& p) { return p.id == preset.id; });
-  if (it == list.end()) return;
+  if (it == list.end()) return true;
   preset.modifiedAt = m_clock.now();
   *it = std::move(preset);
   setPresets(std::move(list));
-  save();
+  return save();
 }
 
-void ExportFilterPresetStore::remove(const std::string& id) {
+bool ExportFilterPresetStore::remove(const std::string& id) {
   auto list = m_presets;
   std::erase_if(list, [&](const ExportFilterPreset& p) { return p.id == id; });
   setPresets(std::move(list));
-  save();
+  return save();
 }
 
 ExportFilterPreset ExportFilterPresetStore::duplicate(const ExportFilterPreset& preset) {

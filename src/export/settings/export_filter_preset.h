@@ -86,14 +86,17 @@ class ExportFilterPresetStore {
   const std::filesystem::path& storageURL() const { return m_storageURL; }
   void setObserver(std::function<void()> observer) { m_observer = std::move(observer); }
 
-  // Failures are logged once each and never thrown; save answers whether the
-  // file now holds the list.
+  // Failures are logged once each and never thrown. save, add, update and
+  // remove answer whether the file now holds the list (the list in memory
+  // changes either way); lastSaveError() says why the newest save failed
+  // and is empty after a successful one, duplicate's included.
   void load();
   bool save();
-  void add(ExportFilterPreset preset);
-  void update(ExportFilterPreset preset);
-  void remove(const std::string& id);
+  bool add(ExportFilterPreset preset);
+  bool update(ExportFilterPreset preset);
+  bool remove(const std::string& id);
   ExportFilterPreset duplicate(const ExportFilterPreset& preset);
+  const std::string& lastSaveError() const { return m_lastSaveError; }
 
  private:
   void setPresets(std::vector<ExportFilterPreset> presets);
@@ -102,6 +105,7 @@ class ExportFilterPresetStore {
   std::vector<ExportFilterPreset> m_presets;
   std::function<void()> m_observer;
   bool m_fileUndecodable = false;
+  std::string m_lastSaveError;
 };
 
 // Copies an unreadable file to "<name>.corrupt" (once) so a save cannot lose it.

@@ -98,3 +98,30 @@ TEST(ExportFilterPresetStore, PersistsDuplicatesAndKeepsBadFilesAside) {
   EXPECT_EQ(readFile(folder / "export-filter-presets.json.corrupt"), bad);
   EXPECT_EQ(ExportFilterPresetStore(folder, clock).presets().size(), 1u);
 }
+
+TEST(ExportFilterPresetStore, WritesThatFailAreReportedAndKeepTheListInMemory) {
+  TempDir dir;
+  ManualClock clock(1'700'000'000.0);
+  const auto folder = dir.path() / "kelvra";
+  ExportFilterPresetStore store(folder, clock);
+  ExportFilterPreset preset;
+  preset.id = "A";
+  ASSERT_TRUE(store.add(preset));
+  EXPECT_TRUE(store.lastSaveError().empty());
+
+  // A folder where the file goes: no write can replace it, not even as root.
+  std::filesystem::remove(store.storageURL());
+  std::filesystem::create_directories(store.storageURL() / "blocker");
+  preset.id = "B";
+  EXPECT_FALSE(store.add(preset));
+  EXPECT_FALSE(store.lastSaveError().empty());
+  EXPECT_FALSE(store.update(store.presets()[0]));
+  store.duplicate(store.presets()[0]);
+  EXPECT_FALSE(store.lastSaveError().empty());
+  EXPECT_FALSE(store.remove("A"));
+  EXPECT_EQ(store.presets().size(), 2u);  // B and the copy of A
+
+  std::filesystem::remove_all(store.storageURL());
+  EXPECT_TRUE(store.remove("B"));
+  EXPECT_TRUE(store.lastSaveError().empty());
+}

@@ -256,28 +256,37 @@ bool ExportScheduleStore::save() {
       m_fileUndecodable = false;
     }
     writeFileAtomically(m_storageURL, nlohmann::json(*m_schedule).dump(2) + "\n");
+    m_lastSaveError.clear();
     return true;
   } catch (const std::exception& e) {
     logLine("ExportScheduleStore", std::string("Failed to save schedule: ") + e.what(),
             LogLevel::Error);
+    m_lastSaveError = e.what();
     return false;
   }
 }
 
-void ExportScheduleStore::clear() {
+bool ExportScheduleStore::clear() {
   setSchedule(std::nullopt);
   std::error_code error;
   if (m_fileUndecodable) keepAside(m_storageURL);
   m_fileUndecodable = false;
   std::filesystem::remove(m_storageURL, error);
+  if (error) {
+    logLine("ExportScheduleStore", "Failed to remove schedule: " + error.message(), LogLevel::Error);
+    m_lastSaveError = error.message();
+    return false;
+  }
+  m_lastSaveError.clear();
+  return true;
 }
 
-void ExportScheduleStore::setEnabled(bool enabled) {
-  if (!m_schedule) return;
+bool ExportScheduleStore::setEnabled(bool enabled) {
+  if (!m_schedule) return true;
   auto copy = *m_schedule;
   copy.isEnabled = enabled;
   setSchedule(std::move(copy));
-  save();
+  return save();
 }
 
 void ExportScheduleStore::recordRun(bool success, std::optional<std::string> error) {

@@ -69,10 +69,14 @@ class ExportScheduleStore {
   void setObserver(std::function<void()> observer) { m_observer = std::move(observer); }
 
   void load();
+  // save and setEnabled answer whether the file now holds the schedule, clear
+  // whether the file is gone (a schedule left on disk would come back and run
+  // after a restart); lastSaveError() says why the newest of them failed.
   bool save();
-  void clear();
-  void setEnabled(bool enabled);
+  bool clear();
+  bool setEnabled(bool enabled);
   void recordRun(bool success, std::optional<std::string> error);
+  const std::string& lastSaveError() const { return m_lastSaveError; }
 
  private:
   std::filesystem::path m_storageURL;
@@ -80,6 +84,7 @@ class ExportScheduleStore {
   std::optional<ExportSchedule> m_schedule;
   std::function<void()> m_observer;
   bool m_fileUndecodable = false;
+  std::string m_lastSaveError;
 };
 
 }  // namespace kelvra

@@ -165,3 +165,28 @@ TEST(ExportScheduleStore, FileRoundTripRecordAndBadFiles) {
   bad.save();
   EXPECT_FALSE(std::filesystem::exists(file));
 }
+
+TEST(ExportScheduleStore, WritesAndRemovalsThatFailAreReported) {
+  TempDir dir;
+  ManualClock clock(utc(2025, 3, 5, 9));
+  const auto folder = dir.path() / "kelvra";
+  ExportScheduleStore store(folder, clock);
+  EXPECT_TRUE(store.setEnabled(false));  // no schedule: nothing to write
+  store.setSchedule(schedule(ScheduleFrequency::daily, 8, 0));
+  ASSERT_TRUE(store.save());
+
+  // A non-empty folder in place of the file: neither a write nor a removal
+  // can succeed, not even as root.
+  const auto file = folder / ExportScheduleStore::kFileName;
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file / "blocker");
+  EXPECT_FALSE(store.setEnabled(false));
+  EXPECT_FALSE(store.lastSaveError().empty());
+  EXPECT_FALSE(store.schedule()->isEnabled);  // kept in memory
+  EXPECT_FALSE(store.clear());
+  EXPECT_FALSE(store.schedule());
+
+  std::filesystem::remove_all(file);
+  EXPECT_TRUE(store.clear());
+  EXPECT_TRUE(store.lastSaveError().empty());
+}

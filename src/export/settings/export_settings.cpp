@@ -320,27 +320,32 @@ ExportSettings ExportSettings::load(PreferencesStore& preferences) {
   return {};
 }
 
-bool ExportSettings::save(PreferencesStore& preferences) const {
+bool ExportSettings::save(PreferencesStore& preferences, std::string* error) const {
+  const auto fail = [error](const std::string& reason) {
+    if (error) *error = reason;
+    return false;
+  };
   std::string encoded;
   try {
     encoded = nlohmann::json(*this).dump();
   } catch (const std::exception& e) {
     logLine("ExportSettings", std::string("Failed to encode export settings: ") + e.what(),
             LogLevel::Error);
-    return false;
+    return fail(e.what());
   }
   // Keep a document we could not read, so a later fix can still recover it.
   if (const auto old = preferences.dataValue(kPreferencesKey)) {
-    std::string error;
-    if (!decodeStored(*old, error))
+    std::string decodeError;
+    if (!decodeStored(*old, decodeError))
       preferences.setData(std::string(kPreferencesKey) + ".corrupt", *old);
   }
   try {
-    preferences.setData(kPreferencesKey, Bytes(encoded.begin(), encoded.end()));
+    const PreferencesWrite write = preferences.setData(kPreferencesKey, Bytes(encoded.begin(), encoded.end()));
+    if (!write.ok()) return fail(write.error);
   } catch (const std::exception& e) {
     logLine("ExportSettings", std::string("Failed to save export settings: ") + e.what(),
             LogLevel::Error);
-    return false;
+    return fail(e.what());
   }
   return true;
 }

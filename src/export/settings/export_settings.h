@@ -115,9 +115,10 @@ struct ExportSettings {
   // that does not decode stays untouched and is reported once per process.
   static ExportSettings load(PreferencesStore& preferences);
   static ExportSettings load() { return load(*standardPreferences()); }
-  // False when the document could not be stored. An undecodable stored
-  // document is copied to "<key>.corrupt" before it is replaced.
-  bool save(PreferencesStore& preferences) const;
+  // False when the document could not be stored or written; `error` (when
+  // given) then says why. An undecodable stored document is copied to
+  // "<key>.corrupt" before it is replaced.
+  bool save(PreferencesStore& preferences, std::string* error = nullptr) const;
   bool save() const { return save(*standardPreferences()); }
 
   static std::string sanitizedFilename(const std::optional<std::string>& text,

@@ -218,6 +218,31 @@ TEST(ScheduledExportRunnerService, StartsOnceAndRunsADueScheduleOffTheMainThread
   EXPECT_EQ(service.findChildren<QTimer*>().size(), 1);
 }
 
+TEST(ScheduledExportRunnerService, RunNowAnswersWhetherItStartedAndSignalsBothEnds) {
+  kelvra::testing::TempDir dir;
+  ManualClock clock(std::chrono::sys_days{std::chrono::year{2025} / 3 / 2} + std::chrono::hours{10});
+  ExportScheduleStore store(dir.path(), clock);
+  ScheduledExportRunner runner(store, clock, [] { return ExportSettings{}; }, dir.path());
+  CountingPerformer performer;
+  ScheduledExportRunnerService service(runner, store, performer);
+  QSignalSpy started(&service, &ScheduledExportRunnerService::runStarted);
+  QSignalSpy finished(&service, &ScheduledExportRunnerService::runFinished);
+  EXPECT_FALSE(service.runNow());  // no schedule
+  EXPECT_EQ(started.count(), 0);
+
+  ExportSchedule schedule;
+  schedule.isEnabled = false;  // Run Now ignores the switch
+  schedule.sections.sections = {ExportSection::summary};
+  store.setSchedule(schedule);
+  EXPECT_TRUE(service.runNow());
+  EXPECT_TRUE(service.isRunning());
+  EXPECT_FALSE(service.runNow());  // one run at a time
+  EXPECT_EQ(started.count(), 1);
+  ASSERT_TRUE(finished.wait(5000));
+  EXPECT_FALSE(service.isRunning());
+  EXPECT_EQ(performer.runs.load(), 1);
+}
+
 // The real Secret Service: gnome-keyring on this test's private session bus.
 TEST(KeychainCredentialStore, SecretServiceRoundTrip) {
   if (const auto reason = ::kelvra::testing::startTestSecretService(); !reason.empty()) GTEST_SKIP() << reason;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "tests/support/failing_preferences_store.h"
+
 using namespace kelvra;
 using namespace std::chrono;
 
@@ -109,6 +111,16 @@ TEST(ExportSettings, AnyBadValueDiscardsTheWholeDocumentButKeepsItAside) {
   auto aside = preferences.dataValue(std::string(ExportSettings::kPreferencesKey) + ".corrupt");
   ASSERT_TRUE(aside);
   EXPECT_TRUE(nlohmann::json::parse(aside->begin(), aside->end()).contains("externalAPIDestination"));
+}
+
+TEST(ExportSettings, AFailedWriteIsReportedWithItsReason) {
+  kelvra::testing::FailingPreferencesStore preferences;
+  preferences.failWith("No space left on device");
+  std::string error;
+  EXPECT_FALSE(ExportSettings{}.save(preferences, &error));
+  EXPECT_EQ(error, "No space left on device");
+  preferences.succeed();
+  EXPECT_TRUE(ExportSettings{}.save(preferences, &error));
 }
 
 TEST(ExportSettings, LocalFolderDestinationForms) {

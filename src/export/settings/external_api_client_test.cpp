@@ -181,5 +181,5 @@ TEST(ExternalAPICredentialStore, FakeBehaviour) {
   EXPECT_THROW(store.saveSecret("bad\nsecret", "c"), ExternalAPIExportError);
   store.failNextWith(-25308);
   EXPECT_EQ(errorText([&] { store.saveSecret("x", "d"); }),
-            "Could not save external API credential in Keychain (OSStatus -25308).");
+            "Could not save external API credential in the keyring (error -25308).");
 }

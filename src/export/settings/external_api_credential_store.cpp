@@ -7,8 +7,8 @@ namespace kelvra {
 std::string credentialErrorMessage(const std::string& verb, const std::optional<std::string>& message,
                                    int status) {
   if (message && !message->empty())
-    return "Could not " + verb + " external API credential in Keychain: " + *message;
-  return "Could not " + verb + " external API credential in Keychain (OSStatus " +
+    return "Could not " + verb + " external API credential in the keyring: " + *message;
+  return "Could not " + verb + " external API credential in the keyring (error " +
          std::to_string(status) + ").";
 }
 

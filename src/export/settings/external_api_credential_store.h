@@ -26,7 +26,7 @@ class ExternalAPIExportCredentialStoring {
   virtual void deleteSecret(const std::string& credentialID) = 0;
 };
 
-// "Could not <verb> external API credential in Keychain: <message>", or the
+// "Could not <verb> external API credential in the keyring: <message>", or the
 // status form when the system has no message.
 std::string credentialErrorMessage(const std::string& verb, const std::optional<std::string>& message,
                                    int status);

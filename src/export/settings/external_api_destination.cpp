@@ -189,7 +189,7 @@ std::optional<std::string> ExternalAPIExportError::recoverySuggestion() const {
       return "Use an HTTPS endpoint. HTTP is only intended for local development/test "
              "configurations.";
     case Kind::missingCredential:
-      return "Paste the secret in Destination \u2192 External API and save it to Keychain.";
+      return "Paste the secret in Destination \u2192 External API and save it to the keyring.";
     case Kind::requestFailed:
       return "Check the endpoint, authentication, and server logs, then try again.";
     default: return std::nullopt;

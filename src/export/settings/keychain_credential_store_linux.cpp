@@ -43,7 +43,7 @@ std::optional<std::string> KeychainExternalAPIExportCredentialStore::readSecret(
   secret_value_unref(value);
   if (!g_utf8_validate(secret.data(), static_cast<gssize>(secret.size()), nullptr))
     throw ExternalAPIExportError::keychain(
-        "Keychain returned unreadable external API credential data.");
+        "The keyring returned unreadable external API credential data.");
   return secret;
 }
 

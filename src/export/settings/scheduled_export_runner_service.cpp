@@ -30,13 +30,15 @@ void ScheduledExportRunnerService::tick() {
   if (auto due = m_runner.tick()) launch(*due);
 }
 
-void ScheduledExportRunnerService::runNow() {
-  if (const auto& schedule = m_store.schedule()) launch(*schedule);
+bool ScheduledExportRunnerService::runNow() {
+  if (const auto& schedule = m_store.schedule()) return launch(*schedule);
+  return false;
 }
 
-void ScheduledExportRunnerService::launch(const ExportSchedule& schedule) {
+bool ScheduledExportRunnerService::launch(const ExportSchedule& schedule) {
   auto job = m_runner.beginRun(schedule);
-  if (!job) return;
+  if (!job) return false;
+  Q_EMIT runStarted();
   QPointer<ScheduledExportRunnerService> self(this);
   ScheduledExportPerforming* performer = &m_performer;
   m_pool.start([self, performer, job = std::move(*job)] {
@@ -60,6 +62,7 @@ void ScheduledExportRunnerService::launch(const ExportSchedule& schedule) {
         },
         Qt::QueuedConnection);
   });
+  return true;
 }
 
 }  // namespace kelvra

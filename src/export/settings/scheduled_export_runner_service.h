@@ -27,16 +27,21 @@ class ScheduledExportRunnerService : public QObject {
 
   // Arms the timer and checks once; a second call does nothing.
   void start();
-  // Runs the stored schedule whether due or not.
-  void runNow();
+  // Runs the stored schedule whether due or not; false when nothing
+  // started (no schedule, or a run already going).
+  bool runNow();
   void tick();
   bool isStarted() const { return m_timer != nullptr; }
+  // A run (timer or runNow) is under way.
+  bool isRunning() const { return m_runner.isRunning(); }
 
  Q_SIGNALS:
+  // Around every run, whoever started it.
+  void runStarted();
   void runFinished();
 
  private:
-  void launch(const ExportSchedule& schedule);
+  bool launch(const ExportSchedule& schedule);
 
   ScheduledExportRunner& m_runner;
   ExportScheduleStore& m_store;

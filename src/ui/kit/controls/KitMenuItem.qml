@@ -2,9 +2,18 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.Kit
 
-// One entry of a KitContextMenu: plain text, accent when highlighted.
+// One entry of a KitContextMenu: plain text, accent when highlighted. An
+// optional symbol leads the text; a destructive entry reads in `danger`.
 MenuItem {
     id: item
+
+    // A symbol name of the kit's set; empty: text only.
+    property string symbol: ""
+    property bool destructive: false
+
+    readonly property color labelColor: !item.enabled ? Theme.disabledText
+                                                      : (item.highlighted ? Theme.activeButtonText
+                                                                          : (item.destructive ? Theme.danger : Theme.textPrimary))
 
     implicitHeight: 28
     leftPadding: 10
@@ -16,17 +25,36 @@ MenuItem {
     Accessible.role: Accessible.MenuItem
     Accessible.name: text
 
-    contentItem: Text {
-        text: item.text
-        textFormat: Text.PlainText
-        font: item.font
-        color: !item.enabled ? Theme.disabledText : (item.highlighted ? Theme.activeButtonText : Theme.textPrimary)
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+    contentItem: Item {
+        implicitWidth: (leading.visible ? leading.width + 8 : 0) + label.implicitWidth
+        implicitHeight: label.implicitHeight
+
+        SymbolIcon {
+            id: leading
+            anchors.verticalCenter: parent.verticalCenter
+            width: 12
+            height: 12
+            visible: item.symbol !== ""
+            name: item.symbol
+            color: item.labelColor
+        }
+
+        Text {
+            id: label
+            x: leading.visible ? leading.width + 8 : 0
+            width: parent.width - x
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.text
+            textFormat: Text.PlainText
+            font: item.font
+            color: item.labelColor
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
     }
 
     background: Rectangle {
         radius: 4
-        color: item.highlighted ? Theme.accent : "transparent"
+        color: item.highlighted ? (item.destructive ? Theme.danger : Theme.accent) : "transparent"
     }
 }

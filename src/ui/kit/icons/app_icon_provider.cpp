@@ -102,9 +102,15 @@ void AppIconProvider::setNameDisplayMode(const QString& mode) {
   Q_EMIT namesChanged();
 }
 
-QString AppIconProvider::shownName(const QString& rawName, int) const {
+QString AppIconProvider::shownName(const QString& rawName, int) const { return nameIn(m_nameDisplayMode, rawName); }
+
+QString AppIconProvider::shortDisplayName(const QString& rawName, int) const {
+  return nameIn(AppNameDisplayMode::shortName, rawName);
+}
+
+QString AppIconProvider::nameIn(AppNameDisplayMode mode, const QString& rawName) const {
   const std::string shown = appDisplayName(
-      m_nameDisplayMode, rawName.toStdString(),
+      mode, rawName.toStdString(),
       [this](const std::string& name) { return isApplicationId(QString::fromStdString(name)); },
       [this](const std::string& name) -> std::optional<std::string> {
         if (auto cached = cachedName(QString::fromStdString(name))) return cached->toStdString();
@@ -145,6 +151,21 @@ void AppIconProvider::prefetch(const QStringList& apps, int limit, int iconSize)
     }
   }
   if (lookups > 0) {
+    ++m_revision;
+    Q_EMIT namesChanged();
+  }
+}
+
+void AppIconProvider::prefetchNames(const QStringList& apps) {
+  bool added = false;
+  for (const QString& app : apps) {
+    if (m_nameCache.contains(app) || app == QLatin1String("Other") || app == QLatin1String("Unknown")) continue;
+    if (!isApplicationId(app) && !idTable().contains(app) && !nameTable().contains(app)) continue;
+    const auto entry = findApplication(app);
+    m_nameCache.insert(app, entry && !entry->name.empty() ? QString::fromStdString(entry->name) : shortName(app));
+    added = true;
+  }
+  if (added) {
     ++m_revision;
     Q_EMIT namesChanged();
   }

@@ -45,6 +45,9 @@ class AppIconProvider : public QObject {
 
   // Looks up at most `limit` of the strings that are not done yet, in order.
   Q_INVOKABLE void prefetch(const QStringList& apps, int limit, int iconSize);
+  // Display names only, no icons: cheap enough for a whole list (sort keys),
+  // while icons load as rows appear. A later prefetch still loads the icon.
+  Q_INVOKABLE void prefetchNames(const QStringList& apps);
 
   QString nameDisplayMode() const;
   void setNameDisplayMode(const QString& mode);
@@ -55,6 +58,9 @@ class AppIconProvider : public QObject {
   // Reads the cache only. `revision` is unused: passing it makes a QML
   // binding follow the provider.
   Q_INVOKABLE QString shownName(const QString& rawName, int revision = 0) const;
+  // The short-mode name whatever the display mode (views that always show
+  // short names).
+  Q_INVOKABLE QString shortDisplayName(const QString& rawName, int revision = 0) const;
 
   Q_INVOKABLE bool hasIcon(const QString& app) const { return m_iconCache.contains(app); }
   // The cached display name, or the string itself when there is none yet.
@@ -80,6 +86,8 @@ class AppIconProvider : public QObject {
   void namesChanged();
 
  private:
+  QString nameIn(AppNameDisplayMode mode, const QString& rawName) const;
+
   std::shared_ptr<const platform::AppRegistry> m_registry;
   IconLoader m_loader;
   QHash<QString, QString> m_nameCache;

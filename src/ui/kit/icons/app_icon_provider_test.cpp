@@ -89,6 +89,21 @@ TEST(AppIconProviderTest, FoundAppsGetTheirNameAndIconMissingOnesTheirShortName)
   EXPECT_TRUE(world.loadedIcons.empty());
 }
 
+TEST(AppIconProviderTest, NamesOnlyPrefetchLoadsNoIconAndShortNamesIgnoreTheMode) {
+  ProviderWorld world;
+  world.provider->setNameDisplayMode(QStringLiteral("full"));
+  world.provider->prefetchNames({QStringLiteral("org.gnome.Nautilus"), QStringLiteral("com.example.gone"),
+                                 QStringLiteral("Other"), QStringLiteral("My Tool")});
+  EXPECT_TRUE(world.loadedIcons.empty());
+  EXPECT_EQ(world.provider->shortDisplayName(QStringLiteral("org.gnome.Nautilus")), QStringLiteral("Files"));
+  EXPECT_EQ(world.provider->shortDisplayName(QStringLiteral("com.example.gone")), QStringLiteral("gone"));
+  EXPECT_EQ(world.provider->shortDisplayName(QStringLiteral("My Tool")), QStringLiteral("My Tool"));
+  EXPECT_EQ(world.provider->shownName(QStringLiteral("org.gnome.Nautilus")), QStringLiteral("org.gnome.Nautilus"));
+  // The icon still comes with the next full prefetch.
+  world.provider->prefetch({QStringLiteral("org.gnome.Nautilus")}, 1, 20);
+  EXPECT_TRUE(world.provider->hasIcon(QStringLiteral("org.gnome.Nautilus")));
+}
+
 TEST(AppIconProviderTest, CandidatesAndShortNames) {
   ProviderWorld world;
   const AppIconProvider& provider = *world.provider;

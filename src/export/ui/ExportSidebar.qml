@@ -1,0 +1,199 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kelvra.Kit
+import Kelvra.Export
+
+// The left column: the title, the pane search, the panes under their group
+// headings, the summary of the current export and the two actions.
+Rectangle {
+    id: sidebar
+
+    required property ExportsViewModel viewModel
+    readonly property ExportRunController run: viewModel.run
+
+    color: Theme.withAlpha(Theme.surfaceAlt, 0.42)
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 16
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 22
+            Layout.leftMargin: 22
+            Layout.rightMargin: 22
+            spacing: 14
+
+            Text {
+                text: qsTr("Export")
+                textFormat: Text.PlainText
+                font.family: ThemeFont.body.family
+                font.pixelSize: 24
+                font.weight: Font.DemiBold
+                font.letterSpacing: -0.7
+                color: Theme.textPrimary
+            }
+
+            KitSearchField {
+                id: search
+                objectName: "paneSearch"
+                Layout.fillWidth: true
+                implicitHeight: 36
+                placeholderText: qsTr("Search export")
+                text: sidebar.viewModel.exportSearchText
+                onTextEdited: sidebar.viewModel.exportSearchText = text
+                background: Rectangle {
+                    radius: 6
+                    color: Theme.surface
+                    border.width: 1
+                    border.color: search.activeFocus ? Theme.accent : Theme.border
+                }
+            }
+        }
+
+        Flickable {
+            id: navigation
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            contentHeight: navigationColumn.implicitHeight + 16
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            ColumnLayout {
+                id: navigationColumn
+                width: navigation.width
+                spacing: 4
+
+                Repeater {
+                    model: sidebar.viewModel.paneRows
+
+                    delegate: Loader {
+                        id: row
+                        required property string key
+                        required property string title
+                        required property string symbol
+                        required property bool selected
+                        required property bool flag
+                        required property int index
+
+                        Layout.fillWidth: true
+                        Layout.topMargin: row.flag && row.index > 0 ? 16 : 0
+                        sourceComponent: row.flag ? heading : paneRow
+
+                        Component {
+                            id: heading
+                            Text {
+                                text: row.title
+                                textFormat: Text.PlainText
+                                font.family: ThemeFont.body.family
+                                font.pixelSize: 11
+                                font.weight: Font.DemiBold
+                                color: Theme.textTertiary
+                                bottomPadding: 3
+                            }
+                        }
+
+                        Component {
+                            id: paneRow
+                            AbstractButton {
+                                objectName: "paneRow_" + row.key
+                                implicitHeight: 38
+                                hoverEnabled: true
+                                onClicked: sidebar.viewModel.selectedExportPane = row.key
+                                Accessible.role: Accessible.Button
+                                Accessible.name: row.title
+
+                                background: Rectangle {
+                                    radius: 6
+                                    color: row.selected ? Theme.neutralSurface
+                                                    : (parent.hovered ? Theme.withAlpha(Theme.neutralSurface, 0.5) : "transparent")
+                                }
+                                contentItem: RowLayout {
+                                    spacing: 10
+                                    Item {
+                                        Layout.leftMargin: 10
+                                        Layout.preferredWidth: 18
+                                        Layout.preferredHeight: 14
+                                        SymbolIcon {
+                                            anchors.centerIn: parent
+                                            width: 14
+                                            height: 14
+                                            name: row.symbol
+                                            color: row.selected ? Theme.textPrimary : Theme.textSecondary
+                                        }
+                                    }
+                                    Text {
+                                        Layout.fillWidth: true
+                                        text: row.title
+                                        textFormat: Text.PlainText
+                                        font.family: ThemeFont.body.family
+                                        font.pixelSize: 13
+                                        font.weight: Font.Medium
+                                        color: row.selected ? Theme.textPrimary : Theme.textSecondary
+                                        elide: Text.ElideRight
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                ExportSummaryBlock {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 20
+                    viewModel: sidebar.viewModel
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            Layout.bottomMargin: 18
+            spacing: 8
+
+            SidebarActionButton {
+                objectName: "previewButton"
+                Layout.fillWidth: true
+                symbol: "eye"
+                text: sidebar.viewModel.isLoadingPreview ? qsTr("Preparing Preview…") : qsTr("Preview")
+                busy: sidebar.viewModel.isLoadingPreview
+                enabled: sidebar.viewModel.canPreview
+                fillColor: Theme.surface
+                labelColor: Theme.textPrimary
+                outlined: true
+                onClicked: sidebar.viewModel.startPreview()
+            }
+
+            SidebarActionButton {
+                objectName: "exportButton"
+                Layout.fillWidth: true
+                symbol: "square.and.arrow.up"
+                text: sidebar.run && sidebar.run.isExporting ? qsTr("Exporting…") : sidebar.viewModel.exportButtonTitle
+                busy: sidebar.run !== null && sidebar.run.isExporting
+                enabled: sidebar.viewModel.canExport
+                fillColor: Theme.accent
+                labelColor: Theme.activeButtonText
+                disabledFillOpacity: 0.45
+                onClicked: sidebar.viewModel.startExport()
+            }
+
+            SidebarActionButton {
+                objectName: "cancelExportButton"
+                Layout.fillWidth: true
+                visible: sidebar.run !== null && sidebar.run.isExporting
+                symbol: "xmark"
+                text: sidebar.run && sidebar.run.isCancelling ? qsTr("Cancelling…") : qsTr("Cancel")
+                enabled: sidebar.run !== null && !sidebar.run.isCancelling
+                fillColor: Theme.surface
+                labelColor: Theme.danger
+                outlined: true
+                onClicked: sidebar.viewModel.cancelExport()
+            }
+        }
+    }
+}

@@ -1,0 +1,381 @@
+#pragma once
+
+// A private world for the export screen's tests: the window's filter, the
+// services of the environment (data, coordinator, stores, keyring, run),
+// preferences whose writes can fail, a manual clock and the desktop fakes.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/settings/export_schedule.h"
+#include "export/settings/external_api_client.h"
+#include "export/settings/external_api_credential_store.h"
+#include "export/settings/qt_network_http_transport.h"
+#include "export/settings/scheduled_export_runner.h"
+#include "export/settings/scheduled_export_runner_service.h"
+#include "export/ui/export_run_controller.h"
+#include "export/ui/exports_view_model.h"
+#include "platform/app_registry/app_registry.h"
+#include "platform/desktop/fake/fake_clipboard.h"
+#include "platform/desktop/fake/fake_file_revealer.h"
+#include "platform/desktop/fake/fake_folder_chooser.h"
+#include "platform/desktop/fake/fake_url_opener.h"
+#include "store/empty_screen_time_data_service.h"
+#include "tests/support/failing_preferences_store.h"
+#include "tests/support/temp_dir.h"
+#include "ui/screen/screen_context.h"
+#include "ui/screen/screen_filter.h"
+
+namespace kelvra::testing {
+
+// Pumps the main thread until `done` holds (at most `limitMs`).
+template <typename Predicate>
+bool pumpUntil(Predicate done, int limitMs = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > limitMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+inline void pumpFor(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A gate a worker waits at until the test opens it.
+class Gate {
+ public:
+  void open() {
+    std::lock_guard lock(m_mutex);
+    m_open = true;
+    m_changed.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_open; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_open = false;
+};
+
+// The window's filter with a fixed range; everything else as the shell's.
+class FakeScreenFilter final : public ScreenFilter {
+ public:
+  FakeScreenFilter(Date start, Date end) : m_start(start), m_end(end) {}
+
+  FilterSnapshot snapshot() const override {
+    FilterSnapshot snapshot;
+    snapshot.startDate = m_start;
+    snapshot.endDate = m_end;
+    snapshot.selectedApps = m_apps;
+    snapshot.selectedCategories = m_categories;
+    snapshot.timeOfDayRanges = m_ranges;
+    snapshot.weekdayFilter = m_weekdays;
+    snapshot.minDurationSeconds = m_min;
+    snapshot.maxDurationSeconds = m_max;
+    return snapshot;
+  }
+  QString granularity() const override { return QStringLiteral("day"); }
+  void setGranularity(const QString&) override {}
+  QDateTime startDate() const override {
+    return QDateTime::fromSecsSinceEpoch(qint64(secondsSince1970(m_start)));
+  }
+  QDateTime endDate() const override {
+    return QDateTime::fromSecsSinceEpoch(qint64(secondsSince1970(m_end)));
+  }
+  bool isFollowingCurrent() const override { return true; }
+  bool isAtCurrentPeriod() const override { return true; }
+  QString rangeLabel() const override { return QStringLiteral("Today"); }
+  void goToPreviousPeriod() override {}
+  void goToNextPeriod() override {}
+  void jumpToCurrentPeriod(const QString&) override {}
+  TimeGranularity timeGranularity() const override { return TimeGranularity::day; }
+  Date start() const override { return m_start; }
+  Date end() const override { return m_end; }
+  void setRange(Date start, Date end) override {
+    m_start = start;
+    m_end = end;
+    Q_EMIT rangeChanged();
+  }
+  qint64 refreshToken() const override { return 0; }
+  void incrementRefreshToken() override {}
+  QString dateRangeDescription() const override { return {}; }
+  const std::set<std::string>& selectedApps() const override { return m_apps; }
+  void setSelectedApps(std::set<std::string> apps) override { m_apps = std::move(apps); }
+  QStringList selectedAppsList() const override { return {}; }
+  void setSelectedAppsList(const QStringList&) override {}
+  const std::set<std::string>& selectedCategories() const override { return m_categories; }
+  void setSelectedCategories(std::set<std::string> categories) override {
+    m_categories = std::move(categories);
+  }
+  QStringList selectedCategoriesList() const override { return {}; }
+  void setSelectedCategoriesList(const QStringList&) override {}
+  const std::set<HeatmapCellCoordinate>& selectedHeatmapCells() const override { return m_cells; }
+  void setSelectedHeatmapCells(std::set<HeatmapCellCoordinate> cells) override {
+    m_cells = std::move(cells);
+  }
+  const std::vector<TimeOfDayRange>& timeOfDayRanges() const override { return m_ranges; }
+  void setTimeOfDayRanges(std::vector<TimeOfDayRange> ranges) override {
+    m_ranges = std::move(ranges);
+    Q_EMIT advancedTimeFiltersChanged();
+  }
+  const std::set<int>& weekdayFilter() const override { return m_weekdays; }
+  void setWeekdayFilter(std::set<int> weekdays) override {
+    m_weekdays = std::move(weekdays);
+    Q_EMIT advancedTimeFiltersChanged();
+  }
+  std::optional<double> minDurationSeconds() const override { return m_min; }
+  void setMinDurationSeconds(std::optional<double> seconds) override {
+    m_min = seconds;
+    Q_EMIT advancedTimeFiltersChanged();
+  }
+  std::optional<double> maxDurationSeconds() const override { return m_max; }
+  void setMaxDurationSeconds(std::optional<double> seconds) override {
+    m_max = seconds;
+    Q_EMIT advancedTimeFiltersChanged();
+  }
+  bool hasAdvancedTimeFilters() const override {
+    return !m_ranges.empty() || !m_weekdays.empty() || m_min || m_max;
+  }
+  void clearAdvancedTimeFilters() override {
+    m_ranges.clear();
+    m_weekdays.clear();
+    m_min.reset();
+    m_max.reset();
+    Q_EMIT advancedTimeFiltersChanged();
+  }
+
+ private:
+  Date m_start;
+  Date m_end;
+  std::set<std::string> m_apps;
+  std::set<std::string> m_categories;
+  std::set<HeatmapCellCoordinate> m_cells;
+  std::vector<TimeOfDayRange> m_ranges;
+  std::set<int> m_weekdays;
+  std::optional<double> m_min;
+  std::optional<double> m_max;
+};
+
+// Apps and categories to offer; records the snapshots of the app queries.
+class FakeAvailableDataService final : public EmptyScreenTimeDataService {
+ public:
+  std::vector<AppUsageSummary> fetchTopApps(const FilterSnapshot& filters, int limit) override {
+    std::lock_guard lock(m_mutex);
+    appQueries.push_back({filters, limit});
+    if (!error.empty()) throw std::runtime_error(error);
+    return apps;
+  }
+  std::vector<CategoryUsageSummary> fetchTopCategories(const FilterSnapshot&, int) override {
+    std::lock_guard lock(m_mutex);
+    if (!error.empty()) throw std::runtime_error(error);
+    return categories;
+  }
+  std::vector<std::pair<FilterSnapshot, int>> queries() {
+    std::lock_guard lock(m_mutex);
+    return appQueries;
+  }
+
+  std::vector<AppUsageSummary> apps;
+  std::vector<CategoryUsageSummary> categories;
+  std::string error;
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::pair<FilterSnapshot, int>> appQueries;
+};
+
+// Records what reaches the coordinator; builds previews through the real
+// coordinator over the fake data, runs answer the configured results.
+class FakeExportCoordinator final : public ExportCoordinating {
+ public:
+  struct Run {
+    CombinedExportRequest request;
+    std::vector<ExportFormat> formats;
+    FilterSnapshot filters;
+    std::optional<ExportDeliveryDestination> destination;
+  };
+
+  FakeExportCoordinator(ScreenTimeDataServing* data, ExternalAPIExportSending* client,
+                        ExternalAPIExportCredentialStoring* credentials) {
+    ExportCoordinator::Dependencies dependencies;
+    dependencies.dataService = data;
+    dependencies.appDisplayName = [](const std::string& name) { return name; };
+    dependencies.externalAPIClient = client;
+    dependencies.externalAPICredentialStore = credentials;
+    m_real = std::make_shared<ExportCoordinator>(std::move(dependencies));
+  }
+
+  std::filesystem::path outputDirectory(
+      const std::optional<ExportDeliveryDestination>& destination) const override {
+    return m_real->outputDirectory(destination);
+  }
+  ExportReport buildSectionReport(ExportSection section, const FilterSnapshot& filters,
+                                  const ExportSettings& settings) const override {
+    return m_real->buildSectionReport(section, filters, settings);
+  }
+  std::pair<KelvraExportRecord, std::string> buildCombinedExport(
+      const CombinedExportRequest& request, const FilterSnapshot& filters,
+      const ExportSettings& settings, const ExportProgressSink* progress) const override {
+    ++builds;
+    if (buildGate) buildGate->wait();
+    if (!buildError.empty()) throw std::runtime_error(buildError);
+    return m_real->buildCombinedExport(request, filters, settings, progress);
+  }
+  std::vector<ExportDeliveryResult> runExport(
+      const CombinedExportRequest& request, const std::vector<ExportFormat>& formats,
+      const FilterSnapshot& filters, const ExportSettings&,
+      const std::optional<ExportDeliveryDestination>& destination,
+      const ExportProgressSink* progress) const override {
+    {
+      std::lock_guard lock(m_mutex);
+      m_runs.push_back({request, formats, filters, destination});
+    }
+    const int total = static_cast<int>(request.sections.size());
+    for (int i = 0; i < total; ++i) {
+      if (progress->isCancelled()) throw ExportCancelledError();
+      progress->update(i, total);
+      if (runGate && i == 0) runGate->wait();
+    }
+    if (progress->isCancelled()) throw ExportCancelledError();
+    if (!runError.empty()) throw std::runtime_error(runError);
+    return results;
+  }
+  ExternalAPIExportResponse testAPIConnection(
+      const ExternalAPIExportDestination& destination) const override {
+    return m_real->testAPIConnection(destination);
+  }
+  std::filesystem::path exportDestination(ExportFormat format, NavigationDestination destination,
+                                          const FilterSnapshot& filters) const override {
+    return m_real->exportDestination(format, destination, filters);
+  }
+
+  std::vector<Run> runs() const {
+    std::lock_guard lock(m_mutex);
+    return m_runs;
+  }
+
+  mutable std::atomic<int> builds{0};
+  std::shared_ptr<Gate> buildGate;
+  std::shared_ptr<Gate> runGate;
+  std::string buildError;
+  std::string runError;
+  std::vector<ExportDeliveryResult> results;
+
+ private:
+  std::shared_ptr<ExportCoordinator> m_real;
+  mutable std::mutex m_mutex;
+  mutable std::vector<Run> m_runs;
+};
+
+class CountingScheduledPerformer final : public ScheduledExportPerforming {
+ public:
+  std::atomic<int> runs{0};
+  std::vector<ExportDeliveryResult> runExport(const ScheduledExportJob&) override {
+    ++runs;
+    return {ExportDeliveryResult{}};
+  }
+};
+
+// Everything one export screen works with.
+struct ExportScreenWorld {
+  ExportScreenWorld()
+      : clock(std::chrono::sys_days{std::chrono::year{2026} / 3 / 4} + std::chrono::hours{15} +
+              std::chrono::minutes{30}),
+        filter(std::chrono::sys_days{std::chrono::year{2026} / 3 / 2}, clock.now()),
+        data(std::make_shared<FakeAvailableDataService>()),
+        credentials(std::make_shared<InMemoryExternalAPIExportCredentialStore>()),
+        client(transport, [](std::chrono::duration<double>) {}),
+        coordinator(
+            std::make_shared<FakeExportCoordinator>(data.get(), &client, credentials.get())),
+        preferences(std::make_shared<FailingPreferencesStore>()),
+        scheduleStore(std::make_shared<ExportScheduleStore>(folder.path() / "data", clock)),
+        runner(
+            *scheduleStore, clock, [] { return ExportSettings{}; }, folder.path() / "downloads"),
+        runnerService(
+            std::make_shared<ScheduledExportRunnerService>(runner, *scheduleStore, performer)),
+        run(std::make_shared<ExportRunController>()),
+        registry(std::make_shared<platform::FakeAppRegistry>()),
+        iconProvider(registry, [](const QString&, int) { return QImage(); }) {
+    ScreenContext::Dependencies dependencies;
+    dependencies.currentEnvironment = [this] { return environment(); };
+    dependencies.filter = &filter;
+    dependencies.preferences = preferences;
+    dependencies.iconProvider = &iconProvider;
+    dependencies.appRegistry = registry;
+    dependencies.clipboard = clipboard;
+    dependencies.urlOpener = std::make_shared<platform::FakeUrlOpener>();
+    dependencies.fileRevealer = revealer;
+    dependencies.folderChooser = folderChooser;
+    context = std::make_unique<ScreenContext>(std::move(dependencies));
+  }
+
+  AppEnvironment environment() {
+    AppEnvironment environment;
+    environment.mode = AppMode::live;
+    environment.dataService = data;
+    environment.exportCoordinator = coordinator;
+    ExportScreenServices& services = environment.exportScreen;
+    services.preferences = preferences;
+    services.presetsFolder = folder.path() / "data";
+    services.scheduleStore = scheduleStore;
+    services.scheduleRunner = runnerService;
+    services.credentialStore = credentials;
+    services.requestSnapshotWrite = [this](double delay) { snapshotWrites.push_back(delay); };
+    services.run = run;
+    services.clock = &clock;
+    return environment;
+  }
+
+  // A view model of a fresh visit, its loads done.
+  std::unique_ptr<ExportsViewModel> open() {
+    auto viewModel = std::make_unique<ExportsViewModel>();
+    viewModel->setContext(context.get());
+    pumpUntil([&] { return context->pendingWork() == 0; });
+    return viewModel;
+  }
+
+  ExportSettings settings() { return ExportSettings::load(*preferences); }
+  bool settingsStored() { return preferences->contains(ExportSettings::kPreferencesKey); }
+
+  TempDir folder;
+  ManualClock clock;
+  FakeScreenFilter filter;
+  std::shared_ptr<FakeAvailableDataService> data;
+  std::shared_ptr<InMemoryExternalAPIExportCredentialStore> credentials;
+  QtNetworkHTTPTransport transport;
+  URLSessionExternalAPIExportClient client;
+  std::shared_ptr<FakeExportCoordinator> coordinator;
+  std::shared_ptr<FailingPreferencesStore> preferences;
+  std::shared_ptr<ExportScheduleStore> scheduleStore;
+  CountingScheduledPerformer performer;
+  ScheduledExportRunner runner;
+  std::shared_ptr<ScheduledExportRunnerService> runnerService;
+  std::shared_ptr<ExportRunController> run;
+  std::shared_ptr<platform::FakeAppRegistry> registry;
+  kit::AppIconProvider iconProvider;
+  std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
+  std::shared_ptr<platform::FakeFileRevealer> revealer =
+      std::make_shared<platform::FakeFileRevealer>();
+  std::shared_ptr<platform::FakeFolderChooser> folderChooser =
+      std::make_shared<platform::FakeFolderChooser>();
+  std::vector<double> snapshotWrites;
+  std::unique_ptr<ScreenContext> context;
+};
+
+}  // namespace kelvra::testing

@@ -1,0 +1,188 @@
+import QtQuick
+import QtTest
+import Kelvra.Export
+import Kelvra.ExportTesting
+
+// The sidebar's action states and the preview sheet's four states, on a view
+// model over fakes.
+Item {
+    id: root
+    width: 1200
+    height: 800
+
+    Component {
+        id: worldComponent
+        ExportTestWorld {}
+    }
+
+    Component {
+        id: sidebarComponent
+        ExportSidebar {
+            width: 252
+            height: 780
+        }
+    }
+
+    Component {
+        id: previewComponent
+        PreviewSheet {}
+    }
+
+    Component {
+        id: apiFormComponent
+        ExternalApiForm {
+            width: 760
+        }
+    }
+
+    Component {
+        id: automationComponent
+        AutomationPane {
+            width: 760
+        }
+    }
+
+    TestCase {
+        name: "ExportWorkspace"
+        when: windowShown
+
+        function makeWorld() {
+            return createTemporaryObject(worldComponent, root)
+        }
+
+        function labelOf(button) {
+            return button.text
+        }
+
+        function test_sidebarStates() {
+            const world = makeWorld()
+            const model = world.viewModel
+            const sidebar = createTemporaryObject(sidebarComponent, root, { viewModel: model })
+            const preview = findChild(sidebar, "previewButton")
+            const exportButton = findChild(sidebar, "exportButton")
+            const cancel = findChild(sidebar, "cancelExportButton")
+            compare(labelOf(preview), "Preview")
+            compare(labelOf(exportButton), "Export CSV")
+            verify(!cancel.visible)
+
+            world.holdBuilds()
+            model.startPreview()
+            compare(labelOf(preview), "Preparing Preview…")
+            verify(!preview.enabled)
+            verify(exportButton.enabled)
+            model.showPreview = false
+            world.openGates()
+            tryVerify(function() { return world.isIdle() })
+
+            world.holdRuns()
+            model.startExport()
+            compare(labelOf(exportButton), "Exporting…")
+            verify(!exportButton.enabled)
+            verify(!preview.enabled)
+            verify(cancel.visible)
+            compare(labelOf(cancel), "Cancel")
+            tryVerify(function() { return cancel.height > 0 })
+            waitForRendering(sidebar)
+            mouseClick(cancel)
+            compare(labelOf(cancel), "Cancelling…")
+            verify(!cancel.enabled)
+            world.openGates()
+            tryVerify(function() { return world.isIdle() })
+            verify(!cancel.visible)
+            compare(labelOf(exportButton), "Export CSV")
+            // The views go before the world that owns their view model.
+            sidebar.destroy()
+            wait(0)
+        }
+
+        function visibleState(sheet) {
+            const states = ["previewLoading", "previewFailed", "previewEmpty", "previewFiles"]
+            const shown = []
+            for (const name of states) {
+                if (findChild(sheet.contentItem, name).visible)
+                    shown.push(name)
+            }
+            return shown.join(",")
+        }
+
+        function test_apiFormStates() {
+            const world = makeWorld()
+            const model = world.viewModel
+            const form = createTemporaryObject(apiFormComponent, root, { viewModel: model })
+            const secretRow = findChild(form, "secretRow")
+            verify(!secretRow.visible)
+            verify(!findChild(form, "secretStatus").visible)
+
+            model.apiAuthMode = "bearerToken"
+            verify(secretRow.visible)
+            const secret = findChild(form, "secretField")
+            compare(secret.placeholderText, "Paste secret")
+            compare(secret.echoMode, TextInput.Password)
+            verify(!findChild(form, "clearSecret").visible)
+            verify(!findChild(form, "saveSecret").enabled)
+            compare(findChild(form, "secretStatusText").text,
+                    "No secret saved yet. Exports will fail until a secret is saved or pasted before export.")
+            model.apiSecretInput = "   "
+            verify(!findChild(form, "saveSecret").enabled)
+            verify(!findChild(form, "apiKeyHeaderField").parent.visible)
+            model.apiAuthMode = "apiKeyHeader"
+            verify(findChild(form, "apiKeyHeaderField").parent.visible)
+            form.destroy()
+            wait(0)
+        }
+
+        function test_automationWithAndWithoutASchedule() {
+            const world = makeWorld()
+            const model = world.viewModel
+            const pane = createTemporaryObject(automationComponent, root, { viewModel: model })
+            verify(!findChild(pane, "scheduleSwitch").visible)
+            verify(!findChild(pane, "runNowButton").visible)
+            verify(!findChild(pane, "scheduleStatus").visible)
+            compare(findChild(pane, "scheduleButton").text, "Schedule This Export")
+
+            model.saveSchedule()
+            verify(findChild(pane, "scheduleSwitch").visible)
+            verify(findChild(pane, "runNowButton").visible)
+            verify(findChild(pane, "removeSchedule").visible)
+            compare(findChild(pane, "scheduleButton").text, "Update Schedule")
+            compare(findChild(pane, "lastRun").text, "No runs yet")
+            verify(findChild(pane, "liveStatusLine").visible)
+
+            mouseClick(findChild(pane, "removeSchedule"))
+            verify(!findChild(pane, "runNowButton").visible)
+            pane.destroy()
+            wait(0)
+        }
+
+        function test_previewSheetStates() {
+            const world = makeWorld()
+            const model = world.viewModel
+            const sheet = createTemporaryObject(previewComponent, root, { viewModel: model })
+
+            model.showPreview = true
+            tryVerify(function() { return sheet.opened })
+            compare(visibleState(sheet), "previewEmpty")
+
+            world.holdBuilds()
+            model.buildPreview()
+            compare(visibleState(sheet), "previewLoading")
+            verify(!findChild(sheet.contentItem, "previewRefresh").enabled)
+            world.openGates()
+            tryCompare(model, "isLoadingPreview", false)
+            compare(visibleState(sheet), "previewFiles")
+            compare(findChild(sheet.contentItem, "previewSummary").text.indexOf("1 file \u2022 4 sections"), 0)
+
+            world.failBuilds("The data could not be read.")
+            mouseClick(findChild(sheet.contentItem, "previewRefresh"))
+            tryCompare(model, "isLoadingPreview", false)
+            compare(visibleState(sheet), "previewFailed")
+            compare(findChild(sheet.contentItem, "previewErrorMessage").text, "The data could not be read.")
+
+            mouseClick(findChild(sheet.contentItem, "previewDone"))
+            verify(!model.showPreview)
+            tryVerify(function() { return !sheet.visible })
+            sheet.destroy()
+            wait(0)
+        }
+    }
+}
