@@ -1,0 +1,258 @@
+#include "store/internal/daily_rollups.h"
+
+#include <utility>
+
+#include "store/history_store.h"
+
+namespace kelvra::internal {
+namespace {
+
+// ---- hourly roll-up summed per day -----------------------------------------
+
+// The key of a day-level row made from hourly roll-up row `row` (NEW or OLD).
+std::string dailyKey(const std::string& row) {
+  return "rollup_scope = " + row + ".rollup_scope AND day = " + row + ".day AND stream_type = " + row +
+         ".stream_type AND app_name = " + row + ".app_name";
+}
+
+std::string dayHourKey(const std::string& row) {
+  return "rollup_scope = " + row + ".rollup_scope AND day = " + row + ".day AND hour = " + row +
+         ".hour AND stream_type = " + row + ".stream_type";
+}
+
+std::string addHourlyRow(const std::string& row) {
+  const std::string r = row + ".";
+  return "INSERT INTO usage_daily_app_rollups VALUES (" + r + "rollup_scope, " + r + "day, " + r + "stream_type, " + r +
+         "app_name, " + r + "total_seconds, " + r + "session_count, 1)\n"
+         " ON CONFLICT DO UPDATE SET total_seconds = total_seconds + excluded.total_seconds,"
+         " session_count = session_count + excluded.session_count, hour_rows = hour_rows + 1;\n"
+         "INSERT INTO usage_day_hour_rollups VALUES (" + r + "rollup_scope, " + r + "day, " + r + "hour, " + r +
+         "stream_type, CAST(strftime('%w', " + r + "day) AS INTEGER), " + r + "total_seconds, 1)\n"
+         " ON CONFLICT DO UPDATE SET total_seconds = total_seconds + excluded.total_seconds, app_rows = app_rows + 1;\n";
+}
+
+// A day-level row goes with the last hourly row under it, so the days, apps
+// and hours present are the hourly roll-up's own.
+std::string removeHourlyRow(const std::string& row) {
+  const std::string r = row + ".";
+  return "UPDATE usage_daily_app_rollups SET total_seconds = total_seconds - " + r +
+         "total_seconds, session_count = session_count - " + r + "session_count, hour_rows = hour_rows - 1 WHERE " +
+         dailyKey(row) + ";\nDELETE FROM usage_daily_app_rollups WHERE " + dailyKey(row) +
+         " AND hour_rows <= 0;\nUPDATE usage_day_hour_rollups SET total_seconds = total_seconds - " + r +
+         "total_seconds, app_rows = app_rows - 1 WHERE " + dayHourKey(row) +
+         ";\nDELETE FROM usage_day_hour_rollups WHERE " + dayHourKey(row) + " AND app_rows <= 0;\n";
+}
+
+// ---- whole sessions per start day and start hour -----------------------------
+
+// A start_time that is exactly the canonical text of a valid wall-clock time
+// before 24:00 (SQLite accepts 24:00:00 and gives it the next weekday); only
+// then are day, hour and weekday of the row plain functions of its text.
+std::string canonicalStart(const std::string& column) {
+  return "(" + column + " = strftime('%Y-%m-%dT%H:%M:%S', " + column + ") AND substr(" + column + ", 12, 2) < '24')";
+}
+
+struct SessionTable {
+  const char* name;
+  bool hourly;
+};
+constexpr SessionTable kSessionDay{"usage_session_day_rollups", false};
+constexpr SessionTable kSessionHour{"usage_session_hour_rollups", true};
+
+// Counters of one session of length `d`, in column order after
+// session_count and total_seconds: a focus block (25 minutes or more) and
+// the sessions of at least 1, 5, 15, 30 and 60 minutes, from which the
+// session-length buckets are differences.
+std::vector<std::pair<const char*, std::string>> sessionCounters(const std::string& d) {
+  return {
+      {"focus_blocks", d + " >= 1500"}, {"from_1m", d + " >= 60"},     {"from_5m", d + " >= 300"},
+      {"from_15m", d + " >= 900"},      {"from_30m", d + " >= 1800"}, {"from_60m", d + " >= 3600"},
+  };
+}
+
+// `direct` is 1 for directly observed sessions: the scope 'direct' reads
+// those rows, the scope 'all' both.
+std::string sessionTableSql(const SessionTable& table) {
+  std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + table.name +
+                    " (\n    direct INTEGER NOT NULL,\n    day TEXT NOT NULL,\n";
+  if (table.hourly) sql += "    hour INTEGER NOT NULL,\n";
+  sql +=
+      "    stream_type TEXT NOT NULL,\n    app_name TEXT NOT NULL,\n    weekday INTEGER NOT NULL,\n"
+      "    session_count INTEGER NOT NULL,\n    total_seconds REAL NOT NULL,\n";
+  for (const auto& [column, value] : sessionCounters("d")) sql += std::string("    ") + column + " INTEGER NOT NULL,\n";
+  sql += "    longest_seconds REAL NOT NULL,\n";
+  sql += table.hourly ? "    PRIMARY KEY (direct, day, hour, stream_type, app_name)\n"
+                      : "    PRIMARY KEY (direct, day, stream_type, app_name)\n";
+  return sql + ") WITHOUT ROWID;\n";
+}
+
+constexpr const char* kDirectFlag = "metadata_hash IS 'direct_observation'";
+
+std::string addSession(const SessionTable& table) {
+  std::string values = std::string("NEW.") + kDirectFlag + ", substr(NEW.start_time, 1, 10), ";
+  if (table.hourly) values += "CAST(substr(NEW.start_time, 12, 2) AS INTEGER), ";
+  values += "NEW.stream_type, NEW.app_name, CAST(strftime('%w', NEW.start_time) AS INTEGER), 1, d";
+  std::string updates = "session_count = session_count + 1, total_seconds = total_seconds + excluded.total_seconds";
+  for (const auto& [column, value] : sessionCounters("d")) {
+    values += ", " + value;
+    updates += std::string(", ") + column + " = " + column + " + excluded." + column;
+  }
+  // INSERT ... SELECT needs a WHERE before ON CONFLICT.
+  return std::string("INSERT INTO ") + table.name + " SELECT " + values + ", d FROM (SELECT NEW.duration_seconds AS d)" +
+         " WHERE 1\n ON CONFLICT DO UPDATE SET " + updates +
+         ", longest_seconds = MAX(longest_seconds, excluded.longest_seconds);\n";
+}
+
+// Removing the longest session of a row looks the next longest up in
+// `usage` (idx_usage_app_start_time: the app, then the start texts of the day
+// or hour); the removed row is already gone.
+std::string removeSession(const SessionTable& table) {
+  const std::string prefix = table.hourly ? "substr(OLD.start_time, 1, 13)" : "substr(OLD.start_time, 1, 10)";
+  const std::string next = table.hourly ? "';'" : "'U'";
+  const std::string first = table.hourly ? "':'" : "'T'";
+  std::string key = std::string("direct = (OLD.") + kDirectFlag + ") AND day = substr(OLD.start_time, 1, 10)";
+  if (table.hourly) key += " AND hour = CAST(substr(OLD.start_time, 12, 2) AS INTEGER)";
+  key += " AND stream_type = OLD.stream_type AND app_name = OLD.app_name";
+  std::string sql = std::string("UPDATE ") + table.name +
+                    " SET session_count = session_count - 1, total_seconds = total_seconds - OLD.duration_seconds";
+  for (const auto& [column, value] : sessionCounters("OLD.duration_seconds")) {
+    sql += std::string(", ") + column + " = " + column + " - (" + value + ")";
+  }
+  sql += ",\n longest_seconds = CASE WHEN OLD.duration_seconds < longest_seconds THEN longest_seconds ELSE "
+         "COALESCE((SELECT MAX(u.duration_seconds) FROM usage u WHERE u.app_name = OLD.app_name AND u.start_time >= " +
+         prefix + " || " + first + " AND u.start_time < " + prefix + " || " + next +
+         " AND u.stream_type = OLD.stream_type AND (u." + kDirectFlag + ") = (OLD." + kDirectFlag + ") AND " +
+         canonicalStart("u.start_time") + "), 0) END\n WHERE " + key + ";\n";
+  sql += std::string("DELETE FROM ") + table.name + " WHERE " + key + " AND session_count <= 0;\n";
+  return sql;
+}
+
+std::string addSessions() { return addSession(kSessionDay) + addSession(kSessionHour); }
+std::string removeSessions() { return removeSession(kSessionDay) + removeSession(kSessionHour); }
+
+constexpr const char* kSessionColumns = "app_name, duration_seconds, start_time, stream_type, metadata_hash";
+
+std::vector<SchemaTrigger> makeTriggers() {
+  const std::string onHourly = " ON usage_hourly_app_rollups\nBEGIN\n";
+  const auto trigger = [](const std::string& name, const std::string& head, const std::string& body) {
+    return SchemaTrigger{name, "CREATE TRIGGER " + name + " " + head + body + "END"};
+  };
+  return {
+      trigger("trg_usage_hourly_rollup_days_insert", "AFTER INSERT" + onHourly, addHourlyRow("NEW")),
+      trigger("trg_usage_hourly_rollup_days_delete", "AFTER DELETE" + onHourly, removeHourlyRow("OLD")),
+      trigger("trg_usage_hourly_rollup_days_update", "AFTER UPDATE" + onHourly,
+              removeHourlyRow("OLD") + addHourlyRow("NEW")),
+      trigger("trg_usage_session_rollup_insert",
+              "AFTER INSERT ON usage\nWHEN " + canonicalStart("NEW.start_time") + "\nBEGIN\n", addSessions()),
+      trigger("trg_usage_session_rollup_delete",
+              "AFTER DELETE ON usage\nWHEN " + canonicalStart("OLD.start_time") + "\nBEGIN\n", removeSessions()),
+      // An update removes the old row and adds the new one; the two
+      // triggers commute.
+      trigger("trg_usage_session_rollup_update_old",
+              std::string("AFTER UPDATE OF ") + kSessionColumns + " ON usage\nWHEN " +
+                  canonicalStart("OLD.start_time") + "\nBEGIN\n",
+              removeSessions()),
+      trigger("trg_usage_session_rollup_update_new",
+              std::string("AFTER UPDATE OF ") + kSessionColumns + " ON usage\nWHEN " +
+                  canonicalStart("NEW.start_time") + "\nBEGIN\n",
+              addSessions()),
+  };
+}
+
+std::string makeTables() {
+  std::string sql =
+      "CREATE TABLE IF NOT EXISTS usage_daily_app_rollups (\n"
+      "    rollup_scope TEXT NOT NULL,\n"
+      "    day TEXT NOT NULL,\n"
+      "    stream_type TEXT NOT NULL,\n"
+      "    app_name TEXT NOT NULL,\n"
+      "    total_seconds REAL NOT NULL,\n"
+      "    session_count INTEGER NOT NULL,\n"
+      "    hour_rows INTEGER NOT NULL,\n"
+      "    PRIMARY KEY (rollup_scope, day, stream_type, app_name)\n"
+      ") WITHOUT ROWID;\n"
+      "CREATE TABLE IF NOT EXISTS usage_day_hour_rollups (\n"
+      "    rollup_scope TEXT NOT NULL,\n"
+      "    day TEXT NOT NULL,\n"
+      "    hour INTEGER NOT NULL,\n"
+      "    stream_type TEXT NOT NULL,\n"
+      "    weekday INTEGER NOT NULL,\n"
+      "    total_seconds REAL NOT NULL,\n"
+      "    app_rows INTEGER NOT NULL,\n"
+      "    PRIMARY KEY (rollup_scope, day, hour, stream_type)\n"
+      ") WITHOUT ROWID;\n";
+  sql += sessionTableSql(kSessionDay);
+  sql += sessionTableSql(kSessionHour);
+  sql += std::string("CREATE INDEX IF NOT EXISTS idx_usage_irregular_start ON usage(start_time) WHERE ") +
+         HistoryStore::kIrregularStartCondition + ";\n";
+  // Partial: directly observed sessions only, the sequence the scope rule
+  // reads wherever the tracker ran; metadata_hash is a column so that the
+  // index covers the statement.
+  sql += "CREATE INDEX IF NOT EXISTS idx_usage_direct_start_app ON usage(start_time, app_name, stream_type, "
+         "metadata_hash) WHERE metadata_hash = 'direct_observation';\n";
+  return sql;
+}
+
+std::string sessionBackfill() {
+  // One pass over `usage` into the hour table; the day table is the hour
+  // table summed.
+  std::string sums = "COUNT(*), SUM(d)";
+  std::string daySums = "SUM(session_count), SUM(total_seconds)";
+  for (const auto& [column, value] : sessionCounters("d")) {
+    sums += ", SUM(" + value + ")";
+    daySums += std::string(", SUM(") + column + ")";
+  }
+  return std::string("INSERT INTO usage_session_hour_rollups\n  SELECT direct, day, hour, stream_type, app_name, "
+                     "CAST(strftime('%w', day) AS INTEGER), ") +
+         sums + ", MAX(d)\n  FROM (SELECT " + kDirectFlag +
+         " AS direct, substr(start_time, 1, 10) AS day, CAST(substr(start_time, 12, 2) AS INTEGER) AS hour, "
+         "stream_type, app_name, duration_seconds AS d FROM usage WHERE " +
+         canonicalStart("start_time") +
+         ")\n  GROUP BY direct, day, hour, stream_type, app_name;\n"
+         "INSERT INTO usage_session_day_rollups\n  SELECT direct, day, stream_type, app_name, MIN(weekday), " +
+         daySums + ", MAX(longest_seconds)\n  FROM usage_session_hour_rollups\n"
+         "  GROUP BY direct, day, stream_type, app_name;\n";
+}
+
+std::string makeBackfill() {
+  return std::string(
+             "DELETE FROM usage_daily_app_rollups;\n"
+             "DELETE FROM usage_day_hour_rollups;\n"
+             "DELETE FROM usage_session_day_rollups;\n"
+             "DELETE FROM usage_session_hour_rollups;\n"
+             "INSERT INTO usage_daily_app_rollups\n"
+             "  SELECT rollup_scope, day, stream_type, app_name, SUM(total_seconds), SUM(session_count), COUNT(*)\n"
+             "  FROM usage_hourly_app_rollups GROUP BY rollup_scope, day, stream_type, app_name;\n"
+             "INSERT INTO usage_day_hour_rollups\n"
+             "  SELECT rollup_scope, day, hour, stream_type, CAST(strftime('%w', day) AS INTEGER), SUM(total_seconds), "
+             "COUNT(*)\n"
+             "  FROM usage_hourly_app_rollups GROUP BY rollup_scope, day, hour, stream_type;\n") +
+         sessionBackfill() + "INSERT OR REPLACE INTO usage_rollup_meta(key, value) VALUES ('" +
+         HistoryStore::kDailyRollupMarker + "', '1');\n";
+}
+
+}  // namespace
+
+const std::string& dailyRollupTables() {
+  static const std::string tables = makeTables();
+  return tables;
+}
+
+const std::vector<std::string>& dailyRollupObjects() {
+  static const std::vector<std::string> objects = {
+      "usage_daily_app_rollups",   "usage_day_hour_rollups",    "usage_session_day_rollups",
+      "usage_session_hour_rollups", "idx_usage_irregular_start", "idx_usage_direct_start_app"};
+  return objects;
+}
+
+const std::vector<SchemaTrigger>& dailyRollupTriggers() {
+  static const std::vector<SchemaTrigger> triggers = makeTriggers();
+  return triggers;
+}
+
+const std::string& dailyRollupBackfill() {
+  static const std::string backfill = makeBackfill();
+  return backfill;
+}
+
+}  // namespace kelvra::internal
