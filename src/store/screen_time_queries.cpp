@@ -133,10 +133,14 @@ struct SwitchCounts {
 
 // Where the figures of one statement come from (see the store README):
 // - hourlySplit: the hourly roll-up, sessions split at hour boundaries; read
-//   through its day sums when those are ready;
+//   through its day sums when those are ready. EXPLAIN QUERY PLAN: SEARCH
+//   usage_daily_app_rollups (or usage_day_hour_rollups) USING PRIMARY KEY
+//   (rollup_scope=? AND day>? AND day<?), a few rows per day and app.
 // - wholeSessions: the session roll-ups, every session whole at its start,
-//   as the statements over `usage` count it;
-// - rows: `usage` itself.
+//   as the statements over `usage` count it. EXPLAIN QUERY PLAN: SEARCH r
+//   USING PRIMARY KEY (direct=? AND day>? AND day<?); the category map, when
+//   joined, is looked up per row by its primary key.
+// - rows: `usage` itself, row by row.
 enum class Source { hourlySplit, wholeSessions, rows };
 
 // The statements of one operation on its connection.

@@ -205,6 +205,9 @@ bool SQLiteScreenTimeDataService::hasIrregularStarts(sql::Database& db, const st
   return found;
 }
 
+// The direct/imported lookup of a range. EXPLAIN QUERY PLAN: SEARCH usage
+// USING COVERING INDEX idx_usage_metadata_start_app (metadata_hash=? AND
+// start_time>? AND start_time<?): one seek, whatever the length of the range.
 bool SQLiteScreenTimeDataService::hasDirectObservations(sql::Database& db, const std::string& start,
                                                         const std::string& end) {
   bool found = false;
