@@ -143,6 +143,13 @@ struct SwitchCounts {
 // - rows: `usage` itself, row by row.
 enum class Source { hourlySplit, wholeSessions, rows };
 
+// How a statement reads the session roll-ups.
+struct SessionRead {
+  bool byHour = false;              // the hour table, also without conditions on start hours
+  bool applyCategoryFilter = true;  // false for the longest session
+  bool categoryColumn = false;      // the head reads m.category
+};
+
 // The statements of one operation on its connection.
 class Queries {
  public:
@@ -179,9 +186,9 @@ class Queries {
   // the category join when needed, WHERE, the conditions, tail. The hour
   // table serves filters on start hours and statements grouped by them.
   std::pair<std::string, SQLiteBindings> sessions(const FilterSnapshot& filters, const std::string& head,
-                                                  const std::string& tail, bool byHour = false,
-                                                  bool applyCategoryFilter = true) {
-    byHour = byHour || !filters.timeOfDayRanges.empty() || !filters.selectedHeatmapCells.empty();
+                                                  const std::string& tail, SessionRead read = {}) {
+    const bool byHour = read.byHour || byStartHour(filters);
+    const bool applyCategoryFilter = read.applyCategoryFilter;
     const auto [start, end] = m_service.startTimeBounds(filters);
     std::vector<std::string> conditions;
     SQLiteBindings bindings;
@@ -233,14 +240,16 @@ class Queries {
       for (int weekday : filters.weekdayFilter) bindings.push_back(SQLiteBinding::integer(weekday));
     }
     std::string sql = head + (byHour ? " usage_session_hour_rollups r" : " usage_session_day_rollups r") +
-                      (join || head.find("m.category") != std::string::npos ? kSessionCategoryJoin : "") + "\nWHERE ";
+                      (join || read.categoryColumn ? kSessionCategoryJoin : "") + "\nWHERE ";
     for (std::size_t i = 0; i < conditions.size(); ++i) sql += (i ? " AND " : "") + conditions[i];
     return {sql + tail, std::move(bindings)};
   }
 
+  // Readiness is asked once per operation.
   bool canUseRollups(const FilterSnapshot& filters) {
+    if (!SQLiteScreenTimeDataService::filterAllowsRollups(filters)) return false;
     if (!m_hourlyReady) m_hourlyReady = SQLiteScreenTimeDataService::rollupsReady(m_db);
-    return *m_hourlyReady && SQLiteScreenTimeDataService::canUseRollups(filters, m_db);
+    return *m_hourlyReady;
   }
 
   bool dailyRollupsReady() {
@@ -309,7 +318,7 @@ class Queries {
                                     "SELECT r.day, r.weekday, r.hour, SUM(r.total_seconds), SUM(r.session_count), "
                                     "SUM(r.focus_blocks), SUM(r.from_1m), SUM(r.from_5m), SUM(r.from_15m), "
                                     "SUM(r.from_30m), SUM(r.from_60m), MAX(r.longest_seconds)\nFROM",
-                                    "\nGROUP BY r.day, r.hour\nORDER BY r.day, r.hour", true);
+                                    "\nGROUP BY r.day, r.hour\nORDER BY r.day, r.hour", {.byHour = true});
     auto key = statementKey(sql, bindings);
     if (m_hourCells && m_hourCellsKey == key) return *m_hourCells;
     std::vector<HourCell> cells;
@@ -383,7 +392,8 @@ class Queries {
                                     std::string("SELECT r.day, r.weekday, r.app_name, r.stream_type = 'web_usage', "
                                                 "SUM(r.total_seconds), SUM(r.session_count)") +
                                         (m_hasMap ? ", COALESCE(m.category, 'Uncategorized')" : "") + "\nFROM",
-                                    "\nGROUP BY r.day, r.app_name, r.stream_type\nORDER BY r.day, r.app_name", true);
+                                    "\nGROUP BY r.day, r.app_name, r.stream_type\nORDER BY r.day, r.app_name",
+                                    {.byHour = true, .categoryColumn = m_hasMap});
     auto key = statementKey(sql, bindings);
     if (m_appCells && m_appCellsKey == key) return *m_appCells;
     std::vector<AppCell> cells;
@@ -511,7 +521,7 @@ class Queries {
         statement = sessions(filters,
                              "SELECT COALESCE(m.category, 'Uncategorized') AS category, SUM(r.total_seconds) AS "
                              "total_seconds\nFROM",
-                             "\nGROUP BY category\nORDER BY total_seconds DESC\nLIMIT ?");
+                             "\nGROUP BY category\nORDER BY total_seconds DESC\nLIMIT ?", {.categoryColumn = true});
       } else {
         auto built = m_service.usageWhereClause(filters, "u", true, true, m_db);
         statement = {"SELECT\n    COALESCE(m.category, 'Uncategorized') AS category,\n    SUM(u.duration_seconds) AS "
@@ -680,7 +690,8 @@ class Queries {
     auto [sql, bindings] =
         sessionsOrRows(filters) == Source::wholeSessions
             ? sessions(filters, "SELECT r.weekday, r.hour, r.app_name, SUM(r.total_seconds) AS total_seconds\nFROM",
-                       "\nGROUP BY r.weekday, r.hour, r.app_name\nORDER BY r.weekday, r.hour, total_seconds DESC", true)
+                       "\nGROUP BY r.weekday, r.hour, r.app_name\nORDER BY r.weekday, r.hour, total_seconds DESC",
+                       {.byHour = true})
             : raw(filters,
                   "SELECT\n    CAST(strftime('%w', u.start_time) AS INTEGER) AS weekday,\n"
                   "    CAST(strftime('%H', u.start_time) AS INTEGER) AS hour,\n    u.app_name,\n"
@@ -898,7 +909,7 @@ class Queries {
       if (byStartHour(filters) && filters.selectedCategories.empty()) {
         for (const auto& cell : hourCells(filters)) longest = std::max(longest.value_or(cell.longest), cell.longest);
       } else {
-        auto [maxSql, maxBindings] = sessions(filters, "SELECT MAX(r.longest_seconds)\nFROM", "", false, false);
+        auto [maxSql, maxBindings] = sessions(filters, "SELECT MAX(r.longest_seconds)\nFROM", "", {.applyCategoryFilter = false});
         SQLiteRunner::queryRows(m_db, maxSql, maxBindings,
                                 [&](const sql::Statement& s) { longest = s.columnOptionalDouble(0); });
       }

@@ -164,13 +164,14 @@ bool SQLiteScreenTimeDataService::rollupsReady(sql::Database& db) {
   }
 }
 
+bool SQLiteScreenTimeDataService::filterAllowsRollups(const FilterSnapshot& filters) {
+  return filters.selectedCategories.empty() && filters.selectedHeatmapCells.empty() &&
+         filters.timeOfDayRanges.empty() && filters.weekdayFilter.empty() && !filters.minDurationSeconds &&
+         !filters.maxDurationSeconds;
+}
+
 bool SQLiteScreenTimeDataService::canUseRollups(const FilterSnapshot& filters, sql::Database& db) {
-  if (!filters.selectedCategories.empty() || !filters.selectedHeatmapCells.empty() ||
-      !filters.timeOfDayRanges.empty() || !filters.weekdayFilter.empty() || filters.minDurationSeconds ||
-      filters.maxDurationSeconds) {
-    return false;
-  }
-  return rollupsReady(db);
+  return filterAllowsRollups(filters) && rollupsReady(db);
 }
 
 bool SQLiteScreenTimeDataService::dailyRollupsReady(sql::Database& db) {

@@ -81,6 +81,8 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
 
   static bool rollupsReady(sql::Database& db);
   static bool canUseRollups(const FilterSnapshot& filters, sql::Database& db);
+  // The filter restricts nothing but the range and the apps.
+  static bool filterAllowsRollups(const FilterSnapshot& filters);
   // The day-level roll-ups, their indexes and their marker are in place.
   // Never throws.
   static bool dailyRollupsReady(sql::Database& db);
