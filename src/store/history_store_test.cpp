@@ -243,12 +243,12 @@ void expectSameDayLevel(const DayLevel& actual, const DayLevel& expected) {
   }
 }
 
-// What the triggers keep after inserts, ignored duplicates, deletes and
-// updates is what a rebuild from `usage` makes.
-TEST_F(ScreenTimeSchemaTest, DayLevelRollupsFollowEveryChangeAsARebuildWould) {
+// What the triggers keep as sessions are added is what a rebuild from
+// `usage` makes.
+TEST_F(ScreenTimeSchemaTest, DayLevelRollupsFollowAddedSessionsAsARebuildWould) {
   insert("a", "2024-01-31T10:40:00", 1800);
   insert("a", "2024-01-31T10:50:00", 7200.5, "imported");
-  insert("a", "2024-01-31T10:55:00", 7300.25);  // the longest of its hour and day, deleted below
+  insert("a", "2024-01-31T10:55:00", 7300.25);
   insert("b", "2024-01-31T23:30:00", 7200, "direct_observation", 1706743800);
   insert("b", "2024-01-31T23:30:00", 7200, "direct_observation", 1706743800);  // ignored duplicate
   insert("c", "2024-02-01T00:10:00", 59.5, "direct_observation", {}, "web_usage");
@@ -256,14 +256,8 @@ TEST_F(ScreenTimeSchemaTest, DayLevelRollupsFollowEveryChangeAsARebuildWould) {
   insert("c", "2024-02-01T00:30:00", -5);
   insert("d", "2024-02-01T09:00:00", 1500, "imported", {}, "media_usage");
   insert("d", "not a time", 100);
-  insert("d", "2024-02-01 09:30:00", 100);   // left out of the session roll-ups
-  insert("d", "2024-02-01T24:00:00", 100);   // so is SQLite's 24:00
-  db->execute(
-      "DELETE FROM usage WHERE duration_seconds = 7300.25;"
-      "UPDATE usage SET start_time = '2024-02-02T08:15:00', duration_seconds = 3600 WHERE app_name = 'c' AND "
-      "duration_seconds = -5;"
-      "UPDATE usage SET metadata_hash = 'direct_observation', app_name = 'e' WHERE duration_seconds = 7200.5;"
-      "UPDATE usage SET device_id = 'elsewhere';");
+  insert("d", "2024-02-01 09:30:00", 100);  // left out of the session roll-ups
+  insert("d", "2024-02-01T24:00:00", 100);  // so is SQLite's 24:00
   const auto kept = readDayLevel(*db);
   EXPECT_EQ(kept.count("usage_session_day_rollups|2024-02-01|app_usage|d|1"), 0u);
   EXPECT_EQ(kept.count("usage_session_day_rollups|2024-02-01|media_usage|d|0"), 1u);
@@ -272,7 +266,7 @@ TEST_F(ScreenTimeSchemaTest, DayLevelRollupsFollowEveryChangeAsARebuildWould) {
   HistoryStore::ensureScreenTimeSchema(path);
   expectSameDayLevel(readDayLevel(*db), kept);
 
-  // A session of length 0 counts as a session here, not in the hourly roll-up.
+  // Sessions of length 0 and below count as sessions here, not in the hourly roll-up.
   const auto sessionsOf = [&](const char* sql) {
     auto statement = db->prepare(sql);
     return statement.step() ? statement.columnInt(0) : -1;
@@ -280,7 +274,31 @@ TEST_F(ScreenTimeSchemaTest, DayLevelRollupsFollowEveryChangeAsARebuildWould) {
   EXPECT_EQ(sessionsOf("SELECT SUM(session_count) FROM usage_session_day_rollups WHERE app_name = 'c'"), 3);
   EXPECT_EQ(sessionsOf("SELECT SUM(session_count) FROM usage_daily_app_rollups WHERE app_name = 'c' AND "
                        "rollup_scope = 'all'"),
-            2);
+            1);
+}
+
+// Sessions are only ever added; a deleted or changed one leaves the
+// day-level roll-ups to the next schema application.
+TEST_F(ScreenTimeSchemaTest, DeletedOrChangedSessionsMarkTheDayLevelRollupsStale) {
+  insert("a", "2024-01-31T10:40:00", 1800);
+  insert("a", "2024-01-31T10:55:00", 7300.25);
+  const auto marked = [&] { return HistoryStore::metaKeyExists(*db, "usage_rollup_meta", HistoryStore::kDailyRollupMarker); };
+  const auto longest = [&] {
+    auto statement = db->prepare("SELECT longest_seconds FROM usage_session_day_rollups WHERE direct = 1");
+    return statement.step() ? statement.columnDouble(0) : -1.0;
+  };
+
+  EXPECT_TRUE(marked());
+  db->execute("DELETE FROM usage WHERE duration_seconds = 7300.25");
+  EXPECT_FALSE(marked());
+  HistoryStore::ensureScreenTimeSchema(path);
+  EXPECT_TRUE(marked());
+  EXPECT_EQ(longest(), 1800);
+
+  db->execute("UPDATE usage SET duration_seconds = 900");
+  EXPECT_FALSE(marked());
+  HistoryStore::ensureScreenTimeSchema(path);
+  EXPECT_EQ(longest(), 900);
 }
 
 // Commits in the write-ahead log since it was last reset: frames carrying

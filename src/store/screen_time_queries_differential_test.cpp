@@ -540,7 +540,8 @@ void removeDailyRollups(const std::filesystem::path& path) {
 
 TEST_F(DifferentialTest, CompositesAnswerAsTheStatementsOverUsageDid) {
   // Most of the year exists before the day-level roll-ups and is migrated;
-  // the rest arrives through their triggers, with a delete and an update.
+  // the rest arrives through their triggers; a delete and an update make
+  // them stale until the schema is applied again.
   HistoryStore::ensureScreenTimeSchema(path);
   insert(year(7, 0, 300));
   removeDailyRollups(path);
@@ -554,7 +555,10 @@ TEST_F(DifferentialTest, CompositesAnswerAsTheStatementsOverUsageDid) {
         "DELETE FROM usage WHERE id IN (SELECT id FROM usage WHERE app_name = 'thunderbird' ORDER BY id DESC LIMIT 3);"
         "UPDATE usage SET duration_seconds = duration_seconds + 1000.125, app_name = 'gimp' "
         "WHERE id = (SELECT MAX(id) FROM usage WHERE app_name = 'slack' AND duration_seconds > 0);");
+    ASSERT_FALSE(HistoryStore::metaKeyExists(db, "usage_rollup_meta", HistoryStore::kDailyRollupMarker));
   }
+  HistoryStore::ensureScreenTimeSchema(path);  // as every operation on the data folder's file does first
+  insert({{"code", "2024-06-30T22:10:00", 333.5}});
   auto s = service();
 
   struct Range {

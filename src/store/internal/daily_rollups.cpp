@@ -9,38 +9,38 @@ namespace {
 
 // ---- hourly roll-up summed per day -----------------------------------------
 
-// The key of a day-level row made from hourly roll-up row `row` (NEW or OLD).
-std::string dailyKey(const std::string& row) {
-  return "rollup_scope = " + row + ".rollup_scope AND day = " + row + ".day AND stream_type = " + row +
-         ".stream_type AND app_name = " + row + ".app_name";
-}
-
-std::string dayHourKey(const std::string& row) {
-  return "rollup_scope = " + row + ".rollup_scope AND day = " + row + ".day AND hour = " + row +
-         ".hour AND stream_type = " + row + ".stream_type";
-}
-
-std::string addHourlyRow(const std::string& row) {
-  const std::string r = row + ".";
-  return "INSERT INTO usage_daily_app_rollups VALUES (" + r + "rollup_scope, " + r + "day, " + r + "stream_type, " + r +
-         "app_name, " + r + "total_seconds, " + r + "session_count, 1)\n"
+std::string addHourlyRow() {
+  return "INSERT INTO usage_daily_app_rollups VALUES (NEW.rollup_scope, NEW.day, NEW.stream_type, NEW.app_name, "
+         "NEW.total_seconds, NEW.session_count)\n"
          " ON CONFLICT DO UPDATE SET total_seconds = total_seconds + excluded.total_seconds,"
-         " session_count = session_count + excluded.session_count, hour_rows = hour_rows + 1;\n"
-         "INSERT INTO usage_day_hour_rollups VALUES (" + r + "rollup_scope, " + r + "day, " + r + "hour, " + r +
-         "stream_type, CAST(strftime('%w', " + r + "day) AS INTEGER), " + r + "total_seconds, 1)\n"
-         " ON CONFLICT DO UPDATE SET total_seconds = total_seconds + excluded.total_seconds, app_rows = app_rows + 1;\n";
+         " session_count = session_count + excluded.session_count;\n"
+         "INSERT INTO usage_day_hour_rollups VALUES (NEW.rollup_scope, NEW.day, NEW.hour, NEW.stream_type, "
+         "CAST(strftime('%w', NEW.day) AS INTEGER), NEW.total_seconds)\n"
+         " ON CONFLICT DO UPDATE SET total_seconds = total_seconds + excluded.total_seconds;\n";
 }
 
-// A day-level row goes with the last hourly row under it, so the days, apps
-// and hours present are the hourly roll-up's own.
-std::string removeHourlyRow(const std::string& row) {
-  const std::string r = row + ".";
-  return "UPDATE usage_daily_app_rollups SET total_seconds = total_seconds - " + r +
-         "total_seconds, session_count = session_count - " + r + "session_count, hour_rows = hour_rows - 1 WHERE " +
-         dailyKey(row) + ";\nDELETE FROM usage_daily_app_rollups WHERE " + dailyKey(row) +
-         " AND hour_rows <= 0;\nUPDATE usage_day_hour_rollups SET total_seconds = total_seconds - " + r +
-         "total_seconds, app_rows = app_rows - 1 WHERE " + dayHourKey(row) +
-         ";\nDELETE FROM usage_day_hour_rollups WHERE " + dayHourKey(row) + " AND app_rows <= 0;\n";
+constexpr const char* kSameHourlyKey =
+    "OLD.rollup_scope = NEW.rollup_scope AND OLD.day = NEW.day AND OLD.hour = NEW.hour AND "
+    "OLD.stream_type = NEW.stream_type AND OLD.app_name = NEW.app_name";
+
+// The usage triggers add to hourly rows in place; the difference moves on.
+std::string shiftHourlyRow() {
+  return "UPDATE usage_daily_app_rollups SET total_seconds = total_seconds + (NEW.total_seconds - OLD.total_seconds), "
+         "session_count = session_count + (NEW.session_count - OLD.session_count)\n"
+         " WHERE rollup_scope = NEW.rollup_scope AND day = NEW.day AND stream_type = NEW.stream_type AND "
+         "app_name = NEW.app_name;\n"
+         "UPDATE usage_day_hour_rollups SET total_seconds = total_seconds + (NEW.total_seconds - OLD.total_seconds)\n"
+         " WHERE rollup_scope = NEW.rollup_scope AND day = NEW.day AND hour = NEW.hour AND "
+         "stream_type = NEW.stream_type;\n";
+}
+
+// The application only ever adds sessions. Any other change of `usage` (or
+// of the hourly roll-up) marks the day-level roll-ups stale: the queries take
+// the statements over `usage` and the hourly roll-up again, and the next
+// schema application rebuilds them. Maintaining removals in place would cost
+// every connection the parsing of several more kilobytes of trigger bodies.
+std::string markStale() {
+  return std::string("DELETE FROM usage_rollup_meta WHERE key = '") + HistoryStore::kDailyRollupMarker + "';\n";
 }
 
 // ---- whole sessions per start day and start hour -----------------------------
@@ -103,59 +103,26 @@ std::string addSession(const SessionTable& table) {
          ", longest_seconds = MAX(longest_seconds, excluded.longest_seconds);\n";
 }
 
-// Removing the longest session of a row looks the next longest up in
-// `usage` (idx_usage_app_start_time: the app, then the start texts of the day
-// or hour); the removed row is already gone.
-std::string removeSession(const SessionTable& table) {
-  const std::string prefix = table.hourly ? "substr(OLD.start_time, 1, 13)" : "substr(OLD.start_time, 1, 10)";
-  const std::string next = table.hourly ? "';'" : "'U'";
-  const std::string first = table.hourly ? "':'" : "'T'";
-  std::string key = std::string("direct = (OLD.") + kDirectFlag + ") AND day = substr(OLD.start_time, 1, 10)";
-  if (table.hourly) key += " AND hour = CAST(substr(OLD.start_time, 12, 2) AS INTEGER)";
-  key += " AND stream_type = OLD.stream_type AND app_name = OLD.app_name";
-  std::string sql = std::string("UPDATE ") + table.name +
-                    " SET session_count = session_count - 1, total_seconds = total_seconds - OLD.duration_seconds";
-  for (const auto& [column, value] : sessionCounters("OLD.duration_seconds")) {
-    sql += std::string(", ") + column + " = " + column + " - (" + value + ")";
-  }
-  sql += ",\n longest_seconds = CASE WHEN OLD.duration_seconds < longest_seconds THEN longest_seconds ELSE "
-         "COALESCE((SELECT MAX(u.duration_seconds) FROM usage u WHERE u.app_name = OLD.app_name AND u.start_time >= " +
-         prefix + " || " + first + " AND u.start_time < " + prefix + " || " + next +
-         " AND u.stream_type = OLD.stream_type AND (u." + kDirectFlag + ") = (OLD." + kDirectFlag + ") AND " +
-         canonicalStart("u.start_time") + "), 0) END\n WHERE " + key + ";\n";
-  sql += std::string("DELETE FROM ") + table.name + " WHERE " + key + " AND session_count <= 0;\n";
-  return sql;
-}
-
 std::string addSessions() { return addSession(kSessionDay) + addSession(kSessionHour); }
-std::string removeSessions() { return removeSession(kSessionDay) + removeSession(kSessionHour); }
-
-constexpr const char* kSessionColumns = "app_name, duration_seconds, start_time, stream_type, metadata_hash";
 
 std::vector<SchemaTrigger> makeTriggers() {
-  const std::string onHourly = " ON usage_hourly_app_rollups\nBEGIN\n";
   const auto trigger = [](const std::string& name, const std::string& head, const std::string& body) {
-    return SchemaTrigger{name, "CREATE TRIGGER " + name + " " + head + body + "END"};
+    return SchemaTrigger{name, "CREATE TRIGGER " + name + " " + head + "\nBEGIN\n" + body + "END"};
   };
+  const std::string onHourly = " ON usage_hourly_app_rollups";
   return {
-      trigger("trg_usage_hourly_rollup_days_insert", "AFTER INSERT" + onHourly, addHourlyRow("NEW")),
-      trigger("trg_usage_hourly_rollup_days_delete", "AFTER DELETE" + onHourly, removeHourlyRow("OLD")),
-      trigger("trg_usage_hourly_rollup_days_update", "AFTER UPDATE" + onHourly,
-              removeHourlyRow("OLD") + addHourlyRow("NEW")),
-      trigger("trg_usage_session_rollup_insert",
-              "AFTER INSERT ON usage\nWHEN " + canonicalStart("NEW.start_time") + "\nBEGIN\n", addSessions()),
-      trigger("trg_usage_session_rollup_delete",
-              "AFTER DELETE ON usage\nWHEN " + canonicalStart("OLD.start_time") + "\nBEGIN\n", removeSessions()),
-      // An update removes the old row and adds the new one; the two
-      // triggers commute.
-      trigger("trg_usage_session_rollup_update_old",
-              std::string("AFTER UPDATE OF ") + kSessionColumns + " ON usage\nWHEN " +
-                  canonicalStart("OLD.start_time") + "\nBEGIN\n",
-              removeSessions()),
-      trigger("trg_usage_session_rollup_update_new",
-              std::string("AFTER UPDATE OF ") + kSessionColumns + " ON usage\nWHEN " +
-                  canonicalStart("NEW.start_time") + "\nBEGIN\n",
+      trigger("trg_usage_hourly_rollup_days_insert", "AFTER INSERT" + onHourly, addHourlyRow()),
+      trigger("trg_usage_hourly_rollup_days_update", "AFTER UPDATE" + onHourly + "\nWHEN " + kSameHourlyKey,
+              shiftHourlyRow()),
+      trigger("trg_usage_hourly_rollup_days_rekey", "AFTER UPDATE" + onHourly + "\nWHEN NOT (" + kSameHourlyKey + ")",
+              markStale()),
+      trigger("trg_usage_hourly_rollup_days_delete", "AFTER DELETE" + onHourly, markStale()),
+      trigger("trg_usage_session_rollup_insert", "AFTER INSERT ON usage\nWHEN " + canonicalStart("NEW.start_time"),
               addSessions()),
+      trigger("trg_usage_daily_rollups_stale_delete", "AFTER DELETE ON usage", markStale()),
+      trigger("trg_usage_daily_rollups_stale_update",
+              "AFTER UPDATE OF app_name, duration_seconds, start_time, stream_type, metadata_hash ON usage",
+              markStale()),
   };
 }
 
@@ -168,7 +135,6 @@ std::string makeTables() {
       "    app_name TEXT NOT NULL,\n"
       "    total_seconds REAL NOT NULL,\n"
       "    session_count INTEGER NOT NULL,\n"
-      "    hour_rows INTEGER NOT NULL,\n"
       "    PRIMARY KEY (rollup_scope, day, stream_type, app_name)\n"
       ") WITHOUT ROWID;\n"
       "CREATE TABLE IF NOT EXISTS usage_day_hour_rollups (\n"
@@ -178,7 +144,6 @@ std::string makeTables() {
       "    stream_type TEXT NOT NULL,\n"
       "    weekday INTEGER NOT NULL,\n"
       "    total_seconds REAL NOT NULL,\n"
-      "    app_rows INTEGER NOT NULL,\n"
       "    PRIMARY KEY (rollup_scope, day, hour, stream_type)\n"
       ") WITHOUT ROWID;\n";
   sql += sessionTableSql(kSessionDay);
@@ -221,11 +186,10 @@ std::string makeBackfill() {
              "DELETE FROM usage_session_day_rollups;\n"
              "DELETE FROM usage_session_hour_rollups;\n"
              "INSERT INTO usage_daily_app_rollups\n"
-             "  SELECT rollup_scope, day, stream_type, app_name, SUM(total_seconds), SUM(session_count), COUNT(*)\n"
+             "  SELECT rollup_scope, day, stream_type, app_name, SUM(total_seconds), SUM(session_count)\n"
              "  FROM usage_hourly_app_rollups GROUP BY rollup_scope, day, stream_type, app_name;\n"
              "INSERT INTO usage_day_hour_rollups\n"
-             "  SELECT rollup_scope, day, hour, stream_type, CAST(strftime('%w', day) AS INTEGER), SUM(total_seconds), "
-             "COUNT(*)\n"
+             "  SELECT rollup_scope, day, hour, stream_type, CAST(strftime('%w', day) AS INTEGER), SUM(total_seconds)\n"
              "  FROM usage_hourly_app_rollups GROUP BY rollup_scope, day, hour, stream_type;\n") +
          sessionBackfill() + "INSERT OR REPLACE INTO usage_rollup_meta(key, value) VALUES ('" +
          HistoryStore::kDailyRollupMarker + "', '1');\n";

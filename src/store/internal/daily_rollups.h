@@ -6,18 +6,20 @@
 // Schema of the day-level roll-ups of screentime.db (see the store README):
 //
 // - usage_daily_app_rollups and usage_day_hour_rollups are the hourly roll-up
-//   summed per day and app, and per day and hour over all apps. Triggers on
-//   usage_hourly_app_rollups keep them, so they equal its sums whatever
-//   changed it (a usage trigger, the sweep or a rebuild).
+//   summed per day and app, and per day and hour over all apps, kept by
+//   triggers on usage_hourly_app_rollups as sessions are added.
 // - usage_session_day_rollups and usage_session_hour_rollups count whole
 //   sessions at their start, as the statements over `usage` do: sessions,
-//   seconds, focus blocks, length buckets and the longest session per start
-//   day (or start hour), app, stream type and scope. They hold the rows whose
-//   start_time is the canonical text; idx_usage_irregular_start finds the
-//   others, so that a range holding one can be read from `usage` instead.
+//   seconds, focus blocks, sessions of at least 1, 5, 15, 30 and 60 minutes
+//   and the longest length per start day (or start hour), app, stream type
+//   and direct flag. They hold the rows whose start_time is the canonical
+//   text; idx_usage_irregular_start finds the others, so that a range
+//   holding one can be read from `usage` instead.
 // - idx_usage_direct_start_app lets the context-switch walk read the
 //   directly observed sessions of a range in start order from the index
 //   alone.
+// Sessions are only ever added; a deleted or changed usage row (or hourly
+// row) removes the marker, and the next schema application rebuilds all four.
 namespace kelvra::internal {
 
 struct SchemaTrigger {
