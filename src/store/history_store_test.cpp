@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/preferences.h"
 #include "sql/database.h"
+#include "store/internal/daily_rollups.h"
 #include "store/screen_time_data_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -322,16 +323,7 @@ int walCommits(const std::filesystem::path& path) {
 }
 
 // A screentime.db from before the day-level roll-ups.
-void removeDayLevelRollups(sql::Database& db) {
-  std::string drop;
-  auto objects = db.prepare(
-      "SELECT type, name FROM sqlite_master WHERE name IN ('usage_daily_app_rollups', 'usage_day_hour_rollups', "
-      "'usage_session_day_rollups', 'usage_session_hour_rollups', 'idx_usage_irregular_start', "
-      "'idx_usage_direct_start_app') OR name LIKE 'trg_usage_hourly_rollup_days_%' OR name LIKE "
-      "'trg_usage_session_rollup_%' ORDER BY type DESC");
-  while (objects.step()) drop += "DROP " + objects.columnText(0) + " " + objects.columnText(1) + ";\n";
-  db.execute(drop + "DELETE FROM usage_rollup_meta WHERE key = 'daily_rollups_v1';");
-}
+void removeDayLevelRollups(sql::Database& db) { db.execute(internal::dailyRollupRemoval()); }
 
 TEST_F(ScreenTimeSchemaTest, AnOlderDatabaseGetsTheDayLevelRollupsInOneTransactionOnce) {
   insert("a", "2024-01-31T10:40:00", 1800);

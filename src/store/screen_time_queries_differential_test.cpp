@@ -15,6 +15,7 @@
 #include "categories/category_mapping_store.h"
 #include "sql/database.h"
 #include "store/history_store.h"
+#include "store/internal/daily_rollups.h"
 #include "store/sqlite_screen_time_data_service.h"
 #include "tests/support/temp_dir.h"
 
@@ -527,15 +528,7 @@ class DifferentialTest : public ::testing::Test {
 
 // The database as it was before the day-level roll-ups.
 void removeDailyRollups(const std::filesystem::path& path) {
-  auto db = sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite});
-  std::string drop;
-  auto objects = db.prepare(
-      "SELECT type, name FROM sqlite_master WHERE name IN ('usage_daily_app_rollups', 'usage_day_hour_rollups', "
-      "'usage_session_day_rollups', 'usage_session_hour_rollups', 'idx_usage_irregular_start', "
-      "'idx_usage_direct_start_app') OR name LIKE 'trg_usage_hourly_rollup_days_%' OR name LIKE "
-      "'trg_usage_session_rollup_%' ORDER BY type DESC");
-  while (objects.step()) drop += "DROP " + objects.columnText(0) + " " + objects.columnText(1) + ";\n";
-  db.execute(drop + "DELETE FROM usage_rollup_meta WHERE key = 'daily_rollups_v1';");
+  sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite}).execute(internal::dailyRollupRemoval());
 }
 
 TEST_F(DifferentialTest, CompositesAnswerAsTheStatementsOverUsageDid) {

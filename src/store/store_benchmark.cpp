@@ -10,6 +10,7 @@
 #include "categories/category_mapping_store.h"
 #include "sql/database.h"
 #include "store/history_store.h"
+#include "store/internal/daily_rollups.h"
 #include "store/sqlite_screen_time_data_service.h"
 
 namespace {
@@ -89,31 +90,14 @@ void BM_InsertUsageRowWithTriggers(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertUsageRowWithTriggers)->Unit(benchmark::kMicrosecond);
 
-// A year database as it was before the day-level roll-ups.
-constexpr const char* kBeforeDailyRollups = R"(
-DROP TRIGGER trg_usage_hourly_rollup_days_insert;
-DROP TRIGGER trg_usage_hourly_rollup_days_delete;
-DROP TRIGGER trg_usage_hourly_rollup_days_update;
-DROP TRIGGER trg_usage_session_rollup_insert;
-DROP TRIGGER trg_usage_session_rollup_delete;
-DROP TRIGGER trg_usage_session_rollup_update_old;
-DROP TRIGGER trg_usage_session_rollup_update_new;
-DROP TABLE usage_daily_app_rollups;
-DROP TABLE usage_day_hour_rollups;
-DROP TABLE usage_session_day_rollups;
-DROP TABLE usage_session_hour_rollups;
-DROP INDEX idx_usage_irregular_start;
-DROP INDEX idx_usage_direct_start_app;
-DELETE FROM usage_rollup_meta WHERE key = 'daily_rollups_v1';
-)";
-
-// The one-time migration of such a year: tables, indexes, triggers and
-// their backfill in one write transaction.
+// The one-time migration of a year from before the day-level roll-ups:
+// tables, indexes, triggers and their backfill in one write transaction.
 void BM_MigrateToDailyRollups(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const auto path = workingCopy("migrate.db");
-    kelvra::sql::Database::open(path, {.mode = kelvra::sql::OpenMode::ReadWrite}).execute(kBeforeDailyRollups);
+    kelvra::sql::Database::open(path, {.mode = kelvra::sql::OpenMode::ReadWrite})
+        .execute(kelvra::internal::dailyRollupRemoval());
     state.ResumeTiming();
     kelvra::HistoryStore::ensureScreenTimeSchema(path);
   }

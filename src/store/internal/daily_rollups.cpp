@@ -219,4 +219,13 @@ const std::string& dailyRollupBackfill() {
   return backfill;
 }
 
+std::string dailyRollupRemoval() {
+  std::string sql;
+  for (const auto& trigger : dailyRollupTriggers()) sql += "DROP TRIGGER IF EXISTS " + trigger.name + ";\n";
+  for (const auto& object : dailyRollupObjects()) {
+    sql += (object.rfind("idx_", 0) == 0 ? "DROP INDEX IF EXISTS " : "DROP TABLE IF EXISTS ") + object + ";\n";
+  }
+  return sql + "DELETE FROM usage_rollup_meta WHERE key = '" + HistoryStore::kDailyRollupMarker + "';\n";
+}
+
 }  // namespace kelvra::internal

@@ -36,5 +36,8 @@ const std::vector<SchemaTrigger>& dailyRollupTriggers();
 // Empties and refills the four tables and records the marker; the caller
 // wraps it in its write transaction.
 const std::string& dailyRollupBackfill();
+// Drops all of it again: a database as it was before the day-level roll-ups,
+// for the tests and the benchmark of the migration.
+std::string dailyRollupRemoval();
 
 }  // namespace kelvra::internal
