@@ -97,13 +97,6 @@ int digits(const unsigned char* text, int from, int count) {
   return value;
 }
 
-// stream_type IN ('app_usage', 'web_usage', 'media_usage'), on one value.
-bool isCountedStream(const unsigned char* value) {
-  if (!value) return false;
-  const std::string_view stream(reinterpret_cast<const char*>(value));
-  return stream == "app_usage" || stream == "web_usage" || stream == "media_usage";
-}
-
 // The time conditions of a filter, checked on a session's start weekday and
 // hour exactly as the SQL conditions of usageWhereClause check them.
 bool passesTimeConditions(const FilterSnapshot& filters, int weekday, int hour) {
@@ -949,9 +942,9 @@ class Queries {
 
   // Context switches and transitions follow the filtered sessions in start
   // order. With the day-level roll-ups in place that sequence is read once,
-  // and the start-hour and weekday conditions and the stream type are
-  // checked on each row here rather than by strftime() and an IN list in
-  // SQLite; sessions that start in the same second come in app-name order.
+  // and the start-hour and weekday conditions are checked on each start text
+  // here rather than by strftime() on every row in SQLite; sessions that
+  // start in the same second come in app-name order.
   // A range with directly observed sessions reads them from the partial
   // index alone (EXPLAIN QUERY PLAN: SEARCH u USING COVERING INDEX
   // idx_usage_direct_start_app (start_time>? AND start_time<?)); one without
@@ -964,10 +957,10 @@ class Queries {
     if (SQLiteScreenTimeDataService::hasIrregularStarts(m_db, start, end)) return std::nullopt;
     const bool timeConditions = !filters.selectedHeatmapCells.empty() || !filters.timeOfDayRanges.empty() ||
                                 !filters.weekdayFilter.empty();
-    auto built = m_service.usageWhereClauseWithoutStartParts(filters, "u", m_hasMap, m_db);
+    auto built = m_service.usageWhereClauseWithoutTimeConditions(filters, "u", m_hasMap, m_db);
     // The partial index serves exactly the statements of the direct scope.
     const bool direct = built.clause.find("u.metadata_hash = 'direct_observation'") != std::string::npos;
-    const std::string sql = std::string("SELECT u.start_time, u.app_name, u.stream_type\nFROM usage u") +
+    const std::string sql = std::string("SELECT u.start_time, u.app_name\nFROM usage u") +
                             (direct ? " INDEXED BY idx_usage_direct_start_app" : "") +
                             (built.needsCategoryJoin ? kCategoryJoin : " ") + "\nWHERE " + built.clause +
                             "\nORDER BY u.start_time, u.app_name";
@@ -1003,7 +996,6 @@ class Queries {
       ~Leave() { sqlite3_mutex_leave(mutex); }
     } leave{mutex};
     SQLiteRunner::queryRows(m_db, sql, bindings, [&](const sql::Statement& s) {
-      if (!isCountedStream(sqlite3_column_text(s.handle(), 2))) return;
       const auto* text = sqlite3_column_text(s.handle(), 0);
       const int hour = digits(text, 11, 2);
       if (day.compare(0, std::string::npos, reinterpret_cast<const char*>(text), 10) != 0) {
@@ -1210,18 +1202,18 @@ SQLiteScreenTimeDataService::UsageWhere SQLiteScreenTimeDataService::usageWhereC
   return buildUsageWhere(filters, alias, hasCategoryMap, applyCategoryFilter, db, true);
 }
 
-SQLiteScreenTimeDataService::UsageWhere SQLiteScreenTimeDataService::usageWhereClauseWithoutStartParts(
+SQLiteScreenTimeDataService::UsageWhere SQLiteScreenTimeDataService::usageWhereClauseWithoutTimeConditions(
     const FilterSnapshot& filters, const std::string& alias, bool hasCategoryMap, sql::Database& db) const {
   return buildUsageWhere(filters, alias, hasCategoryMap, true, db, false);
 }
 
 SQLiteScreenTimeDataService::UsageWhere SQLiteScreenTimeDataService::buildUsageWhere(
     const FilterSnapshot& filters, const std::string& alias, bool hasCategoryMap, bool applyCategoryFilter,
-    sql::Database& db, bool startParts) const {
+    sql::Database& db, bool timeConditions) const {
   const std::string a = alias + ".";
   std::vector<std::string> conditions;
   UsageWhere where;
-  if (startParts) conditions.push_back(a + "stream_type IN ('app_usage', 'web_usage', 'media_usage')");
+  conditions.push_back(a + "stream_type IN ('app_usage', 'web_usage', 'media_usage')");
   const auto [start, end] = startTimeBounds(filters);
   conditions.push_back(a + "start_time >= ?");
   conditions.push_back(a + "start_time < ?");
@@ -1232,7 +1224,7 @@ SQLiteScreenTimeDataService::UsageWhere SQLiteScreenTimeDataService::buildUsageW
     conditions.push_back(a + "app_name IN (" + placeholders(filters.selectedApps.size()) + ")");
     for (const auto& app : filters.selectedApps) where.bindings.push_back(SQLiteBinding::text(app));
   }
-  if (startParts && !filters.selectedHeatmapCells.empty()) {
+  if (timeConditions && !filters.selectedHeatmapCells.empty()) {
     std::string terms;
     for (const auto& cell : filters.selectedHeatmapCells) {  // sorted by weekday, then hour
       if (!terms.empty()) terms += " OR ";
@@ -1253,7 +1245,7 @@ SQLiteScreenTimeDataService::UsageWhere SQLiteScreenTimeDataService::buildUsageW
       conditions.push_back("1 = 0");
     }
   }
-  if (startParts && !filters.timeOfDayRanges.empty()) {
+  if (timeConditions && !filters.timeOfDayRanges.empty()) {
     const std::string h = "CAST(strftime('%H', " + a + "start_time) AS INTEGER)";
     std::string terms;
     for (const auto& range : filters.timeOfDayRanges) {
@@ -1264,7 +1256,7 @@ SQLiteScreenTimeDataService::UsageWhere SQLiteScreenTimeDataService::buildUsageW
     }
     conditions.push_back("(" + terms + ")");
   }
-  if (startParts && !filters.weekdayFilter.empty()) {
+  if (timeConditions && !filters.weekdayFilter.empty()) {
     conditions.push_back("CAST(strftime('%w', " + a + "start_time) AS INTEGER) IN (" +
                          placeholders(filters.weekdayFilter.size()) + ")");
     for (int weekday : filters.weekdayFilter) where.bindings.push_back(SQLiteBinding::integer(weekday));

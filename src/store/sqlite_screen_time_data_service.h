@@ -109,11 +109,11 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
   RollupWhere rollupWhereClause(sql::Database& db, const FilterSnapshot& filters, bool includeWebUsage) const;
   UsageWhere usageWhereClause(const FilterSnapshot& filters, const std::string& alias, bool hasCategoryMap,
                               bool applyCategoryFilter, sql::Database& db) const;
-  // The same without the stream-type condition and the conditions on start
-  // hours and weekdays (heat-map cells, time-of-day ranges, weekdays), for a
-  // reader that checks those on each row itself.
-  UsageWhere usageWhereClauseWithoutStartParts(const FilterSnapshot& filters, const std::string& alias,
-                                               bool hasCategoryMap, sql::Database& db) const;
+  // The same without the conditions on start hours and weekdays (heat-map
+  // cells, time-of-day ranges, weekdays), for a reader that checks those on
+  // each row itself.
+  UsageWhere usageWhereClauseWithoutTimeConditions(const FilterSnapshot& filters, const std::string& alias,
+                                                   bool hasCategoryMap, sql::Database& db) const;
 
   struct DailyTotalRow {
     Date day;
@@ -199,7 +199,7 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
  private:
   const InputStatisticsSource& inputStatistics() const;
   UsageWhere buildUsageWhere(const FilterSnapshot& filters, const std::string& alias, bool hasCategoryMap,
-                             bool applyCategoryFilter, sql::Database& db, bool startParts) const;
+                             bool applyCategoryFilter, sql::Database& db, bool timeConditions) const;
 
   std::optional<std::string> m_overridePath;
   std::shared_ptr<CategoryMappingSource> m_categories;

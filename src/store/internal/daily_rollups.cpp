@@ -150,11 +150,12 @@ std::string makeTables() {
   sql += sessionTableSql(kSessionHour);
   sql += std::string("CREATE INDEX IF NOT EXISTS idx_usage_irregular_start ON usage(start_time) WHERE ") +
          HistoryStore::kIrregularStartCondition + ";\n";
-  // Partial: directly observed sessions only, the sequence the scope rule
-  // reads wherever the tracker ran; metadata_hash is a column so that the
-  // index covers the statement.
-  sql += "CREATE INDEX IF NOT EXISTS idx_usage_direct_start_app ON usage(start_time, app_name, stream_type, "
-         "metadata_hash) WHERE metadata_hash = 'direct_observation';\n";
+  // Partial: the directly observed sessions of the counted stream types,
+  // the sequence the scope rule reads wherever the tracker ran; the columns
+  // of that condition are in it so that the index covers the statement.
+  sql += "CREATE INDEX IF NOT EXISTS idx_usage_direct_start_app ON usage(start_time, app_name, metadata_hash, "
+         "stream_type) WHERE metadata_hash = 'direct_observation' AND stream_type IN ('app_usage', 'web_usage', "
+         "'media_usage');\n";
   return sql;
 }
 
