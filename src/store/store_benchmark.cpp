@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <optional>
 
 #include "categories/category_mapping_store.h"
 #include "sql/database.h"
@@ -46,18 +47,33 @@ const fs::path& yearDatabase() {
   return path;
 }
 
-// A private copy for benchmarks that write.
-fs::path workingCopy(const std::string& name) {
-  const auto copy = benchFolder() / name;
-  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy.string() + suffix);
-  auto source = kelvra::sql::Database::open(yearDatabase(), {.mode = kelvra::sql::OpenMode::ReadOnly});
-  auto target = kelvra::sql::Database::open(copy, {.mode = kelvra::sql::OpenMode::ReadWriteCreate});
-  source.backupTo(target);
-  return copy;
+void removeDatabaseFiles(const fs::path& path) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path.string() + suffix);
 }
 
+// A private copy for benchmarks that write, removed again when they end: a
+// copy of the year is a third of a gigabyte.
+class WorkingCopy {
+ public:
+  explicit WorkingCopy(const std::string& name) : m_path(benchFolder() / name) {
+    removeDatabaseFiles(m_path);
+    auto source = kelvra::sql::Database::open(yearDatabase(), {.mode = kelvra::sql::OpenMode::ReadOnly});
+    auto target = kelvra::sql::Database::open(m_path, {.mode = kelvra::sql::OpenMode::ReadWriteCreate});
+    source.backupTo(target);
+  }
+  ~WorkingCopy() { removeDatabaseFiles(m_path); }
+  WorkingCopy(const WorkingCopy&) = delete;
+  WorkingCopy& operator=(const WorkingCopy&) = delete;
+
+  const fs::path& path() const { return m_path; }
+
+ private:
+  fs::path m_path;
+};
+
 void BM_EnsureSchemaUpToDate(benchmark::State& state) {
-  const auto path = workingCopy("schema.db");
+  const WorkingCopy copy("schema.db");
+  const auto& path = copy.path();
   for (auto _ : state) kelvra::HistoryStore::ensureScreenTimeSchema(path);
 }
 BENCHMARK(BM_EnsureSchemaUpToDate)->Unit(benchmark::kMicrosecond);
@@ -65,7 +81,8 @@ BENCHMARK(BM_EnsureSchemaUpToDate)->Unit(benchmark::kMicrosecond);
 // The same while another connection keeps the database open, as the running
 // application does: the WAL and shared-memory files then outlive each call.
 void BM_EnsureSchemaUpToDateWhileOpen(benchmark::State& state) {
-  const auto path = workingCopy("schema-open.db");
+  const WorkingCopy copy("schema-open.db");
+  const auto& path = copy.path();
   kelvra::HistoryStore::ensureScreenTimeSchema(path);
   auto holder = kelvra::sql::Database::open(path, {.mode = kelvra::sql::OpenMode::ReadOnly});
   holder.execute("SELECT 1 FROM usage LIMIT 1");
@@ -74,7 +91,8 @@ void BM_EnsureSchemaUpToDateWhileOpen(benchmark::State& state) {
 BENCHMARK(BM_EnsureSchemaUpToDateWhileOpen)->Unit(benchmark::kMicrosecond);
 
 void BM_InsertUsageRowWithTriggers(benchmark::State& state) {
-  const auto path = workingCopy("insert.db");
+  const WorkingCopy copy("insert.db");
+  const auto& path = copy.path();
   auto db = kelvra::sql::Database::open(path, {.mode = kelvra::sql::OpenMode::ReadWrite});
   auto insert = db.prepare(
       "INSERT OR IGNORE INTO usage (app_name, duration_seconds, start_time, stream_type, source_timestamp, "
@@ -95,11 +113,14 @@ BENCHMARK(BM_InsertUsageRowWithTriggers)->Unit(benchmark::kMicrosecond);
 void BM_MigrateToDailyRollups(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    const auto path = workingCopy("migrate.db");
-    kelvra::sql::Database::open(path, {.mode = kelvra::sql::OpenMode::ReadWrite})
+    std::optional<WorkingCopy> copy(std::in_place, "migrate.db");
+    kelvra::sql::Database::open(copy->path(), {.mode = kelvra::sql::OpenMode::ReadWrite})
         .execute(kelvra::internal::dailyRollupRemoval());
     state.ResumeTiming();
-    kelvra::HistoryStore::ensureScreenTimeSchema(path);
+    kelvra::HistoryStore::ensureScreenTimeSchema(copy->path());
+    state.PauseTiming();
+    copy.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_MigrateToDailyRollups)->Iterations(1)->Unit(benchmark::kMillisecond);
