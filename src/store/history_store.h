@@ -56,7 +56,8 @@ inline constexpr const char* kDailyRollupMarker = "daily_rollups_v1";
 // partial index idx_usage_irregular_start: a query repeats it word for word
 // to be answered from that index.
 inline constexpr const char* kIrregularStartCondition =
-    "(start_time IS NOT strftime('%Y-%m-%dT%H:%M:%S', start_time) OR substr(start_time, 12, 2) >= '24')";
+    "(start_time IS NOT strftime('%Y-%m-%dT%H:%M:%S', start_time) OR substr(start_time, 12, 2) >= "
+    "'24')";
 
 }  // namespace HistoryStore
 }  // namespace kelvra

@@ -221,9 +221,15 @@ DayLevel readDayLevel(sql::Database& db) {
       DayLevelRow row;
       for (int i = 0; i < statement.columnCount(); ++i) {
         switch (statement.columnType(i)) {
-          case SQLITE_TEXT: key += "|" + statement.columnText(i); break;
-          case SQLITE_FLOAT: row.seconds.push_back(statement.columnDouble(i)); break;
-          default: row.counts.push_back(statement.columnInt64(i)); break;
+          case SQLITE_TEXT:
+            key += "|" + statement.columnText(i);
+            break;
+          case SQLITE_FLOAT:
+            row.seconds.push_back(statement.columnDouble(i));
+            break;
+          default:
+            row.counts.push_back(statement.columnInt64(i));
+            break;
         }
       }
       for (std::size_t i = 0; i < integerKeys; ++i) key += "|" + std::to_string(row.counts[i]);
@@ -240,7 +246,8 @@ void expectSameDayLevel(const DayLevel& actual, const DayLevel& expected) {
     ASSERT_NE(it, actual.end()) << key;
     EXPECT_EQ(it->second.counts, row.counts) << key;
     ASSERT_EQ(it->second.seconds.size(), row.seconds.size()) << key;
-    for (std::size_t i = 0; i < row.seconds.size(); ++i) EXPECT_NEAR(it->second.seconds[i], row.seconds[i], 0.001) << key;
+    for (std::size_t i = 0; i < row.seconds.size(); ++i)
+      EXPECT_NEAR(it->second.seconds[i], row.seconds[i], 0.001) << key;
   }
 }
 
@@ -272,10 +279,13 @@ TEST_F(ScreenTimeSchemaTest, DayLevelRollupsFollowAddedSessionsAsARebuildWould) 
     auto statement = db->prepare(sql);
     return statement.step() ? statement.columnInt(0) : -1;
   };
-  EXPECT_EQ(sessionsOf("SELECT SUM(session_count) FROM usage_session_day_rollups WHERE app_name = 'c'"), 3);
-  EXPECT_EQ(sessionsOf("SELECT SUM(session_count) FROM usage_daily_app_rollups WHERE app_name = 'c' AND "
-                       "rollup_scope = 'all'"),
-            1);
+  EXPECT_EQ(
+      sessionsOf("SELECT SUM(session_count) FROM usage_session_day_rollups WHERE app_name = 'c'"),
+      3);
+  EXPECT_EQ(
+      sessionsOf("SELECT SUM(session_count) FROM usage_daily_app_rollups WHERE app_name = 'c' AND "
+                 "rollup_scope = 'all'"),
+      1);
 }
 
 // Sessions are only ever added; a deleted or changed one leaves the
@@ -283,9 +293,12 @@ TEST_F(ScreenTimeSchemaTest, DayLevelRollupsFollowAddedSessionsAsARebuildWould) 
 TEST_F(ScreenTimeSchemaTest, DeletedOrChangedSessionsMarkTheDayLevelRollupsStale) {
   insert("a", "2024-01-31T10:40:00", 1800);
   insert("a", "2024-01-31T10:55:00", 7300.25);
-  const auto marked = [&] { return HistoryStore::metaKeyExists(*db, "usage_rollup_meta", HistoryStore::kDailyRollupMarker); };
+  const auto marked = [&] {
+    return HistoryStore::metaKeyExists(*db, "usage_rollup_meta", HistoryStore::kDailyRollupMarker);
+  };
   const auto longest = [&] {
-    auto statement = db->prepare("SELECT longest_seconds FROM usage_session_day_rollups WHERE direct = 1");
+    auto statement =
+        db->prepare("SELECT longest_seconds FROM usage_session_day_rollups WHERE direct = 1");
     return statement.step() ? statement.columnDouble(0) : -1.0;
   };
 
@@ -323,19 +336,23 @@ int walCommits(const std::filesystem::path& path) {
 }
 
 // A screentime.db from before the day-level roll-ups.
-void removeDayLevelRollups(sql::Database& db) { db.execute(internal::dailyRollupRemoval()); }
+void removeDayLevelRollups(sql::Database& db) {
+  db.execute(internal::dailyRollupRemoval());
+}
 
 TEST_F(ScreenTimeSchemaTest, AnOlderDatabaseGetsTheDayLevelRollupsInOneTransactionOnce) {
   insert("a", "2024-01-31T10:40:00", 1800);
   insert("b", "2024-01-31T23:30:00", 7200, "imported");
   const auto expected = readDayLevel(*db);
   removeDayLevelRollups(*db);
-  db->execute("PRAGMA wal_checkpoint(TRUNCATE)");  // this connection keeps the log from being removed
+  db->execute(
+      "PRAGMA wal_checkpoint(TRUNCATE)");  // this connection keeps the log from being removed
 
   HistoryStore::ensureScreenTimeSchema(path);
   EXPECT_EQ(walCommits(path), 1);
   expectSameDayLevel(readDayLevel(*db), expected);
-  EXPECT_TRUE(HistoryStore::metaKeyExists(*db, "usage_rollup_meta", HistoryStore::kDailyRollupMarker));
+  EXPECT_TRUE(
+      HistoryStore::metaKeyExists(*db, "usage_rollup_meta", HistoryStore::kDailyRollupMarker));
 
   // Up to date: not even a write lock. Another writer holds it meanwhile.
   db->execute("BEGIN IMMEDIATE");
@@ -353,12 +370,14 @@ TEST_F(ScreenTimeSchemaTest, AFailedDayLevelMigrationLeavesTheOlderSchemaWhole) 
 
   db->execute("DROP TABLE usage_session_day_rollups");
   EXPECT_EQ(schemaDump(*db), before);
-  EXPECT_FALSE(HistoryStore::metaKeyExists(*db, "usage_rollup_meta", HistoryStore::kDailyRollupMarker));
+  EXPECT_FALSE(
+      HistoryStore::metaKeyExists(*db, "usage_rollup_meta", HistoryStore::kDailyRollupMarker));
   insert("b", "2024-01-31T12:00:00", 60);  // the hourly triggers still work
   EXPECT_EQ(readRollups(*db).size(), 6u);
 
   HistoryStore::ensureScreenTimeSchema(path);  // and the next application succeeds
-  EXPECT_TRUE(HistoryStore::metaKeyExists(*db, "usage_rollup_meta", HistoryStore::kDailyRollupMarker));
+  EXPECT_TRUE(
+      HistoryStore::metaKeyExists(*db, "usage_rollup_meta", HistoryStore::kDailyRollupMarker));
 }
 
 TEST(ScreenTimeSchema, MigratesAnOlderLayoutAndDeduplicatesOnce) {

@@ -23,7 +23,8 @@ namespace kelvra {
 namespace {
 
 constexpr const char* kCategoryJoin = " LEFT JOIN app_category_map m ON m.app_name = u.app_name ";
-constexpr const char* kSessionCategoryJoin = " LEFT JOIN app_category_map m ON m.app_name = r.app_name";
+constexpr const char* kSessionCategoryJoin =
+    " LEFT JOIN app_category_map m ON m.app_name = r.app_name";
 constexpr int kPeriodTopApps = 200;
 
 std::string appNameOrUnknown(const sql::Statement& s, int column) {
@@ -178,8 +179,9 @@ class Queries {
   // The session roll-up statement: head ("... FROM"), the table aliased r,
   // the category join when needed, WHERE, the conditions, tail. The hour
   // table serves filters on start hours and statements grouped by them.
-  std::pair<std::string, SQLiteBindings> sessions(const FilterSnapshot& filters, const std::string& head,
-                                                  const std::string& tail, SessionRead read = {}) {
+  std::pair<std::string, SQLiteBindings> sessions(const FilterSnapshot& filters,
+                                                  const std::string& head, const std::string& tail,
+                                                  SessionRead read = {}) {
     const bool byHour = read.byHour || byStartHour(filters);
     const bool applyCategoryFilter = read.applyCategoryFilter;
     const auto [start, end] = m_service.startTimeBounds(filters);
@@ -187,8 +189,9 @@ class Queries {
     SQLiteBindings bindings;
     // The scope rule of the statements over `usage`: with any directly
     // observed session in the range, only those count.
-    conditions.push_back(SQLiteScreenTimeDataService::hasDirectObservations(m_db, start, end) ? "r.direct = 1"
-                                                                                               : "r.direct IN (0, 1)");
+    conditions.push_back(SQLiteScreenTimeDataService::hasDirectObservations(m_db, start, end)
+                             ? "r.direct = 1"
+                             : "r.direct IN (0, 1)");
     conditions.push_back("r.day >= ?");
     conditions.push_back("r.day < ?");
     bindings.push_back(SQLiteBinding::text(start.substr(0, 10)));
@@ -212,7 +215,8 @@ class Queries {
       if (m_hasMap) {
         conditions.push_back("COALESCE(m.category, 'Uncategorized') IN (" +
                              placeholders(filters.selectedCategories.size()) + ")");
-        for (const auto& category : filters.selectedCategories) bindings.push_back(SQLiteBinding::text(category));
+        for (const auto& category : filters.selectedCategories)
+          bindings.push_back(SQLiteBinding::text(category));
         join = true;
       } else if (!filters.selectedCategories.count("Uncategorized")) {
         conditions.push_back("1 = 0");
@@ -232,7 +236,8 @@ class Queries {
       conditions.push_back("r.weekday IN (" + placeholders(filters.weekdayFilter.size()) + ")");
       for (int weekday : filters.weekdayFilter) bindings.push_back(SQLiteBinding::integer(weekday));
     }
-    std::string sql = head + (byHour ? " usage_session_hour_rollups r" : " usage_session_day_rollups r") +
+    std::string sql = head +
+                      (byHour ? " usage_session_hour_rollups r" : " usage_session_day_rollups r") +
                       (join || read.categoryColumn ? kSessionCategoryJoin : "") + "\nWHERE ";
     for (std::size_t i = 0; i < conditions.size(); ++i) sql += (i ? " AND " : "") + conditions[i];
     return {sql + tail, std::move(bindings)};
@@ -255,7 +260,8 @@ class Queries {
   // lengths), the range starts and ends at midnight (they key days by the
   // start text) and holds no start text they leave out.
   bool wholeSessionsFromRollups(const FilterSnapshot& filters) {
-    if (filters.minDurationSeconds || filters.maxDurationSeconds || !dailyRollupsReady()) return false;
+    if (filters.minDurationSeconds || filters.maxDurationSeconds || !dailyRollupsReady())
+      return false;
     const auto [start, end] = m_service.startTimeBounds(filters);
     if (!endsAtMidnight(start) || !endsAtMidnight(end)) return false;
     return !SQLiteScreenTimeDataService::hasIrregularStarts(m_db, start, end);
@@ -280,8 +286,10 @@ class Queries {
       std::visit(
           [&](const auto& value) {
             using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, std::string>) key += value;
-            else if constexpr (!std::is_same_v<T, std::nullptr_t>) key += std::to_string(value);
+            if constexpr (std::is_same_v<T, std::string>)
+              key += value;
+            else if constexpr (!std::is_same_v<T, std::nullptr_t>)
+              key += std::to_string(value);
           },
           binding.value);
     }
@@ -307,11 +315,12 @@ class Queries {
   };
 
   const std::vector<HourCell>& hourCells(const FilterSnapshot& filters) {
-    auto [sql, bindings] = sessions(filters,
-                                    "SELECT r.day, r.weekday, r.hour, SUM(r.total_seconds), SUM(r.session_count), "
-                                    "SUM(r.focus_blocks), SUM(r.from_1m), SUM(r.from_5m), SUM(r.from_15m), "
-                                    "SUM(r.from_30m), SUM(r.from_60m), MAX(r.longest_seconds)\nFROM",
-                                    "\nGROUP BY r.day, r.hour\nORDER BY r.day, r.hour", {.byHour = true});
+    auto [sql, bindings] =
+        sessions(filters,
+                 "SELECT r.day, r.weekday, r.hour, SUM(r.total_seconds), SUM(r.session_count), "
+                 "SUM(r.focus_blocks), SUM(r.from_1m), SUM(r.from_5m), SUM(r.from_15m), "
+                 "SUM(r.from_30m), SUM(r.from_60m), MAX(r.longest_seconds)\nFROM",
+                 "\nGROUP BY r.day, r.hour\nORDER BY r.day, r.hour", {.byHour = true});
     auto key = statementKey(sql, bindings);
     if (m_hourCells && m_hourCellsKey == key) return *m_hourCells;
     std::vector<HourCell> cells;
@@ -350,8 +359,10 @@ class Queries {
     return rows;
   }
 
-  static std::vector<SessionBucket> bucketsOf(std::int64_t sessions, const std::array<std::int64_t, 5>& atLeast) {
-    static const char* const labels[] = {"<1m", "1\u20135m", "5\u201315m", "15\u201330m", "30\u201360m", "60m+"};
+  static std::vector<SessionBucket> bucketsOf(std::int64_t sessions,
+                                              const std::array<std::int64_t, 5>& atLeast) {
+    static const char* const labels[] = {"<1m",         "1\u20135m",   "5\u201315m",
+                                         "15\u201330m", "30\u201360m", "60m+"};
     std::vector<SessionBucket> buckets;
     std::int64_t below = sessions;
     for (std::size_t i = 0; i < 6; ++i) {
@@ -381,18 +392,20 @@ class Queries {
   };
 
   const std::vector<AppCell>& appCells(const FilterSnapshot& filters) {
-    auto [sql, bindings] = sessions(filters,
-                                    std::string("SELECT r.day, r.weekday, r.app_name, r.stream_type = 'web_usage', "
-                                                "SUM(r.total_seconds), SUM(r.session_count)") +
-                                        (m_hasMap ? ", COALESCE(m.category, 'Uncategorized')" : "") + "\nFROM",
-                                    "\nGROUP BY r.day, r.app_name, r.stream_type\nORDER BY r.day, r.app_name",
-                                    {.byHour = true, .categoryColumn = m_hasMap});
+    auto [sql, bindings] =
+        sessions(filters,
+                 std::string("SELECT r.day, r.weekday, r.app_name, r.stream_type = 'web_usage', "
+                             "SUM(r.total_seconds), SUM(r.session_count)") +
+                     (m_hasMap ? ", COALESCE(m.category, 'Uncategorized')" : "") + "\nFROM",
+                 "\nGROUP BY r.day, r.app_name, r.stream_type\nORDER BY r.day, r.app_name",
+                 {.byHour = true, .categoryColumn = m_hasMap});
     auto key = statementKey(sql, bindings);
     if (m_appCells && m_appCellsKey == key) return *m_appCells;
     std::vector<AppCell> cells;
     SQLiteRunner::queryRows(m_db, sql, bindings, [&](const sql::Statement& s) {
       cells.push_back({s.columnText(0), s.columnInt(1), appNameOrUnknown(s, 2), s.columnInt(3) != 0,
-                       s.columnDouble(4), s.columnInt64(5), m_hasMap ? s.columnText(6) : std::string()});
+                       s.columnDouble(4), s.columnInt64(5),
+                       m_hasMap ? s.columnText(6) : std::string()});
     });
     m_appCellsKey = std::move(key);
     m_appCells = std::move(cells);
@@ -406,7 +419,8 @@ class Queries {
     std::vector<std::pair<Key, std::pair<double, std::int64_t>>> sorted(sums.begin(), sums.end());
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
-    if (sorted.size() > static_cast<std::size_t>(std::max(limit, 0))) sorted.resize(static_cast<std::size_t>(std::max(limit, 0)));
+    if (sorted.size() > static_cast<std::size_t>(std::max(limit, 0)))
+      sorted.resize(static_cast<std::size_t>(std::max(limit, 0)));
     return sorted;
   }
 
@@ -416,12 +430,13 @@ class Queries {
     std::pair<std::string, SQLiteBindings> statement;
     switch (splitOrRows(filters)) {
       case Source::hourlySplit:
-        statement = rollup(filters,
-                           std::string("SELECT\n    COALESCE(SUM(total_seconds), 0) AS total_seconds,\n"
-                                       "    COALESCE(SUM(session_count), 0) AS session_count,\n"
-                                       "    COUNT(DISTINCT app_name) AS unique_app_count\nFROM ") +
-                               hourlyDays() + "\nWHERE ",
-                           "", includeWebUsage);
+        statement =
+            rollup(filters,
+                   std::string("SELECT\n    COALESCE(SUM(total_seconds), 0) AS total_seconds,\n"
+                               "    COALESCE(SUM(session_count), 0) AS session_count,\n"
+                               "    COUNT(DISTINCT app_name) AS unique_app_count\nFROM ") +
+                       hourlyDays() + "\nWHERE ",
+                   "", includeWebUsage);
         break;
       case Source::wholeSessions:
         if (byStartHour(filters)) {
@@ -436,17 +451,19 @@ class Queries {
           stats.uniqueAppCount = static_cast<std::int64_t>(apps.size());
           return stats;
         }
-        statement = sessions(filters,
-                             "SELECT COALESCE(SUM(r.total_seconds), 0), COALESCE(SUM(r.session_count), 0), "
-                             "COUNT(DISTINCT r.app_name)\nFROM",
-                             includeWebUsage ? "" : " AND r.stream_type != 'web_usage'");
+        statement =
+            sessions(filters,
+                     "SELECT COALESCE(SUM(r.total_seconds), 0), COALESCE(SUM(r.session_count), 0), "
+                     "COUNT(DISTINCT r.app_name)\nFROM",
+                     includeWebUsage ? "" : " AND r.stream_type != 'web_usage'");
         break;
       case Source::rows:
-        statement = raw(filters,
-                        "SELECT\n    COALESCE(SUM(u.duration_seconds), 0) AS total_seconds,\n"
-                        "    COUNT(*) AS session_count,\n    COUNT(DISTINCT u.app_name) AS unique_app_count\n"
-                        "FROM usage u\n",
-                        includeWebUsage ? "" : " AND u.stream_type != 'web_usage'");
+        statement = raw(
+            filters,
+            "SELECT\n    COALESCE(SUM(u.duration_seconds), 0) AS total_seconds,\n"
+            "    COUNT(*) AS session_count,\n    COUNT(DISTINCT u.app_name) AS unique_app_count\n"
+            "FROM usage u\n",
+            includeWebUsage ? "" : " AND u.stream_type != 'web_usage'");
         break;
     }
     auto rows = run<UsageStats>(statement.first, statement.second, [](const sql::Statement& s) {
@@ -459,11 +476,12 @@ class Queries {
     std::pair<std::string, SQLiteBindings> statement;
     switch (splitOrRows(filters)) {
       case Source::hourlySplit:
-        statement = rollup(filters,
-                           std::string("SELECT app_name,\n       SUM(total_seconds) AS total_seconds,\n"
-                                       "       SUM(session_count) AS session_count\nFROM ") +
-                               hourlyDays() + "\nWHERE ",
-                           "\nGROUP BY app_name\nORDER BY total_seconds DESC\nLIMIT ?", false);
+        statement =
+            rollup(filters,
+                   std::string("SELECT app_name,\n       SUM(total_seconds) AS total_seconds,\n"
+                               "       SUM(session_count) AS session_count\nFROM ") +
+                       hourlyDays() + "\nWHERE ",
+                   "\nGROUP BY app_name\nORDER BY total_seconds DESC\nLIMIT ?", false);
         break;
       case Source::wholeSessions:
         if (byStartHour(filters)) {
@@ -480,22 +498,25 @@ class Queries {
           }
           return apps;
         }
-        statement = sessions(filters,
-                             "SELECT r.app_name, SUM(r.total_seconds) AS total_seconds, SUM(r.session_count)\nFROM",
-                             " AND r.stream_type != 'web_usage'\nGROUP BY r.app_name\nORDER BY total_seconds DESC\n"
-                             "LIMIT ?");
+        statement = sessions(
+            filters,
+            "SELECT r.app_name, SUM(r.total_seconds) AS total_seconds, SUM(r.session_count)\nFROM",
+            " AND r.stream_type != 'web_usage'\nGROUP BY r.app_name\nORDER BY total_seconds DESC\n"
+            "LIMIT ?");
         break;
       case Source::rows:
-        statement = raw(filters,
-                        "SELECT\n    u.app_name,\n    SUM(u.duration_seconds) AS total_seconds,\n"
-                        "    COUNT(*) AS session_count\nFROM usage u\n",
-                        " AND u.stream_type != 'web_usage'\nGROUP BY u.app_name\nORDER BY total_seconds DESC\n"
-                        "LIMIT ?");
+        statement = raw(
+            filters,
+            "SELECT\n    u.app_name,\n    SUM(u.duration_seconds) AS total_seconds,\n"
+            "    COUNT(*) AS session_count\nFROM usage u\n",
+            " AND u.stream_type != 'web_usage'\nGROUP BY u.app_name\nORDER BY total_seconds DESC\n"
+            "LIMIT ?");
         break;
     }
     statement.second.push_back(SQLiteBinding::integer(limit));
     return run<AppUsageSummary>(statement.first, statement.second, [](const sql::Statement& s) {
-      return AppUsageSummary{appNameOrUnknown(s, 0), s.columnDouble(1), static_cast<int>(s.columnInt64(2))};
+      return AppUsageSummary{appNameOrUnknown(s, 0), s.columnDouble(1),
+                             static_cast<int>(s.columnInt64(2))};
     });
   }
 
@@ -507,23 +528,29 @@ class Queries {
         std::map<std::string, std::pair<double, std::int64_t>> sums;
         for (const auto& cell : appCells(filters)) sums[cell.category].first += cell.seconds;
         std::vector<CategoryUsageSummary> categories;
-        for (const auto& [category, sum] : largest(sums, limit)) categories.push_back({category, sum.first});
+        for (const auto& [category, sum] : largest(sums, limit))
+          categories.push_back({category, sum.first});
         return categories;
       }
       if (source == Source::wholeSessions) {
-        statement = sessions(filters,
-                             "SELECT COALESCE(m.category, 'Uncategorized') AS category, SUM(r.total_seconds) AS "
-                             "total_seconds\nFROM",
-                             "\nGROUP BY category\nORDER BY total_seconds DESC\nLIMIT ?", {.categoryColumn = true});
+        statement = sessions(
+            filters,
+            "SELECT COALESCE(m.category, 'Uncategorized') AS category, SUM(r.total_seconds) AS "
+            "total_seconds\nFROM",
+            "\nGROUP BY category\nORDER BY total_seconds DESC\nLIMIT ?", {.categoryColumn = true});
       } else {
         auto built = m_service.usageWhereClause(filters, "u", true, true, m_db);
-        statement = {"SELECT\n    COALESCE(m.category, 'Uncategorized') AS category,\n    SUM(u.duration_seconds) AS "
-                     "total_seconds\nFROM usage u\nLEFT JOIN app_category_map m ON m.app_name = u.app_name\nWHERE " +
-                         built.clause + "\nGROUP BY category\nORDER BY total_seconds DESC\nLIMIT ?",
-                     std::move(built.bindings)};
+        statement = {
+            "SELECT\n    COALESCE(m.category, 'Uncategorized') AS category,\n    "
+            "SUM(u.duration_seconds) AS "
+            "total_seconds\nFROM usage u\nLEFT JOIN app_category_map m ON m.app_name = "
+            "u.app_name\nWHERE " +
+                built.clause + "\nGROUP BY category\nORDER BY total_seconds DESC\nLIMIT ?",
+            std::move(built.bindings)};
       }
       statement.second.push_back(SQLiteBinding::integer(limit));
-      return run<CategoryUsageSummary>(statement.first, statement.second, [](const sql::Statement& s) {
+      return run<
+          CategoryUsageSummary>(statement.first, statement.second, [](const sql::Statement& s) {
         return CategoryUsageSummary{s.isNull(0) ? std::string("Uncategorized") : s.columnText(0), s.columnDouble(1)};
       });
     }
@@ -560,8 +587,10 @@ class Queries {
     std::pair<std::string, SQLiteBindings> statement;
     switch (splitOrRows(filters)) {
       case Source::hourlySplit:
-        statement = rollup(filters, "SELECT day, SUM(total_seconds) AS total_seconds\nFROM " + hourlyDays() + "\nWHERE ",
-                           "\nGROUP BY day\nORDER BY day");
+        statement = rollup(
+            filters,
+            "SELECT day, SUM(total_seconds) AS total_seconds\nFROM " + hourlyDays() + "\nWHERE ",
+            "\nGROUP BY day\nORDER BY day");
         break;
       case Source::wholeSessions:
         if (byStartHour(filters)) {
@@ -569,11 +598,13 @@ class Queries {
           for (const auto& day : cellDays(filters)) rows.push_back({day.day, day.totalSeconds});
           return rows;
         }
-        statement = sessions(filters, "SELECT r.day, SUM(r.total_seconds)\nFROM", "\nGROUP BY r.day\nORDER BY r.day");
+        statement = sessions(filters, "SELECT r.day, SUM(r.total_seconds)\nFROM",
+                             "\nGROUP BY r.day\nORDER BY r.day");
         break;
       case Source::rows:
         statement = raw(filters,
-                        "SELECT\n    date(u.start_time) AS day,\n    SUM(u.duration_seconds) AS total_seconds\nFROM usage u\n",
+                        "SELECT\n    date(u.start_time) AS day,\n    SUM(u.duration_seconds) AS "
+                        "total_seconds\nFROM usage u\n",
                         "\nGROUP BY day\nORDER BY day");
         break;
     }
@@ -592,8 +623,10 @@ class Queries {
             ? sessions(filters, "SELECT r.day, SUM(r.total_seconds), SUM(r.focus_blocks)\nFROM",
                        "\nGROUP BY r.day\nORDER BY r.day")
             : raw(filters,
-                  "SELECT\n    date(u.start_time) AS day,\n    SUM(u.duration_seconds) AS total_seconds,\n"
-                  "    SUM(CASE WHEN u.duration_seconds >= 1500 THEN 1 ELSE 0 END) AS focus_blocks\n"
+                  "SELECT\n    date(u.start_time) AS day,\n    SUM(u.duration_seconds) AS "
+                  "total_seconds,\n"
+                  "    SUM(CASE WHEN u.duration_seconds >= 1500 THEN 1 ELSE 0 END) AS "
+                  "focus_blocks\n"
                   "FROM usage u\n",
                   "\nGROUP BY day\nORDER BY day");
     std::vector<SQLiteScreenTimeDataService::FocusDayRow> out;
@@ -613,7 +646,8 @@ class Queries {
         const auto date = m_calendar.parseDayKey(current);
         if (!date) return;
         std::vector<std::pair<std::string, double>> sorted(apps.begin(), apps.end());
-        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
         for (auto& [app, seconds] : sorted) rows.push_back({*date, std::move(app), seconds});
       };
       for (const auto& cell : appCells(filters)) {
@@ -629,7 +663,8 @@ class Queries {
     }
     auto [sql, bindings] =
         source == Source::wholeSessions
-            ? sessions(filters, "SELECT r.day, r.app_name, SUM(r.total_seconds) AS total_seconds\nFROM",
+            ? sessions(filters,
+                       "SELECT r.day, r.app_name, SUM(r.total_seconds) AS total_seconds\nFROM",
                        "\nGROUP BY r.day, r.app_name\nORDER BY r.day, total_seconds DESC")
             : raw(filters,
                   "SELECT\n    date(u.start_time) AS day,\n    u.app_name,\n"
@@ -649,19 +684,22 @@ class Queries {
         if (dailyRollupsReady() && filters.selectedApps.empty()) {
           // The hourly roll-up summed over apps per day and hour, weekday kept.
           statement = rollup(filters,
-                             "SELECT weekday, hour, SUM(total_seconds) AS total_seconds\nFROM usage_day_hour_rollups\n"
+                             "SELECT weekday, hour, SUM(total_seconds) AS total_seconds\nFROM "
+                             "usage_day_hour_rollups\n"
                              "WHERE ",
                              "\nGROUP BY weekday, hour\nORDER BY weekday, hour");
         } else {
-          statement = rollup(filters,
-                             "SELECT\n    CAST(strftime('%w', day) AS INTEGER) AS weekday,\n    hour,\n"
-                             "    SUM(total_seconds) AS total_seconds\nFROM usage_hourly_app_rollups\nWHERE ",
-                             "\nGROUP BY weekday, hour\nORDER BY weekday, hour");
+          statement = rollup(
+              filters,
+              "SELECT\n    CAST(strftime('%w', day) AS INTEGER) AS weekday,\n    hour,\n"
+              "    SUM(total_seconds) AS total_seconds\nFROM usage_hourly_app_rollups\nWHERE ",
+              "\nGROUP BY weekday, hour\nORDER BY weekday, hour");
         }
         break;
       case Source::wholeSessions: {
         std::map<std::pair<int, int>, double> byCell;
-        for (const auto& cell : hourCells(filters)) byCell[{cell.weekday, cell.hour}] += cell.seconds;
+        for (const auto& cell : hourCells(filters))
+          byCell[{cell.weekday, cell.hour}] += cell.seconds;
         std::vector<HeatmapCell> cells;
         for (const auto& [key, seconds] : byCell) cells.push_back({key.first, key.second, seconds});
         return cells;
@@ -682,14 +720,18 @@ class Queries {
   std::vector<HeatmapCellAppUsage> heatmapCellApps(const FilterSnapshot& filters) {
     auto [sql, bindings] =
         sessionsOrRows(filters) == Source::wholeSessions
-            ? sessions(filters, "SELECT r.weekday, r.hour, r.app_name, SUM(r.total_seconds) AS total_seconds\nFROM",
-                       "\nGROUP BY r.weekday, r.hour, r.app_name\nORDER BY r.weekday, r.hour, total_seconds DESC",
+            ? sessions(filters,
+                       "SELECT r.weekday, r.hour, r.app_name, SUM(r.total_seconds) AS "
+                       "total_seconds\nFROM",
+                       "\nGROUP BY r.weekday, r.hour, r.app_name\nORDER BY r.weekday, r.hour, "
+                       "total_seconds DESC",
                        {.byHour = true})
             : raw(filters,
                   "SELECT\n    CAST(strftime('%w', u.start_time) AS INTEGER) AS weekday,\n"
                   "    CAST(strftime('%H', u.start_time) AS INTEGER) AS hour,\n    u.app_name,\n"
                   "    SUM(u.duration_seconds) AS total_seconds\nFROM usage u\n",
-                  "\nGROUP BY weekday, hour, u.app_name\nORDER BY weekday, hour, total_seconds DESC");
+                  "\nGROUP BY weekday, hour, u.app_name\nORDER BY weekday, hour, total_seconds "
+                  "DESC");
     return run<HeatmapCellAppUsage>(sql, bindings, [](const sql::Statement& s) {
       return HeatmapCellAppUsage{s.columnInt(0), s.columnInt(1), appNameOrUnknown(s, 2), s.columnDouble(3)};
     });
@@ -802,10 +844,11 @@ class Queries {
           for (std::size_t i = 0; i < 5; ++i) atLeast[i] += cell.atLeast[i];
         }
       } else {
-        auto [sql, bindings] = sessions(filters,
-                                        "SELECT SUM(r.session_count), SUM(r.from_1m), SUM(r.from_5m), "
-                                        "SUM(r.from_15m), SUM(r.from_30m), SUM(r.from_60m)\nFROM",
-                                        "");
+        auto [sql, bindings] =
+            sessions(filters,
+                     "SELECT SUM(r.session_count), SUM(r.from_1m), SUM(r.from_5m), "
+                     "SUM(r.from_15m), SUM(r.from_30m), SUM(r.from_60m)\nFROM",
+                     "");
         SQLiteRunner::queryRows(m_db, sql, bindings, [&](const sql::Statement& s) {
           sessionCount = s.columnInt64(0);
           for (int i = 0; i < 5; ++i) atLeast[static_cast<std::size_t>(i)] = s.columnInt64(i + 1);
@@ -853,11 +896,15 @@ class Queries {
       std::map<int, std::pair<std::string, const Sum*>> top;  // the first app with the most seconds
       for (const auto& [key, sum] : sums) {
         auto it = top.find(key.first);
-        if (it == top.end() || sum.seconds > it->second.second->seconds) top[key.first] = {key.second, &sum};
+        if (it == top.end() || sum.seconds > it->second.second->seconds)
+          top[key.first] = {key.second, &sum};
       }
       std::vector<WeekdayAverage> averages;
       for (const auto& [weekday, best] : top) {
-        averages.push_back({weekday, best.second->days < 1 ? 0.0 : best.second->seconds / static_cast<double>(best.second->days),
+        averages.push_back({weekday,
+                            best.second->days < 1
+                                ? 0.0
+                                : best.second->seconds / static_cast<double>(best.second->days),
                             best.first});
       }
       return averages;
@@ -866,19 +913,24 @@ class Queries {
         source == Source::wholeSessions
             ? sessions(filters,
                        "SELECT weekday, app_name, total_seconds, day_count FROM (\n"
-                       "    SELECT r.weekday AS weekday, r.app_name AS app_name, SUM(r.total_seconds) AS total_seconds,\n"
+                       "    SELECT r.weekday AS weekday, r.app_name AS app_name, "
+                       "SUM(r.total_seconds) AS total_seconds,\n"
                        "        COUNT(DISTINCT r.day) AS day_count,\n"
-                       "        ROW_NUMBER() OVER (PARTITION BY r.weekday ORDER BY SUM(r.total_seconds) DESC) AS rn\n"
+                       "        ROW_NUMBER() OVER (PARTITION BY r.weekday ORDER BY "
+                       "SUM(r.total_seconds) DESC) AS rn\n"
                        "    FROM",
                        "\n    GROUP BY r.weekday, r.app_name\n) t\nWHERE rn = 1\nORDER BY weekday")
             : raw(filters,
                   "SELECT weekday, app_name, total_seconds, day_count FROM (\n    SELECT\n"
-                  "        CAST(strftime('%w', u.start_time) AS INTEGER) AS weekday,\n        u.app_name,\n"
+                  "        CAST(strftime('%w', u.start_time) AS INTEGER) AS weekday,\n        "
+                  "u.app_name,\n"
                   "        SUM(u.duration_seconds) AS total_seconds,\n"
                   "        COUNT(DISTINCT date(u.start_time)) AS day_count,\n"
-                  "        ROW_NUMBER() OVER (PARTITION BY CAST(strftime('%w', u.start_time) AS INTEGER) ORDER BY "
+                  "        ROW_NUMBER() OVER (PARTITION BY CAST(strftime('%w', u.start_time) AS "
+                  "INTEGER) ORDER BY "
                   "SUM(u.duration_seconds) DESC) AS rn\n    FROM usage u\n    ",
-                  "\n    GROUP BY weekday, u.app_name\n) t\nWHERE rn = 1\nORDER BY weekday", "\n    WHERE ");
+                  "\n    GROUP BY weekday, u.app_name\n) t\nWHERE rn = 1\nORDER BY weekday",
+                  "\n    WHERE ");
     return run<WeekdayAverage>(sql, bindings, [](const sql::Statement& s) {
       const auto days = s.columnInt64(3);
       return WeekdayAverage{s.columnInt(0), days < 1 ? 0.0 : s.columnDouble(2) / static_cast<double>(days),
@@ -900,22 +952,27 @@ class Queries {
     if (sessionsOrRows(filters) == Source::wholeSessions) {
       std::optional<double> longest;
       if (byStartHour(filters) && filters.selectedCategories.empty()) {
-        for (const auto& cell : hourCells(filters)) longest = std::max(longest.value_or(cell.longest), cell.longest);
+        for (const auto& cell : hourCells(filters))
+          longest = std::max(longest.value_or(cell.longest), cell.longest);
       } else {
-        auto [maxSql, maxBindings] = sessions(filters, "SELECT MAX(r.longest_seconds)\nFROM", "", {.applyCategoryFilter = false});
-        SQLiteRunner::queryRows(m_db, maxSql, maxBindings,
-                                [&](const sql::Statement& s) { longest = s.columnOptionalDouble(0); });
+        auto [maxSql, maxBindings] = sessions(filters, "SELECT MAX(r.longest_seconds)\nFROM", "",
+                                              {.applyCategoryFilter = false});
+        SQLiteRunner::queryRows(m_db, maxSql, maxBindings, [&](const sql::Statement& s) {
+          longest = s.columnOptionalDouble(0);
+        });
       }
       if (!longest) return std::nullopt;
-      auto [sql, bindings] = raw(filters, "SELECT u.app_name, u.duration_seconds, u.start_time\nFROM usage u\n",
-                                 " AND u.duration_seconds = ?\nORDER BY u.start_time, u.id\nLIMIT 1", "\nWHERE ", false);
+      auto [sql, bindings] = raw(
+          filters, "SELECT u.app_name, u.duration_seconds, u.start_time\nFROM usage u\n",
+          " AND u.duration_seconds = ?\nORDER BY u.start_time, u.id\nLIMIT 1", "\nWHERE ", false);
       bindings.push_back(SQLiteBinding::real(*longest));
       auto rows = run<LongestSession>(sql, bindings, reader);
       if (!rows.empty()) return rows.front();
       // The row went between the two statements: ask `usage` itself.
     }
-    auto [sql, bindings] = raw(filters, "SELECT u.app_name, u.duration_seconds, u.start_time\nFROM usage u\n",
-                               "\nORDER BY u.duration_seconds DESC\nLIMIT 1", "\nWHERE ", false);
+    auto [sql, bindings] =
+        raw(filters, "SELECT u.app_name, u.duration_seconds, u.start_time\nFROM usage u\n",
+            "\nORDER BY u.duration_seconds DESC\nLIMIT 1", "\nWHERE ", false);
     auto rows = run<LongestSession>(sql, bindings, reader);
     if (rows.empty()) return std::nullopt;
     return rows.front();
@@ -955,21 +1012,22 @@ class Queries {
     if (!dailyRollupsReady()) return std::nullopt;
     const auto [start, end] = m_service.startTimeBounds(filters);
     if (SQLiteScreenTimeDataService::hasIrregularStarts(m_db, start, end)) return std::nullopt;
-    const bool timeConditions = !filters.selectedHeatmapCells.empty() || !filters.timeOfDayRanges.empty() ||
-                                !filters.weekdayFilter.empty();
+    const bool timeConditions = !filters.selectedHeatmapCells.empty() ||
+                                !filters.timeOfDayRanges.empty() || !filters.weekdayFilter.empty();
     auto built = m_service.usageWhereClauseWithoutTimeConditions(filters, "u", m_hasMap, m_db);
     // The partial index serves exactly the statements of the direct scope.
-    const bool direct = built.clause.find("u.metadata_hash = 'direct_observation'") != std::string::npos;
+    const bool direct =
+        built.clause.find("u.metadata_hash = 'direct_observation'") != std::string::npos;
     const std::string sql = std::string("SELECT u.start_time, u.app_name\nFROM usage u") +
                             (direct ? " INDEXED BY idx_usage_direct_start_app" : "") +
-                            (built.needsCategoryJoin ? kCategoryJoin : " ") + "\nWHERE " + built.clause +
-                            "\nORDER BY u.start_time, u.app_name";
+                            (built.needsCategoryJoin ? kCategoryJoin : " ") + "\nWHERE " +
+                            built.clause + "\nORDER BY u.start_time, u.app_name";
     const auto& bindings = built.bindings;
 
     SwitchCounts counts;
-    std::vector<std::string> names;          // by id
-    std::vector<int> recent;                 // ids, the most recently seen first
-    std::vector<std::vector<int>> pairs;     // [from][to]
+    std::vector<std::string> names;       // by id
+    std::vector<int> recent;              // ids, the most recently seen first
+    std::vector<std::vector<int>> pairs;  // [from][to]
     const auto idOf = [&](std::string_view name) {
       // A handful of apps alternate; a most-recent-first scan beats hashing.
       for (std::size_t i = 0; i < recent.size(); ++i) {
@@ -1008,11 +1066,12 @@ class Queries {
         previous = -1;
         return;
       }
-      const int current =
-          idOf(std::string_view(app, static_cast<std::size_t>(sqlite3_column_bytes(s.handle(), 1))));
+      const int current = idOf(
+          std::string_view(app, static_cast<std::size_t>(sqlite3_column_bytes(s.handle(), 1))));
       if (previous >= 0 && current != previous) {
         auto& cells = counts.perDayHour;
-        if (cells.empty() || cells.back().hour != hour || cells.back().day != day) cells.push_back({day, hour, 0});
+        if (cells.empty() || cells.back().hour != hour || cells.back().day != day)
+          cells.push_back({day, hour, 0});
         ++cells.back().count;
         auto& row = pairs[static_cast<std::size_t>(previous)];
         if (row.size() <= static_cast<std::size_t>(current)) row.resize(names.size());
@@ -1045,9 +1104,11 @@ class Queries {
   // The most frequent first; equal counts by app names.
   static std::vector<AppTransition> topTransitions(const SwitchCounts& counts, int limit) {
     std::vector<AppTransition> transitions;
-    for (const auto& [apps, count] : counts.transitions) transitions.push_back({apps.first, apps.second, count});
-    std::stable_sort(transitions.begin(), transitions.end(),
-                     [](const AppTransition& a, const AppTransition& b) { return a.count > b.count; });
+    for (const auto& [apps, count] : counts.transitions)
+      transitions.push_back({apps.first, apps.second, count});
+    std::stable_sort(
+        transitions.begin(), transitions.end(),
+        [](const AppTransition& a, const AppTransition& b) { return a.count > b.count; });
     if (transitions.size() > static_cast<std::size_t>(std::max(limit, 0))) {
       transitions.resize(static_cast<std::size_t>(std::max(limit, 0)));
     }
@@ -1108,7 +1169,8 @@ class Queries {
   }
 
   // `current`, when given, is usageStats(filters, false) read already.
-  PeriodSummary periodSummary(const FilterSnapshot& filters, std::optional<std::vector<AppUsageSummary>> top,
+  PeriodSummary periodSummary(const FilterSnapshot& filters,
+                              std::optional<std::vector<AppUsageSummary>> top,
                               std::optional<std::vector<HeatmapCell>> cells,
                               std::optional<UsageStats> current = std::nullopt) {
     if (!top) top = topApps(filters, kPeriodTopApps);
@@ -1141,7 +1203,9 @@ class Queries {
 
   // The day sums of the hourly roll-up when they are ready: the same sums
   // from a fraction of the rows.
-  std::string hourlyDays() { return dailyRollupsReady() ? "usage_daily_app_rollups" : "usage_hourly_app_rollups"; }
+  std::string hourlyDays() {
+    return dailyRollupsReady() ? "usage_daily_app_rollups" : "usage_hourly_app_rollups";
+  }
 
  private:
   const SQLiteScreenTimeDataService& m_service;
@@ -1202,14 +1266,17 @@ SQLiteScreenTimeDataService::UsageWhere SQLiteScreenTimeDataService::usageWhereC
   return buildUsageWhere(filters, alias, hasCategoryMap, applyCategoryFilter, db, true);
 }
 
-SQLiteScreenTimeDataService::UsageWhere SQLiteScreenTimeDataService::usageWhereClauseWithoutTimeConditions(
-    const FilterSnapshot& filters, const std::string& alias, bool hasCategoryMap, sql::Database& db) const {
+SQLiteScreenTimeDataService::UsageWhere
+SQLiteScreenTimeDataService::usageWhereClauseWithoutTimeConditions(const FilterSnapshot& filters,
+                                                                   const std::string& alias,
+                                                                   bool hasCategoryMap,
+                                                                   sql::Database& db) const {
   return buildUsageWhere(filters, alias, hasCategoryMap, true, db, false);
 }
 
 SQLiteScreenTimeDataService::UsageWhere SQLiteScreenTimeDataService::buildUsageWhere(
-    const FilterSnapshot& filters, const std::string& alias, bool hasCategoryMap, bool applyCategoryFilter,
-    sql::Database& db, bool timeConditions) const {
+    const FilterSnapshot& filters, const std::string& alias, bool hasCategoryMap,
+    bool applyCategoryFilter, sql::Database& db, bool timeConditions) const {
   const std::string a = alias + ".";
   std::vector<std::string> conditions;
   UsageWhere where;
@@ -1552,7 +1619,8 @@ DashboardCompositeData SQLiteScreenTimeDataService::fetchDashboardComposite(cons
     std::optional<std::vector<AppUsageSummary>> currentTop;
     if (preceding) currentTop = q.topApps(filters, kPeriodTopApps);
     if (currentTop && n <= kPeriodTopApps) {
-      data.topApps.assign(currentTop->begin(), currentTop->begin() + std::min<std::ptrdiff_t>(n, currentTop->size()));
+      data.topApps.assign(currentTop->begin(),
+                          currentTop->begin() + std::min<std::ptrdiff_t>(n, currentTop->size()));
     } else {
       data.topApps = q.topApps(filters, n);
     }
@@ -1573,9 +1641,9 @@ DashboardCompositeData SQLiteScreenTimeDataService::fetchDashboardComposite(cons
     if (preceding) {
       const auto previousTop = q.topApps(*preceding, kPeriodTopApps);
       const auto previous = q.usageStats(*preceding, false);
-      data.periodDelta = buildPeriodDelta(*currentTop, previousTop, static_cast<int>(current.uniqueAppCount),
-                                          static_cast<int>(previous.uniqueAppCount), current.totalSeconds,
-                                          previous.totalSeconds);
+      data.periodDelta = buildPeriodDelta(
+          *currentTop, previousTop, static_cast<int>(current.uniqueAppCount),
+          static_cast<int>(previous.uniqueAppCount), current.totalSeconds, previous.totalSeconds);
     }
     return data;
   });
@@ -1725,8 +1793,8 @@ DetailsScreenData SQLiteScreenTimeDataService::fetchDetailsData(const FilterSnap
 DetailsAnalyticsData SQLiteScreenTimeDataService::fetchDetailsAnalytics(const FilterSnapshot& filters) {
   return withReadConnection("fetchDetailsAnalytics(filters:)", !filters.selectedCategories.empty(),
                             [&](SQLiteConnectionContext& context) {
-    return Queries(*this, context).detailsAnalytics(filters);
-  });
+                              return Queries(*this, context).detailsAnalytics(filters);
+                            });
 }
 
 std::vector<FocusDay> SQLiteScreenTimeDataService::fetchFocusDays(const FilterSnapshot& filters) {

@@ -53,7 +53,8 @@ class OldStatements {
                      "COUNT(DISTINCT app_name) FROM usage_hourly_app_rollups WHERE ",
                      "", web)
             : raw(f,
-                  "SELECT COALESCE(SUM(u.duration_seconds), 0), COUNT(*), COUNT(DISTINCT u.app_name) FROM usage u\n",
+                  "SELECT COALESCE(SUM(u.duration_seconds), 0), COUNT(*), COUNT(DISTINCT "
+                  "u.app_name) FROM usage u\n",
                   web ? "" : " AND u.stream_type != 'web_usage'");
     Stats stats;
     SQLiteRunner::queryRows(m_db, sql, bindings, [&](const sql::Statement& s) {
@@ -64,12 +65,16 @@ class OldStatements {
 
   std::vector<AppUsageSummary> topApps(const FilterSnapshot& f, int limit) {
     auto [sql, bindings] =
-        hourly(f) ? rollup(f,
-                           "SELECT app_name, SUM(total_seconds) AS total_seconds, SUM(session_count) "
-                           "FROM usage_hourly_app_rollups WHERE ",
-                           "\nGROUP BY app_name\nORDER BY total_seconds DESC\nLIMIT ?", false)
-                  : raw(f, "SELECT u.app_name, SUM(u.duration_seconds) AS total_seconds, COUNT(*) FROM usage u\n",
-                        " AND u.stream_type != 'web_usage'\nGROUP BY u.app_name\nORDER BY total_seconds DESC\nLIMIT ?");
+        hourly(f)
+            ? rollup(f,
+                     "SELECT app_name, SUM(total_seconds) AS total_seconds, SUM(session_count) "
+                     "FROM usage_hourly_app_rollups WHERE ",
+                     "\nGROUP BY app_name\nORDER BY total_seconds DESC\nLIMIT ?", false)
+            : raw(f,
+                  "SELECT u.app_name, SUM(u.duration_seconds) AS total_seconds, COUNT(*) FROM "
+                  "usage u\n",
+                  " AND u.stream_type != 'web_usage'\nGROUP BY u.app_name\nORDER BY total_seconds "
+                  "DESC\nLIMIT ?");
     bindings.push_back(SQLiteBinding::integer(limit));
     return SQLiteRunner::query<AppUsageSummary>(m_db, sql, bindings, [](const sql::Statement& s) {
       return AppUsageSummary{appName(s, 0), s.columnDouble(1), static_cast<int>(s.columnInt64(2))};
@@ -81,7 +86,8 @@ class OldStatements {
     built.bindings.push_back(SQLiteBinding::integer(limit));
     return SQLiteRunner::query<CategoryUsageSummary>(
         m_db,
-        "SELECT COALESCE(m.category, 'Uncategorized') AS category, SUM(u.duration_seconds) AS total_seconds "
+        "SELECT COALESCE(m.category, 'Uncategorized') AS category, SUM(u.duration_seconds) AS "
+        "total_seconds "
         "FROM usage u LEFT JOIN app_category_map m ON m.app_name = u.app_name WHERE " +
             built.clause + "\nGROUP BY category\nORDER BY total_seconds DESC\nLIMIT ?",
         built.bindings, [](const sql::Statement& s) {
@@ -92,28 +98,32 @@ class OldStatements {
   int sessionCount(const FilterSnapshot& f) {
     auto [sql, bindings] = raw(f, "SELECT COUNT(*) FROM usage u\n", "");
     int count = 0;
-    SQLiteRunner::queryRows(m_db, sql, bindings, [&](const sql::Statement& s) { count = s.columnInt(0); });
+    SQLiteRunner::queryRows(m_db, sql, bindings,
+                            [&](const sql::Statement& s) { count = s.columnInt(0); });
     return count;
   }
 
   std::vector<SQLiteScreenTimeDataService::DailyTotalRow> dailyTotals(const FilterSnapshot& f) {
     auto [sql, bindings] =
-        hourly(f) ? rollup(f, "SELECT day, SUM(total_seconds) FROM usage_hourly_app_rollups WHERE ",
-                           "\nGROUP BY day\nORDER BY day")
-                  : raw(f, "SELECT date(u.start_time) AS day, SUM(u.duration_seconds) FROM usage u\n",
-                        "\nGROUP BY day\nORDER BY day");
+        hourly(f)
+            ? rollup(f, "SELECT day, SUM(total_seconds) FROM usage_hourly_app_rollups WHERE ",
+                     "\nGROUP BY day\nORDER BY day")
+            : raw(f, "SELECT date(u.start_time) AS day, SUM(u.duration_seconds) FROM usage u\n",
+                  "\nGROUP BY day\nORDER BY day");
     std::vector<SQLiteScreenTimeDataService::DailyTotalRow> rows;
     SQLiteRunner::queryRows(m_db, sql, bindings, [&](const sql::Statement& s) {
-      if (auto d = m_service.calendar().parseDayKey(s.columnText(0))) rows.push_back({*d, s.columnDouble(1)});
+      if (auto d = m_service.calendar().parseDayKey(s.columnText(0)))
+        rows.push_back({*d, s.columnDouble(1)});
     });
     return rows;
   }
 
   std::vector<SQLiteScreenTimeDataService::FocusDayRow> focusDayRows(const FilterSnapshot& f) {
-    auto [sql, bindings] = raw(f,
-                               "SELECT date(u.start_time) AS day, SUM(u.duration_seconds), "
-                               "SUM(CASE WHEN u.duration_seconds >= 1500 THEN 1 ELSE 0 END) FROM usage u\n",
-                               "\nGROUP BY day\nORDER BY day");
+    auto [sql, bindings] =
+        raw(f,
+            "SELECT date(u.start_time) AS day, SUM(u.duration_seconds), "
+            "SUM(CASE WHEN u.duration_seconds >= 1500 THEN 1 ELSE 0 END) FROM usage u\n",
+            "\nGROUP BY day\nORDER BY day");
     std::vector<SQLiteScreenTimeDataService::FocusDayRow> rows;
     SQLiteRunner::queryRows(m_db, sql, bindings, [&](const sql::Statement& s) {
       if (auto d = m_service.calendar().parseDayKey(s.columnText(0))) {
@@ -124,9 +134,10 @@ class OldStatements {
   }
 
   std::vector<SQLiteScreenTimeDataService::DailyAppRow> dailyAppRows(const FilterSnapshot& f) {
-    auto [sql, bindings] =
-        raw(f, "SELECT date(u.start_time) AS day, u.app_name, SUM(u.duration_seconds) AS total_seconds FROM usage u\n",
-            "\nGROUP BY day, u.app_name\nORDER BY day, total_seconds DESC");
+    auto [sql, bindings] = raw(f,
+                               "SELECT date(u.start_time) AS day, u.app_name, "
+                               "SUM(u.duration_seconds) AS total_seconds FROM usage u\n",
+                               "\nGROUP BY day, u.app_name\nORDER BY day, total_seconds DESC");
     std::vector<SQLiteScreenTimeDataService::DailyAppRow> rows;
     SQLiteRunner::queryRows(m_db, sql, bindings, [&](const sql::Statement& s) {
       if (auto d = m_service.calendar().parseDayKey(s.columnText(0))) {
@@ -139,12 +150,14 @@ class OldStatements {
   std::vector<HeatmapCell> heatmap(const FilterSnapshot& f) {
     auto [sql, bindings] =
         hourly(f) ? rollup(f,
-                           "SELECT CAST(strftime('%w', day) AS INTEGER) AS weekday, hour, SUM(total_seconds) "
+                           "SELECT CAST(strftime('%w', day) AS INTEGER) AS weekday, hour, "
+                           "SUM(total_seconds) "
                            "FROM usage_hourly_app_rollups WHERE ",
                            "\nGROUP BY weekday, hour\nORDER BY weekday, hour")
                   : raw(f,
                         "SELECT CAST(strftime('%w', u.start_time) AS INTEGER) AS weekday, "
-                        "CAST(strftime('%H', u.start_time) AS INTEGER) AS hour, SUM(u.duration_seconds) FROM usage u\n",
+                        "CAST(strftime('%H', u.start_time) AS INTEGER) AS hour, "
+                        "SUM(u.duration_seconds) FROM usage u\n",
                         "\nGROUP BY weekday, hour\nORDER BY weekday, hour");
     return SQLiteRunner::query<HeatmapCell>(m_db, sql, bindings, [](const sql::Statement& s) {
       return HeatmapCell{s.columnInt(0), s.columnInt(1), s.columnDouble(2)};
@@ -152,28 +165,31 @@ class OldStatements {
   }
 
   std::vector<HeatmapCellAppUsage> heatmapCellApps(const FilterSnapshot& f) {
-    auto [sql, bindings] = raw(f,
-                               "SELECT CAST(strftime('%w', u.start_time) AS INTEGER) AS weekday, "
-                               "CAST(strftime('%H', u.start_time) AS INTEGER) AS hour, u.app_name, "
-                               "SUM(u.duration_seconds) AS total_seconds FROM usage u\n",
-                               "\nGROUP BY weekday, hour, u.app_name\nORDER BY weekday, hour, total_seconds DESC");
-    return SQLiteRunner::query<HeatmapCellAppUsage>(m_db, sql, bindings, [](const sql::Statement& s) {
+    auto [sql, bindings] =
+        raw(f,
+            "SELECT CAST(strftime('%w', u.start_time) AS INTEGER) AS weekday, "
+            "CAST(strftime('%H', u.start_time) AS INTEGER) AS hour, u.app_name, "
+            "SUM(u.duration_seconds) AS total_seconds FROM usage u\n",
+            "\nGROUP BY weekday, hour, u.app_name\nORDER BY weekday, hour, total_seconds DESC");
+    return SQLiteRunner::query<
+        HeatmapCellAppUsage>(m_db, sql, bindings, [](const sql::Statement& s) {
       return HeatmapCellAppUsage{s.columnInt(0), s.columnInt(1), appName(s, 2), s.columnDouble(3)};
     });
   }
 
   std::vector<SessionBucket> sessionBuckets(const FilterSnapshot& f) {
-    auto [sql, bindings] = raw(f,
-                               "SELECT CASE WHEN u.duration_seconds < 60 THEN '<1m' "
-                               "WHEN u.duration_seconds < 300 THEN '1\u20135m' "
-                               "WHEN u.duration_seconds < 900 THEN '5\u201315m' "
-                               "WHEN u.duration_seconds < 1800 THEN '15\u201330m' "
-                               "WHEN u.duration_seconds < 3600 THEN '30\u201360m' ELSE '60m+' END AS bucket, "
-                               "COUNT(*), CASE WHEN u.duration_seconds < 60 THEN 0 "
-                               "WHEN u.duration_seconds < 300 THEN 1 WHEN u.duration_seconds < 900 THEN 2 "
-                               "WHEN u.duration_seconds < 1800 THEN 3 WHEN u.duration_seconds < 3600 THEN 4 "
-                               "ELSE 5 END AS sort_order FROM usage u\n",
-                               "\nGROUP BY bucket, sort_order\nORDER BY sort_order");
+    auto [sql, bindings] =
+        raw(f,
+            "SELECT CASE WHEN u.duration_seconds < 60 THEN '<1m' "
+            "WHEN u.duration_seconds < 300 THEN '1\u20135m' "
+            "WHEN u.duration_seconds < 900 THEN '5\u201315m' "
+            "WHEN u.duration_seconds < 1800 THEN '15\u201330m' "
+            "WHEN u.duration_seconds < 3600 THEN '30\u201360m' ELSE '60m+' END AS bucket, "
+            "COUNT(*), CASE WHEN u.duration_seconds < 60 THEN 0 "
+            "WHEN u.duration_seconds < 300 THEN 1 WHEN u.duration_seconds < 900 THEN 2 "
+            "WHEN u.duration_seconds < 1800 THEN 3 WHEN u.duration_seconds < 3600 THEN 4 "
+            "ELSE 5 END AS sort_order FROM usage u\n",
+            "\nGROUP BY bucket, sort_order\nORDER BY sort_order");
     return SQLiteRunner::query<SessionBucket>(m_db, sql, bindings, [](const sql::Statement& s) {
       SessionBucket bucket;
       bucket.label = s.columnText(0);
@@ -183,50 +199,58 @@ class OldStatements {
   }
 
   std::vector<WeekdayAverage> weekdayAverages(const FilterSnapshot& f) {
-    auto [sql, bindings] = raw(f,
-                               "SELECT weekday, app_name, total_seconds, day_count FROM (SELECT "
-                               "CAST(strftime('%w', u.start_time) AS INTEGER) AS weekday, u.app_name, "
-                               "SUM(u.duration_seconds) AS total_seconds, COUNT(DISTINCT date(u.start_time)) AS day_count, "
-                               "ROW_NUMBER() OVER (PARTITION BY CAST(strftime('%w', u.start_time) AS INTEGER) "
-                               "ORDER BY SUM(u.duration_seconds) DESC) AS rn FROM usage u\n",
-                               "\nGROUP BY weekday, u.app_name) t WHERE rn = 1 ORDER BY weekday");
+    auto [sql, bindings] =
+        raw(f,
+            "SELECT weekday, app_name, total_seconds, day_count FROM (SELECT "
+            "CAST(strftime('%w', u.start_time) AS INTEGER) AS weekday, u.app_name, "
+            "SUM(u.duration_seconds) AS total_seconds, COUNT(DISTINCT date(u.start_time)) AS "
+            "day_count, "
+            "ROW_NUMBER() OVER (PARTITION BY CAST(strftime('%w', u.start_time) AS INTEGER) "
+            "ORDER BY SUM(u.duration_seconds) DESC) AS rn FROM usage u\n",
+            "\nGROUP BY weekday, u.app_name) t WHERE rn = 1 ORDER BY weekday");
     return SQLiteRunner::query<WeekdayAverage>(m_db, sql, bindings, [](const sql::Statement& s) {
       const auto days = s.columnInt64(3);
-      return WeekdayAverage{s.columnInt(0), days < 1 ? 0.0 : s.columnDouble(2) / static_cast<double>(days),
+      return WeekdayAverage{s.columnInt(0),
+                            days < 1 ? 0.0 : s.columnDouble(2) / static_cast<double>(days),
                             appName(s, 1)};
     });
   }
 
   std::optional<LongestSession> longestSession(const FilterSnapshot& f) {
-    auto [sql, bindings] = raw(f, "SELECT u.app_name, u.duration_seconds, u.start_time FROM usage u\n",
-                               "\nORDER BY u.duration_seconds DESC\nLIMIT 1", false);
+    auto [sql, bindings] =
+        raw(f, "SELECT u.app_name, u.duration_seconds, u.start_time FROM usage u\n",
+            "\nORDER BY u.duration_seconds DESC\nLIMIT 1", false);
     std::optional<LongestSession> longest;
     SQLiteRunner::queryRows(m_db, sql, bindings, [&](const sql::Statement& s) {
-      longest = LongestSession{appName(s, 0), s.columnDouble(1), *m_service.calendar().parseTimestamp(s.columnText(2))};
+      longest = LongestSession{appName(s, 0), s.columnDouble(1),
+                               *m_service.calendar().parseTimestamp(s.columnText(2))};
     });
     return longest;
   }
 
   std::vector<ContextSwitchPoint> contextSwitches(const FilterSnapshot& f) {
-    auto [sql, bindings] = raw(f,
-                               "SELECT day, hour, COUNT(*) FROM (SELECT date(u.start_time) AS day, "
-                               "CAST(strftime('%H', u.start_time) AS INTEGER) AS hour, u.app_name, "
-                               "LAG(u.app_name) OVER (ORDER BY u.start_time) AS prev_app FROM usage u\n",
-                               ") t WHERE prev_app IS NOT NULL AND app_name != prev_app GROUP BY day, hour "
-                               "ORDER BY day, hour");
+    auto [sql, bindings] =
+        raw(f,
+            "SELECT day, hour, COUNT(*) FROM (SELECT date(u.start_time) AS day, "
+            "CAST(strftime('%H', u.start_time) AS INTEGER) AS hour, u.app_name, "
+            "LAG(u.app_name) OVER (ORDER BY u.start_time) AS prev_app FROM usage u\n",
+            ") t WHERE prev_app IS NOT NULL AND app_name != prev_app GROUP BY day, hour "
+            "ORDER BY day, hour");
     std::vector<ContextSwitchPoint> points;
     SQLiteRunner::queryRows(m_db, sql, bindings, [&](const sql::Statement& s) {
-      points.push_back({*m_service.calendar().parseDayKey(s.columnText(0)), s.columnInt(1), s.columnInt(2)});
+      points.push_back(
+          {*m_service.calendar().parseDayKey(s.columnText(0)), s.columnInt(1), s.columnInt(2)});
     });
     return points;
   }
 
   // Every transition with its count.
   std::map<std::pair<std::string, std::string>, int> transitions(const FilterSnapshot& f) {
-    auto [sql, bindings] = raw(f,
-                               "SELECT prev_app, app_name, COUNT(*) FROM (SELECT u.app_name, "
-                               "LAG(u.app_name) OVER (ORDER BY u.start_time) AS prev_app FROM usage u\n",
-                               ") t WHERE prev_app IS NOT NULL AND app_name != prev_app GROUP BY prev_app, app_name");
+    auto [sql, bindings] =
+        raw(f,
+            "SELECT prev_app, app_name, COUNT(*) FROM (SELECT u.app_name, "
+            "LAG(u.app_name) OVER (ORDER BY u.start_time) AS prev_app FROM usage u\n",
+            ") t WHERE prev_app IS NOT NULL AND app_name != prev_app GROUP BY prev_app, app_name");
     std::map<std::pair<std::string, std::string>, int> counts;
     SQLiteRunner::queryRows(m_db, sql, bindings, [&](const sql::Statement& s) {
       counts[{appName(s, 0), appName(s, 1)}] = s.columnInt(2);
@@ -243,7 +267,8 @@ class OldStatements {
     summary.granularity = f.granularity;
     summary.totalSeconds = current.totalSeconds;
     summary.appsUsedCount = static_cast<int>(current.uniqueAppCount);
-    summary.previousTotalSeconds = usageStats(m_service.previousPeriodFilters(f), false).totalSeconds;
+    summary.previousTotalSeconds =
+        usageStats(m_service.previousPeriodFilters(f), false).totalSeconds;
     bool found = false;
     for (const auto& [hour, seconds] : perHour) {
       if (!found || seconds > summary.peakHourSeconds) {
@@ -258,10 +283,13 @@ class OldStatements {
   }
 
  private:
-  bool hourly(const FilterSnapshot& f) { return SQLiteScreenTimeDataService::canUseRollups(f, m_db); }
+  bool hourly(const FilterSnapshot& f) {
+    return SQLiteScreenTimeDataService::canUseRollups(f, m_db);
+  }
 
   std::pair<std::string, SQLiteBindings> raw(const FilterSnapshot& f, const std::string& head,
-                                             const std::string& tail, bool applyCategoryFilter = true) {
+                                             const std::string& tail,
+                                             bool applyCategoryFilter = true) {
     auto built = m_service.usageWhereClause(f, "u", m_hasMap, applyCategoryFilter, m_db);
     return {head + (built.needsCategoryJoin ? kJoin : " ") + "\nWHERE " + built.clause + tail,
             std::move(built.bindings)};
@@ -271,7 +299,8 @@ class OldStatements {
                                                 const std::string& tail, bool web = true) {
     auto built = m_service.rollupWhereClause(m_db, f, web);
     std::string sql = head;
-    for (std::size_t i = 0; i < built.conditions.size(); ++i) sql += (i ? " AND " : "") + built.conditions[i];
+    for (std::size_t i = 0; i < built.conditions.size(); ++i)
+      sql += (i ? " AND " : "") + built.conditions[i];
     return {sql + tail, std::move(built.bindings)};
   }
 
@@ -293,7 +322,8 @@ void expectSame(const DashboardSummary& a, const DashboardSummary& b) {
   EXPECT_EQ(a.focusBlocks, b.focusBlocks);
 }
 
-void expectSame(const std::vector<AppUsageSummary>& a, const std::vector<AppUsageSummary>& b, const char* what) {
+void expectSame(const std::vector<AppUsageSummary>& a, const std::vector<AppUsageSummary>& b,
+                const char* what) {
   ASSERT_EQ(a.size(), b.size()) << what;
   for (std::size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(a[i].appName, b[i].appName) << what << " " << i;
@@ -302,7 +332,8 @@ void expectSame(const std::vector<AppUsageSummary>& a, const std::vector<AppUsag
   }
 }
 
-void expectSame(const std::vector<CategoryUsageSummary>& a, const std::vector<CategoryUsageSummary>& b) {
+void expectSame(const std::vector<CategoryUsageSummary>& a,
+                const std::vector<CategoryUsageSummary>& b) {
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(a[i].category, b[i].category);
@@ -383,8 +414,10 @@ void expectSame(const std::optional<PeriodDelta>& a, const std::optional<PeriodD
   ASSERT_EQ(a->appDeltas.size(), b->appDeltas.size());
   for (std::size_t i = 0; i < a->appDeltas.size(); ++i) {
     EXPECT_EQ(a->appDeltas[i].appName, b->appDeltas[i].appName);
-    expectSeconds(a->appDeltas[i].currentSeconds, b->appDeltas[i].currentSeconds, "delta app current");
-    expectSeconds(a->appDeltas[i].previousSeconds, b->appDeltas[i].previousSeconds, "delta app previous");
+    expectSeconds(a->appDeltas[i].currentSeconds, b->appDeltas[i].currentSeconds,
+                  "delta app current");
+    expectSeconds(a->appDeltas[i].previousSeconds, b->appDeltas[i].previousSeconds,
+                  "delta app previous");
   }
 }
 
@@ -399,8 +432,8 @@ void expectSame(const std::vector<DailyAppBreakdown>& a, const std::vector<Daily
 
 // Transitions with equal counts have no defined order, and the limit may cut
 // between them: the counts must run alike and each pair must have its count.
-void expectSame(const std::vector<AppTransition>& a, const std::map<std::pair<std::string, std::string>, int>& all,
-                std::size_t limit) {
+void expectSame(const std::vector<AppTransition>& a,
+                const std::map<std::pair<std::string, std::string>, int>& all, std::size_t limit) {
   std::vector<int> counts;
   for (const auto& [pair, count] : all) counts.push_back(count);
   std::sort(counts.rbegin(), counts.rend());
@@ -426,8 +459,8 @@ struct Session {
 
 std::string timestamp(int year, int month, int day, int seconds) {
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, seconds / 3600,
-                seconds / 60 % 60, seconds % 60);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day,
+                seconds / 3600, seconds / 60 % 60, seconds % 60);
   return text;
 }
 
@@ -452,10 +485,15 @@ class DifferentialTest : public ::testing::Test {
     auto db = sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite});
     sql::Transaction transaction(db);
     auto statement = db.prepare(
-        "INSERT INTO usage (app_name, duration_seconds, start_time, stream_type, metadata_hash) VALUES (?, ?, ?, ?, ?)");
+        "INSERT INTO usage (app_name, duration_seconds, start_time, stream_type, metadata_hash) "
+        "VALUES (?, ?, ?, ?, ?)");
     for (const auto& s : sessions) {
       statement.reset();
-      statement.bind(1, s.app).bind(2, s.duration).bind(3, s.start).bind(4, s.stream).bind(5, s.metadata);
+      statement.bind(1, s.app)
+          .bind(2, s.duration)
+          .bind(3, s.start)
+          .bind(4, s.stream)
+          .bind(5, s.metadata);
       statement.run();
     }
     transaction.commit();
@@ -467,13 +505,15 @@ class DifferentialTest : public ::testing::Test {
   // lengths have fractions, so no two sums tie.
   static std::vector<Session> year(unsigned seed, int firstDay, int lastDay) {
     std::mt19937 random(seed);
-    const char* apps[] = {"code", "firefox-esr", "org.gnome.Terminal", "slack", "thunderbird", "vlc", "gimp"};
+    const char* apps[] = {"code", "firefox-esr", "org.gnome.Terminal", "slack", "thunderbird",
+                          "vlc",  "gimp"};
     const auto uniform = [&](double low, double high) {
       return std::uniform_real_distribution<double>(low, high)(random);
     };
     std::vector<Session> sessions;
     for (int index = firstDay; index < lastDay; ++index) {
-      const auto date = std::chrono::sys_days{std::chrono::year{2023} / 7 / 1} + std::chrono::days{index};
+      const auto date =
+          std::chrono::sys_days{std::chrono::year{2023} / 7 / 1} + std::chrono::days{index};
       const std::chrono::year_month_day ymd{date};
       const int y = static_cast<int>(ymd.year());
       const int m = static_cast<int>(static_cast<unsigned>(ymd.month()));
@@ -485,7 +525,8 @@ class DifferentialTest : public ::testing::Test {
         const std::string app = apps[random() % 7];
         const double length = random() % 11 == 0 ? uniform(1500, 5400) : uniform(0.5, 900);
         Session s{app, timestamp(y, m, d, t), std::round(length * 1000) / 1000};
-        if (!tracked) s.metadata = random() % 2 ? std::optional<std::string>("knowledgeC") : std::nullopt;
+        if (!tracked)
+          s.metadata = random() % 2 ? std::optional<std::string>("knowledgeC") : std::nullopt;
         sessions.push_back(s);
         if (tracked && random() % 6 == 0) {  // an imported copy of a tracked session
           Session copy = s;
@@ -493,26 +534,31 @@ class DifferentialTest : public ::testing::Test {
           sessions.push_back(copy);
         }
         if (random() % 4 == 0) {
-          sessions.push_back({"example.org", timestamp(y, m, d, t + 1), std::round(length * 500) / 1000, "web_usage",
-                              s.metadata});
+          sessions.push_back({"example.org", timestamp(y, m, d, t + 1),
+                              std::round(length * 500) / 1000, "web_usage", s.metadata});
         }
         if (app == "vlc") sessions.push_back({app, s.start, s.duration, "media_usage", s.metadata});
         t += static_cast<int>(length) + 2 + static_cast<int>(random() % 600);
       }
-      sessions.push_back({"code", timestamp(y, m, d, 23 * 3600 + 50 * 60 + static_cast<int>(random() % 300)),
-                          std::round(uniform(1200, 4000) * 1000) / 1000, "app_usage",
-                          tracked ? std::optional<std::string>("direct_observation") : std::nullopt});
-      if (random() % 5 == 0) sessions.push_back({"slack", timestamp(y, m, d, 12 * 3600 + 5), 0.0});  // no length
+      sessions.push_back(
+          {"code", timestamp(y, m, d, 23 * 3600 + 50 * 60 + static_cast<int>(random() % 300)),
+           std::round(uniform(1200, 4000) * 1000) / 1000, "app_usage",
+           tracked ? std::optional<std::string>("direct_observation") : std::nullopt});
+      if (random() % 5 == 0)
+        sessions.push_back({"slack", timestamp(y, m, d, 12 * 3600 + 5), 0.0});  // no length
       // The edges of the length buckets and of a focus block.
-      static const double edges[] = {59.999, 60, 299.999, 300, 900, 1499.999, 1500, 1800, 3599.999, 3600};
-      sessions.push_back({"thunderbird", timestamp(y, m, d, 6 * 3600 + index % 3600),
-                          edges[static_cast<std::size_t>(index) % 10], "app_usage",
-                          tracked ? std::optional<std::string>("direct_observation") : std::nullopt});
+      static const double edges[] = {59.999,   60,   299.999, 300,      900,
+                                     1499.999, 1500, 1800,    3599.999, 3600};
+      sessions.push_back(
+          {"thunderbird", timestamp(y, m, d, 6 * 3600 + index % 3600),
+           edges[static_cast<std::size_t>(index) % 10], "app_usage",
+           tracked ? std::optional<std::string>("direct_observation") : std::nullopt});
     }
     return sessions;
   }
 
-  FilterSnapshot range(int y1, int m1, int d1, int y2, int m2, int d2, TimeGranularity granularity) const {
+  FilterSnapshot range(int y1, int m1, int d1, int y2, int m2, int d2,
+                       TimeGranularity granularity) const {
     FilterSnapshot filter;
     filter.startDate = *calendar->dateFromComponents(y1, m1, d1, 14);
     filter.endDate = *calendar->dateFromComponents(y2, m2, d2, 9);
@@ -522,13 +568,15 @@ class DifferentialTest : public ::testing::Test {
 
   TempDir dir;
   std::filesystem::path path = dir / "screentime.db";
-  ScopedEnv mappings{"SCREENTIME_CATEGORY_MAPPINGS_DB_PATH", (dir / "category-mappings.db").c_str()};
+  ScopedEnv mappings{"SCREENTIME_CATEGORY_MAPPINGS_DB_PATH",
+                     (dir / "category-mappings.db").c_str()};
   std::shared_ptr<const LocalCalendar> calendar;
 };
 
 // The database as it was before the day-level roll-ups.
 void removeDailyRollups(const std::filesystem::path& path) {
-  sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite}).execute(internal::dailyRollupRemoval());
+  sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite})
+      .execute(internal::dailyRollupRemoval());
 }
 
 TEST_F(DifferentialTest, CompositesAnswerAsTheStatementsOverUsageDid) {
@@ -540,17 +588,21 @@ TEST_F(DifferentialTest, CompositesAnswerAsTheStatementsOverUsageDid) {
   removeDailyRollups(path);
   HistoryStore::ensureScreenTimeSchema(path);
   insert(year(8, 300, 366));
-  insert({{"gimp", "2024-03-31T01:30:00", 5400.25},  // across the skipped hour in Berlin
+  insert({{"gimp", "2024-03-31T01:30:00", 5400.25},   // across the skipped hour in Berlin
           {"gimp", "2023-10-29T02:30:00", 1800.5}});  // in the repeated hour
   {
     auto db = sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite});
     db.execute(
-        "DELETE FROM usage WHERE id IN (SELECT id FROM usage WHERE app_name = 'thunderbird' ORDER BY id DESC LIMIT 3);"
+        "DELETE FROM usage WHERE id IN (SELECT id FROM usage WHERE app_name = 'thunderbird' ORDER "
+        "BY id DESC LIMIT 3);"
         "UPDATE usage SET duration_seconds = duration_seconds + 1000.125, app_name = 'gimp' "
-        "WHERE id = (SELECT MAX(id) FROM usage WHERE app_name = 'slack' AND duration_seconds > 0);");
-    ASSERT_FALSE(HistoryStore::metaKeyExists(db, "usage_rollup_meta", HistoryStore::kDailyRollupMarker));
+        "WHERE id = (SELECT MAX(id) FROM usage WHERE app_name = 'slack' AND duration_seconds > "
+        "0);");
+    ASSERT_FALSE(
+        HistoryStore::metaKeyExists(db, "usage_rollup_meta", HistoryStore::kDailyRollupMarker));
   }
-  HistoryStore::ensureScreenTimeSchema(path);  // as every operation on the data folder's file does first
+  HistoryStore::ensureScreenTimeSchema(
+      path);  // as every operation on the data folder's file does first
   insert({{"code", "2024-06-30T22:10:00", 333.5}});
   auto s = service();
 
@@ -572,9 +624,15 @@ TEST_F(DifferentialTest, CompositesAnswerAsTheStatementsOverUsageDid) {
   };
   const std::vector<Narrowing> narrowings = {
       {"no filter", [](FilterSnapshot&) {}},
-      {"two apps", [](FilterSnapshot& f) { f.selectedApps = {"code", "vlc"}; }},
+      {"two apps",
+       [](FilterSnapshot& f) {
+         f.selectedApps = {"code", "vlc"};
+       }},
       {"a category", [](FilterSnapshot& f) { f.selectedCategories = {"Work"}; }},
-      {"uncategorized", [](FilterSnapshot& f) { f.selectedCategories = {"Uncategorized", "Chat"}; }},
+      {"uncategorized",
+       [](FilterSnapshot& f) {
+         f.selectedCategories = {"Uncategorized", "Chat"};
+       }},
       {"office hours on weekdays",
        [](FilterSnapshot& f) {
          f.timeOfDayRanges = {TimeOfDayRange{.startHour = 9, .endHour = 17}};
@@ -586,7 +644,11 @@ TEST_F(DifferentialTest, CompositesAnswerAsTheStatementsOverUsageDid) {
                               TimeOfDayRange{.startHour = 10, .endHour = 11}};
          f.selectedHeatmapCells = {{0, 23}, {3, 10}, {4, 10}};
        }},
-      {"apps on Sundays", [](FilterSnapshot& f) { f.selectedApps = {"code", "firefox-esr"}; f.weekdayFilter = {0}; }},
+      {"apps on Sundays",
+       [](FilterSnapshot& f) {
+         f.selectedApps = {"code", "firefox-esr"};
+         f.weekdayFilter = {0};
+       }},
       {"at least a minute", [](FilterSnapshot& f) { f.minDurationSeconds = 60; }},
   };
 
@@ -618,15 +680,17 @@ TEST_F(DifferentialTest, CompositesAnswerAsTheStatementsOverUsageDid) {
         const auto buckets = old.sessionBuckets(f);
         const auto averages = old.weekdayAverages(f);
         expectSame(dashboard.insights,
-                   s.buildInsights(top, buckets, longest, averages, summary.totalSeconds, summary.averageDailySeconds));
+                   s.buildInsights(top, buckets, longest, averages, summary.totalSeconds,
+                                   summary.averageDailySeconds));
         const auto preceding = *s.precedingSpanFilters(f);
         const auto current = old.usageStats(f, false);
         const auto previous = old.usageStats(preceding, false);
         expectSame(dashboard.periodDelta,
-                   s.buildPeriodDelta(old.topApps(f, kPeriodTopApps), old.topApps(preceding, kPeriodTopApps),
+                   s.buildPeriodDelta(old.topApps(f, kPeriodTopApps),
+                                      old.topApps(preceding, kPeriodTopApps),
                                       static_cast<int>(current.uniqueAppCount),
-                                      static_cast<int>(previous.uniqueAppCount), current.totalSeconds,
-                                      previous.totalSeconds));
+                                      static_cast<int>(previous.uniqueAppCount),
+                                      current.totalSeconds, previous.totalSeconds));
         expectSame(s.fetchSessionBuckets(f), buckets);
         expectSame(s.fetchHeatmap(f), s.fillHeatmapGrid(cells));
         const auto cellApps = s.fetchHeatmapCellAppUsage(f);
@@ -645,7 +709,8 @@ TEST_F(DifferentialTest, CompositesAnswerAsTheStatementsOverUsageDid) {
         const auto top = old.topApps(f, 6);
         expectSame(report.topApps, top, "report top apps");
         expectSame(report.topCategories, old.topCategories(f, 3));
-        expectSameSeries(report.trendPoints, s.makeTrendPoints(old.dailyTotals(f), f), "report trend");
+        expectSameSeries(report.trendPoints, s.makeTrendPoints(old.dailyTotals(f), f),
+                         "report trend");
         expectSame(report.periodSummary, old.periodSummary(f, top, old.heatmap(f)));
         expectSame(report.weekdayAverages, old.weekdayAverages(f));
 
@@ -668,7 +733,8 @@ TEST_F(DifferentialTest, CompositesAnswerAsTheStatementsOverUsageDid) {
         const auto month = s.fetchCalendarMonthData(f, 3);
         const auto days = s.fillFocusDays(old.focusDayRows(f), f);
         ASSERT_EQ(month.dailyTotals.size(), days.size());
-        for (const auto& day : days) expectSeconds(month.dailyTotals.at(day.date), day.totalSeconds, "month day");
+        for (const auto& day : days)
+          expectSeconds(month.dailyTotals.at(day.date), day.totalSeconds, "month day");
         std::map<Date, double> appSeconds;
         for (const auto& record : s.dailyTopAppBreakdown(old.dailyAppRows(f), f, 3)) {
           appSeconds[record.date] += record.totalSeconds;
@@ -691,7 +757,8 @@ TEST_F(DifferentialTest, CompositesAnswerAsTheStatementsOverUsageDid) {
         ASSERT_EQ(analytics.contextSwitches.size(), switches.size());
         for (std::size_t i = 0; i < switches.size(); ++i) {
           EXPECT_EQ(analytics.contextSwitches[i].id(), switches[i].id());
-          EXPECT_EQ(analytics.contextSwitches[i].switchCount, switches[i].switchCount) << switches[i].id();
+          EXPECT_EQ(analytics.contextSwitches[i].switchCount, switches[i].switchCount)
+              << switches[i].id();
         }
         const auto transitions = old.transitions(f);
         expectSame(analytics.transitions, transitions, 10);

@@ -166,8 +166,8 @@ bool SQLiteScreenTimeDataService::rollupsReady(sql::Database& db) {
 
 bool SQLiteScreenTimeDataService::filterAllowsRollups(const FilterSnapshot& filters) {
   return filters.selectedCategories.empty() && filters.selectedHeatmapCells.empty() &&
-         filters.timeOfDayRanges.empty() && filters.weekdayFilter.empty() && !filters.minDurationSeconds &&
-         !filters.maxDurationSeconds;
+         filters.timeOfDayRanges.empty() && filters.weekdayFilter.empty() &&
+         !filters.minDurationSeconds && !filters.maxDurationSeconds;
 }
 
 bool SQLiteScreenTimeDataService::canUseRollups(const FilterSnapshot& filters, sql::Database& db) {
@@ -177,11 +177,12 @@ bool SQLiteScreenTimeDataService::canUseRollups(const FilterSnapshot& filters, s
 bool SQLiteScreenTimeDataService::dailyRollupsReady(sql::Database& db) {
   try {
     bool found = false;
-    SQLiteRunner::queryRows(db,
-                            "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('usage_daily_app_rollups', "
-                            "'usage_day_hour_rollups', 'usage_session_day_rollups', 'usage_session_hour_rollups', "
-                            "'idx_usage_irregular_start', 'idx_usage_direct_start_app')",
-                            {}, [&](const sql::Statement& s) { found = s.columnInt(0) == 6; });
+    SQLiteRunner::queryRows(
+        db,
+        "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('usage_daily_app_rollups', "
+        "'usage_day_hour_rollups', 'usage_session_day_rollups', 'usage_session_hour_rollups', "
+        "'idx_usage_irregular_start', 'idx_usage_direct_start_app')",
+        {}, [&](const sql::Statement& s) { found = s.columnInt(0) == 6; });
     if (!found) return false;
     found = false;
     SQLiteRunner::queryRows(db, "SELECT 1 FROM usage_rollup_meta WHERE key = ? LIMIT 1",
@@ -199,7 +200,8 @@ bool SQLiteScreenTimeDataService::hasIrregularStarts(sql::Database& db, const st
                                                      const std::string& end) {
   bool found = false;
   SQLiteRunner::queryRows(db,
-                          std::string("SELECT 1 FROM usage WHERE ") + HistoryStore::kIrregularStartCondition +
+                          std::string("SELECT 1 FROM usage WHERE ") +
+                              HistoryStore::kIrregularStartCondition +
                               " AND start_time >= ? AND start_time < ? LIMIT 1",
                           {SQLiteBinding::text(start), SQLiteBinding::text(end)},
                           [&](const sql::Statement&) { found = true; });

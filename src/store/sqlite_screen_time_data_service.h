@@ -88,7 +88,8 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
   static bool dailyRollupsReady(sql::Database& db);
   // Whether a usage row starting in [start, end) has a start_time the
   // whole-session roll-ups leave out (not the canonical text). Throws.
-  static bool hasIrregularStarts(sql::Database& db, const std::string& start, const std::string& end);
+  static bool hasIrregularStarts(sql::Database& db, const std::string& start,
+                                 const std::string& end);
   static bool hasDirectObservations(sql::Database& db, const std::string& start, const std::string& end);
   std::pair<std::string, std::string> startTimeBounds(const FilterSnapshot& filters) const;
   std::string formatLocalTimestamp(Date date) const;
@@ -112,8 +113,9 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
   // The same without the conditions on start hours and weekdays (heat-map
   // cells, time-of-day ranges, weekdays), for a reader that checks those on
   // each row itself.
-  UsageWhere usageWhereClauseWithoutTimeConditions(const FilterSnapshot& filters, const std::string& alias,
-                                                   bool hasCategoryMap, sql::Database& db) const;
+  UsageWhere usageWhereClauseWithoutTimeConditions(const FilterSnapshot& filters,
+                                                   const std::string& alias, bool hasCategoryMap,
+                                                   sql::Database& db) const;
 
   struct DailyTotalRow {
     Date day;
@@ -201,8 +203,9 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
 
  private:
   const InputStatisticsSource& inputStatistics() const;
-  UsageWhere buildUsageWhere(const FilterSnapshot& filters, const std::string& alias, bool hasCategoryMap,
-                             bool applyCategoryFilter, sql::Database& db, bool timeConditions) const;
+  UsageWhere buildUsageWhere(const FilterSnapshot& filters, const std::string& alias,
+                             bool hasCategoryMap, bool applyCategoryFilter, sql::Database& db,
+                             bool timeConditions) const;
 
   std::optional<std::string> m_overridePath;
   std::shared_ptr<CategoryMappingSource> m_categories;

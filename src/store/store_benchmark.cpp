@@ -57,8 +57,10 @@ class WorkingCopy {
  public:
   explicit WorkingCopy(const std::string& name) : m_path(benchFolder() / name) {
     removeDatabaseFiles(m_path);
-    auto source = kelvra::sql::Database::open(yearDatabase(), {.mode = kelvra::sql::OpenMode::ReadOnly});
-    auto target = kelvra::sql::Database::open(m_path, {.mode = kelvra::sql::OpenMode::ReadWriteCreate});
+    auto source =
+        kelvra::sql::Database::open(yearDatabase(), {.mode = kelvra::sql::OpenMode::ReadOnly});
+    auto target =
+        kelvra::sql::Database::open(m_path, {.mode = kelvra::sql::OpenMode::ReadWriteCreate});
     source.backupTo(target);
   }
   ~WorkingCopy() { removeDatabaseFiles(m_path); }
@@ -155,7 +157,8 @@ kelvra::FilterSnapshot lastDays(int days, kelvra::TimeGranularity granularity) {
 // category, and the advanced time filters (office hours on weekdays).
 enum FilterKind { kNoFilter, kAppFilter, kCategoryFilter, kTimeFilter };
 
-kelvra::FilterSnapshot filtered(kelvra::FilterSnapshot filter, benchmark::State& state, int argument) {
+kelvra::FilterSnapshot filtered(kelvra::FilterSnapshot filter, benchmark::State& state,
+                                int argument) {
   switch (static_cast<FilterKind>(state.range(argument))) {
     case kNoFilter:
       state.SetLabel("no filter");
@@ -182,7 +185,7 @@ void filterKinds(benchmark::internal::Benchmark* benchmark) {
 }
 
 kelvra::TimeGranularity granularityFor(int days) {
-  return days <= 7 ? kelvra::TimeGranularity::week
+  return days <= 7    ? kelvra::TimeGranularity::week
          : days <= 31 ? kelvra::TimeGranularity::month
                       : kelvra::TimeGranularity::year;
 }
@@ -245,7 +248,8 @@ BENCHMARK(BM_DetailsOneApp)->Unit(benchmark::kMillisecond);
 // The details list of a whole year, first page of sessions.
 void BM_DetailsYear(benchmark::State& state) {
   const auto filter = filtered(lastDays(365, kelvra::TimeGranularity::year), state, 0);
-  for (auto _ : state) benchmark::DoNotOptimize(yearService().fetchDetailsData(filter, std::nullopt, 200));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(yearService().fetchDetailsData(filter, std::nullopt, 200));
 }
 BENCHMARK(BM_DetailsYear)->Arg(kNoFilter)->Apply(filterKinds)->Unit(benchmark::kMillisecond);
 
@@ -254,6 +258,9 @@ void BM_DetailsAnalyticsYear(benchmark::State& state) {
   const auto filter = filtered(lastDays(365, kelvra::TimeGranularity::year), state, 0);
   for (auto _ : state) benchmark::DoNotOptimize(yearService().fetchDetailsAnalytics(filter));
 }
-BENCHMARK(BM_DetailsAnalyticsYear)->Arg(kNoFilter)->Apply(filterKinds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailsAnalyticsYear)
+    ->Arg(kNoFilter)
+    ->Apply(filterKinds)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
