@@ -5,8 +5,10 @@ Writes rows into the `usage` table only: app sessions (short switches and
 long focus stretches), web and media rows, directly observed rows for the
 recent part of the range and imported rows before it. When the file is new
 the table is created with the application's declaration; the application
-builds the hourly roll-ups the first time it applies its schema. When the
-file already has the roll-up triggers, they keep the roll-ups current.
+builds its roll-ups (hourly and day-level) the first time it applies its
+schema. When the file already has the roll-up triggers, they keep the
+roll-ups current. store_benchmark's year is
+    scripts/generate-usage.py OUT.db --days 365 --end 2024-06-30 --seed 7
 
     scripts/generate-usage.py OUT.db [--days 365] [--sessions-per-day 2000]
                               [--end 2024-06-30] [--seed 7] [--imported-fraction 0.3]

@@ -27,6 +27,10 @@ std::filesystem::path applicationSupportDirectory();
 void ensureScreenTimeSchema(const std::filesystem::path& databasePath);
 // Rebuilds usage_hourly_app_rollups from usage unless the marker says it was done.
 void backfillHourlyAppRollups(sql::Database& db, const std::string& path);
+// Builds the day-level roll-ups (the hourly roll-up summed per day, whole
+// sessions per start day and hour) in one transaction unless their marker
+// says it was done.
+void backfillDailyRollups(sql::Database& db, const std::string& path);
 bool metaKeyExists(sql::Database& db, std::string_view table, std::string_view key);
 
 void ensureWebHistorySchema(const std::filesystem::path& databasePath);
@@ -46,6 +50,14 @@ bool rowExists(sql::Database& db, std::string_view select, std::string_view valu
 inline constexpr const char* kWebHistoryMigratedFlag = "webHistoryMigratedToSeparateDB_v1";
 inline constexpr const char* kInputTrackingMigratedFlag = "inputTrackingMigratedToSeparateDB_v1";
 inline constexpr const char* kHourlyRollupMarker = "hourly_app_backfilled_v2";
+inline constexpr const char* kDailyRollupMarker = "daily_rollups_v1";
+// Usage rows whose start_time is not the canonical text of a time before
+// 24:00; the whole-session roll-ups leave them out. The condition of the
+// partial index idx_usage_irregular_start: a query repeats it word for word
+// to be answered from that index.
+inline constexpr const char* kIrregularStartCondition =
+    "(start_time IS NOT strftime('%Y-%m-%dT%H:%M:%S', start_time) OR substr(start_time, 12, 2) >= "
+    "'24')";
 
 }  // namespace HistoryStore
 }  // namespace kelvra

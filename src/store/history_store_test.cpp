@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/preferences.h"
 #include "sql/database.h"
+#include "store/internal/daily_rollups.h"
 #include "store/screen_time_data_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -195,6 +196,188 @@ TEST_F(ScreenTimeSchemaTest, OutdatedTriggerIsReplaced) {
   HistoryStore::ensureScreenTimeSchema(path);
   insert("a", "2024-01-31T10:00:00", 60);
   EXPECT_EQ(readRollups(*db).size(), 2u);
+}
+
+// ---- day-level roll-ups ------------------------------------------------------
+
+// Every row of the four day-level tables, as text, seconds and counts apart.
+struct DayLevelRow {
+  std::vector<double> seconds;
+  std::vector<std::int64_t> counts;
+};
+using DayLevel = std::map<std::string, DayLevelRow>;
+
+DayLevel readDayLevel(sql::Database& db) {
+  DayLevel rows;
+  // Each table with the number of integer columns in its key (hour, direct).
+  const std::pair<const char*, std::size_t> tables[] = {{"usage_daily_app_rollups", 0},
+                                                        {"usage_day_hour_rollups", 1},
+                                                        {"usage_session_day_rollups", 1},
+                                                        {"usage_session_hour_rollups", 2}};
+  for (const auto& [table, integerKeys] : tables) {
+    auto statement = db.prepare(std::string("SELECT * FROM ") + table);
+    while (statement.step()) {
+      std::string key = table;
+      DayLevelRow row;
+      for (int i = 0; i < statement.columnCount(); ++i) {
+        switch (statement.columnType(i)) {
+          case SQLITE_TEXT:
+            key += "|" + statement.columnText(i);
+            break;
+          case SQLITE_FLOAT:
+            row.seconds.push_back(statement.columnDouble(i));
+            break;
+          default:
+            row.counts.push_back(statement.columnInt64(i));
+            break;
+        }
+      }
+      for (std::size_t i = 0; i < integerKeys; ++i) key += "|" + std::to_string(row.counts[i]);
+      rows[key] = row;
+    }
+  }
+  return rows;
+}
+
+void expectSameDayLevel(const DayLevel& actual, const DayLevel& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (const auto& [key, row] : expected) {
+    const auto it = actual.find(key);
+    ASSERT_NE(it, actual.end()) << key;
+    EXPECT_EQ(it->second.counts, row.counts) << key;
+    ASSERT_EQ(it->second.seconds.size(), row.seconds.size()) << key;
+    for (std::size_t i = 0; i < row.seconds.size(); ++i)
+      EXPECT_NEAR(it->second.seconds[i], row.seconds[i], 0.001) << key;
+  }
+}
+
+// What the triggers keep as sessions are added is what a rebuild from
+// `usage` makes.
+TEST_F(ScreenTimeSchemaTest, DayLevelRollupsFollowAddedSessionsAsARebuildWould) {
+  insert("a", "2024-01-31T10:40:00", 1800);
+  insert("a", "2024-01-31T10:50:00", 7200.5, "imported");
+  insert("a", "2024-01-31T10:55:00", 7300.25);
+  insert("b", "2024-01-31T23:30:00", 7200, "direct_observation", 1706743800);
+  insert("b", "2024-01-31T23:30:00", 7200, "direct_observation", 1706743800);  // ignored duplicate
+  insert("c", "2024-02-01T00:10:00", 59.5, "direct_observation", {}, "web_usage");
+  insert("c", "2024-02-01T00:20:00", 0);
+  insert("c", "2024-02-01T00:30:00", -5);
+  insert("d", "2024-02-01T09:00:00", 1500, "imported", {}, "media_usage");
+  insert("d", "not a time", 100);
+  insert("d", "2024-02-01 09:30:00", 100);  // left out of the session roll-ups
+  insert("d", "2024-02-01T24:00:00", 100);  // so is SQLite's 24:00
+  const auto kept = readDayLevel(*db);
+  EXPECT_EQ(kept.count("usage_session_day_rollups|2024-02-01|app_usage|d|1"), 0u);
+  EXPECT_EQ(kept.count("usage_session_day_rollups|2024-02-01|media_usage|d|0"), 1u);
+
+  db->execute("DELETE FROM usage_rollup_meta WHERE key = 'daily_rollups_v1'");
+  HistoryStore::ensureScreenTimeSchema(path);
+  expectSameDayLevel(readDayLevel(*db), kept);
+
+  // Sessions of length 0 and below count as sessions here, not in the hourly roll-up.
+  const auto sessionsOf = [&](const char* sql) {
+    auto statement = db->prepare(sql);
+    return statement.step() ? statement.columnInt(0) : -1;
+  };
+  EXPECT_EQ(
+      sessionsOf("SELECT SUM(session_count) FROM usage_session_day_rollups WHERE app_name = 'c'"),
+      3);
+  EXPECT_EQ(
+      sessionsOf("SELECT SUM(session_count) FROM usage_daily_app_rollups WHERE app_name = 'c' AND "
+                 "rollup_scope = 'all'"),
+      1);
+}
+
+// Sessions are only ever added; a deleted or changed one leaves the
+// day-level roll-ups to the next schema application.
+TEST_F(ScreenTimeSchemaTest, DeletedOrChangedSessionsMarkTheDayLevelRollupsStale) {
+  insert("a", "2024-01-31T10:40:00", 1800);
+  insert("a", "2024-01-31T10:55:00", 7300.25);
+  const auto marked = [&] {
+    return HistoryStore::metaKeyExists(*db, "usage_rollup_meta", HistoryStore::kDailyRollupMarker);
+  };
+  const auto longest = [&] {
+    auto statement =
+        db->prepare("SELECT longest_seconds FROM usage_session_day_rollups WHERE direct = 1");
+    return statement.step() ? statement.columnDouble(0) : -1.0;
+  };
+
+  EXPECT_TRUE(marked());
+  db->execute("DELETE FROM usage WHERE duration_seconds = 7300.25");
+  EXPECT_FALSE(marked());
+  HistoryStore::ensureScreenTimeSchema(path);
+  EXPECT_TRUE(marked());
+  EXPECT_EQ(longest(), 1800);
+
+  db->execute("UPDATE usage SET duration_seconds = 900");
+  EXPECT_FALSE(marked());
+  HistoryStore::ensureScreenTimeSchema(path);
+  EXPECT_EQ(longest(), 900);
+}
+
+// Commits in the write-ahead log since it was last reset: frames carrying
+// the database size (only commit frames do) under the log's current salt.
+int walCommits(const std::filesystem::path& path) {
+  const std::string wal = testing::readFile(path.string() + "-wal");
+  const auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(wal[at])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(wal[at + 1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(wal[at + 2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(wal[at + 3]));
+  };
+  if (wal.size() < 32) return 0;
+  const std::size_t frame = 24 + u32(8);
+  int commits = 0;
+  for (std::size_t at = 32; at + frame <= wal.size(); at += frame) {
+    if (u32(at + 8) != u32(16) || u32(at + 12) != u32(20)) break;
+    if (u32(at + 4) != 0) ++commits;
+  }
+  return commits;
+}
+
+// A screentime.db from before the day-level roll-ups.
+void removeDayLevelRollups(sql::Database& db) {
+  db.execute(internal::dailyRollupRemoval());
+}
+
+TEST_F(ScreenTimeSchemaTest, AnOlderDatabaseGetsTheDayLevelRollupsInOneTransactionOnce) {
+  insert("a", "2024-01-31T10:40:00", 1800);
+  insert("b", "2024-01-31T23:30:00", 7200, "imported");
+  const auto expected = readDayLevel(*db);
+  removeDayLevelRollups(*db);
+  db->execute(
+      "PRAGMA wal_checkpoint(TRUNCATE)");  // this connection keeps the log from being removed
+
+  HistoryStore::ensureScreenTimeSchema(path);
+  EXPECT_EQ(walCommits(path), 1);
+  expectSameDayLevel(readDayLevel(*db), expected);
+  EXPECT_TRUE(
+      HistoryStore::metaKeyExists(*db, "usage_rollup_meta", HistoryStore::kDailyRollupMarker));
+
+  // Up to date: not even a write lock. Another writer holds it meanwhile.
+  db->execute("BEGIN IMMEDIATE");
+  EXPECT_NO_THROW(HistoryStore::ensureScreenTimeSchema(path));
+  db->execute("ROLLBACK");
+  EXPECT_EQ(walCommits(path), 1);
+}
+
+TEST_F(ScreenTimeSchemaTest, AFailedDayLevelMigrationLeavesTheOlderSchemaWhole) {
+  insert("a", "2024-01-31T10:40:00", 1800);
+  removeDayLevelRollups(*db);
+  const auto before = schemaDump(*db);
+  db->execute("CREATE TABLE usage_session_day_rollups (unrelated TEXT)");
+  EXPECT_THROW(HistoryStore::ensureScreenTimeSchema(path), ScreenTimeDataError);
+
+  db->execute("DROP TABLE usage_session_day_rollups");
+  EXPECT_EQ(schemaDump(*db), before);
+  EXPECT_FALSE(
+      HistoryStore::metaKeyExists(*db, "usage_rollup_meta", HistoryStore::kDailyRollupMarker));
+  insert("b", "2024-01-31T12:00:00", 60);  // the hourly triggers still work
+  EXPECT_EQ(readRollups(*db).size(), 6u);
+
+  HistoryStore::ensureScreenTimeSchema(path);  // and the next application succeeds
+  EXPECT_TRUE(
+      HistoryStore::metaKeyExists(*db, "usage_rollup_meta", HistoryStore::kDailyRollupMarker));
 }
 
 TEST(ScreenTimeSchema, MigratesAnOlderLayoutAndDeduplicatesOnce) {

@@ -473,6 +473,19 @@ TEST_F(QueriesTest, ContextSwitchesAndTransitions) {
   EXPECT_EQ(analytics.transitions.size(), 3u);
 }
 
+// Sessions that start in the same second follow each other in app-name
+// order, whatever order they were recorded in.
+TEST_F(QueriesTest, SameSecondStartsSwitchInAppNameOrder) {
+  insert({{"C", "2024-03-10T09:00:00", 60},
+          {"B", "2024-03-10T10:00:00", 60},
+          {"A", "2024-03-10T10:00:00", 60}});
+  const auto transitions =
+      service().fetchAppTransitions(range(day(2024, 3, 10), day(2024, 3, 10)), 10);
+  ASSERT_EQ(transitions.size(), 2u);
+  EXPECT_EQ(transitions[0].id(), "A\u2192B");
+  EXPECT_EQ(transitions[1].id(), "C\u2192A");
+}
+
 TEST_F(QueriesTest, DetailsHonourTheLimitAndTheSelectedApp) {
   insert({{"a", "2024-03-10T09:00:00", 60}, {"a", "2024-03-10T10:00:00", 0}, {"b", "2024-03-10T11:00:00", 30},
           {"b", "2024-03-10T12:00:00", 30, "web_usage"}});

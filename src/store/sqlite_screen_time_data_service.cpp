@@ -164,15 +164,53 @@ bool SQLiteScreenTimeDataService::rollupsReady(sql::Database& db) {
   }
 }
 
-bool SQLiteScreenTimeDataService::canUseRollups(const FilterSnapshot& filters, sql::Database& db) {
-  if (!filters.selectedCategories.empty() || !filters.selectedHeatmapCells.empty() ||
-      !filters.timeOfDayRanges.empty() || !filters.weekdayFilter.empty() || filters.minDurationSeconds ||
-      filters.maxDurationSeconds) {
-    return false;
-  }
-  return rollupsReady(db);
+bool SQLiteScreenTimeDataService::filterAllowsRollups(const FilterSnapshot& filters) {
+  return filters.selectedCategories.empty() && filters.selectedHeatmapCells.empty() &&
+         filters.timeOfDayRanges.empty() && filters.weekdayFilter.empty() &&
+         !filters.minDurationSeconds && !filters.maxDurationSeconds;
 }
 
+bool SQLiteScreenTimeDataService::canUseRollups(const FilterSnapshot& filters, sql::Database& db) {
+  return filterAllowsRollups(filters) && rollupsReady(db);
+}
+
+bool SQLiteScreenTimeDataService::dailyRollupsReady(sql::Database& db) {
+  try {
+    bool found = false;
+    SQLiteRunner::queryRows(
+        db,
+        "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('usage_daily_app_rollups', "
+        "'usage_day_hour_rollups', 'usage_session_day_rollups', 'usage_session_hour_rollups', "
+        "'idx_usage_irregular_start', 'idx_usage_direct_start_app')",
+        {}, [&](const sql::Statement& s) { found = s.columnInt(0) == 6; });
+    if (!found) return false;
+    found = false;
+    SQLiteRunner::queryRows(db, "SELECT 1 FROM usage_rollup_meta WHERE key = ? LIMIT 1",
+                            {SQLiteBinding::text(HistoryStore::kDailyRollupMarker)},
+                            [&](const sql::Statement&) { found = true; });
+    return found;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// EXPLAIN QUERY PLAN: SEARCH usage USING COVERING INDEX idx_usage_irregular_start
+// (start_time>? AND start_time<?); the partial index holds only such rows.
+bool SQLiteScreenTimeDataService::hasIrregularStarts(sql::Database& db, const std::string& start,
+                                                     const std::string& end) {
+  bool found = false;
+  SQLiteRunner::queryRows(db,
+                          std::string("SELECT 1 FROM usage WHERE ") +
+                              HistoryStore::kIrregularStartCondition +
+                              " AND start_time >= ? AND start_time < ? LIMIT 1",
+                          {SQLiteBinding::text(start), SQLiteBinding::text(end)},
+                          [&](const sql::Statement&) { found = true; });
+  return found;
+}
+
+// The direct/imported lookup of a range. EXPLAIN QUERY PLAN: SEARCH usage
+// USING COVERING INDEX idx_usage_metadata_start_app (metadata_hash=? AND
+// start_time>? AND start_time<?): one seek, whatever the length of the range.
 bool SQLiteScreenTimeDataService::hasDirectObservations(sql::Database& db, const std::string& start,
                                                         const std::string& end) {
   bool found = false;

@@ -81,6 +81,15 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
 
   static bool rollupsReady(sql::Database& db);
   static bool canUseRollups(const FilterSnapshot& filters, sql::Database& db);
+  // The filter restricts nothing but the range and the apps.
+  static bool filterAllowsRollups(const FilterSnapshot& filters);
+  // The day-level roll-ups, their indexes and their marker are in place.
+  // Never throws.
+  static bool dailyRollupsReady(sql::Database& db);
+  // Whether a usage row starting in [start, end) has a start_time the
+  // whole-session roll-ups leave out (not the canonical text). Throws.
+  static bool hasIrregularStarts(sql::Database& db, const std::string& start,
+                                 const std::string& end);
   static bool hasDirectObservations(sql::Database& db, const std::string& start, const std::string& end);
   std::pair<std::string, std::string> startTimeBounds(const FilterSnapshot& filters) const;
   std::string formatLocalTimestamp(Date date) const;
@@ -101,6 +110,12 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
   RollupWhere rollupWhereClause(sql::Database& db, const FilterSnapshot& filters, bool includeWebUsage) const;
   UsageWhere usageWhereClause(const FilterSnapshot& filters, const std::string& alias, bool hasCategoryMap,
                               bool applyCategoryFilter, sql::Database& db) const;
+  // The same without the conditions on start hours and weekdays (heat-map
+  // cells, time-of-day ranges, weekdays), for a reader that checks those on
+  // each row itself.
+  UsageWhere usageWhereClauseWithoutTimeConditions(const FilterSnapshot& filters,
+                                                   const std::string& alias, bool hasCategoryMap,
+                                                   sql::Database& db) const;
 
   struct DailyTotalRow {
     Date day;
@@ -188,6 +203,9 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
 
  private:
   const InputStatisticsSource& inputStatistics() const;
+  UsageWhere buildUsageWhere(const FilterSnapshot& filters, const std::string& alias,
+                             bool hasCategoryMap, bool applyCategoryFilter, sql::Database& db,
+                             bool timeConditions) const;
 
   std::optional<std::string> m_overridePath;
   std::shared_ptr<CategoryMappingSource> m_categories;
