@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
 #include <memory>
 
 #include "blocking/blocking_rule_storing.h"
+#include "blocking/enforcement/blocking_diagnostics.h"
 #include "blocking/enforcement/blocking_helper_status_provider.h"
+#include "blocking/enforcement/domain_block_enforcer.h"
 #include "export/export_coordinator.h"
 #include "store/screen_time_data_serving.h"
 #include "web_history/browsing_history_serving.h"
@@ -11,6 +16,21 @@
 namespace kelvra {
 
 enum class AppMode { live, demo };
+
+class SerialQueue;
+
+// What blocking can do on this machine; the blocking screen claims no more.
+struct BlockingCapabilities {
+  // App blocks see the front window (X11, XWayland); not in a pure Wayland session.
+  bool frontWindowObservable = true;
+  // Some browser's tabs can be read and redirected, so path blocks reach them.
+  bool browserTabsScriptable = false;
+};
+
+// Installs or upgrades the website-blocking helper, waiting for the
+// administrator's approval off the main thread, then calls `done` on the
+// main thread with "" or the failure's text.
+using DomainBlockHelperInstalling = std::function<void(std::function<void(QString error)> done)>;
 
 // Fixed for the process; only the telemetry integration is consulted.
 struct FeatureFlags {
@@ -32,6 +52,16 @@ struct AppEnvironment {
   std::shared_ptr<ExportCoordinating> exportCoordinator;
   // Reads files: call it off the main thread.
   std::shared_ptr<BlockingHelperStatusProviding> blockingHelperStatusProvider;
+  // Blocking, live only (absent in the demo, self-tests and screenshots):
+  // whole-site blocks reconciled with the hosts file through the helper,
+  // one run at a time on blockStateQueue, behind the launch synchronisation;
+  // the diagnostics (files and the helper: off the main thread); the helper's
+  // installation, shared by onboarding and the blocking screen.
+  std::shared_ptr<DomainBlockReconciling> domainBlockReconciler;
+  std::shared_ptr<SerialQueue> blockStateQueue;
+  std::shared_ptr<BlockingDiagnosticsRunning> blockingDiagnostics;
+  DomainBlockHelperInstalling installDomainBlockHelper;
+  BlockingCapabilities blockingCapabilities;
   FeatureFlags featureFlags;
 };
 

@@ -47,6 +47,12 @@ class LiveServices : public QObject {
   // Exports: the live coordinator, schedules, HTTP delivery, auto-export.
   ExportServices& exportServices() { return *m_exports; }
 
+  // The blocking screen's share: the queue the launch synchronisation and
+  // domain-block reconciliation run on (its reconciles queue behind them),
+  // and whether app blocks can see the front window at all.
+  std::shared_ptr<SerialQueue> blockStateQueue() const { return m_blockStateQueue; }
+  bool canObserveFrontWindow() const;
+
   // Adds every start and stop step to the application's table.
   void registerWith(KelvraApp& app);
   // The refresh interval changed while services run.
