@@ -237,8 +237,15 @@ GlassCard {
                 Caption { text: "Buttons" }
                 RowLayout {
                     spacing: 10
-                    PrimaryButton { text: "Add & block"; enabled: false }
-                    SecondaryButton { text: "Cancel"; enabled: false }
+                    PrimaryButton { text: "Add & block"; symbol: "plus"; enabled: false }
+                    SecondaryButton { text: "Refresh"; symbol: "arrow.clockwise" }
+                    SecondaryButton { text: "Turn off"; labelColor: Theme.danger }
+                }
+                RowLayout {
+                    spacing: 6
+                    KitIconButton { symbol: "trash"; color: Theme.danger; toolTipText: "Delete block" }
+                    KitIconButton { symbol: "chevron.down"; color: Theme.textTertiary; toolTipText: "Collapse nested blocks" }
+                    KitIconButton { symbol: "chevron.right"; enabled: false; toolTipText: "Expand nested blocks" }
                 }
             }
 
