@@ -44,7 +44,9 @@ class FaviconImageResponse final : public QQuickImageResponse {
   QQuickTextureFactory* textureFactory() const override {
     return m_image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(m_image);
   }
-  QString errorString() const override { return m_image.isNull() ? QStringLiteral("No icon") : QString(); }
+  // No icon is no error: an error would be a warning of every Image that
+  // asks. The view tells "no icon" by the empty image.
+  QString errorString() const override { return QString(); }
   // The lookup cannot be stopped; its answer still ends the response.
   void cancel() override {}
 

@@ -21,8 +21,10 @@ class WebsiteFaviconProvider;
 // icon databases. Requests arrive on Qt's image loader thread; the lookup
 // runs on the main thread, where the favicon provider lives, and counts as
 // the screen context's pending work until it answers, so screenshots show
-// the icons that are cached. Bytes that are no image give no image (the
-// view keeps its placeholder).
+// the icons that are cached. Bytes that are no image give no image: a
+// response without texture and without error (an error would be a QML
+// warning), which an Image shows as Ready with no size; the view keeps its
+// placeholder.
 class WebsiteFaviconImageProvider final : public QQuickAsyncImageProvider {
  public:
   static constexpr const char* kName = "favicon";
