@@ -110,14 +110,17 @@ Item {
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 4
 
-                RowLayout {
+                Row {
+                    id: titleRow
                     Layout.fillWidth: true
                     spacing: 6
 
                     Text {
                         objectName: "lineTitle"
-                        Layout.fillWidth: implicitWidth > width
-                        Layout.maximumWidth: implicitWidth
+                        anchors.verticalCenter: parent.verticalCenter
+                        // Its length, or what the badges leave of the row (elided).
+                        width: Math.min(implicitWidth, Math.max(0, titleRow.width - stateBadge.width - titleRow.spacing
+                                                                - (nestedCount.visible ? nestedCount.width + titleRow.spacing : 0)))
                         text: line.title
                         textFormat: Text.PlainText
                         font.family: ThemeFont.body.family
@@ -128,17 +131,18 @@ Item {
                         maximumLineCount: 1
                     }
                     BlockStateBadge {
+                        id: stateBadge
                         objectName: "stateBadge"
+                        anchors.verticalCenter: parent.verticalCenter
                         kind: line.badge
                         text: line.badgeText
                     }
                     NestedCountBadge {
+                        id: nestedCount
                         objectName: "nestedCount"
+                        anchors.verticalCenter: parent.verticalCenter
                         visible: line.isGroupHeader
                         count: line.nestedCount
-                    }
-                    Item {
-                        Layout.fillWidth: true
                     }
                 }
 
