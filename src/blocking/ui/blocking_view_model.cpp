@@ -275,18 +275,24 @@ void BlockingViewModel::refresh() {
 }
 
 void BlockingViewModel::refreshHoldingLock() {
-  const double at = now();
-  clearExpiredStates(*m_store, at);
-  rules = m_store->fetchRules(true);
-  states = m_store->fetchStates();
+  // The cleanup's own reads are what the refresh would read next, unless it
+  // wrote a state: nobody else writes rules or states while the lock is held.
+  std::vector<BlockRule> readRules;
+  std::vector<BlockState> readStates;
+  const bool cleared = clearExpiredStates(*m_store, now(), &readRules, &readStates);
+  rules = std::move(readRules);
+  states = cleared ? m_store->fetchStates() : std::move(readStates);
   activeBlocks = computeActiveBlocks(rules, states, now());
   errorMessage.reset();
 }
 
-void BlockingViewModel::clearExpiredStates(BlockingRuleStoring& store, double now) {
-  const auto rules = store.fetchRules(true);
+bool BlockingViewModel::clearExpiredStates(BlockingRuleStoring& store, double now, std::vector<BlockRule>* rulesRead,
+                                           std::vector<BlockState>* statesRead) {
+  auto rules = store.fetchRules(true);
+  auto states = store.fetchStates();
   const auto first = firstRuleByTarget(rules);
-  for (auto state : store.fetchStates()) {
+  bool cleared = false;
+  for (auto state : states) {
     if (!state.blockedUntil) continue;
     const auto rule = first.find(TargetKey::of(state.target));
     const double maximum = rule != first.end() ? rule->second->policy.maxDurationSeconds
@@ -296,7 +302,11 @@ void BlockingViewModel::clearExpiredStates(BlockingRuleStoring& store, double no
     state.blockedUntil.reset();
     state.updatedAt = now;
     store.upsertState(state);
+    cleared = true;
   }
+  if (rulesRead) *rulesRead = std::move(rules);
+  if (statesRead) *statesRead = std::move(states);
+  return cleared;
 }
 
 std::vector<ActiveBlock> BlockingViewModel::computeActiveBlocks(const std::vector<BlockRule>& rules,

@@ -146,7 +146,10 @@ class BlockingViewModel {
                                             const Clock& clock);
   void apply(const BlockingReloadResult& result);
 
-  static void clearExpiredStates(BlockingRuleStoring& store, double now);
+  // Takes the block out of every state whose block has ended by `now`.
+  // Returns whether it wrote; hands back the rules and states it read.
+  static bool clearExpiredStates(BlockingRuleStoring& store, double now, std::vector<BlockRule>* rulesRead = nullptr,
+                                 std::vector<BlockState>* statesRead = nullptr);
   static std::vector<ActiveBlock> computeActiveBlocks(const std::vector<BlockRule>& rules,
                                                       const std::vector<BlockState>& states, double now);
   static std::vector<BlockingRuleRow> makeRows(const std::vector<BlockRule>& rules,

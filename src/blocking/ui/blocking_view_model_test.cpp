@@ -224,11 +224,20 @@ TEST_F(BlockingViewModelTest, SwitchingAndTurningEverythingOff) {
   store->seed({on, off}, {stateFor(on, 1, indefiniteBlockEndDate), stateFor(off, 3, std::nullopt)});
   auto model = loaded();
 
+  // A cooldown that ended meanwhile is cleared by the change's refresh.
+  auto ended = stateFor(on, 4, kNow - 10);
+  ended.lastBlockedAt = kNow - 70;
+  store->upsertState(ended);
   model.setRuleEnabled(off, true);
   auto states = store->storedStates();
   ASSERT_EQ(states.size(), 2u);
+  EXPECT_FALSE(states[0].blockedUntil);
+  EXPECT_EQ(states[0].strikeCount, 4);
   EXPECT_EQ(states[1].strikeCount, 3);  // strikes carried into the manual block
-  EXPECT_EQ(model.rows()[0].rule.enabled, true);
+  EXPECT_EQ(model.states, states);
+  EXPECT_EQ(model.rows()[0].rule.target.value, "chat");
+  EXPECT_TRUE(model.rows()[0].isActive);
+  EXPECT_FALSE(model.rows()[1].isActive);
 
   // A cooldown written by the policy engine meanwhile, for a target without a rule.
   store->upsertState(orphan);
