@@ -140,13 +140,12 @@ ColumnLayout {
                                         size: 20
                                     }
                                     Text {
+                                        Layout.preferredWidth: Math.min(implicitWidth, suggestion.width * 0.6)
                                         text: suggestion.modelData.name
                                         textFormat: Text.PlainText
                                         font: ThemeFont.control
                                         color: Theme.textPrimary
                                         elide: Text.ElideRight
-                                        Layout.maximumWidth: implicitWidth
-                                        Layout.fillWidth: true
                                     }
                                     Text {
                                         Layout.fillWidth: true
