@@ -32,6 +32,7 @@
 #include "base/qt/executors.h"
 #include "blocking/block_policy_engine.h"
 #include "blocking/block_rule_store.h"
+#include "blocking/block_target_rules.h"
 #include "blocking/enforcement/app_block_enforcer.h"
 #include "blocking/enforcement/blocking_diagnostics.h"
 #include "blocking/enforcement/domain_block_enforcer.h"
@@ -275,7 +276,13 @@ int main(int argc, char* argv[]) {
   demoHelper.installState = DomainBlockHelperInstallState::installed;
   demoHelper.helperVersion = "demo";
   demoHelper.appVersion = "demo";
-  demoHelper.activeDomains = {"youtube.com"};
+  // The demo store's seeded whole-site blocks are what it has applied.
+  auto demoBlockRules = std::make_shared<DemoBlockingRuleStore>(clock.now());
+  for (const auto& rule : demoBlockRules->fetchRules(false)) {
+    if (rule.target.type == BlockTargetType::domain && !websitePath(rule.target.value)) {
+      demoHelper.activeDomains.push_back(rule.target.value);
+    }
+  }
   demoHelper.lastAppliedAt = clock.secondsSince1970();
   AppEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
                       liveServices ? std::shared_ptr<ExportCoordinating>(liveServices->exportServices().coordinator())
@@ -284,7 +291,7 @@ int main(int argc, char* argv[]) {
                                         std::make_shared<LiveBlockingHelperStatusProvider>())
                                   : std::make_shared<StaticBlockingHelperStatusProvider>(
                                         DomainBlockHelperStatus::unavailable())};
-  AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, std::make_shared<DemoBlockingRuleStore>(clock.now()),
+  AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, demoBlockRules,
                       coordinatorFor(demoData.get(), demoBrowsing.get()),
                       std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};
   // Blocking: what this machine can enforce (said alike in the demo), and

@@ -135,6 +135,7 @@ Item {
             SafetyCard {
                 objectName: "safetyCard"
                 Layout.fillWidth: true
+                Layout.bottomMargin: 4  // the card's shadow
                 screenModel: blockingModel
             }
         }
