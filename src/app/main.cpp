@@ -305,8 +305,8 @@ int main(int argc, char* argv[]) {
   if (liveServices) {
     const auto now = [] { return Clock::system().secondsSince1970(); };
     live.blockStateQueue = liveServices->blockStateQueue();
-    live.domainBlockReconciler =
-        std::make_shared<DomainBlockEnforcer>(blockRules, PrivilegedDomainBlockHelperClient::shared(), now);
+    live.domainBlockReconciler = std::make_shared<DomainBlockEnforcer>(
+        blockRules, PrivilegedDomainBlockHelperClient::shared(), now);
     live.blockingDiagnostics = std::make_shared<LiveBlockingDiagnostics>(
         blockRules, PrivilegedDomainBlockHelperClient::shared(),
         [preferences] { return AppBlockEnforcer::isEnforcementEnabled(*preferences); }, now);
@@ -392,16 +392,18 @@ int main(int argc, char* argv[]) {
   if (!interactive) {
     web_history::WebsiteFaviconProvider::Options faviconOptions;
     faviconOptions.candidates = [](const std::string&) { return std::vector<QUrl>{}; };
-    localFavicons = std::make_unique<web_history::WebsiteFaviconProvider>(std::move(faviconOptions));
+    localFavicons =
+        std::make_unique<web_history::WebsiteFaviconProvider>(std::move(faviconOptions));
   }
   web_history::WebsiteFaviconProvider& favicons =
       localFavicons ? *localFavicons : web_history::WebsiteFaviconProvider::shared();
 
   QQmlApplicationEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/"));
-  engine.addImageProvider(QString::fromLatin1(WebsiteFaviconImageProvider::kName),
-                          new WebsiteFaviconImageProvider(WebsiteFaviconImageProvider::lookupOver(favicons),
-                                                          &screenContext));
+  engine.addImageProvider(
+      QString::fromLatin1(WebsiteFaviconImageProvider::kName),
+      new WebsiteFaviconImageProvider(WebsiteFaviconImageProvider::lookupOver(favicons),
+                                      &screenContext));
   bool created = true;
   QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [&] { created = false; });
   engine.load(QUrl(QStringLiteral("qrc:/Kelvra/App/Main.qml")));

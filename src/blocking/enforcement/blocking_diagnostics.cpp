@@ -281,9 +281,11 @@ BlockingDiagnosticsReport BlockingDiagnosticsService::run() {
 LiveBlockingDiagnostics::LiveBlockingDiagnostics(std::shared_ptr<const BlockRuleStore> store,
                                                  DomainBlockHelperClient& helper,
                                                  std::function<bool()> appEnforcerEnabledProvider,
-                                                 std::function<double()> now, DomainBlockSystemPaths paths)
+                                                 std::function<double()> now,
+                                                 DomainBlockSystemPaths paths)
     : m_store(std::move(store)),
       m_inspector(std::move(paths)),
-      m_service(m_store, helper, m_inspector, std::move(appEnforcerEnabledProvider), std::move(now)) {}
+      m_service(m_store, helper, m_inspector, std::move(appEnforcerEnabledProvider),
+                std::move(now)) {}
 
 }  // namespace kelvra

@@ -127,9 +127,10 @@ class BlockingDiagnosticsRunning {
 // and the app-block enforcer's switch, owning the parts it reads through.
 class LiveBlockingDiagnostics final : public BlockingDiagnosticsRunning {
  public:
-  LiveBlockingDiagnostics(std::shared_ptr<const BlockRuleStore> store, DomainBlockHelperClient& helper,
-                          std::function<bool()> appEnforcerEnabledProvider, std::function<double()> now,
-                          DomainBlockSystemPaths paths = {});
+  LiveBlockingDiagnostics(std::shared_ptr<const BlockRuleStore> store,
+                          DomainBlockHelperClient& helper,
+                          std::function<bool()> appEnforcerEnabledProvider,
+                          std::function<double()> now, DomainBlockSystemPaths paths = {});
   BlockingDiagnosticsReport run() override { return m_service.run(); }
 
  private:

@@ -18,8 +18,9 @@ constexpr std::size_t kMaxAppLength = 255;
 constexpr std::size_t kMaxNameLength = 200;
 
 std::size_t characterCount(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 // Line breaks, tabs and other control characters; malformed UTF-8 counts too.
@@ -32,7 +33,8 @@ bool hasControlCharacters(std::string_view text) {
     U8_NEXT(bytes, offset, length, c);
     if (c < 0) return true;
     const auto type = u_charType(c);
-    if (type == U_CONTROL_CHAR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR) return true;
+    if (type == U_CONTROL_CHAR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR)
+      return true;
   }
   return false;
 }
@@ -46,7 +48,8 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix) {
 // it: an optional scheme, user information and port dropped.
 std::string hostCandidate(std::string_view text) {
   std::string_view rest = text;
-  if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) rest = rest.substr(scheme + 3);
+  if (const auto scheme = rest.find("://"); scheme != std::string_view::npos)
+    rest = rest.substr(scheme + 3);
   rest = rest.substr(0, std::min(rest.find_first_of("/?#"), rest.size()));
   if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
   if (!rest.empty() && rest.front() == '[') return std::string(rest.substr(0, rest.find(']') + 1));
@@ -78,14 +81,16 @@ void checkWebsite(std::string_view trimmed, BlockInputCheck& result) {
     return;
   }
   if (isIpAddress(hostCandidate(trimmed))) {
-    result.error = quotedInput(trimmed) + " is an IP address. The hosts file can only block names such as example.com.";
+    result.error = quotedInput(trimmed) +
+                   " is an IP address. The hosts file can only block names such as example.com.";
     return;
   }
   try {
     result.value = normalizeWebsiteTarget(trimmed).value();
   } catch (const BlockRuleValidationError&) {
     result.error = quotedInput(trimmed) +
-                   " is not a valid domain or website URL. Enter a host name such as example.com, optionally with a "
+                   " is not a valid domain or website URL. Enter a host name such as example.com, "
+                   "optionally with a "
                    "path such as example.com/videos.";
     return;
   }
@@ -121,24 +126,28 @@ void checkApp(std::string_view trimmed, BlockInputCheck& result, const BlockInpu
   std::optional<platform::AppEntry> resolved;
   if (context.registry) {
     resolved = context.registry->entry(text);
-    const auto entries = resolved ? std::vector<platform::AppEntry>{} : context.registry->allEntries();
+    const auto entries =
+        resolved ? std::vector<platform::AppEntry>{} : context.registry->allEntries();
     if (!resolved) {
       const auto lowered = internal::lowercased(text);
-      const auto byID = std::find_if(entries.begin(), entries.end(), [&](const platform::AppEntry& entry) {
-        return internal::lowercased(entry.id) == lowered;
-      });
+      const auto byID =
+          std::find_if(entries.begin(), entries.end(), [&](const platform::AppEntry& entry) {
+            return internal::lowercased(entry.id) == lowered;
+          });
       if (byID != entries.end()) resolved = *byID;
     }
     if (!resolved) {
       const auto folded = internal::lowercased(text);
       std::vector<const platform::AppEntry*> named;
       for (const auto& entry : entries) {
-        const bool known = std::any_of(named.begin(), named.end(),
-                                       [&](const platform::AppEntry* other) { return other->id == entry.id; });
+        const bool known =
+            std::any_of(named.begin(), named.end(),
+                        [&](const platform::AppEntry* other) { return other->id == entry.id; });
         if (!known && internal::lowercased(entry.name) == folded) named.push_back(&entry);
       }
       if (named.size() > 1) {
-        result.error = "Several installed apps are called \"" + quotedInput(text) + "\": pick one from the suggestions.";
+        result.error = "Several installed apps are called \"" + quotedInput(text) +
+                       "\": pick one from the suggestions.";
         return;
       }
       if (named.size() == 1) resolved = *named.front();
@@ -148,9 +157,11 @@ void checkApp(std::string_view trimmed, BlockInputCheck& result, const BlockInpu
   if (!context.allowProtectedApps &&
       isProtected(context, {text, resolved ? std::string_view(resolved->id) : std::string_view(),
                             resolved ? std::string_view(resolved->name) : std::string_view()})) {
-    const std::string name = resolved && !resolved->name.empty() ? resolved->name : quotedInput(text);
+    const std::string name =
+        resolved && !resolved->name.empty() ? resolved->name : quotedInput(text);
     result.error = name +
-                   " is never blocked: kelvra leaves itself, file managers, settings, terminals, the desktop shell, "
+                   " is never blocked: kelvra leaves itself, file managers, settings, terminals, "
+                   "the desktop shell, "
                    "system monitors and screen lockers alone.";
     return;
   }
@@ -162,15 +173,16 @@ void checkApp(std::string_view trimmed, BlockInputCheck& result, const BlockInpu
     return;
   }
   if (internal::containsWhiteSpace(text)) {
-    result.error =
-        "No installed app is called \"" + quotedInput(text) + "\". Pick one from the suggestions or enter its app ID.";
+    result.error = "No installed app is called \"" + quotedInput(text) +
+                   "\". Pick one from the suggestions or enter its app ID.";
     return;
   }
   // The tracker's identity of an app without a desktop entry.
   const auto normalized = BlockTarget::normalizedValue(text, BlockTargetType::app);
   result.value = normalized.value;
   if (!result.displayName) result.displayName = normalized.suggestedDisplayName;
-  result.note = "No installed app has this ID: it is blocked when a window's class is " + quotedInput(text) + ".";
+  result.note = "No installed app has this ID: it is blocked when a window's class is " +
+                quotedInput(text) + ".";
 }
 
 }  // namespace
@@ -185,8 +197,8 @@ std::string quotedInput(std::string_view text) {
   return std::string(text);
 }
 
-BlockInputCheck checkBlockInput(BlockTargetType type, std::string_view value, std::string_view displayName,
-                                const BlockInputContext& context) {
+BlockInputCheck checkBlockInput(BlockTargetType type, std::string_view value,
+                                std::string_view displayName, const BlockInputContext& context) {
   BlockInputCheck result;
   if (hasControlCharacters(displayName)) {
     result.nameError = "A name cannot contain line breaks or control characters.";
@@ -209,8 +221,8 @@ BlockInputCheck checkBlockInput(BlockTargetType type, std::string_view value, st
   return result;
 }
 
-std::vector<platform::AppEntry> appSuggestions(const std::vector<platform::AppEntry>& entries, std::string_view text,
-                                               std::size_t limit) {
+std::vector<platform::AppEntry> appSuggestions(const std::vector<platform::AppEntry>& entries,
+                                               std::string_view text, std::size_t limit) {
   const auto needle = internal::lowercased(internal::trimWhiteSpace(text));
   if (needle.empty() || limit == 0) return {};
   struct Candidate {
@@ -231,7 +243,8 @@ std::vector<platform::AppEntry> appSuggestions(const std::vector<platform::AppEn
     return a.entry->id < b.entry->id;
   });
   std::vector<platform::AppEntry> out;
-  for (std::size_t i = 0; i < candidates.size() && out.size() < limit; ++i) out.push_back(*candidates[i].entry);
+  for (std::size_t i = 0; i < candidates.size() && out.size() < limit; ++i)
+    out.push_back(*candidates[i].entry);
   return out;
 }
 

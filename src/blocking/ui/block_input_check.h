@@ -41,13 +41,13 @@ struct BlockInputCheck {
   bool isValid() const { return !isEmpty && error.empty() && nameError.empty(); }
 };
 
-BlockInputCheck checkBlockInput(BlockTargetType type, std::string_view value, std::string_view displayName,
-                                const BlockInputContext& context);
+BlockInputCheck checkBlockInput(BlockTargetType type, std::string_view value,
+                                std::string_view displayName, const BlockInputContext& context);
 
 // Installed apps whose Name or ID contains `text` (without case): those that
 // begin with it first, then by Name. At most `limit`.
-std::vector<platform::AppEntry> appSuggestions(const std::vector<platform::AppEntry>& entries, std::string_view text,
-                                               std::size_t limit);
+std::vector<platform::AppEntry> appSuggestions(const std::vector<platform::AppEntry>& entries,
+                                               std::string_view text, std::size_t limit);
 
 // Typed text as it is quoted in a message: at most 80 characters, then "…".
 std::string quotedInput(std::string_view text);

@@ -40,23 +40,31 @@ TEST_F(BlockInputCheckTest, WebsiteInput) {
       {"  https://WWW.Example.com:8443/Videos/  ", "example.com/videos", ""},
       {"bücher.example", "xn--bcher-kva.example", ""},
       {"example.com.", "example.com", ""},
-      {"192.168.1.1", "", "192.168.1.1 is an IP address. The hosts file can only block names such as example.com."},
+      {"192.168.1.1", "",
+       "192.168.1.1 is an IP address. The hosts file can only block names such as example.com."},
       {"http://10.0.0.1:80/admin", "",
-       "http://10.0.0.1:80/admin is an IP address. The hosts file can only block names such as example.com."},
-      {"[::1]", "", "[::1] is an IP address. The hosts file can only block names such as example.com."},
-      {"127.1", "", "127.1 is an IP address. The hosts file can only block names such as example.com."},
-      {"example.com/watch?v=1", "", "Blocks match a host and a path only: remove the part from \"?\" or \"#\"."},
-      {"example.com#top", "", "Blocks match a host and a path only: remove the part from \"?\" or \"#\"."},
+       "http://10.0.0.1:80/admin is an IP address. The hosts file can only block names such as "
+       "example.com."},
+      {"[::1]", "",
+       "[::1] is an IP address. The hosts file can only block names such as example.com."},
+      {"127.1", "",
+       "127.1 is an IP address. The hosts file can only block names such as example.com."},
+      {"example.com/watch?v=1", "",
+       "Blocks match a host and a path only: remove the part from \"?\" or \"#\"."},
+      {"example.com#top", "",
+       "Blocks match a host and a path only: remove the part from \"?\" or \"#\"."},
       {longHost, "", "A website block can be at most 2,048 characters long."},
       {"exa mple.com", "",
-       "exa mple.com is not a valid domain or website URL. Enter a host name such as example.com, optionally with a "
+       "exa mple.com is not a valid domain or website URL. Enter a host name such as example.com, "
+       "optionally with a "
        "path such as example.com/videos."},
       {longText, "",
-       std::string(80, 'x') +
-           "\u2026 is not a valid domain or website URL. Enter a host name such as example.com, optionally with a "
-           "path such as example.com/videos."},
+       std::string(80, 'x') + "\u2026 is not a valid domain or website URL. Enter a host name such "
+                              "as example.com, optionally with a "
+                              "path such as example.com/videos."},
       {"localhost", "",
-       "localhost is not a valid domain or website URL. Enter a host name such as example.com, optionally with a "
+       "localhost is not a valid domain or website URL. Enter a host name such as example.com, "
+       "optionally with a "
        "path such as example.com/videos."},
   };
   for (const auto& c : cases) {
@@ -79,7 +87,8 @@ TEST_F(BlockInputCheckTest, AppInput) {
     std::string message;  // the error, or the note of a valid input
   };
   const std::string protectedText =
-      " is never blocked: kelvra leaves itself, file managers, settings, terminals, the desktop shell, system "
+      " is never blocked: kelvra leaves itself, file managers, settings, terminals, the desktop "
+      "shell, system "
       "monitors and screen lockers alone.";
   const std::vector<Case> cases = {
       {"firefox-esr", "", "firefox-esr", "Firefox ESR", "Blocks firefox-esr"},
@@ -88,14 +97,17 @@ TEST_F(BlockInputCheckTest, AppInput) {
       {"music player", "", "com.example.music", "Music Player", "Blocks com.example.music"},
       {"Spotify", "", "Spotify", "Spotify",
        "No installed app has this ID: it is blocked when a window's class is Spotify."},
-      {"Editor", "", "", "", "Several installed apps are called \"Editor\": pick one from the suggestions."},
+      {"Editor", "", "", "",
+       "Several installed apps are called \"Editor\": pick one from the suggestions."},
       {"Some Game", "", "", "",
-       "No installed app is called \"Some Game\". Pick one from the suggestions or enter its app ID."},
+       "No installed app is called \"Some Game\". Pick one from the suggestions or enter its app "
+       "ID."},
       {"Files", "", "", "", "Files" + protectedText},
       {"kelvra", "", "", "", "kelvra" + protectedText},
       {"GNOME-TERMINAL", "", "", "", "GNOME-TERMINAL" + protectedText},
       {"/usr/bin/firefox", "", "", "", "Enter the app's ID or name, not a file path."},
-      {"fire\tfox", "", "", "", "An app ID or name cannot contain line breaks or control characters."},
+      {"fire\tfox", "", "", "",
+       "An app ID or name cannot contain line breaks or control characters."},
       {std::string(256, 'a'), "", "", "", "An app ID or name can be at most 255 characters long."},
   };
   for (const auto& c : cases) {
@@ -116,9 +128,11 @@ TEST_F(BlockInputCheckTest, AppInput) {
 }
 
 TEST_F(BlockInputCheckTest, DisplayNamesAreOneShortLine) {
-  EXPECT_EQ(checkBlockInput(BlockTargetType::domain, "example.com", "Line\nbreak", context).nameError,
-            "A name cannot contain line breaks or control characters.");
-  EXPECT_EQ(checkBlockInput(BlockTargetType::domain, "example.com", std::string(201, 'n'), context).nameError,
+  EXPECT_EQ(
+      checkBlockInput(BlockTargetType::domain, "example.com", "Line\nbreak", context).nameError,
+      "A name cannot contain line breaks or control characters.");
+  EXPECT_EQ(checkBlockInput(BlockTargetType::domain, "example.com", std::string(201, 'n'), context)
+                .nameError,
             "A name can be at most 200 characters long.");
   const auto fine = checkBlockInput(BlockTargetType::domain, "example.com", "  News  ", context);
   EXPECT_TRUE(fine.isValid());
@@ -133,9 +147,11 @@ TEST_F(BlockInputCheckTest, SuggestionsPutBeginningsFirst) {
   };
   EXPECT_EQ(names(appSuggestions(registry.allEntries(), "fi", 8)),
             (std::vector<std::string>{"org.gnome.Nautilus", "firefox-esr"}));
-  EXPECT_EQ(names(appSuggestions(registry.allEntries(), "EDIT", 1)), (std::vector<std::string>{"org.gnome.TextEditor"}));
+  EXPECT_EQ(names(appSuggestions(registry.allEntries(), "EDIT", 1)),
+            (std::vector<std::string>{"org.gnome.TextEditor"}));
   EXPECT_EQ(names(appSuggestions(registry.allEntries(), "gnome", 8)),
-            (std::vector<std::string>{"org.gnome.TextEditor", "org.gnome.Nautilus", "org.gnome.Fractal"}));
+            (std::vector<std::string>{"org.gnome.TextEditor", "org.gnome.Nautilus",
+                                      "org.gnome.Fractal"}));
   EXPECT_TRUE(appSuggestions(registry.allEntries(), "  ", 8).empty());
 }
 

@@ -29,7 +29,9 @@ std::string joined(const std::vector<std::string_view>& labels, std::size_t from
   return text;
 }
 
-bool isRootBlock(const BlockingRuleRow& row) { return !websitePath(row.rule.target.value); }
+bool isRootBlock(const BlockingRuleRow& row) {
+  return !websitePath(row.rule.target.value);
+}
 
 bool isSameOrSubdomain(std::string_view host, std::string_view root) {
   if (host == root) return true;
@@ -51,7 +53,9 @@ std::string groupIDFor(const std::string& host, const std::vector<std::string>& 
   return best ? *best : fallbackWebsiteGroupID(host);
 }
 
-std::string itemID(const BlockingRuleRow& row) { return "rule-" + row.rule.id.text(); }
+std::string itemID(const BlockingRuleRow& row) {
+  return "rule-" + row.rule.id.text();
+}
 
 }  // namespace
 
@@ -64,16 +68,19 @@ std::vector<BlockingRuleRow> WebsiteBlockGroup::allRows() const {
 
 std::vector<BlockingRuleRow> listedRows(const std::vector<BlockingRuleRow>& rows) {
   std::vector<BlockingRuleRow> listed;
-  std::copy_if(rows.begin(), rows.end(), std::back_inserter(listed), [](const BlockingRuleRow& row) {
-    return row.rule.target.type == BlockTargetType::domain || row.rule.target.type == BlockTargetType::app;
-  });
+  std::copy_if(rows.begin(), rows.end(), std::back_inserter(listed),
+               [](const BlockingRuleRow& row) {
+                 return row.rule.target.type == BlockTargetType::domain ||
+                        row.rule.target.type == BlockTargetType::app;
+               });
   return listed;
 }
 
 std::string fallbackWebsiteGroupID(std::string_view host) {
   const auto labels = labelsOf(host);
   if (labels.size() < 3) return std::string(host);
-  static const std::unordered_set<std::string_view> secondLevel{"ac", "co", "com", "edu", "gov", "net", "org"};
+  static const std::unordered_set<std::string_view> secondLevel{"ac",  "co",  "com", "edu",
+                                                                "gov", "net", "org"};
   const auto last = labels.back();
   const auto secondToLast = labels[labels.size() - 2];
   if (last.size() == 2 && secondLevel.count(secondToLast)) return joined(labels, labels.size() - 3);
@@ -94,7 +101,8 @@ std::vector<BlockListItem> blockListItems(const std::vector<BlockingRuleRow>& li
   for (std::size_t position = 0; position < listed.size(); ++position) {
     const auto& row = listed[position];
     if (row.rule.target.type != BlockTargetType::domain) {
-      items.push_back({itemID(row), static_cast<int>(position), BlockListItem::Kind::single, row, std::nullopt});
+      items.push_back({itemID(row), static_cast<int>(position), BlockListItem::Kind::single, row,
+                       std::nullopt});
       continue;
     }
     const auto host = websiteHost(row.rule.target.value);
@@ -102,18 +110,19 @@ std::vector<BlockListItem> blockListItems(const std::vector<BlockingRuleRow>& li
   }
 
   for (const auto& [key, list] : entries) {
-    const auto parentEntry = std::find_if(list.begin(), list.end(), [&key = key](const auto& entry) {
-      return isRootBlock(*entry.second) && websiteHost(entry.second->rule.target.value) == key;
-    });
+    const auto parentEntry =
+        std::find_if(list.begin(), list.end(), [&key = key](const auto& entry) {
+          return isRootBlock(*entry.second) && websiteHost(entry.second->rule.target.value) == key;
+        });
     const int smallest = list.front().first;
     if (parentEntry != list.end() && list.size() == 1) {
-      items.push_back({itemID(*parentEntry->second), parentEntry->first, BlockListItem::Kind::single,
-                       *parentEntry->second, std::nullopt});
+      items.push_back({itemID(*parentEntry->second), parentEntry->first,
+                       BlockListItem::Kind::single, *parentEntry->second, std::nullopt});
       continue;
     }
     if (parentEntry == list.end() && list.size() == 1) {
-      items.push_back({itemID(*list.front().second), smallest, BlockListItem::Kind::single, *list.front().second,
-                       std::nullopt});
+      items.push_back({itemID(*list.front().second), smallest, BlockListItem::Kind::single,
+                       *list.front().second, std::nullopt});
       continue;
     }
     WebsiteBlockGroup group;
@@ -124,7 +133,8 @@ std::vector<BlockListItem> blockListItems(const std::vector<BlockingRuleRow>& li
       if (group.parent && entry.second->rule.id == group.parent->rule.id) continue;
       group.children.push_back(*entry.second);
     }
-    items.push_back({"website-" + key, smallest, BlockListItem::Kind::website, std::nullopt, std::move(group)});
+    items.push_back(
+        {"website-" + key, smallest, BlockListItem::Kind::website, std::nullopt, std::move(group)});
   }
 
   std::sort(items.begin(), items.end(), [](const BlockListItem& a, const BlockListItem& b) {
@@ -175,7 +185,8 @@ std::string_view rawValue(BlockStateBadge badge) {
 bool isEnforcedHere(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
   switch (rule.target.type) {
     case BlockTargetType::domain:
-      return !isWebsitePathTarget(rule.target.type, rule.target.value) || facts.browserTabsScriptable;
+      return !isWebsitePathTarget(rule.target.type, rule.target.value) ||
+             facts.browserTabsScriptable;
     case BlockTargetType::app:
     case BlockTargetType::category:
       return facts.frontWindowObservable;
@@ -195,9 +206,11 @@ std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts
       return "Website is not viewable until you switch this off.";
     }
     if (facts.browserTabsScriptable) {
-      return "This website path is not viewable until you switch it off. Other pages on the site stay allowed.";
+      return "This website path is not viewable until you switch it off. Other pages on the site "
+             "stay allowed.";
     }
-    return "Saved, but not enforced: kelvra cannot check browser tabs on Linux. The path is blocked only while a "
+    return "Saved, but not enforced: kelvra cannot check browser tabs on Linux. The path is "
+           "blocked only while a "
            "whole-site block covers its site.";
   }
   if (!facts.frontWindowObservable) {
@@ -215,7 +228,8 @@ std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts
   return "App is hidden when opened until you switch this off.";
 }
 
-BlockStateBadge groupStateSummary(const WebsiteBlockGroup& group, const BlockingEnforcementFacts& facts) {
+BlockStateBadge groupStateSummary(const WebsiteBlockGroup& group,
+                                  const BlockingEnforcementFacts& facts) {
   const auto rows = group.allRows();
   std::size_t on = 0;
   std::size_t enforcedOn = 0;

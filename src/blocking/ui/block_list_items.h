@@ -33,7 +33,7 @@ struct BlockListItem {
   std::string id;  // "rule-<uuid>" or "website-<group id>"
   int sortIndex = 0;
   Kind kind = Kind::single;
-  std::optional<BlockingRuleRow> row;     // single
+  std::optional<BlockingRuleRow> row;      // single
   std::optional<WebsiteBlockGroup> group;  // website
 
   friend bool operator==(const BlockListItem&, const BlockListItem&) = default;
@@ -59,7 +59,8 @@ struct BlockingEnforcementFacts {
 };
 
 enum class BlockStateBadge { blocked, viewable, mixed, notEnforced };
-std::string_view badgeText(BlockStateBadge badge);  // "BLOCKED", "VIEWABLE", "MIXED", "NOT ENFORCED"
+std::string_view badgeText(
+    BlockStateBadge badge);  // "BLOCKED", "VIEWABLE", "MIXED", "NOT ENFORCED"
 // "blocked", "viewable", "mixed", "notEnforced": the view picks colours by it.
 std::string_view rawValue(BlockStateBadge badge);
 
@@ -69,6 +70,7 @@ BlockStateBadge ruleBadge(const BlockRule& rule, const BlockingEnforcementFacts&
 std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts& facts);
 // Over a group without a parent: viewable while no row is on, not enforced
 // while every row that is on is not enforced, else blocked when all are on.
-BlockStateBadge groupStateSummary(const WebsiteBlockGroup& group, const BlockingEnforcementFacts& facts);
+BlockStateBadge groupStateSummary(const WebsiteBlockGroup& group,
+                                  const BlockingEnforcementFacts& facts);
 
 }  // namespace kelvra

@@ -28,7 +28,8 @@ std::string describe(const std::vector<BlockListItem>& items) {
       text += item.row->rule.target.value + "@" + std::to_string(item.sortIndex);
       continue;
     }
-    text += item.id + "(" + (item.group->parent ? item.group->parent->rule.target.value : "-") + ":";
+    text +=
+        item.id + "(" + (item.group->parent ? item.group->parent->rule.target.value : "-") + ":";
     for (const auto& child : item.group->children) text += " " + child.rule.target.value;
     text += ")@" + std::to_string(item.sortIndex);
   }
@@ -48,15 +49,19 @@ TEST(BlockListItemsTest, WebsiteRowsGatherBySite) {
       {{"example.com"}, "example.com@0"},
       {{"example.com/a"}, "example.com/a@0"},
       {{"example.com/a", "example.com/b"}, "website-example.com(-: example.com/a example.com/b)@0"},
-      {{"a.example.co.uk/x", "b.example.co.uk/y"}, "website-example.co.uk(-: a.example.co.uk/x b.example.co.uk/y)@0"},
-      {{"a.example.com/x", "b.example.com/y"}, "website-example.com(-: a.example.com/x b.example.com/y)@0"},
-      {{"example.com/", "app:chat", "example.com"}, "website-example.com(example.com/: example.com)@0 | chat@1"},
+      {{"a.example.co.uk/x", "b.example.co.uk/y"},
+       "website-example.co.uk(-: a.example.co.uk/x b.example.co.uk/y)@0"},
+      {{"a.example.com/x", "b.example.com/y"},
+       "website-example.com(-: a.example.com/x b.example.com/y)@0"},
+      {{"example.com/", "app:chat", "example.com"},
+       "website-example.com(example.com/: example.com)@0 | chat@1"},
       {{"app:chat", "x.org/a", "app:mail", "y.org"}, "chat@0 | x.org/a@1 | mail@2 | y.org@3"},
   };
   for (const auto& c : cases) {
     std::vector<BlockingRuleRow> rows;
     for (const auto& value : c.values) {
-      rows.push_back(value.rfind("app:", 0) == 0 ? row(BlockTargetType::app, value.substr(4)) : site(value));
+      rows.push_back(value.rfind("app:", 0) == 0 ? row(BlockTargetType::app, value.substr(4))
+                                                 : site(value));
     }
     EXPECT_EQ(describe(blockListItems(listedRows(rows))), c.expected) << c.values.front();
   }
@@ -76,7 +81,8 @@ TEST(BlockListItemsTest, NestedTitlesNameWhatDiffersFromTheGroup) {
   EXPECT_EQ(nestedRowTitle(site("news.example.com/today"), group), "news.example.com/today");
   EXPECT_EQ(nestedRowTitle(site("news.example.com"), group), "news.example.com");
   EXPECT_EQ(nestedRowTitle(site("example.com"), group), "example.com");
-  EXPECT_EQ(nestedRowTitle(row(BlockTargetType::domain, "example.com/x", true, "Clips"), group), "Clips");
+  EXPECT_EQ(nestedRowTitle(row(BlockTargetType::domain, "example.com/x", true, "Clips"), group),
+            "Clips");
 }
 
 TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
@@ -99,16 +105,21 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {site("example.com", false), linux, BlockStateBadge::viewable, "Allowed. Switch on to block it again."},
+      {site("example.com", false), linux, BlockStateBadge::viewable,
+       "Allowed. Switch on to block it again."},
       {row(BlockTargetType::app, "chat", false), wayland, BlockStateBadge::viewable,
        "Allowed. Switch on to block it again."},
-      {site("example.com"), linux, BlockStateBadge::blocked, "Website is not viewable until you switch this off."},
-      {site("example.com/"), linux, BlockStateBadge::blocked, "Website is not viewable until you switch this off."},
+      {site("example.com"), linux, BlockStateBadge::blocked,
+       "Website is not viewable until you switch this off."},
+      {site("example.com/"), linux, BlockStateBadge::blocked,
+       "Website is not viewable until you switch this off."},
       {site("example.com/videos"), linux, BlockStateBadge::notEnforced,
-       "Saved, but not enforced: kelvra cannot check browser tabs on Linux. The path is blocked only while a "
+       "Saved, but not enforced: kelvra cannot check browser tabs on Linux. The path is blocked "
+       "only while a "
        "whole-site block covers its site."},
       {site("example.com/videos"), bridged, BlockStateBadge::blocked,
-       "This website path is not viewable until you switch it off. Other pages on the site stay allowed."},
+       "This website path is not viewable until you switch it off. Other pages on the site stay "
+       "allowed."},
       {row(BlockTargetType::app, "chat"), linux, BlockStateBadge::blocked,
        "App is hidden when opened until you switch this off."},
       {row(BlockTargetType::app, "chat"), hiding, BlockStateBadge::blocked,
@@ -147,10 +158,12 @@ TEST(BlockListItemsTest, GroupSummariesCountTheRowsThatAreOn) {
       {"empty", group({}), linux, BlockStateBadge::viewable},
       {"none on", group({site("a.example.com", false), site("b.example.com", false)}), linux,
        BlockStateBadge::viewable},
-      {"all on", group({site("a.example.com"), site("b.example.com"), site("c.example.com")}), linux,
-       BlockStateBadge::blocked},
-      {"some on", group({site("a.example.com"), site("b.example.com", false)}), linux, BlockStateBadge::mixed},
-      {"paths on", group({site("example.com/a"), site("example.com/b", false)}), linux, BlockStateBadge::notEnforced},
+      {"all on", group({site("a.example.com"), site("b.example.com"), site("c.example.com")}),
+       linux, BlockStateBadge::blocked},
+      {"some on", group({site("a.example.com"), site("b.example.com", false)}), linux,
+       BlockStateBadge::mixed},
+      {"paths on", group({site("example.com/a"), site("example.com/b", false)}), linux,
+       BlockStateBadge::notEnforced},
       {"paths with a bridge", group({site("example.com/a"), site("example.com/b")}), bridged,
        BlockStateBadge::blocked},
       {"a path beside a subdomain", group({site("example.com/a"), site("b.example.com")}), linux,

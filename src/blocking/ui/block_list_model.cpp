@@ -103,8 +103,9 @@ void BlockListModel::setLines(std::vector<BlockListLine> lines) {
       }
       continue;
     }
-    const auto found = std::find_if(m_lines.begin() + static_cast<std::ptrdiff_t>(i), m_lines.end(),
-                                    [&](const BlockListLine& line) { return line.key == lines[i].key; });
+    const auto found =
+        std::find_if(m_lines.begin() + static_cast<std::ptrdiff_t>(i), m_lines.end(),
+                     [&](const BlockListLine& line) { return line.key == lines[i].key; });
     if (found != m_lines.end()) {
       const int from = static_cast<int>(found - m_lines.begin());
       beginMoveRows(QModelIndex(), from, from, QModelIndex(), row);

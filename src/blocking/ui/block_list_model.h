@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <QAbstractListModel>
+#include <QString>
 #include <vector>
 
 namespace kelvra {

@@ -1,7 +1,6 @@
 #include "blocking/ui/blocking_screen_model.h"
 
 #include <QVariantMap>
-
 #include <algorithm>
 
 #include "base/data_access.h"
@@ -20,9 +19,13 @@ constexpr const char* kReconcileLabel = "KelvraBlockingView.reconcileWebsiteBloc
 
 const QString kAllOff = QStringLiteral("All blocks are off. Websites and apps are viewable again.");
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
-DataAccessScope screenScope() { return DataAccessScope::screen(NavigationDestination::blocking); }
+DataAccessScope screenScope() {
+  return DataAccessScope::screen(NavigationDestination::blocking);
+}
 
 // A whole-site website block: the changes that reach the hosts file.
 bool reachesHostsFile(const BlockTarget& target) {
@@ -79,21 +82,30 @@ void BlockingScreenModel::setContext(ScreenContext* context) {
     // Reloads queue behind the changes on the screen's own queue.
     m_loads = std::make_unique<ScreenLoadRunner>(options(kLoadLabel, m_queue->threadPool()));
     m_diagnosticsRuns = std::make_unique<ScreenLoadRunner>(options(kDiagnosticsLabel, nullptr));
-    connect(m_loads.get(), &ScreenLoadRunner::isLoadingChanged, this, &BlockingScreenModel::isLoadingChanged);
-    connect(context, &ScreenContext::environmentChanged, this, &BlockingScreenModel::environmentChanged);
+    connect(m_loads.get(), &ScreenLoadRunner::isLoadingChanged, this,
+            &BlockingScreenModel::isLoadingChanged);
+    connect(context, &ScreenContext::environmentChanged, this,
+            &BlockingScreenModel::environmentChanged);
     context->observePreference("appCategoryBlockEnforcementAction", this, [this] { rebuild(); });
-    context->observePreference("appCategoryBlockEnforcementAllowProtectedApps", this, [this] { runFormCheck(); });
+    context->observePreference("appCategoryBlockEnforcementAllowProtectedApps", this,
+                               [this] { runFormCheck(); });
   }
   Q_EMIT contextChanged();
   Q_EMIT isLoadingChanged();
   if (context) start();
 }
 
-bool BlockingScreenModel::isDemo() const { return m_context && m_context->isDemo(); }
+bool BlockingScreenModel::isDemo() const {
+  return m_context && m_context->isDemo();
+}
 
-bool BlockingScreenModel::isLoading() const { return m_loads && m_loads->isLoading(); }
+bool BlockingScreenModel::isLoading() const {
+  return m_loads && m_loads->isLoading();
+}
 
-quint64 BlockingScreenModel::epoch() const { return m_context ? m_context->environmentGeneration() : 0; }
+quint64 BlockingScreenModel::epoch() const {
+  return m_context ? m_context->environmentGeneration() : 0;
+}
 
 AppEnvironment BlockingScreenModel::environment() const {
   return m_context ? m_context->environment() : AppEnvironment{};
@@ -144,7 +156,8 @@ void BlockingScreenModel::refresh() {
   if (!m_context) return;
   const auto e = epoch();
   const auto env = environment();
-  const bool reconciles = env.mode == AppMode::live && env.domainBlockReconciler && env.blockStateQueue;
+  const bool reconciles =
+      env.mode == AppMode::live && env.domainBlockReconciler && env.blockStateQueue;
   requestReload([this, e, reconciles] {
     if (!reconciles) {
       refreshDiagnostics();
@@ -163,8 +176,10 @@ void BlockingScreenModel::requestReload(Continuation then) {
   m_loads->request(
       "reload",
       [clock = m_clock](const AppEnvironment& env) {
-        if (!env.blockingRuleStore || !env.blockingHelperStatusProvider) return BlockingReloadResult{};
-        return BlockingViewModel::readForReload(*env.blockingRuleStore, *env.blockingHelperStatusProvider, *clock);
+        if (!env.blockingRuleStore || !env.blockingHelperStatusProvider)
+          return BlockingReloadResult{};
+        return BlockingViewModel::readForReload(*env.blockingRuleStore,
+                                                *env.blockingHelperStatusProvider, *clock);
       },
       [this](LoadResult<BlockingReloadResult> result) { applyReload(result); });
 }
@@ -238,8 +253,8 @@ void BlockingScreenModel::startReconcile(std::vector<std::function<void(QString)
   auto pending = std::make_shared<ScreenContext::PendingWork>(m_context->holdPendingWork());
   QPointer<BlockingScreenModel> self(this);
   DataAccessContext::withScope(screenScope(), [&] {
-    env.blockStateQueue->submit([self, reconciler = env.domainBlockReconciler, clock = m_clock, e, pending,
-                                 waiting = std::move(waiting)] {
+    env.blockStateQueue->submit([self, reconciler = env.domainBlockReconciler, clock = m_clock, e,
+                                 pending, waiting = std::move(waiting)] {
       const double begun = PerfTrace::begin(kReconcileLabel);
       QString error;
       try {
@@ -297,8 +312,8 @@ void BlockingScreenModel::submitChange(const char* detail, Change change,
   auto pending = std::make_shared<ScreenContext::PendingWork>(m_context->holdPendingWork());
   QPointer<BlockingScreenModel> self(this);
   DataAccessContext::withScope(screenScope(), [&] {
-    m_queue->submit([self, copy = std::move(copy), change = std::move(change), applied = std::move(applied), e,
-                     pending, detail]() mutable {
+    m_queue->submit([self, copy = std::move(copy), change = std::move(change),
+                     applied = std::move(applied), e, pending, detail]() mutable {
       const double begun = PerfTrace::begin(kChangeLabel, detail);
       auto outcome = std::make_shared<ChangeOutcome>();
       try {
@@ -331,7 +346,8 @@ void BlockingScreenModel::applyStore(ChangeOutcome& outcome) {
 const BlockRule* BlockingScreenModel::ruleById(const QString& ruleId) const {
   const auto id = BlockUuid::parse(ruleId.toStdString());
   if (!id) return nullptr;
-  const auto found = std::find_if(m_rules.begin(), m_rules.end(), [&](const BlockRule& rule) { return rule.id == *id; });
+  const auto found = std::find_if(m_rules.begin(), m_rules.end(),
+                                  [&](const BlockRule& rule) { return rule.id == *id; });
   return found == m_rules.end() ? nullptr : &*found;
 }
 
@@ -340,7 +356,8 @@ void BlockingScreenModel::setRuleEnabled(const QString& ruleId, bool enabled) {
   if (!rule) return;
   const auto shown = m_pending.find(ruleId);
   if (shown != m_pending.end() && shown->second.deleted) return;
-  const bool isOn = shown != m_pending.end() && shown->second.enabled ? *shown->second.enabled : rule->enabled;
+  const bool isOn =
+      shown != m_pending.end() && shown->second.enabled ? *shown->second.enabled : rule->enabled;
   if (isOn == enabled) return;
   const quint64 ticket = ++m_nextTicket;
   m_pending[ruleId] = PendingChange{ticket, enabled, false};
@@ -354,7 +371,8 @@ void BlockingScreenModel::setRuleEnabled(const QString& ruleId, bool enabled) {
       },
       [this, ruleId, ticket, sync](ChangeOutcome& outcome) {
         const auto pending = m_pending.find(ruleId);
-        if (pending != m_pending.end() && pending->second.ticket == ticket) m_pending.erase(pending);
+        if (pending != m_pending.end() && pending->second.ticket == ticket)
+          m_pending.erase(pending);
         if (outcome.error) {
           setErrorMessage(q(*outcome.error));
           rebuild();
@@ -383,7 +401,8 @@ void BlockingScreenModel::deleteRule(const QString& ruleId) {
       },
       [this, ruleId, ticket, sync](ChangeOutcome& outcome) {
         const auto pending = m_pending.find(ruleId);
-        if (pending != m_pending.end() && pending->second.ticket == ticket) m_pending.erase(pending);
+        if (pending != m_pending.end() && pending->second.ticket == ticket)
+          m_pending.erase(pending);
         if (outcome.error) {
           setErrorMessage(q(*outcome.error));
           rebuild();
@@ -418,7 +437,8 @@ void BlockingScreenModel::turnOffAllBlocks() {
       [this, tickets, e](ChangeOutcome& outcome) {
         for (const auto& [id, ticket] : tickets) {
           const auto pending = m_pending.find(id);
-          if (pending != m_pending.end() && pending->second.ticket == ticket) m_pending.erase(pending);
+          if (pending != m_pending.end() && pending->second.ticket == ticket)
+            m_pending.erase(pending);
         }
         const bool failed = outcome.error.has_value();
         if (failed) {
@@ -443,8 +463,11 @@ void BlockingScreenModel::turnOffAllBlocks() {
           if (e != epoch()) return;
           if (!failed) {
             m_bulkActionStatus =
-                error.isEmpty() ? kAllOff
-                                : QStringLiteral("All blocks are off, but websites could not be unblocked yet: ") + error;
+                error.isEmpty()
+                    ? kAllOff
+                    : QStringLiteral(
+                          "All blocks are off, but websites could not be unblocked yet: ") +
+                          error;
           }
           Q_EMIT safetyChanged();
           finish();
@@ -459,7 +482,8 @@ void BlockingScreenModel::installHelper() {
   m_helperSetupStatus =
       demo ? QStringLiteral("Demo mode simulates the helper; no system files are changed.")
            : QStringLiteral(
-                 "Your system will ask once for an administrator password so kelvra can install its website "
+                 "Your system will ask once for an administrator password so kelvra can install "
+                 "its website "
                  "blocking helper.");
   Q_EMIT helperChanged();
   const auto e = epoch();
@@ -471,7 +495,9 @@ void BlockingScreenModel::installHelper() {
   };
   const auto installer = environment().installDomainBlockHelper;
   if (demo || !installer) {
-    if (!demo) m_helperSetupStatus = QStringLiteral("The website blocking helper cannot be installed from this run of kelvra.");
+    if (!demo)
+      m_helperSetupStatus = QStringLiteral(
+          "The website blocking helper cannot be installed from this run of kelvra.");
     finish();
     return;
   }
@@ -487,14 +513,18 @@ void BlockingScreenModel::installHelper() {
       if (!self || self->epoch() != e) return;
       self->m_helperSetupStatus =
           reconcileError.isEmpty()
-              ? QStringLiteral("Helper installed. Website blocks now apply without another password prompt.")
-              : QStringLiteral("Helper installed, but website blocks could not be applied: ") + reconcileError;
+              ? QStringLiteral(
+                    "Helper installed. Website blocks now apply without another password prompt.")
+              : QStringLiteral("Helper installed, but website blocks could not be applied: ") +
+                    reconcileError;
       finish();
     });
   });
 }
 
-void BlockingScreenModel::runDiagnostics() { refreshDiagnostics(); }
+void BlockingScreenModel::runDiagnostics() {
+  refreshDiagnostics();
+}
 
 void BlockingScreenModel::toggleGroupCollapsed(const QString& groupId) {
   if (m_collapsedGroups.contains(groupId)) {
@@ -518,7 +548,9 @@ void BlockingScreenModel::setErrorMessage(const QString& message) {
 
 // The add form -------------------------------------------------------------------
 
-QString BlockingScreenModel::targetType() const { return q(std::string(rawValue(m_targetType))); }
+QString BlockingScreenModel::targetType() const {
+  return q(std::string(rawValue(m_targetType)));
+}
 
 void BlockingScreenModel::setTargetType(const QString& type) {
   const auto parsed = blockTargetTypeFromRaw(type.toStdString());
@@ -564,12 +596,17 @@ QString BlockingScreenModel::valueCaption() const {
   return {};
 }
 
-bool BlockingScreenModel::canAdd() const { return !m_isAdding && !m_targetValue.trimmed().isEmpty(); }
+bool BlockingScreenModel::canAdd() const {
+  return !m_isAdding && !m_targetValue.trimmed().isEmpty();
+}
 
 QString BlockingScreenModel::pathNote() const {
-  if (m_targetType != BlockTargetType::domain || environment().blockingCapabilities.browserTabsScriptable) return {};
+  if (m_targetType != BlockTargetType::domain ||
+      environment().blockingCapabilities.browserTabsScriptable)
+    return {};
   return QStringLiteral(
-      "On Linux a block with a path (example.com/videos) is saved but not enforced: browser tabs cannot be "
+      "On Linux a block with a path (example.com/videos) is saved but not enforced: browser tabs "
+      "cannot be "
       "checked. Block the whole site to make it unviewable.");
 }
 
@@ -589,11 +626,14 @@ BlockInputContext BlockingScreenModel::inputContext() const {
 void BlockingScreenModel::runFormCheck() {
   m_formCheck.stop();
   const auto context = inputContext();
-  m_check = checkBlockInput(m_targetType, m_targetValue.toStdString(), m_displayName.toStdString(), context);
+  m_check = checkBlockInput(m_targetType, m_targetValue.toStdString(), m_displayName.toStdString(),
+                            context);
   m_suggestions.clear();
-  if (m_targetType == BlockTargetType::app && context.registry && !m_targetValue.trimmed().isEmpty()) {
+  if (m_targetType == BlockTargetType::app && context.registry &&
+      !m_targetValue.trimmed().isEmpty()) {
     QStringList ids;
-    for (const auto& entry : kelvra::appSuggestions(context.registry->allEntries(), m_targetValue.toStdString(), 6)) {
+    for (const auto& entry :
+         kelvra::appSuggestions(context.registry->allEntries(), m_targetValue.toStdString(), 6)) {
       // A picked suggestion needs no list below it.
       if (q(entry.id) == m_targetValue.trimmed()) {
         m_suggestions.clear();
@@ -606,7 +646,8 @@ void BlockingScreenModel::runFormCheck() {
       m_suggestions.push_back(suggestion);
       ids.push_back(q(entry.id));
     }
-    if (m_context && m_context->iconProvider() && !ids.isEmpty()) m_context->iconProvider()->prefetch(ids, 6, 40);
+    if (m_context && m_context->iconProvider() && !ids.isEmpty())
+      m_context->iconProvider()->prefetch(ids, 6, 40);
   }
   Q_EMIT formCheckChanged();
 }
@@ -623,8 +664,9 @@ void BlockingScreenModel::addBlock() {
   draft.targetValue = m_check.value;
   draft.displayName = m_check.displayName.value_or("");
   draft.enabled = true;
-  draft.enforcementMode =
-      m_targetType == BlockTargetType::domain ? BlockEnforcementMode::domainNetwork : BlockEnforcementMode::appFocus;
+  draft.enforcementMode = m_targetType == BlockTargetType::domain
+                              ? BlockEnforcementMode::domainNetwork
+                              : BlockEnforcementMode::appFocus;
   m_isAdding = true;
   Q_EMIT formChanged();
   submitChange(
@@ -651,16 +693,18 @@ void BlockingScreenModel::addBlock() {
           const QString shown = q(target.displayName ? *target.displayName : target.value);
           const QString host = q(websiteHost(target.value));
           if (environment().blockingCapabilities.browserTabsScriptable) {
-            m_pathNoticeMessage = shown + QStringLiteral(
-                                              " is a path-specific website block. kelvra leaves the rest of the site "
-                                              "accessible by checking and redirecting the active browser tab.");
+            m_pathNoticeMessage =
+                shown + QStringLiteral(
+                            " is a path-specific website block. kelvra leaves the rest of the site "
+                            "accessible by checking and redirecting the active browser tab.");
           } else {
-            m_pathNoticeMessage = shown +
-                                  QStringLiteral(
-                                      " is a path-specific website block. kelvra cannot check browser tabs on Linux, "
-                                      "so the block is saved but this path stays viewable. To make the site "
-                                      "unviewable, block ") +
-                                  host + QStringLiteral(" instead.");
+            m_pathNoticeMessage =
+                shown +
+                QStringLiteral(
+                    " is a path-specific website block. kelvra cannot check browser tabs on Linux, "
+                    "so the block is saved but this path stays viewable. To make the site "
+                    "unviewable, block ") +
+                host + QStringLiteral(" instead.");
           }
           Q_EMIT pathNoticeChanged();
         }
@@ -692,7 +736,8 @@ BlockingEnforcementFacts BlockingScreenModel::enforcementFacts() const {
   const auto capabilities = environment().blockingCapabilities;
   facts.browserTabsScriptable = capabilities.browserTabsScriptable;
   facts.frontWindowObservable = capabilities.frontWindowObservable;
-  if (m_context && m_context->preferences()) facts.appAction = AppBlockEnforcer::configuredAction(*m_context->preferences());
+  if (m_context && m_context->preferences())
+    facts.appAction = AppBlockEnforcer::configuredAction(*m_context->preferences());
   return facts;
 }
 
@@ -701,15 +746,17 @@ void BlockingScreenModel::rebuild() {
   // The blocks in force as the pending switches will leave them.
   std::vector<ActiveBlock> active;
   for (const auto& block : m_activeBlocks) {
-    const auto rule = std::find_if(shown.begin(), shown.end(),
-                                   [&](const BlockRule& r) { return r.target == block.state.target; });
+    const auto rule = std::find_if(shown.begin(), shown.end(), [&](const BlockRule& r) {
+      return r.target == block.state.target;
+    });
     if (rule != shown.end() && !rule->enabled) continue;
     active.push_back(block);
   }
   const double now = m_clock->secondsSince1970();
   for (const auto& rule : shown) {
     const auto pending = m_pending.find(q(rule.id.text()));
-    if (pending == m_pending.end() || !pending->second.enabled || !*pending->second.enabled) continue;
+    if (pending == m_pending.end() || !pending->second.enabled || !*pending->second.enabled)
+      continue;
     ActiveBlock block;
     block.rule = rule;
     block.state = manualBlockState(rule, std::nullopt, now);
@@ -754,7 +801,8 @@ void BlockingScreenModel::rebuild() {
       header.kind = BlockListLine::Kind::summary;
       header.key = q(item.id);
       header.title = groupId;
-      header.text = QStringLiteral("Subdomain and path-specific blocks for ") + groupId + QStringLiteral(".");
+      header.text =
+          QStringLiteral("Subdomain and path-specific blocks for ") + groupId + QStringLiteral(".");
       const auto badge = groupStateSummary(group, facts);
       header.badge = q(std::string(rawValue(badge)));
       header.badgeText = q(std::string(badgeText(badge)));
@@ -769,7 +817,8 @@ void BlockingScreenModel::rebuild() {
     if (!expanded) continue;
     for (std::size_t i = 0; i < group.children.size(); ++i) {
       const auto& child = group.children[i];
-      auto line = ruleLine(BlockListLine::Kind::nested, QStringLiteral("nested-") + q(child.rule.id.text()), child, 8);
+      auto line = ruleLine(BlockListLine::Kind::nested,
+                           QStringLiteral("nested-") + q(child.rule.id.text()), child, 8);
       line.title = q(nestedRowTitle(child, group));
       line.groupId = groupId;
       line.isFirstNested = i == 0;
@@ -786,7 +835,8 @@ void BlockingScreenModel::rebuild() {
 // The cards ----------------------------------------------------------------------
 
 bool BlockingScreenModel::showsHelperCard() const {
-  return !m_helperSetupStatus.isEmpty() || m_helperSummary.kind != BlockingHelperSummary::Kind::noWebsiteBlocks;
+  return !m_helperSetupStatus.isEmpty() ||
+         m_helperSummary.kind != BlockingHelperSummary::Kind::noWebsiteBlocks;
 }
 
 QString BlockingScreenModel::helperSymbol() const {
@@ -807,7 +857,8 @@ QString BlockingScreenModel::helperSymbol() const {
 }
 
 QStringList BlockingScreenModel::symbolNames() {
-  return {QStringLiteral("checkmark.circle"), QStringLiteral("lock.open.trianglebadge.exclamationmark"),
+  return {QStringLiteral("checkmark.circle"),
+          QStringLiteral("lock.open.trianglebadge.exclamationmark"),
           QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("lock.shield.fill"),
           QStringLiteral("exclamationmark.triangle.fill")};
 }
@@ -831,15 +882,19 @@ QString BlockingScreenModel::helperStatusText() const {
   using Kind = BlockingHelperSummary::Kind;
   switch (m_helperSummary.kind) {
     case Kind::noWebsiteBlocks:
-      return QStringLiteral("No website blocks are on. App blocking runs locally through frontmost-app observation.");
+      return QStringLiteral(
+          "No website blocks are on. App blocking runs locally through frontmost-app observation.");
     case Kind::needsSetup:
       return QStringLiteral(
-          "Website blocks are on, but system-wide website enforcement needs one-time helper setup.");
+          "Website blocks are on, but system-wide website enforcement needs one-time helper "
+          "setup.");
     case Kind::needsUpgrade:
-      return QStringLiteral("The website blocking helper should be upgraded before enforcing website blocks.");
+      return QStringLiteral(
+          "The website blocking helper should be upgraded before enforcing website blocks.");
     case Kind::ready:
       return QStringLiteral(
-          "Website blocks are ready. The helper will make blocked websites unviewable until their switch is turned "
+          "Website blocks are ready. The helper will make blocked websites unviewable until their "
+          "switch is turned "
           "off.");
     case Kind::problem:
       return QStringLiteral("Helper reported a problem: ") + q(m_helperSummary.message);
@@ -856,14 +911,17 @@ QString BlockingScreenModel::helperActionTitle() const {
 
 QString BlockingScreenModel::diagnosticsSummary() const {
   if (!m_diagnostics) {
-    return QStringLiteral("Blocks are controlled by their switches. Diagnostics can verify helper and recovery state.");
+    return QStringLiteral(
+        "Blocks are controlled by their switches. Diagnostics can verify helper and recovery "
+        "state.");
   }
   switch (m_diagnostics->overallSeverity) {
     case BlockingDiagnosticSeverity::healthy:
-      return QStringLiteral("Blocking diagnostics are healthy. ") + QString::number(m_diagnostics->activeBlockCount) +
-             QStringLiteral(" block(s) are on.");
+      return QStringLiteral("Blocking diagnostics are healthy. ") +
+             QString::number(m_diagnostics->activeBlockCount) + QStringLiteral(" block(s) are on.");
     case BlockingDiagnosticSeverity::degraded:
-      return QStringLiteral("Diagnostics found a helper or recovery issue. Website blocks may need setup or repair.");
+      return QStringLiteral(
+          "Diagnostics found a helper or recovery issue. Website blocks may need setup or repair.");
     case BlockingDiagnosticSeverity::broken:
       return QStringLiteral("Diagnostics found a broken blocking state that needs attention.");
   }
@@ -874,7 +932,8 @@ QStringList BlockingScreenModel::diagnosticsIssues() const {
   QStringList issues;
   if (!m_diagnostics) return issues;
   for (const auto& check : m_diagnostics->checks) {
-    if (check.severity != BlockingDiagnosticSeverity::healthy) issues.push_back(q(check.title + ": " + check.message));
+    if (check.severity != BlockingDiagnosticSeverity::healthy)
+      issues.push_back(q(check.title + ": " + check.message));
   }
   return issues;
 }

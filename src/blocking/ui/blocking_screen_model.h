@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -7,8 +9,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,9 +72,11 @@ class BlockingScreenModel : public QObject {
   // The helper setup card.
   Q_PROPERTY(bool showsHelperCard READ showsHelperCard NOTIFY helperChanged)
   Q_PROPERTY(QString helperSymbol READ helperSymbol NOTIFY helperChanged)
-  Q_PROPERTY(QString helperTone READ helperTone NOTIFY helperChanged)  // "positive", "warning", "danger"
+  Q_PROPERTY(
+      QString helperTone READ helperTone NOTIFY helperChanged)  // "positive", "warning", "danger"
   Q_PROPERTY(QString helperStatusText READ helperStatusText NOTIFY helperChanged)
-  Q_PROPERTY(QString helperActionTitle READ helperActionTitle NOTIFY helperChanged)  // empty: no button
+  Q_PROPERTY(
+      QString helperActionTitle READ helperActionTitle NOTIFY helperChanged)  // empty: no button
   Q_PROPERTY(bool isInstallingHelper READ isInstallingHelper NOTIFY helperChanged)
   Q_PROPERTY(QString helperSetupStatus READ helperSetupStatus NOTIFY helperChanged)
 

@@ -1,12 +1,11 @@
 #include "blocking/ui/blocking_screen_model.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThreadPool>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThreadPool>
 #include <condition_variable>
 #include <mutex>
 
@@ -107,9 +106,11 @@ class FakeDiagnostics final : public BlockingDiagnosticsRunning {
     BlockingDiagnosticsReport report;
     report.overallSeverity = BlockingDiagnosticSeverity::degraded;
     report.activeBlockCount = 2;
-    report.checks = {{"policy-store", "Policy store", BlockingDiagnosticSeverity::healthy, "Fine.", std::nullopt},
-                     {"browser-path-blocks", "Browser path blocks", BlockingDiagnosticSeverity::degraded,
-                      "Path blocks are not enforced in tabs.", std::nullopt}};
+    report.checks = {
+        {"policy-store", "Policy store", BlockingDiagnosticSeverity::healthy, "Fine.",
+         std::nullopt},
+        {"browser-path-blocks", "Browser path blocks", BlockingDiagnosticSeverity::degraded,
+         "Path blocks are not enforced in tabs.", std::nullopt}};
     return report;
   }
 
@@ -128,13 +129,14 @@ bool pumpUntil(Predicate done, int timeoutMs = 5000) {
   return true;
 }
 
-BlockRule rule(BlockTargetType type, const std::string& value, bool enabled, std::optional<std::string> name = {}) {
+BlockRule rule(BlockTargetType type, const std::string& value, bool enabled,
+               std::optional<std::string> name = {}) {
   BlockRule rule;
   rule.id = BlockUuid::random();
   rule.target = BlockTarget{type, value, std::move(name)};
   rule.enabled = enabled;
-  rule.enforcementMode =
-      type == BlockTargetType::domain ? BlockEnforcementMode::domainNetwork : BlockEnforcementMode::appFocus;
+  rule.enforcementMode = type == BlockTargetType::domain ? BlockEnforcementMode::domainNetwork
+                                                         : BlockEnforcementMode::appFocus;
   return rule;
 }
 
@@ -186,12 +188,15 @@ class BlockingScreenModelTest : public ::testing::Test {
   }
 
   EventLog log;
-  std::shared_ptr<RecordingBlockingRuleStore> store = std::make_shared<RecordingBlockingRuleStore>();
-  std::shared_ptr<RecordingBlockingRuleStore> demoStore = std::make_shared<RecordingBlockingRuleStore>();
+  std::shared_ptr<RecordingBlockingRuleStore> store =
+      std::make_shared<RecordingBlockingRuleStore>();
+  std::shared_ptr<RecordingBlockingRuleStore> demoStore =
+      std::make_shared<RecordingBlockingRuleStore>();
   std::shared_ptr<LoggingStatusProvider> provider = std::make_shared<LoggingStatusProvider>(log);
   std::shared_ptr<FakeReconciler> reconciler = std::make_shared<FakeReconciler>(log);
   std::shared_ptr<FakeDiagnostics> diagnostics = std::make_shared<FakeDiagnostics>(log);
-  std::shared_ptr<SerialQueue> blockStateQueue = std::make_shared<SerialQueue>(QStringLiteral("kelvra.test-block-state"));
+  std::shared_ptr<SerialQueue> blockStateQueue =
+      std::make_shared<SerialQueue>(QStringLiteral("kelvra.test-block-state"));
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000.0);
   std::function<void(QString)> installDone;
   AppEnvironment live;
@@ -206,14 +211,17 @@ TEST_F(BlockingScreenModelTest, LiveLoadsReconcilesAndReloadsThenDiagnoses) {
   show();
   EXPECT_FALSE(model->hasLoaded());
   ASSERT_TRUE(settle());
-  EXPECT_EQ(log.events(), (std::vector<std::string>{"reload", "reconcile", "reload", "diagnostics"}));
+  EXPECT_EQ(log.events(),
+            (std::vector<std::string>{"reload", "reconcile", "reload", "diagnostics"}));
   EXPECT_TRUE(model->hasLoaded());
   EXPECT_EQ(model->helperSymbol(), QStringLiteral("lock.shield.fill"));
   EXPECT_TRUE(model->showsHelperCard());
   EXPECT_EQ(model->diagnosticsSummary(),
-            QStringLiteral("Diagnostics found a helper or recovery issue. Website blocks may need setup or repair."));
-  EXPECT_EQ(model->diagnosticsIssues(),
-            QStringList{QStringLiteral("Browser path blocks: Path blocks are not enforced in tabs.")});
+            QStringLiteral("Diagnostics found a helper or recovery issue. Website blocks may need "
+                           "setup or repair."));
+  EXPECT_EQ(
+      model->diagnosticsIssues(),
+      QStringList{QStringLiteral("Browser path blocks: Path blocks are not enforced in tabs.")});
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0].badgeText, QStringLiteral("BLOCKED"));
 }
@@ -229,7 +237,8 @@ TEST_F(BlockingScreenModelTest, TheDemoNeverReconcilesDiagnosesOrInstalls) {
   EXPECT_FALSE(model->isInstallingHelper());
   model->turnOffAllBlocks();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(model->bulkActionStatus(), QStringLiteral("All blocks are off. Websites and apps are viewable again."));
+  EXPECT_EQ(model->bulkActionStatus(),
+            QStringLiteral("All blocks are off. Websites and apps are viewable again."));
   EXPECT_FALSE(model->isRunningBulkAction());
   model->runDiagnostics();
   model->refresh();
@@ -238,7 +247,8 @@ TEST_F(BlockingScreenModelTest, TheDemoNeverReconcilesDiagnosesOrInstalls) {
   EXPECT_EQ(log.count("diagnostics"), 0);
   EXPECT_EQ(log.count("install"), 0);
   EXPECT_EQ(model->diagnosticsSummary(),
-            QStringLiteral("Blocks are controlled by their switches. Diagnostics can verify helper and recovery state."));
+            QStringLiteral("Blocks are controlled by their switches. Diagnostics can verify helper "
+                           "and recovery state."));
   EXPECT_TRUE(store->calls().empty());
 }
 
@@ -255,10 +265,13 @@ TEST_F(BlockingScreenModelTest, AddingChecksWhatIsTypedAndClearsTheFormOnlyOnSuc
   EXPECT_TRUE(model->targetValue().isEmpty());
   EXPECT_EQ(model->targetType(), QStringLiteral("domain"));
   EXPECT_TRUE(model->showsPathNotice());
-  EXPECT_EQ(model->pathNoticeMessage(),
-            QStringLiteral("example.com/videos is a path-specific website block. kelvra cannot check browser tabs on "
-                           "Linux, so the block is saved but this path stays viewable. To make the site unviewable, "
-                           "block example.com instead."));
+  EXPECT_EQ(
+      model->pathNoticeMessage(),
+      QStringLiteral(
+          "example.com/videos is a path-specific website block. kelvra cannot check browser tabs "
+          "on "
+          "Linux, so the block is saved but this path stays viewable. To make the site unviewable, "
+          "block example.com instead."));
   EXPECT_EQ(log.count("reconcile"), 0);  // a path block never reaches the hosts file
   ASSERT_NE(line(QStringLiteral("example.com/videos")), nullptr);
   EXPECT_EQ(line(QStringLiteral("example.com/videos"))->badgeText, QStringLiteral("NOT ENFORCED"));
@@ -268,8 +281,8 @@ TEST_F(BlockingScreenModelTest, AddingChecksWhatIsTypedAndClearsTheFormOnlyOnSuc
   model->editTargetValue(QStringLiteral("example.com/videos"));
   model->addBlock();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(model->errorMessage(),
-            QStringLiteral("A blocking rule for example.com/videos already exists. Edit the existing rule instead."));
+  EXPECT_EQ(model->errorMessage(), QStringLiteral("A blocking rule for example.com/videos already "
+                                                  "exists. Edit the existing rule instead."));
   EXPECT_EQ(model->targetValue(), QStringLiteral("example.com/videos"));
 
   // Refused by the check before anything is written.
@@ -279,8 +292,9 @@ TEST_F(BlockingScreenModelTest, AddingChecksWhatIsTypedAndClearsTheFormOnlyOnSuc
   model->editDisplayName(QStringLiteral("Games"));
   store->clearCalls();
   model->addBlock();
-  EXPECT_EQ(model->errorMessage(), QStringLiteral("No installed app is called \"Some Game\". Pick one from the "
-                                                  "suggestions or enter its app ID."));
+  EXPECT_EQ(model->errorMessage(),
+            QStringLiteral("No installed app is called \"Some Game\". Pick one from the "
+                           "suggestions or enter its app ID."));
   EXPECT_EQ(model->valueError(), model->errorMessage());
   EXPECT_EQ(model->displayName(), QStringLiteral("Games"));
   ASSERT_TRUE(settle());
@@ -309,18 +323,21 @@ TEST_F(BlockingScreenModelTest, ASyncErrorStaysUntilAReconcileSucceeds) {
   show();
   ASSERT_TRUE(settle());
   const auto error = QStringLiteral(
-      "The kelvra domain blocking helper is unavailable: Timed out waiting for the domain blocking helper to apply "
+      "The kelvra domain blocking helper is unavailable: Timed out waiting for the domain blocking "
+      "helper to apply "
       "the request.");
   EXPECT_EQ(model->syncErrorMessage(), error);
 
   // The installation fails and reloads; the reload does not clear the line.
   model->installHelper();
   ASSERT_TRUE(pumpUntil([this] { return bool(installDone); }));
-  installDone(QStringLiteral("Administrator approval is required to install or update the kelvra domain blocking "
-                             "helper."));
+  installDone(QStringLiteral(
+      "Administrator approval is required to install or update the kelvra domain blocking "
+      "helper."));
   ASSERT_TRUE(settle());
   EXPECT_EQ(model->helperSetupStatus(),
-            QStringLiteral("Administrator approval is required to install or update the kelvra domain blocking helper."));
+            QStringLiteral("Administrator approval is required to install or update the kelvra "
+                           "domain blocking helper."));
   EXPECT_FALSE(model->isInstallingHelper());
   EXPECT_EQ(model->syncErrorMessage(), error);
 
@@ -346,16 +363,19 @@ TEST_F(BlockingScreenModelTest, SuccessTextsWaitForTheReconcile) {
   EXPECT_FALSE(lines().at(0).isOn);
   gate->open();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(model->bulkActionStatus(), QStringLiteral("All blocks are off. Websites and apps are viewable again."));
+  EXPECT_EQ(model->bulkActionStatus(),
+            QStringLiteral("All blocks are off. Websites and apps are viewable again."));
   EXPECT_FALSE(model->isRunningBulkAction());
 
   reconciler->before = nullptr;
   reconciler->fail("Helper is not installed.");
   model->turnOffAllBlocks();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(model->bulkActionStatus(),
-            QStringLiteral("All blocks are off, but websites could not be unblocked yet: The kelvra domain blocking "
-                           "helper is unavailable: Helper is not installed."));
+  EXPECT_EQ(
+      model->bulkActionStatus(),
+      QStringLiteral(
+          "All blocks are off, but websites could not be unblocked yet: The kelvra domain blocking "
+          "helper is unavailable: Helper is not installed."));
 
   reconciler->fail(std::nullopt);
   auto second = std::make_shared<Gate>();
@@ -366,13 +386,15 @@ TEST_F(BlockingScreenModelTest, SuccessTextsWaitForTheReconcile) {
   ASSERT_TRUE(pumpUntil([&] { return log.count("reconcile") == reconciles + 3; }));
   QCoreApplication::processEvents();
   EXPECT_TRUE(model->isInstallingHelper());
-  EXPECT_EQ(model->helperSetupStatus(), QStringLiteral("Your system will ask once for an administrator password so "
-                                                       "kelvra can install its website blocking helper."));
+  EXPECT_EQ(model->helperSetupStatus(),
+            QStringLiteral("Your system will ask once for an administrator password so "
+                           "kelvra can install its website blocking helper."));
   second->open();
   ASSERT_TRUE(settle());
   EXPECT_FALSE(model->isInstallingHelper());
   EXPECT_EQ(model->helperSetupStatus(),
-            QStringLiteral("Helper installed. Website blocks now apply without another password prompt."));
+            QStringLiteral(
+                "Helper installed. Website blocks now apply without another password prompt."));
 }
 
 TEST_F(BlockingScreenModelTest, AnOlderReloadDoesNotUndoAPendingSwitch) {
@@ -393,7 +415,8 @@ TEST_F(BlockingScreenModelTest, AnOlderReloadDoesNotUndoAPendingSwitch) {
   model->refresh();  // a reload that reads the store before the switch is written
   model->setRuleEnabled(QString::fromStdString(chat.id.text()), false);
   EXPECT_FALSE(line(QStringLiteral("Chat"))->isOn);
-  EXPECT_EQ(line(QStringLiteral("Chat"))->text, QStringLiteral("Allowed. Switch on to block it again."));
+  EXPECT_EQ(line(QStringLiteral("Chat"))->text,
+            QStringLiteral("Allowed. Switch on to block it again."));
 
   reloadGate->open();
   ASSERT_TRUE(pumpUntil([this] { return !model->isLoading(); }));
@@ -433,7 +456,8 @@ TEST_F(BlockingScreenModelTest, AResultFromBeforeALiveDemoSwitchIsDropped) {
 }
 
 TEST_F(BlockingScreenModelTest, GroupsCollapseAndEveryCardSymbolExists) {
-  store->seed({rule(BlockTargetType::domain, "example.com", true), rule(BlockTargetType::domain, "example.com/a", true),
+  store->seed({rule(BlockTargetType::domain, "example.com", true),
+               rule(BlockTargetType::domain, "example.com/a", true),
                rule(BlockTargetType::domain, "news.example.com", false)},
               {});
   show();
@@ -451,7 +475,8 @@ TEST_F(BlockingScreenModelTest, GroupsCollapseAndEveryCardSymbolExists) {
   ASSERT_TRUE(settle());
   EXPECT_EQ(lines().size(), 1u);  // stays collapsed across reloads
 
-  EXPECT_THAT(kit::SymbolIcon::missingSymbols(BlockingScreenModel::symbolNames()), ::testing::IsEmpty());
+  EXPECT_THAT(kit::SymbolIcon::missingSymbols(BlockingScreenModel::symbolNames()),
+              ::testing::IsEmpty());
 }
 
 TEST(BlockListModelTest, ChangesArriveAsMovesInsertsAndRemovals) {

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-
 #include <memory>
 
 #include "base/data_access.h"
@@ -36,9 +35,11 @@ struct World {
       const std::string value = i % 3 == 0   ? "app-" + std::to_string(i)
                                 : i % 4 == 0 ? site
                                              : "sub" + std::to_string(i) + "." + site + "/path";
-      rule.target = BlockTarget::make(i % 3 == 0 ? BlockTargetType::app : BlockTargetType::domain, value);
+      rule.target =
+          BlockTarget::make(i % 3 == 0 ? BlockTargetType::app : BlockTargetType::domain, value);
       rule.enabled = i % 2 == 0;
-      rule.enforcementMode = i % 3 == 0 ? BlockEnforcementMode::appFocus : BlockEnforcementMode::domainNetwork;
+      rule.enforcementMode =
+          i % 3 == 0 ? BlockEnforcementMode::appFocus : BlockEnforcementMode::domainNetwork;
       rule.createdAt = rule.updatedAt = 1'700'000'000 + i;
       store->upsertRule(rule);
     }
@@ -47,8 +48,8 @@ struct World {
     AppEnvironment environment;
     environment.mode = AppMode::live;
     environment.blockingRuleStore = store;
-    environment.blockingHelperStatusProvider =
-        std::make_shared<StaticBlockingHelperStatusProvider>(DomainBlockHelperStatus::unavailable());
+    environment.blockingHelperStatusProvider = std::make_shared<StaticBlockingHelperStatusProvider>(
+        DomainBlockHelperStatus::unavailable());
     ScreenContext::Dependencies dependencies;
     dependencies.currentEnvironment = [environment] { return environment; };
     context = std::make_unique<ScreenContext>(std::move(dependencies));
@@ -95,7 +96,8 @@ void BM_SwitchStoredAndApplied(benchmark::State& state) {
   for (auto _ : state) {
     on = !on;
     model.setRuleEnabled(first.ruleId, on);
-    if (!pumpUntil([&] { return world.context->pendingWork() == 0; })) state.SkipWithError("the switch did not end");
+    if (!pumpUntil([&] { return world.context->pendingWork() == 0; }))
+      state.SkipWithError("the switch did not end");
   }
 }
 BENCHMARK(BM_SwitchStoredAndApplied)->Arg(500)->Unit(benchmark::kMillisecond);
@@ -104,7 +106,8 @@ BENCHMARK(BM_SwitchStoredAndApplied)->Arg(500)->Unit(benchmark::kMillisecond);
 void BM_ReadForReload(benchmark::State& state) {
   World world(static_cast<int>(state.range(0)));
   StaticBlockingHelperStatusProvider provider(DomainBlockHelperStatus::unavailable());
-  DataAccessContext::ScopedDataAccess scope(DataAccessScope::screen(NavigationDestination::blocking));
+  DataAccessContext::ScopedDataAccess scope(
+      DataAccessScope::screen(NavigationDestination::blocking));
   for (auto _ : state) {
     auto result = BlockingViewModel::readForReload(*world.store, provider, Clock::system());
     benchmark::DoNotOptimize(result);
@@ -116,10 +119,12 @@ BENCHMARK(BM_ReadForReload)->Arg(500)->Unit(benchmark::kMillisecond);
 void BM_RowsAndItems(benchmark::State& state) {
   World world(static_cast<int>(state.range(0)));
   StaticBlockingHelperStatusProvider provider(DomainBlockHelperStatus::unavailable());
-  DataAccessContext::ScopedDataAccess scope(DataAccessScope::screen(NavigationDestination::blocking));
+  DataAccessContext::ScopedDataAccess scope(
+      DataAccessScope::screen(NavigationDestination::blocking));
   const auto read = BlockingViewModel::readForReload(*world.store, provider, Clock::system());
   for (auto _ : state) {
-    const auto rows = BlockingViewModel::makeRows(*read.rules, *read.states, *read.activeBlocks, 1'700'000'000);
+    const auto rows =
+        BlockingViewModel::makeRows(*read.rules, *read.states, *read.activeBlocks, 1'700'000'000);
     benchmark::DoNotOptimize(blockListItems(listedRows(rows)));
   }
 }

@@ -18,30 +18,36 @@ namespace {
 using TargetKey = ManualBlockTargetKey;
 using TargetKeyHash = ManualBlockTargetKeyHash;
 
-std::unordered_map<TargetKey, const BlockRule*, TargetKeyHash> firstRuleByTarget(const std::vector<BlockRule>& rules) {
+std::unordered_map<TargetKey, const BlockRule*, TargetKeyHash> firstRuleByTarget(
+    const std::vector<BlockRule>& rules) {
   std::unordered_map<TargetKey, const BlockRule*, TargetKeyHash> first;
   for (const auto& rule : rules) first.emplace(TargetKey::of(rule.target), &rule);
   return first;
 }
 
 BlockEnforcementMode enforcementModeFor(BlockTargetType type) {
-  return type == BlockTargetType::domain ? BlockEnforcementMode::domainNetwork : BlockEnforcementMode::appFocus;
+  return type == BlockTargetType::domain ? BlockEnforcementMode::domainNetwork
+                                         : BlockEnforcementMode::appFocus;
 }
 
-std::optional<BlockState> stateFor(const std::vector<BlockState>& states, const BlockTarget& target) {
+std::optional<BlockState> stateFor(const std::vector<BlockState>& states,
+                                   const BlockTarget& target) {
   const auto found = std::find_if(states.begin(), states.end(), [&](const BlockState& state) {
     return state.target.type == target.type && state.target.value == target.value;
   });
   return found == states.end() ? std::nullopt : std::optional<BlockState>(*found);
 }
 
-std::string describe(const std::exception& error) { return error.what(); }
+std::string describe(const std::exception& error) {
+  return error.what();
+}
 
 // Sort keys of the labels under one collator: the localized, case-blind
 // order, without building a collator per comparison.
 std::vector<std::string> collationKeys(const std::vector<std::string>& labels) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+  std::unique_ptr<icu::Collator> collator(
+      icu::Collator::createInstance(icu::Locale::getDefault(), status));
   std::vector<std::string> keys;
   keys.reserve(labels.size());
   if (U_FAILURE(status) || !collator) {
@@ -102,9 +108,11 @@ BlockingRuleDraft BlockingRuleDraft::fromRule(const BlockRule& rule) {
   draft.priority = rule.priority;
   const auto& policy = rule.policy;
   draft.minimumSessionSeconds = policy.minimumSessionSeconds;
-  if (policy.baseDurationSeconds == 60 && policy.multiplier == 2.0 && policy.maxDurationSeconds == 14400) {
+  if (policy.baseDurationSeconds == 60 && policy.multiplier == 2.0 &&
+      policy.maxDurationSeconds == 14400) {
     draft.preset = BlockingPolicyPreset::oneMinute;
-  } else if (policy.baseDurationSeconds == 300 && policy.multiplier == 2.0 && policy.maxDurationSeconds == 28800) {
+  } else if (policy.baseDurationSeconds == 300 && policy.multiplier == 2.0 &&
+             policy.maxDurationSeconds == 28800) {
     draft.preset = BlockingPolicyPreset::fiveMinutes;
   } else {
     draft.preset = BlockingPolicyPreset::custom;
@@ -145,8 +153,9 @@ BlockPolicy BlockingRuleDraft::makePolicy() const {
 }
 
 BlockingViewModelError BlockingViewModelError::duplicateTarget(const std::string& label) {
-  return BlockingViewModelError(Kind::duplicateTarget,
-                                "A blocking rule for " + label + " already exists. Edit the existing rule instead.");
+  return BlockingViewModelError(
+      Kind::duplicateTarget,
+      "A blocking rule for " + label + " already exists. Edit the existing rule instead.");
 }
 
 BlockingViewModelError BlockingViewModelError::ruleNotFound() {
@@ -158,25 +167,30 @@ std::string displayLabel(const BlockRule& rule) {
 }
 
 bool isHostsFileRule(const BlockRule& rule) {
-  return rule.enabled && rule.target.type == BlockTargetType::domain && !websitePath(rule.target.value) &&
+  return rule.enabled && rule.target.type == BlockTargetType::domain &&
+         !websitePath(rule.target.value) &&
          rule.enforcementMode == BlockEnforcementMode::domainNetwork;
 }
 
-BlockingViewModel::BlockingViewModel(std::shared_ptr<BlockingRuleStoring> store,
-                                     std::shared_ptr<BlockingHelperStatusProviding> helperStatusProvider,
-                                     std::shared_ptr<const Clock> clock)
+BlockingViewModel::BlockingViewModel(
+    std::shared_ptr<BlockingRuleStoring> store,
+    std::shared_ptr<BlockingHelperStatusProviding> helperStatusProvider,
+    std::shared_ptr<const Clock> clock)
     : m_store(std::move(store)),
       m_helperStatusProvider(std::move(helperStatusProvider)),
       m_clock(std::move(clock)) {}
 
-std::vector<BlockingRuleRow> BlockingViewModel::rows() const { return makeRows(rules, states, activeBlocks, now()); }
+std::vector<BlockingRuleRow> BlockingViewModel::rows() const {
+  return makeRows(rules, states, activeBlocks, now());
+}
 
-std::vector<BlockingRuleRow> BlockingViewModel::makeRows(const std::vector<BlockRule>& rules,
-                                                         const std::vector<BlockState>& states,
-                                                         const std::vector<ActiveBlock>& activeBlocks, double now) {
+std::vector<BlockingRuleRow> BlockingViewModel::makeRows(
+    const std::vector<BlockRule>& rules, const std::vector<BlockState>& states,
+    const std::vector<ActiveBlock>& activeBlocks, double now) {
   // Should a store ever return two entries for one target, the first counts.
   std::unordered_map<TargetKey, const ActiveBlock*, TargetKeyHash> activeByTarget;
-  for (const auto& block : activeBlocks) activeByTarget.emplace(TargetKey::of(block.state.target), &block);
+  for (const auto& block : activeBlocks)
+    activeByTarget.emplace(TargetKey::of(block.state.target), &block);
   std::unordered_map<TargetKey, const BlockState*, TargetKeyHash> stateByTarget;
   for (const auto& state : states) stateByTarget.emplace(TargetKey::of(state.target), &state);
 
@@ -186,7 +200,8 @@ std::vector<BlockingRuleRow> BlockingViewModel::makeRows(const std::vector<Block
     BlockingRuleRow row;
     row.rule = rule;
     const auto key = TargetKey::of(rule.target);
-    if (const auto found = stateByTarget.find(key); found != stateByTarget.end()) row.state = *found->second;
+    if (const auto found = stateByTarget.find(key); found != stateByTarget.end())
+      row.state = *found->second;
     if (const auto found = activeByTarget.find(key); found != activeByTarget.end()) {
       row.isActive = true;
       row.activeUntil = found->second->effectiveBlockedUntil;
@@ -214,7 +229,9 @@ std::vector<BlockingRuleRow> BlockingViewModel::makeRows(const std::vector<Block
   return sorted;
 }
 
-BlockingHelperSummary BlockingViewModel::helperSummary() const { return makeHelperSummary(rules, helperStatus); }
+BlockingHelperSummary BlockingViewModel::helperSummary() const {
+  return makeHelperSummary(rules, helperStatus);
+}
 
 BlockingHelperSummary BlockingViewModel::makeHelperSummary(const std::vector<BlockRule>& rules,
                                                            const DomainBlockHelperStatus& status) {
@@ -236,7 +253,8 @@ BlockingHelperSummary BlockingViewModel::makeHelperSummary(const std::vector<Blo
 }
 
 BlockingReloadResult BlockingViewModel::readForReload(BlockingRuleStoring& store,
-                                                      BlockingHelperStatusProviding& provider, const Clock& clock) {
+                                                      BlockingHelperStatusProviding& provider,
+                                                      const Clock& clock) {
   BlockingReloadResult result;
   try {
     std::lock_guard lock(blockPolicyMutex());
@@ -249,7 +267,8 @@ BlockingReloadResult BlockingViewModel::readForReload(BlockingRuleStoring& store
     result.errorMessage = describe(error);
     return result;
   }
-  result.activeBlocks = computeActiveBlocks(*result.rules, *result.states, clock.secondsSince1970());
+  result.activeBlocks =
+      computeActiveBlocks(*result.rules, *result.states, clock.secondsSince1970());
   // Outside the lock: the live status reads the helper's files.
   result.helperStatus = provider.helperStatus();
   return result;
@@ -286,7 +305,8 @@ void BlockingViewModel::refreshHoldingLock() {
   errorMessage.reset();
 }
 
-bool BlockingViewModel::clearExpiredStates(BlockingRuleStoring& store, double now, std::vector<BlockRule>* rulesRead,
+bool BlockingViewModel::clearExpiredStates(BlockingRuleStoring& store, double now,
+                                           std::vector<BlockRule>* rulesRead,
                                            std::vector<BlockState>* statesRead) {
   auto rules = store.fetchRules(true);
   auto states = store.fetchStates();
@@ -309,8 +329,8 @@ bool BlockingViewModel::clearExpiredStates(BlockingRuleStoring& store, double no
   return cleared;
 }
 
-std::vector<ActiveBlock> BlockingViewModel::computeActiveBlocks(const std::vector<BlockRule>& rules,
-                                                                const std::vector<BlockState>& states, double now) {
+std::vector<ActiveBlock> BlockingViewModel::computeActiveBlocks(
+    const std::vector<BlockRule>& rules, const std::vector<BlockState>& states, double now) {
   // Same effective-end rule as the policy engine; this screen only looks
   // blocks up by target, so the engine's order by end does no harm.
   return BlockPolicyEngine::activeBlocks(rules, states, now);
@@ -330,8 +350,9 @@ BlockRule BlockingViewModel::saveDraft() {
   }
   std::optional<BlockRule> existing;
   if (draft.editingRuleID) {
-    const auto found = std::find_if(rules.begin(), rules.end(),
-                                    [&](const BlockRule& rule) { return rule.id == *draft.editingRuleID; });
+    const auto found = std::find_if(rules.begin(), rules.end(), [&](const BlockRule& rule) {
+      return rule.id == *draft.editingRuleID;
+    });
     if (found == rules.end()) throw BlockingViewModelError::ruleNotFound();
     existing = *found;
   }
@@ -371,7 +392,8 @@ void BlockingViewModel::setRuleEnabled(const BlockRule& rule, bool enabled) {
   changed.updatedAt = at;
   m_store->upsertRule(changed);
   if (enabled) {
-    m_store->upsertState(manualBlockState(changed, stateFor(m_store->fetchStates(), changed.target), at));
+    m_store->upsertState(
+        manualBlockState(changed, stateFor(m_store->fetchStates(), changed.target), at));
   } else {
     m_store->deleteState(changed.target);
   }

@@ -36,7 +36,8 @@ struct BlockingRuleDraft {
   std::string targetValue;
   std::string displayName;  // empty: none
   bool enabled = true;
-  BlockEnforcementMode enforcementMode = BlockEnforcementMode::domainNetwork;  // saving does not read it
+  BlockEnforcementMode enforcementMode =
+      BlockEnforcementMode::domainNetwork;  // saving does not read it
   BlockingPolicyPreset preset = BlockingPolicyPreset::oneMinute;
   double customBaseMinutes = 1.0;
   double customMultiplier = 2.0;
@@ -142,19 +143,23 @@ class BlockingViewModel {
   void turnOffAllBlocks();
 
   // The reads of a reload, for a worker; `apply` puts them into a model.
-  static BlockingReloadResult readForReload(BlockingRuleStoring& store, BlockingHelperStatusProviding& provider,
+  static BlockingReloadResult readForReload(BlockingRuleStoring& store,
+                                            BlockingHelperStatusProviding& provider,
                                             const Clock& clock);
   void apply(const BlockingReloadResult& result);
 
   // Takes the block out of every state whose block has ended by `now`.
   // Returns whether it wrote; hands back the rules and states it read.
-  static bool clearExpiredStates(BlockingRuleStoring& store, double now, std::vector<BlockRule>* rulesRead = nullptr,
+  static bool clearExpiredStates(BlockingRuleStoring& store, double now,
+                                 std::vector<BlockRule>* rulesRead = nullptr,
                                  std::vector<BlockState>* statesRead = nullptr);
   static std::vector<ActiveBlock> computeActiveBlocks(const std::vector<BlockRule>& rules,
-                                                      const std::vector<BlockState>& states, double now);
+                                                      const std::vector<BlockState>& states,
+                                                      double now);
   static std::vector<BlockingRuleRow> makeRows(const std::vector<BlockRule>& rules,
                                                const std::vector<BlockState>& states,
-                                               const std::vector<ActiveBlock>& activeBlocks, double now);
+                                               const std::vector<ActiveBlock>& activeBlocks,
+                                               double now);
   static BlockingHelperSummary makeHelperSummary(const std::vector<BlockRule>& rules,
                                                  const DomainBlockHelperStatus& status);
 

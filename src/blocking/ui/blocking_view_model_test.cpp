@@ -22,13 +22,15 @@ BlockRule rule(BlockTargetType type, const std::string& value, bool enabled = tr
   rule.id = BlockUuid::random();
   rule.target = BlockTarget{type, value, std::move(name)};
   rule.enabled = enabled;
-  rule.enforcementMode =
-      type == BlockTargetType::domain ? BlockEnforcementMode::domainNetwork : BlockEnforcementMode::appFocus;
+  rule.enforcementMode = type == BlockTargetType::domain ? BlockEnforcementMode::domainNetwork
+                                                         : BlockEnforcementMode::appFocus;
   rule.createdAt = rule.updatedAt = kNow - 100;
   return rule;
 }
 
-BlockRule website(const std::string& value, bool enabled = true) { return rule(BlockTargetType::domain, value, enabled); }
+BlockRule website(const std::string& value, bool enabled = true) {
+  return rule(BlockTargetType::domain, value, enabled);
+}
 
 BlockState stateFor(const BlockRule& r, std::int32_t strikes, std::optional<double> blockedUntil) {
   BlockState state;
@@ -50,8 +52,10 @@ class BlockingViewModelTest : public ::testing::Test {
     return model;
   }
 
-  std::shared_ptr<RecordingBlockingRuleStore> store = std::make_shared<RecordingBlockingRuleStore>();
-  std::shared_ptr<SettableHelperStatusProvider> provider = std::make_shared<SettableHelperStatusProvider>();
+  std::shared_ptr<RecordingBlockingRuleStore> store =
+      std::make_shared<RecordingBlockingRuleStore>();
+  std::shared_ptr<SettableHelperStatusProvider> provider =
+      std::make_shared<SettableHelperStatusProvider>();
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kNow);
 };
 
@@ -99,15 +103,24 @@ TEST_F(BlockingViewModelTest, RowsSortActiveThenOnThenLabelAndFeedTheHelperSumma
   };
   const std::vector<Case> cases = {
       {"no rules", {}, installed, {Kind::noWebsiteBlocks, ""}},
-      {"only a path block", {website("example.com/videos")}, installed, {Kind::noWebsiteBlocks, ""}},
+      {"only a path block",
+       {website("example.com/videos")},
+       installed,
+       {Kind::noWebsiteBlocks, ""}},
       {"switched off", {website("example.com", false)}, missing, {Kind::noWebsiteBlocks, ""}},
       {"monitor only", {monitored}, missing, {Kind::noWebsiteBlocks, ""}},
-      {"ready", {website("example.com/videos"), website("example.com")}, installed, {Kind::ready, ""}},
+      {"ready",
+       {website("example.com/videos"), website("example.com")},
+       installed,
+       {Kind::ready, ""}},
       {"empty error is no problem", {website("example.com")}, emptyError, {Kind::ready, ""}},
       {"problem", {website("example.com")}, failing, {Kind::problem, "Timed out."}},
       {"upgrade", {website("example.com")}, upgrade, {Kind::needsUpgrade, ""}},
       {"not installed", {website("example.com")}, missing, {Kind::needsSetup, ""}},
-      {"unavailable", {website("example.com")}, DomainBlockHelperStatus::unavailable(), {Kind::needsSetup, ""}},
+      {"unavailable",
+       {website("example.com")},
+       DomainBlockHelperStatus::unavailable(),
+       {Kind::needsSetup, ""}},
   };
   for (const auto& c : cases) {
     model.rules = c.rules;
@@ -123,9 +136,9 @@ TEST_F(BlockingViewModelTest, NextPenaltyFollowsThePolicyAtTheStrikeCount) {
     double expected;
   };
   const std::vector<Case> cases = {
-      {60, 2.0, 14400, 3, 480},    {60, 2.0, 14400, 10, 14400},  // 61440 capped
-      {60, 2.0, 14400, 0, 60},     {60, 1.0, 14400, 7, 60},
-      {90.5, 1.0, 14400, 2, 91},   {60, 2.0, 14400, -4, 60},  // negative strikes count as none
+      {60, 2.0, 14400, 3, 480},      {60, 2.0, 14400, 10, 14400},  // 61440 capped
+      {60, 2.0, 14400, 0, 60},       {60, 1.0, 14400, 7, 60},
+      {90.5, 1.0, 14400, 2, 91},     {60, 2.0, 14400, -4, 60},  // negative strikes count as none
       {60, 2.0, 14400, 5000, 14400},
   };
   for (const auto& c : cases) {
@@ -133,8 +146,10 @@ TEST_F(BlockingViewModelTest, NextPenaltyFollowsThePolicyAtTheStrikeCount) {
     r.policy.baseDurationSeconds = c.base;
     r.policy.multiplier = c.multiplier;
     r.policy.maxDurationSeconds = c.maximum;
-    const auto rows = BlockingViewModel::makeRows({r}, {stateFor(r, c.strikes, std::nullopt)}, {}, kNow);
-    EXPECT_EQ(rows.at(0).nextPenaltySeconds, c.expected) << c.base << " x" << c.multiplier << " at " << c.strikes;
+    const auto rows =
+        BlockingViewModel::makeRows({r}, {stateFor(r, c.strikes, std::nullopt)}, {}, kNow);
+    EXPECT_EQ(rows.at(0).nextPenaltySeconds, c.expected)
+        << c.base << " x" << c.multiplier << " at " << c.strikes;
   }
 }
 
@@ -165,7 +180,8 @@ TEST_F(BlockingViewModelTest, RefusedDraftsWriteNothing) {
   const std::vector<Case> cases = {
       {"empty", empty, "A blocking target for Website cannot be empty."},
       {"invalid", invalid, "not a host is not a valid domain or website URL."},
-      {"duplicate", duplicate, "A blocking rule for Chat already exists. Edit the existing rule instead."},
+      {"duplicate", duplicate,
+       "A blocking rule for Chat already exists. Edit the existing rule instead."},
       {"missing", missing, "The selected blocking rule no longer exists."},
       {"policy", badPolicy, "Block multiplier must be at least 1.0."},
   };
@@ -202,7 +218,8 @@ TEST_F(BlockingViewModelTest, EditingAHostMovesItsBlockAndKeepsStrikes) {
   EXPECT_EQ(saved.target.value, "b.com");
   EXPECT_EQ(saved.createdAt, a.createdAt);
   EXPECT_EQ(saved.updatedAt, kNow);
-  EXPECT_EQ(store->writes(), (std::vector<std::string>{"deleteState:a.com", "upsertRule:b.com", "upsertState:b.com"}));
+  EXPECT_EQ(store->writes(), (std::vector<std::string>{"deleteState:a.com", "upsertRule:b.com",
+                                                       "upsertState:b.com"}));
   const auto states = store->storedStates();
   ASSERT_EQ(states.size(), 1u);
   EXPECT_EQ(states[0].target.value, "b.com");
@@ -243,7 +260,8 @@ TEST_F(BlockingViewModelTest, SwitchingAndTurningEverythingOff) {
   store->upsertState(orphan);
   model.turnOffAllBlocks();
   EXPECT_TRUE(store->storedStates().empty());
-  for (const auto& stored : store->storedRules()) EXPECT_FALSE(stored.enabled) << stored.target.value;
+  for (const auto& stored : store->storedRules())
+    EXPECT_FALSE(stored.enabled) << stored.target.value;
   EXPECT_TRUE(model.activeBlocks.empty());
   EXPECT_FALSE(model.errorMessage);
 }

@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
-
 #include <memory>
 #include <mutex>
 
@@ -95,10 +94,10 @@ QQuickImageResponse* WebsiteFaviconImageProvider::requestImageResponse(const QSt
     FaviconImageResponse::deliver(response->link(), QByteArray(), requestedSize);
     return response;
   }
-  postToMainThread([lookup = m_lookup, context = m_context, link = response->link(), scope = *destination, host,
-                    requestedSize] {
-    auto pending = std::make_shared<ScreenContext::PendingWork>(context ? context->holdPendingWork()
-                                                                        : ScreenContext::PendingWork());
+  postToMainThread([lookup = m_lookup, context = m_context, link = response->link(),
+                    scope = *destination, host, requestedSize] {
+    auto pending = std::make_shared<ScreenContext::PendingWork>(
+        context ? context->holdPendingWork() : ScreenContext::PendingWork());
     DataAccessContext::withScope(DataAccessScope::screen(scope), [&] {
       lookup(host, [link, pending, requestedSize](QByteArray bytes) {
         FaviconImageResponse::deliver(link, std::move(bytes), requestedSize);

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QQuickAsyncImageProvider>
 #include <QString>
-
 #include <functional>
 
 #include "ui/screen/screen_context.h"

@@ -1,5 +1,7 @@
 #include "ui/screen/website_favicon_image_provider.h"
 
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -7,9 +9,6 @@
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
 #include <QSignalSpy>
-
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 

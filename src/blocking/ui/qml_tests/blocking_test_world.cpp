@@ -1,12 +1,12 @@
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlextensionplugin.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
-#include <QtQml/qqml.h>
-#include <QtQml/qqmlextensionplugin.h>
-
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -23,13 +23,14 @@ Q_IMPORT_QML_PLUGIN(Kelvra_BlockingPlugin)
 namespace kelvra {
 namespace {
 
-BlockRule rule(BlockTargetType type, const std::string& value, bool enabled, std::optional<std::string> name = {}) {
+BlockRule rule(BlockTargetType type, const std::string& value, bool enabled,
+               std::optional<std::string> name = {}) {
   BlockRule rule;
   rule.id = BlockUuid::random();
   rule.target = BlockTarget{type, value, std::move(name)};
   rule.enabled = enabled;
-  rule.enforcementMode =
-      type == BlockTargetType::domain ? BlockEnforcementMode::domainNetwork : BlockEnforcementMode::appFocus;
+  rule.enforcementMode = type == BlockTargetType::domain ? BlockEnforcementMode::domainNetwork
+                                                         : BlockEnforcementMode::appFocus;
   return rule;
 }
 
@@ -51,8 +52,9 @@ class BlockingTestWorld : public QObject, public QQmlParserStatus {
       AppEnvironment environment;
       environment.mode = AppMode::demo;
       environment.blockingRuleStore = store;
-      environment.blockingHelperStatusProvider = std::make_shared<StaticBlockingHelperStatusProvider>(
-          DomainBlockHelperStatus::unavailable());
+      environment.blockingHelperStatusProvider =
+          std::make_shared<StaticBlockingHelperStatusProvider>(
+              DomainBlockHelperStatus::unavailable());
       return environment;
     };
     m_context = std::make_unique<ScreenContext>(std::move(dependencies));
@@ -116,7 +118,8 @@ class BlockingTestWorld : public QObject, public QQmlParserStatus {
   void faviconRequestsChanged();
 
  private:
-  std::shared_ptr<testing::RecordingBlockingRuleStore> m_store = std::make_shared<testing::RecordingBlockingRuleStore>();
+  std::shared_ptr<testing::RecordingBlockingRuleStore> m_store =
+      std::make_shared<testing::RecordingBlockingRuleStore>();
   std::unique_ptr<ScreenContext> m_context;
   std::map<QString, std::function<void(QByteArray)>> m_lookups;
   int m_faviconRequests = 0;

@@ -67,7 +67,8 @@ class RecordingBlockingRuleStore final : public BlockingRuleStoring {
   void upsertRule(const BlockRule& rule) override {
     record("upsertRule:" + rule.target.value);
     std::lock_guard lock(m_mutex);
-    const auto same = std::find_if(m_rules.begin(), m_rules.end(), [&](const BlockRule& r) { return r.id == rule.id; });
+    const auto same = std::find_if(m_rules.begin(), m_rules.end(),
+                                   [&](const BlockRule& r) { return r.id == rule.id; });
     if (same != m_rules.end()) {
       *same = rule;
     } else {
@@ -78,16 +79,19 @@ class RecordingBlockingRuleStore final : public BlockingRuleStoring {
     std::string value;
     {
       std::lock_guard lock(m_mutex);
-      const auto found = std::find_if(m_rules.begin(), m_rules.end(), [&](const BlockRule& r) { return r.id == id; });
+      const auto found = std::find_if(m_rules.begin(), m_rules.end(),
+                                      [&](const BlockRule& r) { return r.id == id; });
       if (found != m_rules.end()) value = found->target.value;
     }
     record("deleteRule:" + value);
     std::lock_guard lock(m_mutex);
-    const auto found = std::find_if(m_rules.begin(), m_rules.end(), [&](const BlockRule& r) { return r.id == id; });
+    const auto found = std::find_if(m_rules.begin(), m_rules.end(),
+                                    [&](const BlockRule& r) { return r.id == id; });
     if (found == m_rules.end()) return;
     const BlockTarget target = found->target;
     m_rules.erase(found);
-    if (clearState) std::erase_if(m_states, [&](const BlockState& s) { return s.target == target; });
+    if (clearState)
+      std::erase_if(m_states, [&](const BlockState& s) { return s.target == target; });
   }
   void deleteState(const BlockTarget& target) override {
     record("deleteState:" + target.value);
