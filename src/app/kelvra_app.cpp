@@ -257,7 +257,8 @@ void KelvraApp::startPeriodicDataRefresh() {
     m_refresh.cancelAll();
     return;
   }
-  m_refresh.startPeriodicDataRefresh(seconds(currentDataSourceRefreshInterval(*m_preferences)));
+  const auto interval = currentDataSourceRefreshInterval(*m_preferences);
+  m_refresh.startPeriodicDataRefresh(seconds(interval), timerLeeway(interval));
 }
 
 void KelvraApp::preferenceChanged(const std::string& key) {

@@ -10,6 +10,7 @@
 
 #include "app/app_environment.h"
 #include "app/app_services.h"
+#include "app/browser_settings_store.h"
 #include "app/data_refresh_scheduler.h"
 #include "app/global_filter_store.h"
 #include "app/navigation.h"
@@ -42,6 +43,7 @@ class KelvraApp : public QObject {
   Q_PROPERTY(QString appNameDisplayMode READ appNameDisplayMode NOTIFY appNameDisplayModeChanged)
   Q_PROPERTY(kelvra::MenuBarExtraModel* menuBar READ menuBar CONSTANT)
   Q_PROPERTY(kelvra::kit::AppIconProvider* iconProvider READ iconProvider CONSTANT)
+  Q_PROPERTY(kelvra::BrowserSettingsStore* browserSettings READ browserSettings CONSTANT)
   // What the window hands every screen.
   Q_PROPERTY(kelvra::ScreenContext* screenContext READ screenContext CONSTANT)
 
@@ -70,6 +72,10 @@ class KelvraApp : public QObject {
   MenuBarExtraModel* menuBar() const { return m_menuBar; }
   void setMenuBar(MenuBarExtraModel* model) { m_menuBar = model; }
   kit::AppIconProvider* iconProvider() const { return m_iconProvider; }
+  // The browser switches and web-history persistence (the environments
+  // carry the same store for the screens).
+  BrowserSettingsStore* browserSettings() const { return m_browserSettings; }
+  void setBrowserSettings(BrowserSettingsStore* store) { m_browserSettings = store; }
   // The provider shows app names in the stored display mode from now on.
   void setIconProvider(kit::AppIconProvider* provider);
   ScreenContext* screenContext() const { return m_screenContext; }
@@ -151,6 +157,7 @@ class KelvraApp : public QObject {
   QString m_lastDisplayMode;
   MenuBarExtraModel* m_menuBar = nullptr;
   kit::AppIconProvider* m_iconProvider = nullptr;
+  BrowserSettingsStore* m_browserSettings = nullptr;
   ScreenContext* m_screenContext = nullptr;
   std::optional<NavigationDestination> m_pinnedDestination;
 };

@@ -10,9 +10,11 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <cstring>
 #include <memory>
 
 #include "app/app_environment.h"
+#include "app/browser_settings_store.h"
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
 #include "app/live_services.h"
@@ -24,10 +26,12 @@
 #include "app/screen_plugins.h"
 #include "app/screenshot_options.h"
 #include "app/single_instance_guard.h"
+#include "app/timer_trace.h"
 #include "app/tray_controller.h"
 #include "app/unix_signal_quit.h"
 #include "base/clock.h"
 #include "base/log.h"
+#include "base/paths.h"
 #include "base/preferences.h"
 #include "base/qt/executors.h"
 #include "blocking/block_policy_engine.h"
@@ -40,15 +44,19 @@
 #include "blocking/enforcement/linux_browser_url_controller.h"
 #include "categories/category_mapping_store.h"
 #include "demo/demo_blocking_rule_store.h"
+#include "demo/demo_paddox_telemetry_service.h"
 #include "demo/demo_browsing_history_service.h"
 #include "demo/demo_screen_time_data_service.h"
 #include "export/service/export_services.h"
 #include "input/input_statistics_queries.h"
 #include "platform/app_registry/app_registry.h"
 #include "store/empty_screen_time_data_service.h"
+#include "telemetry/paddox_telemetry_auto_importer.h"
+#include "telemetry/paddox_telemetry_serving.h"
 #include "store/local_calendar.h"
 #include "store/sqlite_screen_time_data_service.h"
 #include "platform/app_registry/linux/desktop_entry_registry.h"
+#include "settings/application_restart.h"
 #include "ui/kit/icons/app_icon_provider.h"
 #include "ui/kit/theme/theme.h"
 #include "ui/screen/screen_context.h"
@@ -187,10 +195,11 @@ void raise(QQuickWindow* window) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+static int runApplication(int argc, char* argv[]) {
   QmlMessageGuard messages;
   // Charts in QML need a widgets application.
   QApplication app(argc, argv);
+  const auto timerTrace = TimerTrace::installIfRequested(app);
   QApplication::setApplicationName(QStringLiteral("Kelvra"));
   QApplication::setOrganizationName(QStringLiteral("kelvra"));
   QApplication::setDesktopFileName(QStringLiteral("kelvra"));
@@ -210,7 +219,8 @@ int main(int argc, char* argv[]) {
     }
   }
 
-  SingleInstanceGuard instance;
+  // Self-tests and screenshots run beside a running instance and make no socket.
+  SingleInstanceGuard instance(interactive ? SingleInstanceGuard::defaultSocketName() : QString());
   if (interactive && !instance.claim()) {
     logLine("Kelvra", "Kelvra is already running; asked it to come to the front");
     return 0;
@@ -228,9 +238,18 @@ int main(int argc, char* argv[]) {
     const std::string error = applyPreferenceAssignment(*preferences, assignment.toStdString());
     if (!error.empty()) badOption(error);
   }
+  // A shot of the telemetry dashboard shows it switched on unless asked otherwise.
+  if (options.screenshot && options.screenshot->destination == NavigationDestination::paddox &&
+      !preferences->contains("PaddoxTelemetryEnabled")) {
+    preferences->setBool("PaddoxTelemetryEnabled", true);
+  }
 
   const Clock& clock = Clock::system();
   const LocalCalendar calendar;
+  // One store of the browser switches for the process; only the live
+  // application starts or stops the archive when persistence changes.
+  auto browserSettings = std::make_shared<BrowserSettingsStore>(
+      preferences, interactive ? BrowserSettingsStore::liveEffects() : BrowserSettingsStore::Effects{});
 
   // The composition root: the live and the demo environment, built once.
   SQLiteScreenTimeDataService::Dependencies liveDependencies;
@@ -318,6 +337,26 @@ int main(int argc, char* argv[]) {
       });
     };
   }
+  // One browser-settings store for the process, shared by both environments.
+  live.browserSettings = browserSettings;
+  demo.browserSettings = browserSettings;
+
+  // Coding telemetry: the events file and paddox-telemetry.db in live runs
+  // (the self-test reads nothing), fixed samples in the demo. The
+  // integration stays off unless KELVRA_ENABLE_PADDOX_INTEGRATION is "1".
+  PaddoxTelemetryAutoImporter paddoxAutoImporter;
+  const bool paddoxIntegration = qEnvironmentVariable("KELVRA_ENABLE_PADDOX_INTEGRATION") == QLatin1String("1");
+  live.featureFlags.enablePaddoxIntegration = paddoxIntegration;
+  demo.featureFlags.enablePaddoxIntegration = paddoxIntegration;
+  if (options.selfTest) {
+    live.telemetry = std::make_shared<EmptyPaddoxTelemetryService>();
+  } else {
+    live.telemetry = std::make_shared<LivePaddoxTelemetryService>(
+        std::make_shared<PaddoxTelemetryIngestor>(PaddoxTelemetryIngestor::defaultEventsFilePath(),
+                                                  PaddoxTelemetryStore::standard(), preferences, clock),
+        [&paddoxAutoImporter] { paddoxAutoImporter.stop(); });
+  }
+  demo.telemetry = std::make_shared<DemoPaddoxTelemetryService>(clock.now(), calendar, homeDirectory().string());
 
   kit::AppIconProvider iconProvider(registry);
   GlobalFilterStore filters(clock, calendar);
@@ -349,6 +388,7 @@ int main(int argc, char* argv[]) {
       });
   kelvra.setMenuBar(&menuBar);
   kelvra.setIconProvider(&iconProvider);
+  kelvra.setBrowserSettings(browserSettings.get());
 
   // What every screen reaches: the environment on show, the filter,
   // navigation, preferences, app names and icons.
@@ -371,6 +411,7 @@ int main(int argc, char* argv[]) {
   // The start table, in its specified order.
   if (liveServices) {
     liveServices->registerWith(kelvra);
+    kelvra.services().addStopStep({"stop the Paddox auto-importer", [&] { paddoxAutoImporter.stop(); }});
   } else {
     kelvra.services().addStartStep({"start the periodic data refresh", [&] { kelvra.startPeriodicDataRefresh(); }});
   }
@@ -445,9 +486,11 @@ int main(int argc, char* argv[]) {
   QObject::connect(&tray, &TrayController::showMainWindowRequested, &app, [&] { raise(mainWindow); });
   QObject::connect(&tray, &TrayController::quitRequested, &app, &QCoreApplication::quit);
   QObject::connect(&instance, &SingleInstanceGuard::activationRequested, &app, [&] { raise(mainWindow); });
-  QObject::connect(&menuBar, &MenuBarExtraModel::labelChanged, &tray,
-                   [&] { tray.setLabel(showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle")))
-                                           ? menuBar.labelText() : QString()); });
+  const auto showTrayLabel = [&] {
+    tray.setLabel(showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle"))) ? menuBar.labelText()
+                                                                                              : QString());
+  };
+  QObject::connect(&menuBar, &MenuBarExtraModel::labelChanged, &tray, showTrayLabel);
   QObject::connect(&app, &QGuiApplication::applicationStateChanged, &kelvra, [&](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) kelvra.applicationBecameActive();
   });
@@ -469,8 +512,19 @@ int main(int argc, char* argv[]) {
   });
   armMidnight();
 
+  // The label's total is only loaded while a tray icon can show it.
+  const auto updateTrayLabel = [&] {
+    menuBar.startLabel(interactive && tray.isShown() &&
+                       showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle"))));
+  };
   applyVisibility(currentAppVisibilityMode(*preferences), tray, mainWindow);
-  if (interactive) menuBar.startLabel(showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle"))));
+  updateTrayLabel();
+  QObject::connect(&tray, &TrayController::shownChanged, &menuBar, updateTrayLabel);
+  // The tray label follows a change of style at once.
+  screenContext.observePreference("menuBarStyle", &tray, [&] {
+    updateTrayLabel();
+    showTrayLabel();
+  });
 
   if (options.screenshot) {
     mainWindow->resize(options.width, options.height);
@@ -489,9 +543,8 @@ int main(int argc, char* argv[]) {
       app.quit();
     });
     app.exec();
-    if (status == 0 && messages.warningCount() > 0) {
-      logLine("Kelvra", "Screenshot failed: " + std::to_string(messages.warningCount()) + " QML warning(s)",
-              LogLevel::Error);
+    if (status == 0 && !messages.failureReason().empty()) {
+      logLine("Kelvra", "Screenshot failed: " + messages.failureReason(), LogLevel::Error);
       status = 1;
     }
     return status;
@@ -525,13 +578,29 @@ int main(int argc, char* argv[]) {
     };
     whenScreensSettle(&app, screenContext, [&](bool) { visitNext(); });
     app.exec();
-    const int warnings = messages.warningCount();
-    if (warnings > 0 || !popup || stuck) {
-      logLine("Kelvra", "Self-test failed: " + std::to_string(warnings) + " QML warning(s)", LogLevel::Error);
+    std::string failure = popup ? messages.failureReason() : "the tray popup could not be created";
+    if (failure.empty() && stuck) failure = "a screen was still loading after 10 s";
+    if (!failure.empty()) {
+      logLine("Kelvra", "Self-test failed: " + failure, LogLevel::Error);
       return 1;
     }
     logLine("Kelvra", "Self-test passed");
     return 0;
   }
   return app.exec();
+}
+
+int main(int argc, char* argv[]) {
+  auto& restart = settings::ApplicationRestart::shared();
+  restart.recordCurrentProcess(argc, argv);
+  const int status = runApplication(argc, argv);
+  // "Restart kelvra": everything of the run is gone now (services stopped,
+  // the single-instance socket released), so the new process starts clean
+  // and claims the guard itself.
+  if (auto command = restart.takeRequest()) {
+    const int error = settings::executeLaunchCommand(*command);
+    logLine("Kelvra", "Could not restart " + command->executable + ": " + std::strerror(error), LogLevel::Error);
+    return 1;
+  }
+  return status;
 }

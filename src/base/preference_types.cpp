@@ -25,16 +25,29 @@ std::optional<Enum> parse(const Table<Enum, N>& table, std::string_view raw) {
 constexpr Table<AppNameDisplayMode, 2> kDisplayRaw{{{AppNameDisplayMode::shortName, "short"},
                                                     {AppNameDisplayMode::full, "full"}}};
 constexpr Table<AppNameDisplayMode, 2> kDisplayTitle{{{AppNameDisplayMode::shortName, "Short Name"},
-                                                      {AppNameDisplayMode::full, "Bundle Identifier"}}};
+                                                      {AppNameDisplayMode::full, "Application ID"}}};
 
 constexpr Table<AppVisibilityMode, 4> kVisibilityRaw{{{AppVisibilityMode::dockAndMenuBar, "dockAndMenuBar"},
                                                       {AppVisibilityMode::menuBarOnly, "menuBarOnly"},
                                                       {AppVisibilityMode::dockOnly, "dockOnly"},
                                                       {AppVisibilityMode::hidden, "hidden"}}};
-constexpr Table<AppVisibilityMode, 4> kVisibilityTitle{{{AppVisibilityMode::dockAndMenuBar, "Dock + Menu Bar"},
-                                                        {AppVisibilityMode::menuBarOnly, "Menu Bar Only"},
-                                                        {AppVisibilityMode::dockOnly, "Dock Only"},
+// On Linux the "dock" is the window's taskbar entry and the "menu bar" the tray icon.
+constexpr Table<AppVisibilityMode, 4> kVisibilityTitle{{{AppVisibilityMode::dockAndMenuBar, "Taskbar + Tray Icon"},
+                                                        {AppVisibilityMode::menuBarOnly, "Tray Icon Only"},
+                                                        {AppVisibilityMode::dockOnly, "Taskbar Only"},
                                                         {AppVisibilityMode::hidden, "Hidden"}}};
+constexpr Table<AppVisibilityMode, 4> kVisibilityDescription{
+    {{AppVisibilityMode::dockAndMenuBar, "Taskbar entry, Alt+Tab, and tray icon"},
+     {AppVisibilityMode::menuBarOnly, "Tray icon only — hidden from the taskbar and Alt+Tab"},
+     {AppVisibilityMode::dockOnly, "Taskbar entry and Alt+Tab — no tray icon"},
+     {AppVisibilityMode::hidden, "Invisible — launch kelvra again to bring the window back"}}};
+
+constexpr Table<MenuBarStyle, 3> kMenuBarStyleRaw{{{MenuBarStyle::clockAndTime, "clockAndTime"},
+                                                   {MenuBarStyle::clockOnly, "clockOnly"},
+                                                   {MenuBarStyle::timeOnly, "timeOnly"}}};
+constexpr Table<MenuBarStyle, 3> kMenuBarStyleTitle{{{MenuBarStyle::clockAndTime, "Clock + Time"},
+                                                     {MenuBarStyle::clockOnly, "Clock Only"},
+                                                     {MenuBarStyle::timeOnly, "Time Only"}}};
 
 constexpr Table<DataSourceRefreshInterval, 5> kIntervalRaw{{{DataSourceRefreshInterval::thirtySeconds, "30s"},
                                                             {DataSourceRefreshInterval::oneMinute, "1m"},
@@ -98,6 +111,7 @@ std::string appDisplayName(AppNameDisplayMode mode, const std::string& name,
 
 std::string_view rawValue(AppVisibilityMode mode) { return lookup(kVisibilityRaw, mode); }
 std::string_view title(AppVisibilityMode mode) { return lookup(kVisibilityTitle, mode); }
+std::string_view description(AppVisibilityMode mode) { return lookup(kVisibilityDescription, mode); }
 std::optional<AppVisibilityMode> appVisibilityModeFromRawValue(std::string_view raw) {
   return parse(kVisibilityRaw, raw);
 }
@@ -122,6 +136,24 @@ bool showsMenuBarExtra(AppVisibilityMode mode) {
 bool showsDockIcon(AppVisibilityMode mode) {
   return mode == AppVisibilityMode::dockAndMenuBar || mode == AppVisibilityMode::dockOnly;
 }
+
+std::string_view rawValue(MenuBarStyle style) { return lookup(kMenuBarStyleRaw, style); }
+std::string_view title(MenuBarStyle style) { return lookup(kMenuBarStyleTitle, style); }
+std::optional<MenuBarStyle> menuBarStyleFromRawValue(std::string_view raw) { return parse(kMenuBarStyleRaw, raw); }
+
+MenuBarStyle menuBarStyleFromStored(const std::optional<std::string>& stored) {
+  if (!stored) return MenuBarStyle::clockAndTime;
+  return menuBarStyleFromRawValue(*stored).value_or(MenuBarStyle::clockAndTime);
+}
+
+const std::vector<MenuBarStyle>& allMenuBarStyles() {
+  static const std::vector<MenuBarStyle> all = {MenuBarStyle::clockAndTime, MenuBarStyle::clockOnly,
+                                                MenuBarStyle::timeOnly};
+  return all;
+}
+
+bool showsClock(MenuBarStyle style) { return style != MenuBarStyle::timeOnly; }
+bool showsTime(MenuBarStyle style) { return style != MenuBarStyle::clockOnly; }
 
 std::string_view rawValue(DataSourceRefreshInterval interval) { return lookup(kIntervalRaw, interval); }
 std::string_view title(DataSourceRefreshInterval interval) { return lookup(kIntervalTitle, interval); }

@@ -37,13 +37,28 @@ std::string appDisplayName(AppNameDisplayMode mode, const std::string& name,
 enum class AppVisibilityMode { dockAndMenuBar, menuBarOnly, dockOnly, hidden };
 
 std::string_view rawValue(AppVisibilityMode mode);
+// Linux words: "Taskbar + Tray Icon", "Tray Icon Only", "Taskbar Only", "Hidden".
 std::string_view title(AppVisibilityMode mode);
+// One line on what the mode shows, for the visibility choices.
+std::string_view description(AppVisibilityMode mode);
 std::optional<AppVisibilityMode> appVisibilityModeFromRawValue(std::string_view raw);
 AppVisibilityMode currentAppVisibilityMode(const PreferencesStore& preferences);
 const std::vector<AppVisibilityMode>& allAppVisibilityModes();
 // Linux: "menu bar" is the tray icon, "dock" the window's taskbar entry.
 bool showsMenuBarExtra(AppVisibilityMode mode);
 bool showsDockIcon(AppVisibilityMode mode);
+
+// What the tray label shows: the clock symbol, today's total, or both.
+enum class MenuBarStyle { clockAndTime, clockOnly, timeOnly };
+
+std::string_view rawValue(MenuBarStyle style);
+std::string_view title(MenuBarStyle style);  // "Clock + Time", "Clock Only", "Time Only"
+std::optional<MenuBarStyle> menuBarStyleFromRawValue(std::string_view raw);
+// Any stored text that names no style reads as clockAndTime.
+MenuBarStyle menuBarStyleFromStored(const std::optional<std::string>& stored);
+const std::vector<MenuBarStyle>& allMenuBarStyles();
+bool showsClock(MenuBarStyle style);
+bool showsTime(MenuBarStyle style);
 
 enum class DataSourceRefreshInterval { thirtySeconds, oneMinute, fiveMinutes, fifteenMinutes, thirtyMinutes };
 

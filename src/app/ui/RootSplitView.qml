@@ -18,6 +18,12 @@ Item {
     // required property. Destinations without a row show the placeholder.
     readonly property var screens: ({
         "blocking": "qrc:/Kelvra/Blocking/BlockingView.qml",
+        "details": "qrc:/Kelvra/Dashboards/KelvraDetailsView.qml",
+        "overview": "qrc:/Kelvra/Dashboards/KelvraOverviewView.qml",
+        "paddox": "qrc:/Kelvra/Telemetry/PaddoxTelemetryView.qml",
+        "reports": "qrc:/Kelvra/Dashboards/KelvraReportsView.qml",
+        "review": "qrc:/Kelvra/Dashboards/KelvraReviewView.qml",
+        "settings": "qrc:/Kelvra/Settings/SettingsScaffoldView.qml",
     })
 
     RowLayout {
@@ -120,6 +126,10 @@ Item {
                     Component.onCompleted: show()
 
                     function show() {
+                        // The change handler and onCompleted may both ask
+                        // for the first screen: build it once.
+                        if (loadedDestination === shownDestination && item !== null)
+                            return
                         if (loadedDestination !== "") {
                             setSource("")
                             KelvraApp.destinationDisappeared(loadedDestination)

@@ -188,11 +188,12 @@ ColumnLayout {
             }
         }
 
-        PrimaryButton {
+        KitButton {
             objectName: "addButton"
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: valueCaption.height + valueColumn.spacing
             implicitHeight: 32
+            prominent: true
             text: "Add & block"
             symbol: "plus"
             enabled: form.screenModel.canAdd

@@ -34,8 +34,9 @@ ColumnLayout {
             }
         }
 
-        SecondaryButton {
+        KitButton {
             objectName: "refreshButton"
+            implicitHeight: 32
             text: "Refresh"
             symbol: "arrow.clockwise"
             onClicked: header.screenModel.refresh()

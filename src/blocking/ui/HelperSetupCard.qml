@@ -61,9 +61,9 @@ GlassCard {
                 visible: card.screenModel.helperActionTitle !== ""
                 spacing: 10
 
-                PrimaryButton {
+                KitButton {
                     objectName: "installButton"
-                    implicitHeight: 32
+                    prominent: true
                     text: card.screenModel.helperActionTitle
                     enabled: !card.screenModel.isInstallingHelper
                     onClicked: card.screenModel.installHelper()

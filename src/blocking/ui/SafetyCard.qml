@@ -45,19 +45,17 @@ GlassCard {
                 }
             }
 
-            SecondaryButton {
+            KitButton {
                 objectName: "diagnosticsButton"
                 Layout.alignment: Qt.AlignTop
-                implicitHeight: 32
                 text: "Run diagnostics"
                 onClicked: card.screenModel.runDiagnostics()
             }
-            SecondaryButton {
+            KitButton {
                 objectName: "turnOffButton"
                 Layout.alignment: Qt.AlignTop
-                implicitHeight: 32
                 text: "Turn off all blocks"
-                labelColor: Theme.danger
+                destructive: true
                 enabled: !card.screenModel.isRunningBulkAction
                 onClicked: card.screenModel.turnOffAllBlocks()
             }

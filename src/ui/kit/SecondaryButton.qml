@@ -6,11 +6,6 @@ import Kelvra.Kit
 Button {
     id: control
 
-    // A symbol name of the kit's set that leads the label; empty: text only.
-    property string symbol: ""
-    // A destructive action's label takes `danger`.
-    property color labelColor: Theme.textPrimary
-
     implicitHeight: 40
     leftPadding: 10
     rightPadding: 10
@@ -26,38 +21,14 @@ Button {
     Accessible.role: Accessible.Button
     Accessible.name: text
 
-    contentItem: Item {
-        // From the label's implicit width: its own width follows the button's.
-        implicitWidth: label.implicitWidth + (leading.visible ? leading.width + row.spacing : 0)
-        implicitHeight: label.implicitHeight
-
-        Row {
-            id: row
-            anchors.centerIn: parent
-            spacing: 6
-
-            SymbolIcon {
-                id: leading
-                anchors.verticalCenter: parent.verticalCenter
-                width: 14
-                height: 14
-                name: control.symbol
-                color: label.color
-                visible: control.symbol !== ""
-            }
-
-            Text {
-                id: label
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, control.availableWidth - (leading.visible ? leading.width + row.spacing : 0))
-                text: control.text
-                textFormat: Text.PlainText
-                font: control.font
-                color: control.labelColor
-                horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
-            }
-        }
+    contentItem: Text {
+        text: control.text
+        textFormat: Text.PlainText
+        font: control.font
+        color: Theme.textPrimary
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
     }
 
     background: Rectangle {

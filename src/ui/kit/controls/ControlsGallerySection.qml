@@ -237,9 +237,15 @@ GlassCard {
                 Caption { text: "Buttons" }
                 RowLayout {
                     spacing: 10
-                    PrimaryButton { text: "Add & block"; symbol: "plus"; enabled: false }
-                    SecondaryButton { text: "Refresh"; symbol: "arrow.clockwise" }
-                    SecondaryButton { text: "Turn off"; labelColor: Theme.danger }
+                    PrimaryButton { text: "Add & block"; enabled: false }
+                    SecondaryButton { text: "Cancel"; enabled: false }
+                }
+                RowLayout {
+                    spacing: 10
+                    KitButton { text: "Reveal" }
+                    KitButton { text: "Copy"; symbol: "doc.on.doc" }
+                    KitButton { text: "Delete"; symbol: "trash"; destructive: true }
+                    KitButton { text: "Install"; prominent: true }
                 }
                 RowLayout {
                     spacing: 6

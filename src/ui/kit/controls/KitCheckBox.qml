@@ -26,6 +26,10 @@ CheckBox {
 
     checkState: shownState()
     padding: 0
+    // Without a label the control is as wide as its indicator, so a layout
+    // never squeezes the indicator out of its place.
+    implicitWidth: Math.max(implicitIndicatorWidth, implicitContentWidth) + leftPadding + rightPadding
+    implicitHeight: Math.max(implicitIndicatorHeight, implicitContentHeight) + topPadding + bottomPadding
     spacing: 8
     font: ThemeFont.control
     opacity: enabled ? 1 : 0.45

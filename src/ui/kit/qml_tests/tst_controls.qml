@@ -180,6 +180,25 @@ Item {
         }
     }
     Component {
+        id: bareSwitchComponent
+        KitSwitch {}
+    }
+    Component {
+        id: bareCheckBoxComponent
+        KitCheckBox {}
+    }
+    Component {
+        id: buttonComponent
+        KitButton {
+            property int presses: 0
+            y: 40
+            text: "Delete"
+            symbol: "trash"
+            destructive: true
+            onClicked: presses += 1
+        }
+    }
+    Component {
         id: copierComponent
         QtObject {
             property var copies: []
@@ -720,6 +739,28 @@ Item {
             button.enabled = false
             mouseClick(button)
             compare(clicks.count, 2)
+        }
+
+        function test_unlabelled_controls_take_their_indicator_width() {
+            compare(createTemporaryObject(bareSwitchComponent, root).implicitWidth, 34)
+            compare(createTemporaryObject(bareCheckBoxComponent, root).implicitWidth, 16)
+        }
+
+        function test_button() {
+            const button = createTemporaryObject(buttonComponent, root)
+            compare(button.Accessible.role, Accessible.Button)
+            compare(button.Accessible.name, "Delete")
+            compare(button.labelColor, Theme.danger)
+            tabTo(button)
+            verify(ring(button).visible)
+            keyClick(Qt.Key_Space)
+            mouseClick(button)
+            compare(button.presses, 2)
+            button.enabled = false
+            mouseClick(button)
+            compare(button.presses, 2)
+            button.prominent = true
+            compare(button.labelColor, Theme.activeButtonText)
         }
     }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <Qt>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,14 +23,31 @@ class Scheduler {
   virtual ~Scheduler() = default;
   virtual std::unique_ptr<ScheduledTimer> after(double seconds, std::function<void()> action) = 0;
   // First tick one interval from now; `tolerance` lets the system group wake-ups.
-  virtual std::unique_ptr<ScheduledTimer> every(double interval, double tolerance, std::function<void()> action) = 0;
+  virtual std::unique_ptr<ScheduledTimer> every(double interval, double tolerance,
+                                                std::function<void()> action) = 0;
 };
 
-// QTimer-backed timers on the calling thread's event loop.
+// The coarsest Qt timer type that keeps a timer of `interval` within
+// `leeway`. Qt offers no free timer slack: a very coarse timer fires on a
+// whole second (at most half a second off, its interval rounded to whole
+// seconds), so the thread wakes once for every such timer due in that
+// second; it needs a leeway and an interval of a second or more. Below that
+// a coarse timer (5 % of the interval); no leeway, a precise one.
+Qt::TimerType timerTypeForLeeway(std::chrono::milliseconds interval,
+                                 std::chrono::milliseconds leeway);
+
+// QTimer-backed timers on the calling thread's event loop; a tolerance picks
+// the timer type (timerTypeForLeeway). `label` names the timers (their
+// object name) in traces.
 class QtScheduler final : public Scheduler {
  public:
+  explicit QtScheduler(QString label = {}) : m_label(std::move(label)) {}
   std::unique_ptr<ScheduledTimer> after(double seconds, std::function<void()> action) override;
-  std::unique_ptr<ScheduledTimer> every(double interval, double tolerance, std::function<void()> action) override;
+  std::unique_ptr<ScheduledTimer> every(double interval, double tolerance,
+                                        std::function<void()> action) override;
+
+ private:
+  QString m_label;
 };
 
 // Timers that fire only when the test advances the clock they share.
@@ -35,7 +55,8 @@ class ManualScheduler final : public Scheduler {
  public:
   explicit ManualScheduler(ManualClock& clock) : m_clock(clock) {}
   std::unique_ptr<ScheduledTimer> after(double seconds, std::function<void()> action) override;
-  std::unique_ptr<ScheduledTimer> every(double interval, double tolerance, std::function<void()> action) override;
+  std::unique_ptr<ScheduledTimer> every(double interval, double tolerance,
+                                        std::function<void()> action) override;
 
   // Moves the clock forward, firing every due timer at its due time, in order.
   void advance(double seconds);

@@ -1,9 +1,9 @@
-#include "tracking/scheduler.h"
+#include "base/qt/scheduler.h"
 
 #include <QTimer>
-
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace kelvra {
 
@@ -11,11 +11,17 @@ namespace {
 
 class QtTimerHandle final : public ScheduledTimer {
  public:
-  QtTimerHandle(double seconds, bool repeating, double tolerance, std::function<void()> action) {
+  QtTimerHandle(const QString& label, double seconds, bool repeating, double tolerance,
+                std::function<void()> action) {
+    m_timer.setObjectName(label);
     m_timer.setSingleShot(!repeating);
-    m_timer.setInterval(static_cast<int>(std::llround(std::max(0.0, seconds) * 1000.0)));
-    // A coarse timer may shift by up to 5 % of its interval, within every tolerance used.
-    m_timer.setTimerType(tolerance > 0 ? Qt::CoarseTimer : Qt::PreciseTimer);
+    // QTimer counts in int milliseconds: a later deadline fires after ~24 days.
+    const double ms =
+        std::min(std::max(0.0, seconds) * 1000.0, double(std::numeric_limits<int>::max()));
+    m_timer.setInterval(static_cast<int>(std::llround(ms)));
+    m_timer.setTimerType(timerTypeForLeeway(
+        std::chrono::milliseconds(m_timer.interval()),
+        std::chrono::milliseconds(std::llround(std::max(0.0, tolerance) * 1000.0))));
     QObject::connect(&m_timer, &QTimer::timeout, [action = std::move(action)] { action(); });
     m_timer.start();
   }
@@ -30,12 +36,20 @@ std::chrono::nanoseconds toDuration(double seconds) {
 
 }  // namespace
 
-std::unique_ptr<ScheduledTimer> QtScheduler::after(double seconds, std::function<void()> action) {
-  return std::make_unique<QtTimerHandle>(seconds, false, 0, std::move(action));
+Qt::TimerType timerTypeForLeeway(std::chrono::milliseconds interval,
+                                 std::chrono::milliseconds leeway) {
+  using std::chrono::seconds;
+  if (leeway >= seconds(1) && interval >= seconds(1)) return Qt::VeryCoarseTimer;
+  return leeway.count() > 0 ? Qt::CoarseTimer : Qt::PreciseTimer;
 }
 
-std::unique_ptr<ScheduledTimer> QtScheduler::every(double interval, double tolerance, std::function<void()> action) {
-  return std::make_unique<QtTimerHandle>(interval, true, tolerance, std::move(action));
+std::unique_ptr<ScheduledTimer> QtScheduler::after(double seconds, std::function<void()> action) {
+  return std::make_unique<QtTimerHandle>(m_label, seconds, false, 0, std::move(action));
+}
+
+std::unique_ptr<ScheduledTimer> QtScheduler::every(double interval, double tolerance,
+                                                   std::function<void()> action) {
+  return std::make_unique<QtTimerHandle>(m_label, interval, true, tolerance, std::move(action));
 }
 
 class ManualScheduler::Handle final : public ScheduledTimer {
@@ -48,14 +62,15 @@ class ManualScheduler::Handle final : public ScheduledTimer {
   uint64_t m_id;
 };
 
-std::unique_ptr<ScheduledTimer> ManualScheduler::after(double seconds, std::function<void()> action) {
+std::unique_ptr<ScheduledTimer> ManualScheduler::after(double seconds,
+                                                       std::function<void()> action) {
   const auto id = m_nextId++;
   m_timers[id] = {m_clock.now() + toDuration(std::max(0.0, seconds)), 0, std::move(action)};
   return std::make_unique<Handle>(*this, id);
 }
 
 std::unique_ptr<ScheduledTimer> ManualScheduler::every(double interval, double tolerance,
-                                                      std::function<void()> action) {
+                                                       std::function<void()> action) {
   m_lastInterval = interval;
   m_lastTolerance = tolerance;
   const auto id = m_nextId++;
@@ -68,7 +83,8 @@ void ManualScheduler::advance(double seconds) {
   for (;;) {
     auto next = m_timers.end();
     for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-      if (it->second.due <= target && (next == m_timers.end() || it->second.due < next->second.due)) next = it;
+      if (it->second.due <= target && (next == m_timers.end() || it->second.due < next->second.due))
+        next = it;
     }
     if (next == m_timers.end()) break;
     if (next->second.due > m_clock.now()) m_clock.set(next->second.due);
