@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 
 #include "base/data_access.h"
@@ -85,22 +86,36 @@ void BM_FirstLoadUntilRowsShow(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstLoadUntilRowsShow)->Arg(500)->Unit(benchmark::kMillisecond);
 
-// A switch: shown at once, then stored and its result applied.
-void BM_SwitchStoredAndApplied(benchmark::State& state) {
+// A switch: shown at once, then stored and its result applied. An app's
+// switch ends there; a whole-site block's switch also reloads the list.
+void runSwitches(benchmark::State& state, bool wholeSite) {
   World world(static_cast<int>(state.range(0)));
   BlockingScreenModel model;
   model.setContext(world.context.get());
   pumpUntil([&] { return model.hasLoaded() && world.context->pendingWork() == 0; });
-  const auto first = model.blockList()->lines().front();
-  bool on = first.isOn;
+  const auto lines = model.blockList()->lines();
+  const auto line = std::find_if(lines.begin(), lines.end(), [&](const BlockListLine& candidate) {
+    return !candidate.ruleId.isEmpty() && candidate.isWebsite == wholeSite &&
+           (!wholeSite || !candidate.title.contains(QLatin1Char('/')));
+  });
+  if (line == lines.end()) {
+    state.SkipWithError("no such row");
+    return;
+  }
+  bool on = line->isOn;
   for (auto _ : state) {
     on = !on;
-    model.setRuleEnabled(first.ruleId, on);
+    model.setRuleEnabled(line->ruleId, on);
     if (!pumpUntil([&] { return world.context->pendingWork() == 0; }))
       state.SkipWithError("the switch did not end");
   }
 }
+
+void BM_SwitchStoredAndApplied(benchmark::State& state) { runSwitches(state, false); }
 BENCHMARK(BM_SwitchStoredAndApplied)->Arg(500)->Unit(benchmark::kMillisecond);
+
+void BM_WholeSiteSwitchAndReload(benchmark::State& state) { runSwitches(state, true); }
+BENCHMARK(BM_WholeSiteSwitchAndReload)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // The worker's half of a load: synchronise, clear, read, helper status.
 void BM_ReadForReload(benchmark::State& state) {
