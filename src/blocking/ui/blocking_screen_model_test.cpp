@@ -395,6 +395,17 @@ TEST_F(BlockingScreenModelTest, SuccessTextsWaitForTheReconcile) {
   EXPECT_EQ(model->helperSetupStatus(),
             QStringLiteral(
                 "Helper installed. Website blocks now apply without another password prompt."));
+
+  reconciler->before = nullptr;
+  reconciler->fail("Helper is not installed.");
+  installDone = nullptr;
+  model->installHelper();
+  ASSERT_TRUE(pumpUntil([this] { return bool(installDone); }));
+  installDone(QString());
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(model->helperSetupStatus(),
+            QStringLiteral("Helper installed, but website blocks could not be applied: The kelvra "
+                           "domain blocking helper is unavailable: Helper is not installed."));
 }
 
 TEST_F(BlockingScreenModelTest, AnOlderReloadDoesNotUndoAPendingSwitch) {
