@@ -111,10 +111,14 @@ void runSwitches(benchmark::State& state, bool wholeSite) {
   }
 }
 
-void BM_SwitchStoredAndApplied(benchmark::State& state) { runSwitches(state, false); }
+void BM_SwitchStoredAndApplied(benchmark::State& state) {
+  runSwitches(state, false);
+}
 BENCHMARK(BM_SwitchStoredAndApplied)->Arg(500)->Unit(benchmark::kMillisecond);
 
-void BM_WholeSiteSwitchAndReload(benchmark::State& state) { runSwitches(state, true); }
+void BM_WholeSiteSwitchAndReload(benchmark::State& state) {
+  runSwitches(state, true);
+}
 BENCHMARK(BM_WholeSiteSwitchAndReload)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // The worker's half of a load: synchronise, clear, read, helper status.
