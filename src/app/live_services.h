@@ -15,6 +15,7 @@ class TrackingServices;
 class WebsiteAccessEventSource;
 class AppBlockingEventDispatcher;
 class InputTrackingServices;
+class InputTrackingControlling;
 class AppBlockEnforcer;
 class AppBlockActivationWatcher;
 class AppBlockNoticeWindowController;
@@ -47,6 +48,8 @@ class LiveServices : public QObject {
   std::shared_ptr<const platform::AppRegistry> appRegistry() const;
   // Exports: the live coordinator, schedules, HTTP delivery, auto-export.
   ExportServices& exportServices() { return *m_exports; }
+  // The input services as the settings section switches them.
+  std::shared_ptr<InputTrackingControlling> inputTrackingControl() const { return m_inputControl; }
 
   // The blocking screen's share: the queue the launch synchronisation and
   // domain-block reconciliation run on (its reconciles queue behind them),
@@ -91,6 +94,7 @@ class LiveServices : public QObject {
   // Destroyed before the capture source and the tracker they read.
   std::unique_ptr<platform::InputCaptureSource> m_inputCapture;
   std::unique_ptr<InputTrackingServices> m_input;
+  std::shared_ptr<InputTrackingControlling> m_inputControl;
 };
 
 }  // namespace kelvra
