@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -7,7 +8,9 @@
 #include "base/clock.h"
 #include "base/preferences.h"
 #include "blocking/blocking_rule_storing.h"
+#include "blocking/enforcement/blocking_diagnostics.h"
 #include "blocking/enforcement/blocking_helper_status_provider.h"
+#include "blocking/enforcement/domain_block_enforcer.h"
 #include "export/export_coordinator.h"
 #include "export/settings/external_api_credential_store.h"
 #include "input/input_tracking_controlling.h"
@@ -48,6 +51,21 @@ struct ExportScreenServices {
   const Clock* clock = nullptr;
 };
 
+class SerialQueue;
+
+// What blocking can do on this machine; the blocking screen claims no more.
+struct BlockingCapabilities {
+  // App blocks see the front window (X11, XWayland); not in a pure Wayland session.
+  bool frontWindowObservable = true;
+  // Some browser's tabs can be read and redirected, so path blocks reach them.
+  bool browserTabsScriptable = false;
+};
+
+// Installs or upgrades the website-blocking helper, waiting for the
+// administrator's approval off the main thread, then calls `done` on the
+// main thread with "" or the failure's text.
+using DomainBlockHelperInstalling = std::function<void(std::function<void(QString error)> done)>;
+
 // Fixed for the process; only the telemetry integration is consulted.
 struct FeatureFlags {
   bool enableInspector = true;
@@ -68,6 +86,16 @@ struct AppEnvironment {
   std::shared_ptr<ExportCoordinating> exportCoordinator;
   // Reads files: call it off the main thread.
   std::shared_ptr<BlockingHelperStatusProviding> blockingHelperStatusProvider;
+  // Blocking, live only (absent in the demo, self-tests and screenshots):
+  // whole-site blocks reconciled with the hosts file through the helper,
+  // one run at a time on blockStateQueue, behind the launch synchronisation;
+  // the diagnostics (files and the helper: off the main thread); the helper's
+  // installation, shared by onboarding and the blocking screen.
+  std::shared_ptr<DomainBlockReconciling> domainBlockReconciler;
+  std::shared_ptr<SerialQueue> blockStateQueue;
+  std::shared_ptr<BlockingDiagnosticsRunning> blockingDiagnostics;
+  DomainBlockHelperInstalling installDomainBlockHelper;
+  BlockingCapabilities blockingCapabilities;
   // The coding tool's telemetry; blocks on files: call it from a worker.
   std::shared_ptr<PaddoxTelemetryServing> telemetry;
   FeatureFlags featureFlags;

@@ -29,7 +29,9 @@ KelvraApp::KelvraApp(std::shared_ptr<PreferencesStore> preferences, GlobalFilter
       m_hooks(std::move(hooks)),
       m_refresh([this] { m_filters->incrementRefreshToken(); },
                 [this] { return m_hooks.isApplicationActive ? m_hooks.isApplicationActive() : true; }) {
-  m_onboarding = std::make_unique<OnboardingModel>(m_preferences, m_hooks.installDomainHelper);
+  // The helper is installed for the live system only; without live services
+  // (self-test, screenshots) the step says it is not available.
+  m_onboarding = std::make_unique<OnboardingModel>(m_preferences, m_live.installDomainBlockHelper);
   connect(m_onboarding.get(), &OnboardingModel::demoRequested, this, &KelvraApp::startDemo);
   connect(m_onboarding.get(), &OnboardingModel::completed, this, &KelvraApp::rootContentChanged);
   connect(m_filters, &GlobalFilterStore::granularityChanged, this, &KelvraApp::onGranularityChanged);

@@ -56,9 +56,6 @@ class KelvraApp : public QObject {
     // Called on a refresh-interval change while services run, before the
     // periodic refresh restarts (snapshot writer, archive scheduler, caches).
     std::function<void()> refreshIntervalChanged;
-    // Installs the website-blocking helper for the onboarding step; none
-    // where the application runs without live services.
-    OnboardingModel::HelperInstaller installDomainHelper;
   };
 
   KelvraApp(std::shared_ptr<PreferencesStore> preferences, GlobalFilterStore* filters, AppEnvironment live,

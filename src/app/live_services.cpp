@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <mutex>
 
 #include "app/kelvra_app.h"
 #include "base/data_access.h"
@@ -177,6 +178,8 @@ LiveServices::~LiveServices() {
   m_exports.reset();
 }
 
+bool LiveServices::canObserveFrontWindow() const { return m_blockFrontWindow->isAvailable(); }
+
 std::shared_ptr<const platform::AppRegistry> LiveServices::appRegistry() const {
   // The registry lives as long as the tracking graph, which outlives every user.
   return std::shared_ptr<const platform::AppRegistry>(&m_tracking->appRegistry(), [](const platform::AppRegistry*) {});
@@ -229,6 +232,8 @@ void LiveServices::registerWith(KelvraApp& app) {
                            // Queued before the reconciliation, which then sees the states it made.
                            m_blockStateQueue->submit([] {
                              try {
+                               // Under the policy lock, so it cannot undo a switch made meanwhile.
+                               std::lock_guard lock(blockPolicyMutex());
                                LiveBlockingRuleStore store(std::make_shared<const BlockRuleStore>());
                                synchronizeManualBlockStates(store, Clock::system().secondsSince1970());
                              } catch (const std::exception& error) {

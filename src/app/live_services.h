@@ -51,6 +51,12 @@ class LiveServices : public QObject {
   // The input services as the settings section switches them.
   std::shared_ptr<InputTrackingControlling> inputTrackingControl() const { return m_inputControl; }
 
+  // The blocking screen's share: the queue the launch synchronisation and
+  // domain-block reconciliation run on (its reconciles queue behind them),
+  // and whether app blocks can see the front window at all.
+  std::shared_ptr<SerialQueue> blockStateQueue() const { return m_blockStateQueue; }
+  bool canObserveFrontWindow() const;
+
   // Adds every start and stop step to the application's table.
   void registerWith(KelvraApp& app);
   // The refresh interval changed while services run.

@@ -37,7 +37,12 @@
 #include "base/qt/executors.h"
 #include "blocking/block_policy_engine.h"
 #include "blocking/block_rule_store.h"
+#include "blocking/block_target_rules.h"
+#include "blocking/enforcement/app_block_enforcer.h"
+#include "blocking/enforcement/blocking_diagnostics.h"
+#include "blocking/enforcement/domain_block_enforcer.h"
 #include "blocking/enforcement/domain_block_helper_installer.h"
+#include "blocking/enforcement/linux_browser_url_controller.h"
 #include "categories/category_mapping_store.h"
 #include "demo/demo_blocking_rule_store.h"
 #include "demo/demo_paddox_telemetry_service.h"
@@ -59,7 +64,9 @@
 #include "ui/kit/icons/app_icon_provider.h"
 #include "ui/kit/theme/theme.h"
 #include "ui/screen/screen_context.h"
+#include "ui/screen/website_favicon_image_provider.h"
 #include "web_history/web_history_services.h"
+#include "web_history/website_favicon_provider.h"
 
 Q_IMPORT_QML_PLUGIN(Kelvra_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Kelvra_KitPlugin)
@@ -205,10 +212,11 @@ static int runApplication(int argc, char* argv[]) {
   const Options options = parseOptions(app);
   const bool interactive = !options.selfTest && !options.screenshot;
   // Screenshots read the real data folder through a private copy (the demo
-  // through an empty folder): nothing the run does can reach the real one.
+  // and the self-test through an empty folder): nothing the run does can
+  // reach the real one.
   std::unique_ptr<ReadOnlyDataFolder> screenshotData;
-  if (options.screenshot) {
-    screenshotData = std::make_unique<ReadOnlyDataFolder>(!options.demo);
+  if (options.screenshot || options.selfTest) {
+    screenshotData = std::make_unique<ReadOnlyDataFolder>(options.screenshot && !options.demo);
     if (!screenshotData->error().empty()) {
       logLine("Kelvra", screenshotData->error(), LogLevel::Error);
       return 1;
@@ -291,15 +299,21 @@ static int runApplication(int argc, char* argv[]) {
   demoHelper.installState = DomainBlockHelperInstallState::installed;
   demoHelper.helperVersion = "demo";
   demoHelper.appVersion = "demo";
-  demoHelper.activeDomains = {"youtube.com"};
+  // The demo store's seeded whole-site blocks are what it has applied.
+  auto demoBlockRules = std::make_shared<DemoBlockingRuleStore>(clock.now());
+  for (const auto& rule : demoBlockRules->fetchRules(false)) {
+    if (rule.target.type == BlockTargetType::domain && !websitePath(rule.target.value)) {
+      demoHelper.activeDomains.push_back(rule.target.value);
+    }
+  }
   demoHelper.lastAppliedAt = clock.secondsSince1970();
   AppEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
-                            liveServices ? std::shared_ptr<ExportCoordinating>(liveServices->exportServices().coordinator())
-                                         : coordinatorFor(liveData.get(), liveBrowsing.get()),
-                            interactive ? std::shared_ptr<BlockingHelperStatusProviding>(
-                                              std::make_shared<LiveBlockingHelperStatusProvider>())
-                                        : std::make_shared<StaticBlockingHelperStatusProvider>(
-                                              DomainBlockHelperStatus::unavailable())};
+                      liveServices ? std::shared_ptr<ExportCoordinating>(liveServices->exportServices().coordinator())
+                                   : coordinatorFor(liveData.get(), liveBrowsing.get()),
+                      interactive ? std::shared_ptr<BlockingHelperStatusProviding>(
+                                        std::make_shared<LiveBlockingHelperStatusProvider>())
+                                  : std::make_shared<StaticBlockingHelperStatusProvider>(
+                                        DomainBlockHelperStatus::unavailable())};
   // Input tracking is live only. Self-tests and screenshots get a control
   // that captures nothing but reports this session's type.
   if (liveServices) {
@@ -312,9 +326,33 @@ static int runApplication(int argc, char* argv[]) {
     live.inputTracking = control;
   }
   live.monitorLayout = platform::createLinuxMonitorLayout();
-  AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, std::make_shared<DemoBlockingRuleStore>(clock.now()),
-                            coordinatorFor(demoData.get(), demoBrowsing.get()),
-                            std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};
+  AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, demoBlockRules,
+                      coordinatorFor(demoData.get(), demoBrowsing.get()),
+                      std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};
+  // Blocking: what this machine can enforce (said alike in the demo), and
+  // the live system's reconciler, diagnostics and helper installation.
+  BlockingCapabilities capabilities;
+  capabilities.frontWindowObservable = liveServices ? liveServices->canObserveFrontWindow() : true;
+  for (const auto& browser : LinuxBrowserURLController().tabScriptingSupport()) {
+    capabilities.browserTabsScriptable = capabilities.browserTabsScriptable || browser.supported;
+  }
+  live.blockingCapabilities = demo.blockingCapabilities = capabilities;
+  if (liveServices) {
+    const auto now = [] { return Clock::system().secondsSince1970(); };
+    live.blockStateQueue = liveServices->blockStateQueue();
+    live.domainBlockReconciler = std::make_shared<DomainBlockEnforcer>(
+        blockRules, PrivilegedDomainBlockHelperClient::shared(), now);
+    live.blockingDiagnostics = std::make_shared<LiveBlockingDiagnostics>(
+        blockRules, PrivilegedDomainBlockHelperClient::shared(),
+        [preferences] { return AppBlockEnforcer::isEnforcementEnabled(*preferences); }, now);
+    // Waits for the administrator's approval, so never on the main thread.
+    live.installDomainBlockHelper = [](std::function<void(QString)> done) {
+      BackgroundExecutor().submit([done = std::move(done)] {
+        const std::string error = installDomainBlockHelperForCurrentUser();
+        postToMainThread([done, error] { done(QString::fromStdString(error)); });
+      });
+    };
+  }
   // The export screen's stores and run: one set for live and demo.
   live.exportScreen = demo.exportScreen =
       liveServices ? makeLiveExportScreenServices(
@@ -353,15 +391,6 @@ static int runApplication(int argc, char* argv[]) {
   hooks.refreshIntervalChanged = [&] {
     if (liveServices) liveServices->refreshIntervalChanged();
   };
-  if (interactive) {
-    // Waits for the administrator's approval, so never on the main thread.
-    hooks.installDomainHelper = [](std::function<void(QString)> done) {
-      BackgroundExecutor().submit([done = std::move(done)] {
-        const std::string error = installDomainBlockHelperForCurrentUser();
-        postToMainThread([done, error] { done(QString::fromStdString(error)); });
-      });
-    };
-  }
   KelvraApp kelvra(preferences, &filters, live, demo, hooks);
 
   MenuBarExtraModel menuBar(
@@ -420,8 +449,24 @@ static int runApplication(int argc, char* argv[]) {
   }
   if (options.demo) kelvra.startDemo();
 
+  // Website icons for the screens; self-tests and screenshots look only in
+  // the local caches and the browsers' icon databases, never on the web.
+  std::unique_ptr<web_history::WebsiteFaviconProvider> localFavicons;
+  if (!interactive) {
+    web_history::WebsiteFaviconProvider::Options faviconOptions;
+    faviconOptions.candidates = [](const std::string&) { return std::vector<QUrl>{}; };
+    localFavicons =
+        std::make_unique<web_history::WebsiteFaviconProvider>(std::move(faviconOptions));
+  }
+  web_history::WebsiteFaviconProvider& favicons =
+      localFavicons ? *localFavicons : web_history::WebsiteFaviconProvider::shared();
+
   QQmlApplicationEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/"));
+  engine.addImageProvider(
+      QString::fromLatin1(WebsiteFaviconImageProvider::kName),
+      new WebsiteFaviconImageProvider(WebsiteFaviconImageProvider::lookupOver(favicons),
+                                      &screenContext));
   bool created = true;
   QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [&] { created = false; });
   engine.load(QUrl(QStringLiteral("qrc:/Kelvra/App/Main.qml")));

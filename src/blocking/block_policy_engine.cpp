@@ -55,19 +55,16 @@ bool rulePrecedes(const BlockRule& a, const BlockRule& b, const RankMap& ranks) 
   return a.id.text() < b.id.text();
 }
 
-// evaluate and clearExpiredBlocks each read a state and write it back through
-// separate store operations; one lock for the process keeps two of them from
-// interleaving, whichever thread or queue calls.
-std::mutex& policyMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
 double maxDurationFor(const BlockRule* rule) {
   return rule ? rule->policy.maxDurationSeconds : BlockPolicy::defaultPolicy().maxDurationSeconds;
 }
 
 }  // namespace
+
+std::mutex& blockPolicyMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
 
 std::string_view rawValue(BlockPolicyDecisionKind kind) {
   switch (kind) {
@@ -181,7 +178,7 @@ std::optional<BlockRule> BlockPolicyEngine::matchingRule(const BlockAccessEvent&
 }
 
 BlockPolicyDecision BlockPolicyEngine::evaluate(const BlockAccessEvent& event) const {
-  std::lock_guard lock(policyMutex());
+  std::lock_guard lock(blockPolicyMutex());
   const double at = event.occurredAt;
   audit(BlockAuditEventKind::accessObserved, "Access observed", event.target, std::nullopt, at);
 
@@ -286,7 +283,7 @@ BlockPolicyDecision BlockPolicyEngine::evaluate(const BlockAccessEvent& event) c
 }
 
 std::vector<BlockState> BlockPolicyEngine::clearExpiredBlocks(double now) const {
-  std::lock_guard lock(policyMutex());
+  std::lock_guard lock(blockPolicyMutex());
   const auto rules = m_store->fetchRules(true);
   const auto grouped = rulesByTarget(rules);
   auto states = m_store->fetchStates();

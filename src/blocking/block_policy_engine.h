@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,14 @@
 #include "blocking/block_rule_store.h"
 
 namespace kelvra {
+
+// The one lock of every read-modify-write sequence over block states in this
+// process: the engine's evaluate and clearExpiredBlocks, the on/off
+// synchronisation at launch and the blocking screen's changes. A sequence
+// that read the states earlier can then never write back over a newer change
+// (a switch-off undone by a cooldown). Not recursive: never call evaluate or
+// clearExpiredBlocks while holding it.
+std::mutex& blockPolicyMutex();
 
 // One observed access to something blockable.
 struct BlockAccessEvent {

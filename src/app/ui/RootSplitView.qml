@@ -17,6 +17,7 @@ Item {
     // file of its root item, which takes `context` (a ScreenContext) as a
     // required property. Destinations without a row show the placeholder.
     readonly property var screens: ({
+        "blocking": "qrc:/Kelvra/Blocking/BlockingView.qml",
         "details": "qrc:/Kelvra/Dashboards/KelvraDetailsView.qml",
         "export": "qrc:/Kelvra/Export/ExportsView.qml",
         "input": "qrc:/Kelvra/Input/InputTrackingView.qml",

@@ -41,6 +41,9 @@ class SerialQueue {
 
   const QString& label() const { return m_label; }
   void submit(std::function<void()> job);
+  // The queue's one-thread pool, for executors that take a pool (a screen's
+  // load runner whose loads must queue behind the owner's other jobs).
+  QThreadPool* threadPool() { return &m_pool; }
   // Waits until every job submitted so far has run, at most `timeoutMs`
   // (-1 waits forever). Returns false on timeout.
   bool waitForIdle(int timeoutMs = -1);

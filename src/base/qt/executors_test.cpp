@@ -28,13 +28,20 @@ TEST(ExecutorsTest, SerialQueueRunsInOrderOneAtATime) {
   std::vector<int> order;
   std::atomic<int> running{0};
   std::atomic<int> maxRunning{0};
+  // Jobs handed to an executor over the queue's pool line up with the rest.
+  BackgroundExecutor onQueue(queue.threadPool());
   for (int i = 0; i < 50; ++i) {
-    queue.submit([&, i] {
+    auto job = [&, i] {
       const int now = ++running;
       maxRunning = std::max(maxRunning.load(), now);
       order.push_back(i);
       --running;
-    });
+    };
+    if (i % 2 == 0) {
+      queue.submit(job);
+    } else {
+      onQueue.submit(job);
+    }
   }
   ASSERT_TRUE(queue.waitForIdle(5000));
   ASSERT_EQ(order.size(), 50u);

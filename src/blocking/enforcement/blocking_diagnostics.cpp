@@ -278,4 +278,14 @@ BlockingDiagnosticsReport BlockingDiagnosticsService::run() {
   return report;
 }
 
+LiveBlockingDiagnostics::LiveBlockingDiagnostics(std::shared_ptr<const BlockRuleStore> store,
+                                                 DomainBlockHelperClient& helper,
+                                                 std::function<bool()> appEnforcerEnabledProvider,
+                                                 std::function<double()> now,
+                                                 DomainBlockSystemPaths paths)
+    : m_store(std::move(store)),
+      m_inspector(std::move(paths)),
+      m_service(m_store, helper, m_inspector, std::move(appEnforcerEnabledProvider),
+                std::move(now)) {}
+
 }  // namespace kelvra

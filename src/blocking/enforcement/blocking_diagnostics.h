@@ -115,4 +115,28 @@ class BlockingDiagnosticsService {
   std::shared_ptr<const BrowserURLControlling> m_browser;
 };
 
+// What the blocking screen holds to run the diagnostics. Runs may overlap
+// on worker threads.
+class BlockingDiagnosticsRunning {
+ public:
+  virtual ~BlockingDiagnosticsRunning() = default;
+  virtual BlockingDiagnosticsReport run() = 0;
+};
+
+// The service over a rule store, a helper client, the owned system files
+// and the app-block enforcer's switch, owning the parts it reads through.
+class LiveBlockingDiagnostics final : public BlockingDiagnosticsRunning {
+ public:
+  LiveBlockingDiagnostics(std::shared_ptr<const BlockRuleStore> store,
+                          DomainBlockHelperClient& helper,
+                          std::function<bool()> appEnforcerEnabledProvider,
+                          std::function<double()> now, DomainBlockSystemPaths paths = {});
+  BlockingDiagnosticsReport run() override { return m_service.run(); }
+
+ private:
+  LiveBlockingPolicyStateStore m_store;
+  DomainBlockingManagedFileInspector m_inspector;
+  BlockingDiagnosticsService m_service;
+};
+
 }  // namespace kelvra

@@ -164,5 +164,22 @@ TEST(DomainBlockingManagedFileInspector, CountsMarkers) {
   EXPECT_EQ(inspector.inspect().pfAnchor.state, ManagedFileState::present);
 }
 
+TEST(LiveBlockingDiagnostics, ReadsItsOwnStoreAndFiles) {
+  testing::TempDir dir;
+  auto store = std::make_shared<const BlockRuleStore>(dir / "blocking-rules.db");
+  BlockState state;
+  state.target = {BlockTargetType::domain, "example.com", std::nullopt};
+  state.blockedUntil = indefiniteBlockEndDate;
+  store->upsertState(state);
+  FakeDomainBlockHelperClient helper;
+  helper.installed = false;
+  LiveBlockingDiagnostics diagnostics(store, helper, [] { return true; }, [] { return 1700000000.0; },
+                                      DomainBlockSystemPaths{dir / "hosts", dir / "anchor"});
+  const auto report = diagnostics.run();
+  EXPECT_EQ(report.activeBlockCount, 1);
+  EXPECT_EQ(report.activeDomainCount, 1);
+  EXPECT_EQ(report.overallSeverity, S::degraded);
+}
+
 }  // namespace
 }  // namespace kelvra

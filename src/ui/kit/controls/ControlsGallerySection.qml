@@ -247,6 +247,12 @@ GlassCard {
                     KitButton { text: "Delete"; symbol: "trash"; destructive: true }
                     KitButton { text: "Install"; prominent: true }
                 }
+                RowLayout {
+                    spacing: 6
+                    KitIconButton { symbol: "trash"; color: Theme.danger; toolTipText: "Delete block" }
+                    KitIconButton { symbol: "chevron.down"; color: Theme.textTertiary; toolTipText: "Collapse nested blocks" }
+                    KitIconButton { symbol: "chevron.right"; enabled: false; toolTipText: "Expand nested blocks" }
+                }
             }
 
             ColumnLayout {

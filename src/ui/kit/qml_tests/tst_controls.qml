@@ -206,6 +206,14 @@ Item {
         }
     }
     Component {
+        id: iconButtonComponent
+        KitIconButton {
+            y: 40
+            symbol: "trash"
+            toolTipText: "Delete block"
+        }
+    }
+    Component {
         id: spyComponent
         SignalSpy {}
     }
@@ -727,6 +735,20 @@ Item {
             mouseClick(button)
             compare(copier.copies, ["kelvra today --json", "second"])
             compare(label.text, "Copied")
+        }
+
+        function test_icon_button() {
+            const button = createTemporaryObject(iconButtonComponent, root)
+            const clicks = spyOn(button, "clicked")
+            compare(button.Accessible.name, "Delete block")
+            tabTo(button)
+            verify(ring(button).visible)
+            keyClick(Qt.Key_Return)
+            mouseClick(button)
+            compare(clicks.count, 2)
+            button.enabled = false
+            mouseClick(button)
+            compare(clicks.count, 2)
         }
 
         function test_unlabelled_controls_take_their_indicator_width() {

@@ -1,0 +1,224 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kelvra.Kit
+import Kelvra.Blocking
+import Kelvra.Screen
+
+// "01 / Add A Block": the type picker, the value and name fields with the
+// check of what is typed under them, installed-app suggestions for the App
+// type, and "Add & block".
+ColumnLayout {
+    id: form
+
+    property BlockingScreenModel screenModel
+    property ScreenContext context
+    // The suggestion the arrow keys point at; -1: none.
+    property int highlighted: -1
+
+    readonly property bool showsSuggestions: screenModel.targetType === "app" && valueField.activeFocus
+                                             && screenModel.appSuggestions.length > 0
+
+    spacing: 14
+
+    function pick(index) {
+        const suggestion = screenModel.appSuggestions[index]
+        if (suggestion !== undefined)
+            screenModel.pickSuggestion(suggestion.id)
+        highlighted = -1
+    }
+
+    SectionTitle {
+        text: Kit.numberedSectionTitle(1, "Add A Block")
+    }
+
+    KitSegmentedPicker {
+        objectName: "typePicker"
+        Layout.preferredWidth: 260
+        accessibleName: "Block type"
+        options: ["domain", "app"]
+        value: form.screenModel.targetType
+        titleFor: function(option) { return option === "domain" ? "Website" : "App" }
+        symbolFor: function(option) { return option === "domain" ? "globe" : "app.badge" }
+        onPicked: function(value) { form.screenModel.setTargetType(value) }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+
+        ColumnLayout {
+            id: valueColumn
+            Layout.fillWidth: true
+            Layout.preferredWidth: 3
+            Layout.minimumWidth: 260
+            Layout.alignment: Qt.AlignTop
+            spacing: 5
+
+            Text {
+                id: valueCaption
+                text: form.screenModel.valueCaption
+                textFormat: Text.PlainText
+                font: ThemeFont.caption
+                color: Theme.textTertiary
+            }
+            KitTextField {
+                id: valueField
+                objectName: "valueField"
+                Layout.fillWidth: true
+                placeholderText: form.screenModel.valueCaption
+                accessibleName: form.screenModel.valueCaption
+                text: form.screenModel.targetValue
+                errorText: form.screenModel.valueError
+                noteText: form.screenModel.valueNote
+                onTextEdited: {
+                    form.highlighted = -1
+                    form.screenModel.editTargetValue(text)
+                }
+                onAccepted: {
+                    if (form.showsSuggestions && form.highlighted >= 0)
+                        form.pick(form.highlighted)
+                    else
+                        form.screenModel.addBlock()
+                }
+                Keys.onDownPressed: {
+                    if (form.showsSuggestions)
+                        form.highlighted = Math.min(form.highlighted + 1, form.screenModel.appSuggestions.length - 1)
+                }
+                Keys.onUpPressed: {
+                    if (form.showsSuggestions)
+                        form.highlighted = Math.max(form.highlighted - 1, -1)
+                }
+
+                Popup {
+                    objectName: "suggestions"
+                    y: valueField.field.height + 4
+                    width: valueField.width
+                    visible: form.showsSuggestions
+                    padding: 4
+                    closePolicy: Popup.NoAutoClose
+
+                    background: Rectangle {
+                        radius: 8
+                        color: Theme.surface
+                        border.width: 1
+                        border.color: Theme.border
+                    }
+
+                    contentItem: Column {
+                        spacing: 0
+
+                        Repeater {
+                            model: form.screenModel.appSuggestions
+
+                            Rectangle {
+                                id: suggestion
+                                required property var modelData
+                                required property int index
+
+                                width: parent.width
+                                height: 32
+                                radius: 5
+                                color: form.highlighted === index || hover.hovered ? Theme.neutralSurface : "transparent"
+
+                                HoverHandler {
+                                    id: hover
+                                }
+                                TapHandler {
+                                    onTapped: form.pick(suggestion.index)
+                                }
+
+                                RowLayout {
+                                    anchors.fill: parent
+                                    anchors.leftMargin: 8
+                                    anchors.rightMargin: 8
+                                    spacing: 8
+
+                                    AppIconView {
+                                        provider: form.context ? form.context.iconProvider : null
+                                        bundleID: suggestion.modelData.id
+                                        size: 20
+                                    }
+                                    Text {
+                                        Layout.preferredWidth: Math.min(implicitWidth, suggestion.width * 0.6)
+                                        text: suggestion.modelData.name
+                                        textFormat: Text.PlainText
+                                        font: ThemeFont.control
+                                        color: Theme.textPrimary
+                                        elide: Text.ElideRight
+                                    }
+                                    Text {
+                                        Layout.fillWidth: true
+                                        text: suggestion.modelData.id
+                                        textFormat: Text.PlainText
+                                        font: ThemeFont.caption
+                                        color: Theme.textTertiary
+                                        elide: Text.ElideRight
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 2
+            Layout.minimumWidth: 220
+            Layout.alignment: Qt.AlignTop
+            spacing: 5
+
+            Text {
+                text: "Name (optional)"
+                textFormat: Text.PlainText
+                font: ThemeFont.caption
+                color: Theme.textTertiary
+            }
+            KitTextField {
+                objectName: "nameField"
+                Layout.fillWidth: true
+                placeholderText: "Display name"
+                accessibleName: "Name (optional)"
+                text: form.screenModel.displayName
+                errorText: form.screenModel.nameError
+                onTextEdited: form.screenModel.editDisplayName(text)
+                onAccepted: form.screenModel.addBlock()
+            }
+        }
+
+        KitButton {
+            objectName: "addButton"
+            Layout.alignment: Qt.AlignTop
+            Layout.topMargin: valueCaption.height + valueColumn.spacing
+            implicitHeight: 32
+            prominent: true
+            text: "Add & block"
+            symbol: "plus"
+            enabled: form.screenModel.canAdd
+            onClicked: form.screenModel.addBlock()
+        }
+    }
+
+    Text {
+        Layout.fillWidth: true
+        text: "Blocks take effect immediately. Turn the switch off when you want the website or app to be viewable again."
+        textFormat: Text.PlainText
+        font: ThemeFont.caption
+        color: Theme.textTertiary
+        wrapMode: Text.Wrap
+    }
+
+    Text {
+        objectName: "pathNote"
+        Layout.fillWidth: true
+        Layout.topMargin: -8
+        visible: text !== ""
+        text: form.screenModel.pathNote
+        textFormat: Text.PlainText
+        font: ThemeFont.caption
+        color: Theme.textTertiary
+        wrapMode: Text.Wrap
+    }
+}

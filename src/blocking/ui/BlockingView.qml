@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kelvra.Kit
+import Kelvra.Blocking
+import Kelvra.Screen
+
+// The blocking screen: one ListView, the title and the add form in its
+// header, the block list's lines as its delegates, the helper and safety
+// cards in its footer. Rows and their favicons are made as they scroll in.
+Item {
+    id: root
+
+    required property ScreenContext context
+
+    BlockingScreenModel {
+        id: blockingModel
+        context: root.context
+    }
+
+    ListView {
+        id: page
+        objectName: "blockingPage"
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: blockingModel.blockList
+        cacheBuffer: 400
+
+        header: ColumnLayout {
+            width: page.width
+            spacing: 20
+
+            BlockingHeader {
+                Layout.fillWidth: true
+                screenModel: blockingModel
+            }
+
+            AddBlockForm {
+                Layout.fillWidth: true
+                screenModel: blockingModel
+                context: root.context
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 12
+                spacing: 12
+
+                RowLayout {
+                    Layout.fillWidth: true
+
+                    Text {
+                        text: Kit.numberedSectionTitle(2, "BLOCKS")
+                        textFormat: Text.PlainText
+                        font.family: ThemeFont.body.family
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        font.letterSpacing: 1.5
+                        color: Theme.textSecondary
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                    Text {
+                        text: "On = blocked \u2022 Off = viewable"
+                        textFormat: Text.PlainText
+                        font: ThemeFont.caption
+                        color: Theme.textTertiary
+                    }
+                }
+
+                // Before the first result only.
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    visible: !blockingModel.hasLoaded
+                    spacing: 12
+                    SkeletonTableRow {
+                        Layout.fillWidth: true
+                    }
+                    SkeletonTableRow {
+                        Layout.fillWidth: true
+                    }
+                }
+
+                ColumnLayout {
+                    objectName: "emptyState"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 16
+                    Layout.bottomMargin: 16
+                    visible: blockingModel.hasLoaded && blockingModel.isListEmpty
+                    spacing: 8
+
+                    Text {
+                        text: "No blocks yet"
+                        textFormat: Text.PlainText
+                        font.family: ThemeFont.body.family
+                        font.pixelSize: 16
+                        font.weight: Font.Bold
+                        color: Theme.textPrimary
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: "Add a website or app, then use its switch. On means kelvra blocks it; off means it is viewable again."
+                        textFormat: Text.PlainText
+                        font.family: ThemeFont.body.family
+                        font.pixelSize: 14
+                        color: Theme.textSecondary
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+        }
+
+        delegate: BlockListLine {
+            width: page.width
+            screenModel: blockingModel
+        }
+
+        footer: ColumnLayout {
+            width: page.width
+            spacing: 20
+
+            Item {
+                Layout.preferredHeight: 0
+            }
+
+            HelperSetupCard {
+                objectName: "helperCard"
+                Layout.fillWidth: true
+                visible: blockingModel.showsHelperCard
+                screenModel: blockingModel
+            }
+
+            SafetyCard {
+                objectName: "safetyCard"
+                Layout.fillWidth: true
+                Layout.bottomMargin: 4  // the card's shadow
+                screenModel: blockingModel
+            }
+        }
+    }
+
+    KitAlert {
+        id: pathNotice
+        objectName: "pathNotice"
+        title: "Website path block added"
+        message: blockingModel.pathNoticeMessage
+        visible: blockingModel.showsPathNotice
+        onAccepted: blockingModel.dismissPathNotice()
+        onRejected: blockingModel.dismissPathNotice()
+        onClosed: blockingModel.dismissPathNotice()
+    }
+}

@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Layouts
+import Kelvra.Kit
+import Kelvra.Blocking
+
+// Whether whole-site website blocks can reach the hosts file, and the
+// one-time installation (or upgrade) of the root helper that writes it.
+GlassCard {
+    id: card
+
+    property BlockingScreenModel screenModel
+
+    padding: 16
+
+    RowLayout {
+        width: card.availableWidth
+        spacing: 12
+
+        Item {
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 20
+            Layout.alignment: Qt.AlignTop
+
+            SymbolIcon {
+                objectName: "helperSymbol"
+                anchors.centerIn: parent
+                width: 18
+                height: 18
+                name: card.screenModel.helperSymbol
+                color: card.screenModel.helperTone === "danger" ? Theme.danger
+                     : card.screenModel.helperTone === "warning" ? Theme.warning
+                     : Theme.positive
+                knockoutColor: Theme.surface
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 6
+
+            Text {
+                text: "Website blocking helper"
+                textFormat: Text.PlainText
+                font.family: ThemeFont.body.family
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: Theme.textPrimary
+            }
+            Text {
+                objectName: "helperStatus"
+                Layout.fillWidth: true
+                text: card.screenModel.helperStatusText
+                textFormat: Text.PlainText
+                font.family: ThemeFont.body.family
+                font.pixelSize: 14
+                color: Theme.textSecondary
+                wrapMode: Text.Wrap
+            }
+            RowLayout {
+                Layout.topMargin: 4
+                visible: card.screenModel.helperActionTitle !== ""
+                spacing: 10
+
+                KitButton {
+                    objectName: "installButton"
+                    prominent: true
+                    text: card.screenModel.helperActionTitle
+                    enabled: !card.screenModel.isInstallingHelper
+                    onClicked: card.screenModel.installHelper()
+                }
+                KitBusyIndicator {
+                    visible: card.screenModel.isInstallingHelper
+                    running: visible
+                    width: 16
+                    height: 16
+                }
+            }
+            Text {
+                objectName: "helperSetupStatus"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: card.screenModel.helperSetupStatus
+                textFormat: Text.PlainText
+                font: ThemeFont.caption
+                color: Theme.textTertiary
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+}

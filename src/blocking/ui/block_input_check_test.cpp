@@ -1,0 +1,169 @@
+#include "blocking/ui/block_input_check.h"
+
+#include <gtest/gtest.h>
+
+#include "blocking/enforcement/app_block_enforcer.h"
+
+namespace kelvra {
+namespace {
+
+platform::AppEntry app(std::string id, std::string name) {
+  platform::AppEntry entry;
+  entry.id = std::move(id);
+  entry.name = std::move(name);
+  return entry;
+}
+
+class BlockInputCheckTest : public ::testing::Test {
+ protected:
+  BlockInputCheckTest()
+      : registry({app("firefox-esr", "Firefox ESR"), app("org.gnome.Fractal", "Fractal"),
+                  app("org.kde.kate", "Editor"), app("org.gnome.TextEditor", "Editor"),
+                  app("org.gnome.Nautilus", "Files"), app("com.example.Music", "Music Player")}) {
+    context.registry = &registry;
+    context.protectedAppIdentifiers = AppBlockEnforcer::defaultProtectedAppIdentifiers();
+  }
+
+  platform::FakeAppRegistry registry;
+  BlockInputContext context;
+};
+
+TEST_F(BlockInputCheckTest, WebsiteInput) {
+  const std::string longHost = std::string(2100, 'a') + ".com";
+  const std::string longText = std::string(90, 'x') + " y";
+  struct Case {
+    std::string input;
+    std::string value;  // valid: the canonical value
+    std::string error;  // refused: the field's error
+  };
+  const std::vector<Case> cases = {
+      {"  https://WWW.Example.com:8443/Videos/  ", "example.com/videos", ""},
+      {"bücher.example", "xn--bcher-kva.example", ""},
+      {"example.com.", "example.com", ""},
+      {"192.168.1.1", "",
+       "192.168.1.1 is an IP address. The hosts file can only block names such as example.com."},
+      {"http://10.0.0.1:80/admin", "",
+       "http://10.0.0.1:80/admin is an IP address. The hosts file can only block names such as "
+       "example.com."},
+      {"[::1]", "",
+       "[::1] is an IP address. The hosts file can only block names such as example.com."},
+      {"127.1", "",
+       "127.1 is an IP address. The hosts file can only block names such as example.com."},
+      {"example.com/watch?v=1", "",
+       "Blocks match a host and a path only: remove the part from \"?\" or \"#\"."},
+      {"example.com#top", "",
+       "Blocks match a host and a path only: remove the part from \"?\" or \"#\"."},
+      {longHost, "", "A website block can be at most 2,048 characters long."},
+      {"exa mple.com", "",
+       "exa mple.com is not a valid domain or website URL. Enter a host name such as example.com, "
+       "optionally with a "
+       "path such as example.com/videos."},
+      {longText, "",
+       std::string(80, 'x') + "\u2026 is not a valid domain or website URL. Enter a host name such "
+                              "as example.com, optionally with a "
+                              "path such as example.com/videos."},
+      {"localhost", "",
+       "localhost is not a valid domain or website URL. Enter a host name such as example.com, "
+       "optionally with a "
+       "path such as example.com/videos."},
+  };
+  for (const auto& c : cases) {
+    const auto check = checkBlockInput(BlockTargetType::domain, c.input, "", context);
+    EXPECT_FALSE(check.isEmpty);
+    EXPECT_EQ(check.error, c.error) << c.input.substr(0, 40);
+    EXPECT_EQ(check.value, c.value) << c.input.substr(0, 40);
+    EXPECT_EQ(check.isValid(), c.error.empty());
+    EXPECT_EQ(check.note, c.error.empty() ? "Blocks " + c.value : "") << c.input.substr(0, 40);
+  }
+  EXPECT_TRUE(checkBlockInput(BlockTargetType::domain, " \n ", "", context).isEmpty);
+}
+
+TEST_F(BlockInputCheckTest, AppInput) {
+  struct Case {
+    std::string input;
+    std::string name;     // typed display name
+    std::string value;    // valid: what is stored
+    std::string shown;    // valid: the display name stored
+    std::string message;  // the error, or the note of a valid input
+  };
+  const std::string protectedText =
+      " is never blocked: kelvra leaves itself, file managers, settings, terminals, the desktop "
+      "shell, system "
+      "monitors and screen lockers alone.";
+  const std::vector<Case> cases = {
+      {"firefox-esr", "", "firefox-esr", "Firefox ESR", "Blocks firefox-esr"},
+      {"Firefox-ESR.desktop", "", "firefox-esr", "Firefox ESR", "Blocks firefox-esr"},
+      {"ORG.GNOME.FRACTAL", "Chat", "org.gnome.fractal", "Chat", "Blocks org.gnome.fractal"},
+      {"music player", "", "com.example.music", "Music Player", "Blocks com.example.music"},
+      {"Spotify", "", "Spotify", "Spotify",
+       "No installed app has this ID: it is blocked when a window's class is Spotify."},
+      {"Editor", "", "", "",
+       "Several installed apps are called \"Editor\": pick one from the suggestions."},
+      {"Some Game", "", "", "",
+       "No installed app is called \"Some Game\". Pick one from the suggestions or enter its app "
+       "ID."},
+      {"Files", "", "", "", "Files" + protectedText},
+      {"kelvra", "", "", "", "kelvra" + protectedText},
+      {"GNOME-TERMINAL", "", "", "", "GNOME-TERMINAL" + protectedText},
+      {"/usr/bin/firefox", "", "", "", "Enter the app's ID or name, not a file path."},
+      {"fire\tfox", "", "", "",
+       "An app ID or name cannot contain line breaks or control characters."},
+      {std::string(256, 'a'), "", "", "", "An app ID or name can be at most 255 characters long."},
+  };
+  for (const auto& c : cases) {
+    const auto check = checkBlockInput(BlockTargetType::app, c.input, c.name, context);
+    if (c.value.empty()) {
+      EXPECT_EQ(check.error, c.message) << c.input.substr(0, 40);
+      EXPECT_FALSE(check.isValid()) << c.input.substr(0, 40);
+    } else {
+      EXPECT_TRUE(check.isValid()) << c.input << ": " << check.error;
+      EXPECT_EQ(check.value, c.value) << c.input;
+      EXPECT_EQ(check.displayName.value_or(""), c.shown) << c.input;
+      EXPECT_EQ(check.note, c.message) << c.input;
+    }
+  }
+
+  context.allowProtectedApps = true;
+  EXPECT_TRUE(checkBlockInput(BlockTargetType::app, "Files", "", context).isValid());
+}
+
+TEST_F(BlockInputCheckTest, DisplayNamesAreOneShortLine) {
+  EXPECT_EQ(
+      checkBlockInput(BlockTargetType::domain, "example.com", "Line\nbreak", context).nameError,
+      "A name cannot contain line breaks or control characters.");
+  EXPECT_EQ(checkBlockInput(BlockTargetType::domain, "example.com", std::string(201, 'n'), context)
+                .nameError,
+            "A name can be at most 200 characters long.");
+  const auto fine = checkBlockInput(BlockTargetType::domain, "example.com", "  News  ", context);
+  EXPECT_TRUE(fine.isValid());
+  EXPECT_EQ(fine.displayName, "News");
+}
+
+TEST_F(BlockInputCheckTest, SuggestionsPutBeginningsFirst) {
+  const auto names = [](const std::vector<platform::AppEntry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& entry : entries) out.push_back(entry.id);
+    return out;
+  };
+  EXPECT_EQ(names(appSuggestions(registry.allEntries(), "fi", 8)),
+            (std::vector<std::string>{"org.gnome.Nautilus", "firefox-esr"}));
+  EXPECT_EQ(names(appSuggestions(registry.allEntries(), "EDIT", 1)),
+            (std::vector<std::string>{"org.gnome.TextEditor"}));
+  EXPECT_EQ(names(appSuggestions(registry.allEntries(), "gnome", 8)),
+            (std::vector<std::string>{"org.gnome.TextEditor", "org.gnome.Nautilus",
+                                      "org.gnome.Fractal"}));
+  EXPECT_TRUE(appSuggestions(registry.allEntries(), "  ", 8).empty());
+}
+
+TEST(QuotedInputTest, CutsAtEightyCharacters) {
+  EXPECT_EQ(quotedInput("short"), "short");
+  EXPECT_EQ(quotedInput(std::string(80, 'a')), std::string(80, 'a'));
+  EXPECT_EQ(quotedInput(std::string(40, 'a') + std::string(50, 'b')),
+            std::string(40, 'a') + std::string(40, 'b') + "\u2026");
+  std::string accents;
+  for (int i = 0; i < 81; ++i) accents += "\u00e9";
+  EXPECT_EQ(quotedInput(accents), accents.substr(0, 160) + "\u2026");
+}
+
+}  // namespace
+}  // namespace kelvra

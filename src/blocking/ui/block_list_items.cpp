@@ -1,0 +1,246 @@
+#include "blocking/ui/block_list_items.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+#include "blocking/block_target_rules.h"
+
+namespace kelvra {
+namespace {
+
+std::vector<std::string_view> labelsOf(std::string_view host) {
+  std::vector<std::string_view> labels;
+  std::size_t start = 0;
+  while (start <= host.size()) {
+    const auto end = std::min(host.find('.', start), host.size());
+    if (end > start) labels.push_back(host.substr(start, end - start));
+    start = end + 1;
+  }
+  return labels;
+}
+
+std::string joined(const std::vector<std::string_view>& labels, std::size_t from) {
+  std::string text;
+  for (std::size_t i = from; i < labels.size(); ++i) {
+    if (!text.empty()) text += '.';
+    text += labels[i];
+  }
+  return text;
+}
+
+bool isRootBlock(const BlockingRuleRow& row) {
+  return !websitePath(row.rule.target.value);
+}
+
+bool isSameOrSubdomain(std::string_view host, std::string_view root) {
+  if (host == root) return true;
+  return host.size() > root.size() + 1 && host.substr(host.size() - root.size()) == root &&
+         host[host.size() - root.size() - 1] == '.';
+}
+
+std::string groupIDFor(const std::string& host, const std::vector<std::string>& rootHosts) {
+  const std::string* best = nullptr;
+  std::size_t bestLabels = 0;
+  for (const auto& root : rootHosts) {
+    if (!isSameOrSubdomain(host, root)) continue;
+    const auto count = labelsOf(root).size();
+    if (!best || count < bestLabels || (count == bestLabels && root < *best)) {
+      best = &root;
+      bestLabels = count;
+    }
+  }
+  return best ? *best : fallbackWebsiteGroupID(host);
+}
+
+std::string itemID(const BlockingRuleRow& row) {
+  return "rule-" + row.rule.id.text();
+}
+
+}  // namespace
+
+std::vector<BlockingRuleRow> WebsiteBlockGroup::allRows() const {
+  std::vector<BlockingRuleRow> rows;
+  if (parent) rows.push_back(*parent);
+  rows.insert(rows.end(), children.begin(), children.end());
+  return rows;
+}
+
+std::vector<BlockingRuleRow> listedRows(const std::vector<BlockingRuleRow>& rows) {
+  std::vector<BlockingRuleRow> listed;
+  std::copy_if(rows.begin(), rows.end(), std::back_inserter(listed),
+               [](const BlockingRuleRow& row) {
+                 return row.rule.target.type == BlockTargetType::domain ||
+                        row.rule.target.type == BlockTargetType::app;
+               });
+  return listed;
+}
+
+std::string fallbackWebsiteGroupID(std::string_view host) {
+  const auto labels = labelsOf(host);
+  if (labels.size() < 3) return std::string(host);
+  static const std::unordered_set<std::string_view> secondLevel{"ac",  "co",  "com", "edu",
+                                                                "gov", "net", "org"};
+  const auto last = labels.back();
+  const auto secondToLast = labels[labels.size() - 2];
+  if (last.size() == 2 && secondLevel.count(secondToLast)) return joined(labels, labels.size() - 3);
+  return joined(labels, labels.size() - 2);
+}
+
+std::vector<BlockListItem> blockListItems(const std::vector<BlockingRuleRow>& listed) {
+  std::vector<std::string> rootHosts;
+  for (const auto& row : listed) {
+    if (row.rule.target.type == BlockTargetType::domain && isRootBlock(row)) {
+      rootHosts.push_back(websiteHost(row.rule.target.value));
+    }
+  }
+
+  std::vector<BlockListItem> items;
+  // Entry lists per group id, each in position order.
+  std::map<std::string, std::vector<std::pair<int, const BlockingRuleRow*>>> entries;
+  for (std::size_t position = 0; position < listed.size(); ++position) {
+    const auto& row = listed[position];
+    if (row.rule.target.type != BlockTargetType::domain) {
+      items.push_back({itemID(row), static_cast<int>(position), BlockListItem::Kind::single, row,
+                       std::nullopt});
+      continue;
+    }
+    const auto host = websiteHost(row.rule.target.value);
+    entries[groupIDFor(host, rootHosts)].emplace_back(static_cast<int>(position), &row);
+  }
+
+  for (const auto& [key, list] : entries) {
+    const auto parentEntry =
+        std::find_if(list.begin(), list.end(), [&key = key](const auto& entry) {
+          return isRootBlock(*entry.second) && websiteHost(entry.second->rule.target.value) == key;
+        });
+    const int smallest = list.front().first;
+    if (parentEntry != list.end() && list.size() == 1) {
+      items.push_back({itemID(*parentEntry->second), parentEntry->first,
+                       BlockListItem::Kind::single, *parentEntry->second, std::nullopt});
+      continue;
+    }
+    if (parentEntry == list.end() && list.size() == 1) {
+      items.push_back({itemID(*list.front().second), smallest, BlockListItem::Kind::single,
+                       *list.front().second, std::nullopt});
+      continue;
+    }
+    WebsiteBlockGroup group;
+    group.id = key;
+    group.sortIndex = smallest;
+    if (parentEntry != list.end()) group.parent = *parentEntry->second;
+    for (const auto& entry : list) {
+      if (group.parent && entry.second->rule.id == group.parent->rule.id) continue;
+      group.children.push_back(*entry.second);
+    }
+    items.push_back(
+        {"website-" + key, smallest, BlockListItem::Kind::website, std::nullopt, std::move(group)});
+  }
+
+  std::sort(items.begin(), items.end(), [](const BlockListItem& a, const BlockListItem& b) {
+    if (a.sortIndex != b.sortIndex) return a.sortIndex < b.sortIndex;
+    return a.id < b.id;
+  });
+  return items;
+}
+
+std::string nestedRowTitle(const BlockingRuleRow& row, const WebsiteBlockGroup& group) {
+  const auto& target = row.rule.target;
+  if (target.displayName) return *target.displayName;
+  if (target.type != BlockTargetType::domain) return target.value;
+  const auto host = websiteHost(target.value);
+  const auto path = websitePath(target.value);
+  if (host == group.id) return path ? *path : host;
+  return path ? host + *path : host;
+}
+
+std::string_view badgeText(BlockStateBadge badge) {
+  switch (badge) {
+    case BlockStateBadge::blocked:
+      return "BLOCKED";
+    case BlockStateBadge::viewable:
+      return "VIEWABLE";
+    case BlockStateBadge::mixed:
+      return "MIXED";
+    case BlockStateBadge::notEnforced:
+      return "NOT ENFORCED";
+  }
+  return "VIEWABLE";
+}
+
+std::string_view rawValue(BlockStateBadge badge) {
+  switch (badge) {
+    case BlockStateBadge::blocked:
+      return "blocked";
+    case BlockStateBadge::viewable:
+      return "viewable";
+    case BlockStateBadge::mixed:
+      return "mixed";
+    case BlockStateBadge::notEnforced:
+      return "notEnforced";
+  }
+  return "viewable";
+}
+
+bool isEnforcedHere(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
+  switch (rule.target.type) {
+    case BlockTargetType::domain:
+      return !isWebsitePathTarget(rule.target.type, rule.target.value) ||
+             facts.browserTabsScriptable;
+    case BlockTargetType::app:
+    case BlockTargetType::category:
+      return facts.frontWindowObservable;
+  }
+  return true;
+}
+
+BlockStateBadge ruleBadge(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
+  if (!rule.enabled) return BlockStateBadge::viewable;
+  return isEnforcedHere(rule, facts) ? BlockStateBadge::blocked : BlockStateBadge::notEnforced;
+}
+
+std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
+  if (!rule.enabled) return "Allowed. Switch on to block it again.";
+  if (rule.target.type == BlockTargetType::domain) {
+    if (!isWebsitePathTarget(rule.target.type, rule.target.value)) {
+      return "Website is not viewable until you switch this off.";
+    }
+    if (facts.browserTabsScriptable) {
+      return "This website path is not viewable until you switch it off. Other pages on the site "
+             "stay allowed.";
+    }
+    return "Saved, but not enforced: kelvra cannot check browser tabs on Linux. The path is "
+           "blocked only while a "
+           "whole-site block covers its site.";
+  }
+  if (!facts.frontWindowObservable) {
+    return "Saved, but not enforced: on Wayland kelvra cannot see or hide other apps' windows.";
+  }
+  switch (facts.appAction) {
+    case AppBlockEnforcementAction::showCountdownAndHide:
+    case AppBlockEnforcementAction::hide:
+      return "App is hidden when opened until you switch this off.";
+    case AppBlockEnforcementAction::terminate:
+      return "App is asked to quit when opened until you switch this off.";
+    case AppBlockEnforcementAction::notifyOnly:
+      return "A notice is shown when the app is opened until you switch this off.";
+  }
+  return "App is hidden when opened until you switch this off.";
+}
+
+BlockStateBadge groupStateSummary(const WebsiteBlockGroup& group,
+                                  const BlockingEnforcementFacts& facts) {
+  const auto rows = group.allRows();
+  std::size_t on = 0;
+  std::size_t enforcedOn = 0;
+  for (const auto& row : rows) {
+    if (!row.rule.enabled) continue;
+    ++on;
+    if (isEnforcedHere(row.rule, facts)) ++enforcedOn;
+  }
+  if (on == 0) return BlockStateBadge::viewable;
+  if (enforcedOn == 0) return BlockStateBadge::notEnforced;
+  return on == rows.size() ? BlockStateBadge::blocked : BlockStateBadge::mixed;
+}
+
+}  // namespace kelvra

@@ -1,0 +1,76 @@
+#pragma once
+
+// The block list of the blocking screen: which rows it lists, how website
+// blocks are gathered by site, and what each row and group says about its
+// block on this system. Pure functions of the rows.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "blocking/enforcement/app_block_enforcer.h"
+#include "blocking/ui/blocking_view_model.h"
+
+namespace kelvra {
+
+// A site's blocks together: the block of the whole key host (the parent,
+// when there is one) and the blocks of its subdomains and paths.
+struct WebsiteBlockGroup {
+  std::string id;  // the key host, also what the collapsed set holds
+  std::optional<BlockingRuleRow> parent;
+  std::vector<BlockingRuleRow> children;
+  int sortIndex = 0;
+
+  // The parent, then the children.
+  std::vector<BlockingRuleRow> allRows() const;
+  friend bool operator==(const WebsiteBlockGroup&, const WebsiteBlockGroup&) = default;
+};
+
+struct BlockListItem {
+  enum class Kind { single, website };
+
+  std::string id;  // "rule-<uuid>" or "website-<group id>"
+  int sortIndex = 0;
+  Kind kind = Kind::single;
+  std::optional<BlockingRuleRow> row;      // single
+  std::optional<WebsiteBlockGroup> group;  // website
+
+  friend bool operator==(const BlockListItem&, const BlockListItem&) = default;
+};
+
+// The website and app rows, in the given order; categories are not listed.
+std::vector<BlockingRuleRow> listedRows(const std::vector<BlockingRuleRow>& rows);
+// Items in the place of their first row; app rows single, website rows by site.
+std::vector<BlockListItem> blockListItems(const std::vector<BlockingRuleRow>& listedRows);
+// The group of a host without a whole-site block above it: the registrable
+// part (example.com, example.co.uk), or the host itself below three labels.
+std::string fallbackWebsiteGroupID(std::string_view host);
+// A nested row's title: its display name, else its path on the group's own
+// host, else its subdomain host with its path.
+std::string nestedRowTitle(const BlockingRuleRow& row, const WebsiteBlockGroup& group);
+
+// What this system does with a switched-on block, for the texts that must
+// not claim more than that.
+struct BlockingEnforcementFacts {
+  bool browserTabsScriptable = false;  // website path blocks reach tabs
+  bool frontWindowObservable = true;   // app blocks see the front window (not on pure Wayland)
+  AppBlockEnforcementAction appAction = AppBlockEnforcementAction::showCountdownAndHide;
+};
+
+enum class BlockStateBadge { blocked, viewable, mixed, notEnforced };
+std::string_view badgeText(
+    BlockStateBadge badge);  // "BLOCKED", "VIEWABLE", "MIXED", "NOT ENFORCED"
+// "blocked", "viewable", "mixed", "notEnforced": the view picks colours by it.
+std::string_view rawValue(BlockStateBadge badge);
+
+// Whether a rule that is switched on does what its row would otherwise say.
+bool isEnforcedHere(const BlockRule& rule, const BlockingEnforcementFacts& facts);
+BlockStateBadge ruleBadge(const BlockRule& rule, const BlockingEnforcementFacts& facts);
+std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts& facts);
+// Over a group without a parent: viewable while no row is on, not enforced
+// while every row that is on is not enforced, else blocked when all are on.
+BlockStateBadge groupStateSummary(const WebsiteBlockGroup& group,
+                                  const BlockingEnforcementFacts& facts);
+
+}  // namespace kelvra

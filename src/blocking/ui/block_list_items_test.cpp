@@ -1,0 +1,176 @@
+#include "blocking/ui/block_list_items.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvra {
+namespace {
+
+BlockingRuleRow row(BlockTargetType type, const std::string& value, bool enabled = true,
+                    std::optional<std::string> name = std::nullopt) {
+  BlockingRuleRow row;
+  row.rule.id = BlockUuid::random();
+  row.rule.target = BlockTarget{type, value, std::move(name)};
+  row.rule.enabled = enabled;
+  return row;
+}
+BlockingRuleRow site(const std::string& value, bool enabled = true) {
+  return row(BlockTargetType::domain, value, enabled);
+}
+
+// "rule-…" items by value, "website-…" by group with its parent and children:
+// "website-example.com(example.com: news.example.com/today, example.com/login)".
+std::string describe(const std::vector<BlockListItem>& items) {
+  std::string text;
+  for (const auto& item : items) {
+    if (!text.empty()) text += " | ";
+    if (item.kind == BlockListItem::Kind::single) {
+      EXPECT_EQ(item.id, "rule-" + item.row->rule.id.text());
+      text += item.row->rule.target.value + "@" + std::to_string(item.sortIndex);
+      continue;
+    }
+    text +=
+        item.id + "(" + (item.group->parent ? item.group->parent->rule.target.value : "-") + ":";
+    for (const auto& child : item.group->children) text += " " + child.rule.target.value;
+    text += ")@" + std::to_string(item.sortIndex);
+  }
+  return text;
+}
+
+TEST(BlockListItemsTest, WebsiteRowsGatherBySite) {
+  struct Case {
+    std::vector<std::string> values;  // "app:" marks an app
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"example.com", "app:chat", "news.example.com/today", "example.com/login"},
+       "website-example.com(example.com: news.example.com/today example.com/login)@0 | chat@1"},
+      {{"example.com", "news.example.com", "news.example.com/x"},
+       "website-example.com(example.com: news.example.com news.example.com/x)@0"},
+      {{"example.com"}, "example.com@0"},
+      {{"example.com/a"}, "example.com/a@0"},
+      {{"example.com/a", "example.com/b"}, "website-example.com(-: example.com/a example.com/b)@0"},
+      {{"a.example.co.uk/x", "b.example.co.uk/y"},
+       "website-example.co.uk(-: a.example.co.uk/x b.example.co.uk/y)@0"},
+      {{"a.example.com/x", "b.example.com/y"},
+       "website-example.com(-: a.example.com/x b.example.com/y)@0"},
+      {{"example.com/", "app:chat", "example.com"},
+       "website-example.com(example.com/: example.com)@0 | chat@1"},
+      {{"app:chat", "x.org/a", "app:mail", "y.org"}, "chat@0 | x.org/a@1 | mail@2 | y.org@3"},
+  };
+  for (const auto& c : cases) {
+    std::vector<BlockingRuleRow> rows;
+    for (const auto& value : c.values) {
+      rows.push_back(value.rfind("app:", 0) == 0 ? row(BlockTargetType::app, value.substr(4))
+                                                 : site(value));
+    }
+    EXPECT_EQ(describe(blockListItems(listedRows(rows))), c.expected) << c.values.front();
+  }
+
+  // Category rules are never listed.
+  EXPECT_TRUE(listedRows({row(BlockTargetType::category, "games")}).empty());
+  EXPECT_EQ(fallbackWebsiteGroupID("example.org"), "example.org");
+  EXPECT_EQ(fallbackWebsiteGroupID("localhost"), "localhost");
+  EXPECT_EQ(fallbackWebsiteGroupID("a.b.example.net.au"), "example.net.au");
+  EXPECT_EQ(fallbackWebsiteGroupID("deep.sub.example.dev"), "example.dev");
+}
+
+TEST(BlockListItemsTest, NestedTitlesNameWhatDiffersFromTheGroup) {
+  WebsiteBlockGroup group;
+  group.id = "example.com";
+  EXPECT_EQ(nestedRowTitle(site("example.com/videos"), group), "/videos");
+  EXPECT_EQ(nestedRowTitle(site("news.example.com/today"), group), "news.example.com/today");
+  EXPECT_EQ(nestedRowTitle(site("news.example.com"), group), "news.example.com");
+  EXPECT_EQ(nestedRowTitle(site("example.com"), group), "example.com");
+  EXPECT_EQ(nestedRowTitle(row(BlockTargetType::domain, "example.com/x", true, "Clips"), group),
+            "Clips");
+}
+
+TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
+  const BlockingEnforcementFacts linux;
+  BlockingEnforcementFacts bridged;
+  bridged.browserTabsScriptable = true;
+  BlockingEnforcementFacts wayland;
+  wayland.frontWindowObservable = false;
+  BlockingEnforcementFacts quitting;
+  quitting.appAction = AppBlockEnforcementAction::terminate;
+  BlockingEnforcementFacts notice;
+  notice.appAction = AppBlockEnforcementAction::notifyOnly;
+  BlockingEnforcementFacts hiding;
+  hiding.appAction = AppBlockEnforcementAction::hide;
+
+  struct Case {
+    BlockingRuleRow row;
+    BlockingEnforcementFacts facts;
+    BlockStateBadge badge;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {site("example.com", false), linux, BlockStateBadge::viewable,
+       "Allowed. Switch on to block it again."},
+      {row(BlockTargetType::app, "chat", false), wayland, BlockStateBadge::viewable,
+       "Allowed. Switch on to block it again."},
+      {site("example.com"), linux, BlockStateBadge::blocked,
+       "Website is not viewable until you switch this off."},
+      {site("example.com/"), linux, BlockStateBadge::blocked,
+       "Website is not viewable until you switch this off."},
+      {site("example.com/videos"), linux, BlockStateBadge::notEnforced,
+       "Saved, but not enforced: kelvra cannot check browser tabs on Linux. The path is blocked "
+       "only while a "
+       "whole-site block covers its site."},
+      {site("example.com/videos"), bridged, BlockStateBadge::blocked,
+       "This website path is not viewable until you switch it off. Other pages on the site stay "
+       "allowed."},
+      {row(BlockTargetType::app, "chat"), linux, BlockStateBadge::blocked,
+       "App is hidden when opened until you switch this off."},
+      {row(BlockTargetType::app, "chat"), hiding, BlockStateBadge::blocked,
+       "App is hidden when opened until you switch this off."},
+      {row(BlockTargetType::app, "chat"), quitting, BlockStateBadge::blocked,
+       "App is asked to quit when opened until you switch this off."},
+      {row(BlockTargetType::app, "chat"), notice, BlockStateBadge::blocked,
+       "A notice is shown when the app is opened until you switch this off."},
+      {row(BlockTargetType::app, "chat"), wayland, BlockStateBadge::notEnforced,
+       "Saved, but not enforced: on Wayland kelvra cannot see or hide other apps' windows."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ruleBadge(c.row.rule, c.facts), c.badge) << c.row.rule.target.value;
+    EXPECT_EQ(ruleStatusText(c.row.rule, c.facts), c.text) << c.row.rule.target.value;
+  }
+  EXPECT_EQ(badgeText(BlockStateBadge::notEnforced), "NOT ENFORCED");
+}
+
+TEST(BlockListItemsTest, GroupSummariesCountTheRowsThatAreOn) {
+  const BlockingEnforcementFacts linux;
+  BlockingEnforcementFacts bridged;
+  bridged.browserTabsScriptable = true;
+  auto group = [](std::vector<BlockingRuleRow> children) {
+    WebsiteBlockGroup g;
+    g.id = "example.com";
+    g.children = std::move(children);
+    return g;
+  };
+  struct Case {
+    const char* name;
+    WebsiteBlockGroup group;
+    BlockingEnforcementFacts facts;
+    BlockStateBadge expected;
+  };
+  const std::vector<Case> cases = {
+      {"empty", group({}), linux, BlockStateBadge::viewable},
+      {"none on", group({site("a.example.com", false), site("b.example.com", false)}), linux,
+       BlockStateBadge::viewable},
+      {"all on", group({site("a.example.com"), site("b.example.com"), site("c.example.com")}),
+       linux, BlockStateBadge::blocked},
+      {"some on", group({site("a.example.com"), site("b.example.com", false)}), linux,
+       BlockStateBadge::mixed},
+      {"paths on", group({site("example.com/a"), site("example.com/b", false)}), linux,
+       BlockStateBadge::notEnforced},
+      {"paths with a bridge", group({site("example.com/a"), site("example.com/b")}), bridged,
+       BlockStateBadge::blocked},
+      {"a path beside a subdomain", group({site("example.com/a"), site("b.example.com")}), linux,
+       BlockStateBadge::blocked},
+  };
+  for (const auto& c : cases) EXPECT_EQ(groupStateSummary(c.group, c.facts), c.expected) << c.name;
+}
+
+}  // namespace
+}  // namespace kelvra

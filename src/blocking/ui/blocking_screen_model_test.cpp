@@ -1,0 +1,524 @@
+#include "blocking/ui/blocking_screen_model.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThreadPool>
+#include <condition_variable>
+#include <mutex>
+
+#include "blocking/ui/testing/recording_blocking_rule_store.h"
+#include "ui/kit/icons/symbol_icon.h"
+
+namespace kelvra {
+namespace {
+
+using testing::RecordingBlockingRuleStore;
+
+// A gate a worker waits at until the test opens it.
+class Gate {
+ public:
+  void open() {
+    std::lock_guard lock(m_mutex);
+    m_open = true;
+    m_changed.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_open; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_open = false;
+};
+
+// What the fakes were asked, in order, from any thread.
+class EventLog {
+ public:
+  void add(std::string event) {
+    std::lock_guard lock(m_mutex);
+    m_events.push_back(std::move(event));
+  }
+  std::vector<std::string> events() const {
+    std::lock_guard lock(m_mutex);
+    return m_events;
+  }
+  int count(const std::string& event) const {
+    const auto all = events();
+    return static_cast<int>(std::count(all.begin(), all.end(), event));
+  }
+  void clear() {
+    std::lock_guard lock(m_mutex);
+    m_events.clear();
+  }
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<std::string> m_events;
+};
+
+// A reload ends with the helper status: one "reload" per reload.
+class LoggingStatusProvider final : public BlockingHelperStatusProviding {
+ public:
+  explicit LoggingStatusProvider(EventLog& log) : m_log(log) {}
+  DomainBlockHelperStatus helperStatus() override {
+    m_log.add("reload");
+    DomainBlockHelperStatus status;
+    status.installState = DomainBlockHelperInstallState::installed;
+    return status;
+  }
+
+ private:
+  EventLog& m_log;
+};
+
+class FakeReconciler final : public DomainBlockReconciling {
+ public:
+  explicit FakeReconciler(EventLog& log) : m_log(log) {}
+  DomainBlockHelperApplyResult reconcile(double) override {
+    m_log.add("reconcile");
+    if (before) before();
+    std::lock_guard lock(m_mutex);
+    if (failure) throw DomainBlockHelperError::helperUnavailable(*failure);
+    return {};
+  }
+  void fail(std::optional<std::string> sentence) {
+    std::lock_guard lock(m_mutex);
+    failure = std::move(sentence);
+  }
+  std::function<void()> before;
+
+ private:
+  EventLog& m_log;
+  std::mutex m_mutex;
+  std::optional<std::string> failure;
+};
+
+class FakeDiagnostics final : public BlockingDiagnosticsRunning {
+ public:
+  explicit FakeDiagnostics(EventLog& log) : m_log(log) {}
+  BlockingDiagnosticsReport run() override {
+    m_log.add("diagnostics");
+    BlockingDiagnosticsReport report;
+    report.overallSeverity = BlockingDiagnosticSeverity::degraded;
+    report.activeBlockCount = 2;
+    report.checks = {
+        {"policy-store", "Policy store", BlockingDiagnosticSeverity::healthy, "Fine.",
+         std::nullopt},
+        {"browser-path-blocks", "Browser path blocks", BlockingDiagnosticSeverity::degraded,
+         "Path blocks are not enforced in tabs.", std::nullopt}};
+    return report;
+  }
+
+ private:
+  EventLog& m_log;
+};
+
+template <typename Predicate>
+bool pumpUntil(Predicate done, int timeoutMs = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+BlockRule rule(BlockTargetType type, const std::string& value, bool enabled,
+               std::optional<std::string> name = {}) {
+  BlockRule rule;
+  rule.id = BlockUuid::random();
+  rule.target = BlockTarget{type, value, std::move(name)};
+  rule.enabled = enabled;
+  rule.enforcementMode = type == BlockTargetType::domain ? BlockEnforcementMode::domainNetwork
+                                                         : BlockEnforcementMode::appFocus;
+  return rule;
+}
+
+class BlockingScreenModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    live.mode = AppMode::live;
+    live.blockingRuleStore = store;
+    live.blockingHelperStatusProvider = provider;
+    live.domainBlockReconciler = reconciler;
+    live.blockStateQueue = blockStateQueue;
+    live.blockingDiagnostics = diagnostics;
+    live.installDomainBlockHelper = [this](std::function<void(QString)> done) {
+      log.add("install");
+      installDone = std::move(done);
+    };
+    // The demo carries the same fakes: it must never call them.
+    demo = live;
+    demo.mode = AppMode::demo;
+    demo.blockingRuleStore = demoStore;
+
+    ScreenContext::Dependencies dependencies;
+    dependencies.currentEnvironment = [this] { return showingDemo ? demo : live; };
+    dependencies.preferences = std::make_shared<InMemoryPreferencesStore>();
+    dependencies.appRegistry = std::make_shared<platform::FakeAppRegistry>(
+        std::vector<platform::AppEntry>{{"org.gnome.Fractal", "Fractal", "", {}, "", ""}});
+    context = std::make_unique<ScreenContext>(std::move(dependencies));
+    model = std::make_unique<BlockingScreenModel>();
+    model->setClock(clock);
+  }
+
+  void TearDown() override {
+    model.reset();
+    blockStateQueue->waitForIdle(5000);
+    QThreadPool::globalInstance()->waitForDone(5000);
+    QCoreApplication::processEvents();
+  }
+
+  void show() { model->setContext(context.get()); }
+  bool settle() {
+    return pumpUntil([this] { return context->pendingWork() == 0 && !model->isLoading(); });
+  }
+  std::vector<BlockListLine> lines() const { return model->blockList()->lines(); }
+  const BlockListLine* line(const QString& title) const {
+    for (const auto& candidate : model->blockList()->lines()) {
+      if (candidate.title == title) return &candidate;
+    }
+    return nullptr;
+  }
+
+  EventLog log;
+  std::shared_ptr<RecordingBlockingRuleStore> store =
+      std::make_shared<RecordingBlockingRuleStore>();
+  std::shared_ptr<RecordingBlockingRuleStore> demoStore =
+      std::make_shared<RecordingBlockingRuleStore>();
+  std::shared_ptr<LoggingStatusProvider> provider = std::make_shared<LoggingStatusProvider>(log);
+  std::shared_ptr<FakeReconciler> reconciler = std::make_shared<FakeReconciler>(log);
+  std::shared_ptr<FakeDiagnostics> diagnostics = std::make_shared<FakeDiagnostics>(log);
+  std::shared_ptr<SerialQueue> blockStateQueue =
+      std::make_shared<SerialQueue>(QStringLiteral("kelvra.test-block-state"));
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000.0);
+  std::function<void(QString)> installDone;
+  AppEnvironment live;
+  AppEnvironment demo;
+  bool showingDemo = false;
+  std::unique_ptr<ScreenContext> context;
+  std::unique_ptr<BlockingScreenModel> model;
+};
+
+TEST_F(BlockingScreenModelTest, LiveLoadsReconcilesAndReloadsThenDiagnoses) {
+  store->seed({rule(BlockTargetType::domain, "example.com", true)}, {});
+  show();
+  EXPECT_FALSE(model->hasLoaded());
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(log.events(),
+            (std::vector<std::string>{"reload", "reconcile", "reload", "diagnostics"}));
+  EXPECT_TRUE(model->hasLoaded());
+  EXPECT_EQ(model->helperSymbol(), QStringLiteral("lock.shield.fill"));
+  EXPECT_TRUE(model->showsHelperCard());
+  EXPECT_EQ(model->diagnosticsSummary(),
+            QStringLiteral("Diagnostics found a helper or recovery issue. Website blocks may need "
+                           "setup or repair."));
+  EXPECT_EQ(
+      model->diagnosticsIssues(),
+      QStringList{QStringLiteral("Browser path blocks: Path blocks are not enforced in tabs.")});
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0].badgeText, QStringLiteral("BLOCKED"));
+}
+
+TEST_F(BlockingScreenModelTest, TheDemoNeverReconcilesDiagnosesOrInstalls) {
+  demoStore->seed({rule(BlockTargetType::domain, "youtube.com", true, "YouTube")}, {});
+  showingDemo = true;
+  show();
+  ASSERT_TRUE(settle());
+  model->installHelper();
+  EXPECT_EQ(model->helperSetupStatus(),
+            QStringLiteral("Demo mode simulates the helper; no system files are changed."));
+  EXPECT_FALSE(model->isInstallingHelper());
+  model->turnOffAllBlocks();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(model->bulkActionStatus(),
+            QStringLiteral("All blocks are off. Websites and apps are viewable again."));
+  EXPECT_FALSE(model->isRunningBulkAction());
+  model->runDiagnostics();
+  model->refresh();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(log.count("reconcile"), 0);
+  EXPECT_EQ(log.count("diagnostics"), 0);
+  EXPECT_EQ(log.count("install"), 0);
+  EXPECT_EQ(model->diagnosticsSummary(),
+            QStringLiteral("Blocks are controlled by their switches. Diagnostics can verify helper "
+                           "and recovery state."));
+  EXPECT_TRUE(store->calls().empty());
+}
+
+TEST_F(BlockingScreenModelTest, AddingChecksWhatIsTypedAndClearsTheFormOnlyOnSuccess) {
+  show();
+  ASSERT_TRUE(settle());
+  log.clear();
+
+  model->editTargetValue(QStringLiteral(" Example.com/Videos "));
+  model->editDisplayName(QStringLiteral("   "));
+  ASSERT_TRUE(model->canAdd());
+  model->addBlock();
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(model->targetValue().isEmpty());
+  EXPECT_EQ(model->targetType(), QStringLiteral("domain"));
+  EXPECT_TRUE(model->showsPathNotice());
+  EXPECT_EQ(
+      model->pathNoticeMessage(),
+      QStringLiteral(
+          "example.com/videos is a path-specific website block. kelvra cannot check browser tabs "
+          "on "
+          "Linux, so the block is saved but this path stays viewable. To make the site unviewable, "
+          "block example.com instead."));
+  EXPECT_EQ(log.count("reconcile"), 0);  // a path block never reaches the hosts file
+  ASSERT_NE(line(QStringLiteral("example.com/videos")), nullptr);
+  EXPECT_EQ(line(QStringLiteral("example.com/videos"))->badgeText, QStringLiteral("NOT ENFORCED"));
+  model->dismissPathNotice();
+
+  // The same target again: the store's rules say it exists; the fields stay.
+  model->editTargetValue(QStringLiteral("example.com/videos"));
+  model->addBlock();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(model->errorMessage(), QStringLiteral("A blocking rule for example.com/videos already "
+                                                  "exists. Edit the existing rule instead."));
+  EXPECT_EQ(model->targetValue(), QStringLiteral("example.com/videos"));
+
+  // Refused by the check before anything is written.
+  model->setTargetType(QStringLiteral("app"));
+  EXPECT_EQ(model->valueCaption(), QStringLiteral("App ID or app name"));
+  model->editTargetValue(QStringLiteral("Some Game"));
+  model->editDisplayName(QStringLiteral("Games"));
+  store->clearCalls();
+  model->addBlock();
+  EXPECT_EQ(model->errorMessage(),
+            QStringLiteral("No installed app is called \"Some Game\". Pick one from the "
+                           "suggestions or enter its app ID."));
+  EXPECT_EQ(model->valueError(), model->errorMessage());
+  EXPECT_EQ(model->displayName(), QStringLiteral("Games"));
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(store->writes().empty());
+
+  // A name of an installed app, and a whole site that is reconciled.
+  model->editTargetValue(QStringLiteral("fractal"));
+  ASSERT_TRUE(pumpUntil([this] { return !model->valueNote().isEmpty(); }));
+  EXPECT_EQ(model->valueNote(), QStringLiteral("Blocks org.gnome.fractal"));
+  model->addBlock();
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(model->targetValue().isEmpty());
+  EXPECT_TRUE(model->displayName().isEmpty());
+  EXPECT_EQ(model->targetType(), QStringLiteral("app"));
+  EXPECT_TRUE(model->errorMessage().isEmpty());
+  ASSERT_NE(line(QStringLiteral("Games")), nullptr);
+  model->setTargetType(QStringLiteral("domain"));
+  model->editTargetValue(QStringLiteral("example.com"));
+  model->addBlock();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(log.count("reconcile"), 1);
+}
+
+TEST_F(BlockingScreenModelTest, ASyncErrorStaysUntilAReconcileSucceeds) {
+  reconciler->fail("Timed out waiting for the domain blocking helper to apply the request.");
+  show();
+  ASSERT_TRUE(settle());
+  const auto error = QStringLiteral(
+      "The kelvra domain blocking helper is unavailable: Timed out waiting for the domain blocking "
+      "helper to apply "
+      "the request.");
+  EXPECT_EQ(model->syncErrorMessage(), error);
+
+  // The installation fails and reloads; the reload does not clear the line.
+  model->installHelper();
+  ASSERT_TRUE(pumpUntil([this] { return bool(installDone); }));
+  installDone(QStringLiteral(
+      "Administrator approval is required to install or update the kelvra domain blocking "
+      "helper."));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(model->helperSetupStatus(),
+            QStringLiteral("Administrator approval is required to install or update the kelvra "
+                           "domain blocking helper."));
+  EXPECT_FALSE(model->isInstallingHelper());
+  EXPECT_EQ(model->syncErrorMessage(), error);
+
+  reconciler->fail(std::nullopt);
+  model->refresh();
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(model->syncErrorMessage().isEmpty());
+}
+
+TEST_F(BlockingScreenModelTest, SuccessTextsWaitForTheReconcile) {
+  store->seed({rule(BlockTargetType::domain, "example.com", true)}, {});
+  show();
+  ASSERT_TRUE(settle());
+
+  auto gate = std::make_shared<Gate>();
+  reconciler->before = [gate] { gate->wait(); };
+  const int reconciles = log.count("reconcile");
+  model->turnOffAllBlocks();
+  ASSERT_TRUE(pumpUntil([&] { return log.count("reconcile") == reconciles + 1; }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(model->bulkActionStatus().isEmpty());
+  EXPECT_TRUE(model->isRunningBulkAction());
+  EXPECT_FALSE(lines().at(0).isOn);
+  gate->open();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(model->bulkActionStatus(),
+            QStringLiteral("All blocks are off. Websites and apps are viewable again."));
+  EXPECT_FALSE(model->isRunningBulkAction());
+
+  reconciler->before = nullptr;
+  reconciler->fail("Helper is not installed.");
+  model->turnOffAllBlocks();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(
+      model->bulkActionStatus(),
+      QStringLiteral(
+          "All blocks are off, but websites could not be unblocked yet: The kelvra domain blocking "
+          "helper is unavailable: Helper is not installed."));
+
+  reconciler->fail(std::nullopt);
+  auto second = std::make_shared<Gate>();
+  reconciler->before = [second] { second->wait(); };
+  model->installHelper();
+  ASSERT_TRUE(pumpUntil([this] { return bool(installDone); }));
+  installDone(QString());
+  ASSERT_TRUE(pumpUntil([&] { return log.count("reconcile") == reconciles + 3; }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(model->isInstallingHelper());
+  EXPECT_EQ(model->helperSetupStatus(),
+            QStringLiteral("Your system will ask once for an administrator password so "
+                           "kelvra can install its website blocking helper."));
+  second->open();
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(model->isInstallingHelper());
+  EXPECT_EQ(model->helperSetupStatus(),
+            QStringLiteral(
+                "Helper installed. Website blocks now apply without another password prompt."));
+
+  reconciler->before = nullptr;
+  reconciler->fail("Helper is not installed.");
+  installDone = nullptr;
+  model->installHelper();
+  ASSERT_TRUE(pumpUntil([this] { return bool(installDone); }));
+  installDone(QString());
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(model->helperSetupStatus(),
+            QStringLiteral("Helper installed, but website blocks could not be applied: The kelvra "
+                           "domain blocking helper is unavailable: Helper is not installed."));
+}
+
+TEST_F(BlockingScreenModelTest, AnOlderReloadDoesNotUndoAPendingSwitch) {
+  const auto chat = rule(BlockTargetType::app, "chat", true, "Chat");
+  store->seed({chat}, {});
+  show();
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(line(QStringLiteral("Chat"))->isOn);
+
+  auto reloadGate = std::make_shared<Gate>();
+  auto writeGate = std::make_shared<Gate>();
+  std::atomic<bool> holding{true};
+  store->beforeCall = [&, reloadGate, writeGate](const std::string& call) {
+    if (!holding) return;
+    if (call == "fetchRules") reloadGate->wait();
+    if (call.rfind("upsertRule", 0) == 0) writeGate->wait();
+  };
+  model->refresh();  // a reload that reads the store before the switch is written
+  model->setRuleEnabled(QString::fromStdString(chat.id.text()), false);
+  EXPECT_FALSE(line(QStringLiteral("Chat"))->isOn);
+  EXPECT_EQ(line(QStringLiteral("Chat"))->text,
+            QStringLiteral("Allowed. Switch on to block it again."));
+
+  reloadGate->open();
+  ASSERT_TRUE(pumpUntil([this] { return !model->isLoading(); }));
+  EXPECT_FALSE(line(QStringLiteral("Chat"))->isOn) << "the reload undid the switch";
+  writeGate->open();
+  holding = false;
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(line(QStringLiteral("Chat"))->isOn);
+  EXPECT_FALSE(store->storedRules().at(0).enabled);
+
+  // A change the store refuses springs back with its error.
+  store->beforeCall = [](const std::string& call) {
+    if (call.rfind("upsertRule", 0) == 0) throw std::runtime_error("database is locked");
+  };
+  model->setRuleEnabled(QString::fromStdString(chat.id.text()), true);
+  EXPECT_TRUE(line(QStringLiteral("Chat"))->isOn);
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(line(QStringLiteral("Chat"))->isOn);
+  EXPECT_EQ(model->errorMessage(), QStringLiteral("database is locked"));
+}
+
+TEST_F(BlockingScreenModelTest, AResultFromBeforeALiveDemoSwitchIsDropped) {
+  store->seed({rule(BlockTargetType::domain, "live.example", true)}, {});
+  demoStore->seed({rule(BlockTargetType::domain, "demo.example", true)}, {});
+  auto gate = std::make_shared<Gate>();
+  store->beforeCall = [gate](const std::string&) { gate->wait(); };
+  show();
+  ASSERT_TRUE(pumpUntil([this] { return !store->calls().empty(); }));
+
+  showingDemo = true;
+  context->environmentDidChange();
+  gate->open();
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0].title, QStringLiteral("demo.example"));
+  EXPECT_EQ(log.count("reconcile"), 0);
+}
+
+TEST_F(BlockingScreenModelTest, GroupsCollapseAndEveryCardSymbolExists) {
+  store->seed({rule(BlockTargetType::domain, "example.com", true),
+               rule(BlockTargetType::domain, "example.com/a", true),
+               rule(BlockTargetType::domain, "news.example.com", false)},
+              {});
+  show();
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(lines().size(), 3u);
+  EXPECT_EQ(lines()[0].kind, BlockListLine::Kind::parent);
+  EXPECT_EQ(lines()[0].nestedCount, 2);
+  EXPECT_EQ(lines()[1].title, QStringLiteral("/a"));
+  EXPECT_TRUE(lines()[1].isFirstNested);
+  EXPECT_TRUE(lines()[2].isLastNested);
+  model->toggleGroupCollapsed(QStringLiteral("example.com"));
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_FALSE(lines()[0].isExpanded);
+  model->refresh();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(lines().size(), 1u);  // stays collapsed across reloads
+
+  EXPECT_THAT(kit::SymbolIcon::missingSymbols(BlockingScreenModel::symbolNames()),
+              ::testing::IsEmpty());
+}
+
+TEST(BlockListModelTest, ChangesArriveAsMovesInsertsAndRemovals) {
+  BlockListModel model;
+  auto make = [](const char* key, bool on = true) {
+    BlockListLine line;
+    line.key = QString::fromLatin1(key);
+    line.title = line.key;
+    line.isOn = on;
+    return line;
+  };
+  model.setLines({make("a"), make("b"), make("c")});
+  int resets = 0, moves = 0, inserts = 0, removals = 0, changes = 0;
+  QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(&model, &QAbstractItemModel::rowsMoved, [&] { ++moves; });
+  QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+  QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
+  QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++changes; });
+  model.setLines({make("c"), make("a", false), make("d")});
+  ASSERT_EQ(model.rowCount(), 3);
+  EXPECT_EQ(model.lines()[0].key, QStringLiteral("c"));
+  EXPECT_EQ(model.lines()[1].key, QStringLiteral("a"));
+  EXPECT_FALSE(model.lines()[1].isOn);
+  EXPECT_EQ(model.lines()[2].key, QStringLiteral("d"));
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(removals, 1);
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(inserts, 1);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(model.data(model.index(1), BlockListModel::IsOnRole), QVariant(false));
+}
+
+}  // namespace
+}  // namespace kelvra
