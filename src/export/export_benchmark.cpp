@@ -163,12 +163,13 @@ std::uintmax_t folderBytes(const fs::path& folder, int* files = nullptr) {
   return bytes;
 }
 
+// Format arguments: an ExportFormat, or 5 for all five at once.
 std::vector<ExportFormat> formatsOf(std::int64_t argument) {
-  if (argument < 0) return allExportFormats();
+  if (argument == 5) return allExportFormats();
   return {static_cast<ExportFormat>(argument)};
 }
 
-// Query, build and write the section in the given formats (all five for -1).
+// Query, build and write the section in the given formats.
 void BM_ExportRawMouseEvents(benchmark::State& state) {
   ensureDatabase();
   const auto formats = formatsOf(state.range(0));
@@ -188,7 +189,7 @@ void BM_ExportRawMouseEvents(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_ExportRawMouseEvents)
-    ->ArgsProduct({{0, 1, 2, 3, 4, -1}, {500'000, kEvents}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {500'000, kEvents}})
     ->ArgNames({"format", "rows"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -60,7 +60,8 @@ def list_cases(binary, env, pattern):
 
 
 def run_case(binary, env, case):
-    out = subprocess.run([binary, "--benchmark_filter=^" + re.escape(case) + "$", "--benchmark_format=json"],
+    literal = re.sub(r"([.^$*+?()\[\]{}|\\])", r"\\\1", case)
+    out = subprocess.run([binary, "--benchmark_filter=^" + literal + "$", "--benchmark_format=json"],
                          env=env, check=True, capture_output=True, text=True).stdout
     result = json.loads(out)["benchmarks"][0]
     values = {"real_ms": result["real_time"]}
