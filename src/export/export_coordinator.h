@@ -36,11 +36,6 @@ struct ExportProgressSink {
   std::function<void(int currentRow, int totalRows)> update;
 };
 
-class ExportCancelledError : public std::runtime_error {
- public:
-  ExportCancelledError() : std::runtime_error("The export was cancelled.") {}
-};
-
 // Record as the engine sees it.
 struct EngineExportRecord {
   std::shared_ptr<const KelvraExportRecord> record;
