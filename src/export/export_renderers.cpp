@@ -34,40 +34,19 @@ TableRowWalk rowsOf(const ExportSectionData& table, ExportRowTicker& ticker) {
 }
 
 // Row lists are the bulk of a JSON export: they are written straight into the
-// text instead of into a JSON tree. The tree holds a placeholder per list; its
-// text is written up to each placeholder, then the list's rows.
+// text, row by row, at their place in the small tree of the rest.
 class JsonRowsWriter {
  public:
   JsonRowsWriter(bool sortKeys, bool prettyPrint, ExportRowTicker& ticker)
       : m_sortKeys(sortKeys), m_pretty(prettyPrint), m_ticker(ticker) {}
 
   Json rowObjects(const ExportSectionData& table) {
-    m_tables.push_back(&table);
-    return placeholder(m_tables.size() - 1);
+    return m_tree.placeholder([this, &table](ExportTextWriter& out, size_t indent) { writeRows(out, table, indent); });
   }
 
-  void finish(const Json& root, ExportTextWriter& out) const {
-    const std::string tree = jsonExportText(root, m_pretty);
-    size_t position = 0;
-    for (size_t i = 0; i < m_tables.size(); ++i) {
-      const std::string marker = Json(placeholder(i)).dump();
-      const size_t found = tree.find(marker, position);
-      if (found == std::string::npos) continue;
-      out.put(std::string_view(tree).substr(position, found - position));
-      const size_t lineStart = tree.rfind('\n', found);
-      size_t indent = 0;
-      for (size_t k = lineStart == std::string::npos ? 0 : lineStart + 1; k < found && tree[k] == ' '; ++k) ++indent;
-      writeRows(out, *m_tables[i], indent);
-      position = found + marker.size();
-    }
-    out.put(std::string_view(tree).substr(position));
-  }
+  void finish(const Json& root, ExportTextWriter& out) const { m_tree.write(root, m_pretty, out); }
 
  private:
-  static std::string placeholder(size_t index) {
-    return std::string("\x01\x02kelvra-rows-") + std::to_string(index) + "\x02\x01";
-  }
-
   // Header indices in output order: a repeated header keeps its last column.
   std::vector<size_t> keyOrder(const std::vector<std::string>& headers, size_t cellCount) const {
     std::vector<size_t> order;
@@ -92,55 +71,34 @@ class JsonRowsWriter {
       appendJSONString(keys.back(), header);
     }
     const auto fullOrder = keyOrder(table.headers, table.headers.size());
-    const std::string rowIndent(indent + 2, ' ');
-    const std::string keyIndent(indent + 4, ' ');
-    bool first = true;
-    std::string text;
+    JsonArrayWriter array(out, indent, m_pretty);
+    std::string value;
     rowsOf(table, m_ticker)([&](const std::vector<std::string>& row) {
-      text.clear();
-      if (first) {
-        text += m_pretty ? "[\n" : "[";
-      } else {
-        text += m_pretty ? ",\n" : ",";
-      }
-      first = false;
+      auto& element = array.element();
       const auto order = row.size() >= table.headers.size() ? fullOrder : keyOrder(table.headers, row.size());
-      if (m_pretty) text += rowIndent;
       if (order.empty()) {
-        text += "{}";
-        out.put(text);
+        element += "{}";
         return;
       }
-      text += m_pretty ? "{\n" : "{";
+      element += m_pretty ? "{\n" : "{";
       for (size_t k = 0; k < order.size(); ++k) {
-        if (k > 0) text += m_pretty ? ",\n" : ",";
-        if (m_pretty) text += keyIndent;
-        text += keys[order[k]];
-        text += m_pretty ? ": " : ":";
-        appendJSONCell(text, row[order[k]]);
+        value.clear();
+        appendJSONCell(value, row[order[k]]);
+        array.member(element, k == 0, keys[order[k]], value);
       }
       if (m_pretty) {
-        text += '\n';
-        text += rowIndent;
+        element += '\n';
+        element.append(indent + 2, ' ');
       }
-      text += '}';
-      out.put(text);
+      element += '}';
     });
-    if (first) {
-      out.put("[]");
-      return;
-    }
-    if (m_pretty) {
-      out.put('\n');
-      out.put(std::string(indent, ' '));
-    }
-    out.put(']');
+    array.finish();
   }
 
   bool m_sortKeys;
   bool m_pretty;
   ExportRowTicker& m_ticker;
-  std::vector<const ExportSectionData*> m_tables;
+  JsonTreeWithArrays m_tree;
 };
 
 void writeYAMLTable(ExportTextWriter& out, const ExportSectionData& table, ExportRowTicker& ticker) {

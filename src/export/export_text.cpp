@@ -409,6 +409,73 @@ std::string jsonExportText(const nlohmann::ordered_json& value, bool prettyPrint
   return value.dump(prettyPrint ? 2 : -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+nlohmann::ordered_json JsonTreeWithArrays::placeholder(ArrayWriter writer) {
+  m_writers.push_back(std::move(writer));
+  return std::string("\x01\x02kelvra-rows-") + std::to_string(m_writers.size() - 1) + "\x02\x01";
+}
+
+void JsonTreeWithArrays::write(const nlohmann::ordered_json& root, bool prettyPrint, ExportTextWriter& out) const {
+  const std::string tree = jsonExportText(root, prettyPrint);
+  size_t position = 0;
+  for (size_t i = 0; i < m_writers.size(); ++i) {
+    const std::string marker =
+        nlohmann::ordered_json(std::string("\x01\x02kelvra-rows-") + std::to_string(i) + "\x02\x01").dump();
+    const size_t found = tree.find(marker, position);
+    if (found == std::string::npos) continue;
+    out.put(std::string_view(tree).substr(position, found - position));
+    const size_t lineStart = tree.rfind('\n', found);
+    size_t indent = 0;
+    for (size_t k = lineStart == std::string::npos ? 0 : lineStart + 1; k < found && tree[k] == ' '; ++k) ++indent;
+    m_writers[i](out, indent);
+    position = found + marker.size();
+  }
+  out.put(std::string_view(tree).substr(position));
+}
+
+JsonArrayWriter::JsonArrayWriter(ExportTextWriter& out, size_t indent, bool prettyPrint)
+    : m_out(out),
+      m_pretty(prettyPrint),
+      m_elementIndent(indent + 2, ' '),
+      m_memberIndent(indent + 4, ' '),
+      m_closingIndent(indent, ' ') {}
+
+std::string& JsonArrayWriter::element() {
+  flushElement();
+  m_element.clear();
+  m_element += m_any ? (m_pretty ? ",\n" : ",") : (m_pretty ? "[\n" : "[");
+  if (m_pretty) m_element += m_elementIndent;
+  m_any = true;
+  m_open = true;
+  return m_element;
+}
+
+void JsonArrayWriter::member(std::string& element, bool first, std::string_view key, std::string_view value) const {
+  if (!first) element += m_pretty ? ",\n" : ",";
+  if (m_pretty) element += m_memberIndent;
+  element += key;
+  element += m_pretty ? ": " : ":";
+  element += value;
+}
+
+void JsonArrayWriter::flushElement() {
+  if (!m_open) return;
+  m_out.put(m_element);
+  m_open = false;
+}
+
+void JsonArrayWriter::finish() {
+  flushElement();
+  if (!m_any) {
+    m_out.put("[]");
+    return;
+  }
+  if (m_pretty) {
+    m_out.put('\n');
+    m_out.put(m_closingIndent);
+  }
+  m_out.put(']');
+}
+
 std::string joinLines(const std::vector<std::string>& lines) {
   std::string out;
   for (size_t i = 0; i < lines.size(); ++i) {

@@ -117,6 +117,46 @@ nlohmann::ordered_json finishJsonObject(nlohmann::ordered_json&& object, bool so
 // Objects must already be in their final key order (makeJsonObject).
 std::string jsonExportText(const nlohmann::ordered_json& value, bool prettyPrint);
 
+// A JSON document whose large arrays are written element by element: the
+// small tree holds a placeholder per large array; write() prints the tree
+// and, at each placeholder, calls that array's writer with the indentation
+// of the line it stands on.
+class JsonTreeWithArrays {
+ public:
+  using ArrayWriter = std::function<void(ExportTextWriter& out, size_t indent)>;
+  nlohmann::ordered_json placeholder(ArrayWriter writer);
+  void write(const nlohmann::ordered_json& root, bool prettyPrint, ExportTextWriter& out) const;
+
+ private:
+  std::vector<ArrayWriter> m_writers;
+};
+
+// The elements of a JSON array written one by one as the JSON writer prints
+// them: compact, or indented two spaces per level from the indentation of
+// the array's line. `finish()` closes the array ("[]" when empty).
+class JsonArrayWriter {
+ public:
+  JsonArrayWriter(ExportTextWriter& out, size_t indent, bool prettyPrint);
+  // Starts the next element and returns the text to append it to; it is
+  // written by the next element() or finish().
+  std::string& element();
+  // Object members inside an element, as "key": value with the object's
+  // indentation; `key` and `value` are JSON texts.
+  void member(std::string& element, bool first, std::string_view key, std::string_view value) const;
+  void finish();
+
+ private:
+  void flushElement();
+  ExportTextWriter& m_out;
+  bool m_pretty;
+  std::string m_elementIndent;
+  std::string m_memberIndent;
+  std::string m_closingIndent;
+  std::string m_element;
+  bool m_open = false;
+  bool m_any = false;
+};
+
 std::string joinLines(const std::vector<std::string>& lines);
 
 }  // namespace kelvra
