@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -24,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/clock.h"
 #include "export/export_coordinator.h"
 #include "export/export_section_builders.h"
 #include "export/kelvra_export_record.h"
@@ -109,12 +111,14 @@ class BenchDataService final : public EmptyScreenTimeDataService {
   std::vector<RawMouseEvent> fetchRawMouseEvents(Date from, Date to, int limit) override {
     return m_queries.fetchRawMouseEvents(from, to, limit);
   }
+  void visitRawMouseEvents(Date from, Date to, int limit,
+                           const std::function<void(const RawMouseEvent&)>& visit) override {
+    m_queries.visitRawMouseEvents(from, to, limit, visit);
+  }
 
  private:
   InputStatisticsQueries m_queries{InputStatisticsQueries::Dependencies{[] { return benchFolder(); }, {}, nullptr}};
 };
-
-ExportSettings benchSettings() { return ExportSettings{}; }
 
 FilterSnapshot benchFilters() {
   FilterSnapshot filters;
@@ -123,27 +127,36 @@ FilterSnapshot benchFilters() {
   return filters;
 }
 
-// The combined record of the one section, its raw events limited to `rows`.
+// The combined record of the one section as a run builds it, its raw events
+// limited to `rows` (the application's section keeps 500,000).
 KelvraExportRecord sectionRecord(BenchDataService& data, std::int64_t rows) {
+  const ExportDataSources sources{&data, nullptr, {}, &Clock::system()};
   CombinedExportPayload combined;
-  {
-    const auto events = data.fetchRawMouseEvents(rangeStart(), rangeEnd(), static_cast<int>(rows));
-    ExportReport report;
-    report.title = "Raw Mouse Events";
-    report.destination = NavigationDestination::input;
-    report.sections.push_back(rawMouseEventsSection(events, ExportTimestampFormat::iso8601Full));
-    combined.reports[ExportSection::inputRawMouseEvents] = std::move(report);
-  }
+  combined.reports[ExportSection::inputRawMouseEvents] = buildStreamedSectionReport(
+      sources, ExportSection::inputRawMouseEvents, benchFilters(), ExportSettings{}, static_cast<int>(rows));
   combined.sections = {ExportSection::inputRawMouseEvents};
   KelvraExportRecord record;
   record.id = "bench";
   record.title = "kelvra Data Export";
   record.generatedAt = rangeEnd();
   record.filters = benchFilters();
-  record.settings = benchSettings();
   record.payload = std::move(combined);
   return record;
 }
+
+// The largest number of rows between two progress reports of one file.
+struct ProgressGaps {
+  std::mutex mutex;
+  std::map<int, std::int64_t> last;
+  std::int64_t maxGap = 0;
+  std::int64_t reports = 0;
+  void report(const ExportFileProgress& progress) {
+    const std::lock_guard lock(mutex);
+    maxGap = std::max(maxGap, progress.rows - last[progress.fileIndex]);
+    last[progress.fileIndex] = progress.rows;
+    ++reports;
+  }
+};
 
 fs::path freshOutputFolder() {
   const auto folder = benchFolder() / "out";
@@ -177,14 +190,18 @@ void BM_ExportRawMouseEvents(benchmark::State& state) {
   BenchDataService data;
   const auto folder = freshOutputFolder();
   double growth = 0;
+  ProgressGaps gaps;
+  ExportProgressSink progress{[] { return false; }, {}, [&](const ExportFileProgress& file) { gaps.report(file); }};
   for (auto _ : state) {
     const PeakMeter meter;
     const auto record = sectionRecord(data, rows);
-    exportRecordWithExportKit(record, formats, "bench", folder, privateExportFileWriter());
+    exportRecordWithExportKit(record, formats, "bench", folder, privateExportFileWriter(), &progress);
     growth = meter.growthMB();
   }
   state.counters["peak_growth_MB"] = growth;
   state.counters["output_MB"] = static_cast<double>(folderBytes(folder)) / 1e6;
+  state.counters["max_progress_gap_rows"] = static_cast<double>(gaps.maxGap);
+  state.counters["progress_reports"] = static_cast<double>(gaps.reports);
   state.SetLabel(formats.size() == 1 ? rawValue(formats.front()) : "all formats");
   fs::remove_all(folder);
 }
@@ -196,7 +213,8 @@ BENCHMARK(BM_ExportRawMouseEvents)
     ->Iterations(1);
 
 // A five-format run cancelled one second after it starts: how long the run
-// takes to return after the cancel, and how many files it leaves.
+// takes to return after the cancel, and how many files (staged ones
+// included) it leaves.
 void BM_CancelExport(benchmark::State& state) {
   ensureDatabase();
   const auto rows = state.range(0);
@@ -205,11 +223,12 @@ void BM_CancelExport(benchmark::State& state) {
   double latency = 0;
   for (auto _ : state) {
     std::atomic<bool> cancelled{false};
+    const ExportProgressSink progress{[&] { return cancelled.load(); }, {}, {}};
     std::thread run([&] {
       try {
         const auto record = sectionRecord(data, rows);
-        exportRecordWithExportKit(record, allExportFormats(), "bench", folder, privateExportFileWriter());
-      } catch (const std::exception&) {
+        exportRecordWithExportKit(record, allExportFormats(), "bench", folder, privateExportFileWriter(), &progress);
+      } catch (const ExportCancelledError&) {
       }
     });
     std::this_thread::sleep_for(std::chrono::seconds(1));
