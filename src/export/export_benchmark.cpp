@@ -158,8 +158,9 @@ struct ProgressGaps {
   }
 };
 
+// One per process: cases may run side by side.
 fs::path freshOutputFolder() {
-  const auto folder = benchFolder() / "out";
+  const auto folder = benchFolder() / ("out-" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;
