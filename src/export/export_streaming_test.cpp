@@ -270,6 +270,19 @@ TEST_F(Streaming, RawSessionFileIsWrittenWhileReadAndOnlyWhenComplete) {
   EXPECT_TRUE(entries(dir.path()).empty());
 }
 
+TEST_F(Streaming, ScreenExportsReadTheirRawTablesWhileWritten) {
+  const auto exporter = coordinator(dir.path());
+  for (const auto destination : {NavigationDestination::input, NavigationDestination::webHistory}) {
+    const auto path = exporter.exportDestination(ExportFormat::yaml, destination, filters);
+    KelvraExportRecord record;
+    record.filters = filters;
+    record.settings = settings;
+    EXPECT_EQ(::kelvra::testing::readFile(path),
+              renderReportYAML(exporter.exportReport(destination, filters, settings), record))
+        << rawValue(destination);
+  }
+}
+
 TEST_F(Streaming, PreviewShowsTheStreamedFilesHeadAndTail) {
   data.generated = 20000;
   const auto record = combinedRecord(true);
