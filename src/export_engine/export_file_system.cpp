@@ -117,6 +117,7 @@ class PosixStagedFile final : public ExportStagedFile {
     flush();
     if (text.size() >= kBufferSize) {
       writeAll(m_fd, text, m_temporary);
+      m_written += static_cast<std::int64_t>(text.size());
     } else {
       m_buffer.append(text);
     }
@@ -144,11 +145,19 @@ class PosixStagedFile final : public ExportStagedFile {
 
  private:
   static constexpr std::size_t kBufferSize = 1 << 20;
+  static constexpr std::int64_t kWriteBackStep = 8 << 20;
 
   void flush() {
     if (m_buffer.empty()) return;
     writeAll(m_fd, m_buffer, m_temporary);
+    m_written += static_cast<std::int64_t>(m_buffer.size());
     m_buffer.clear();
+    // Start writing back what is written so far, so the fsync at the end
+    // (during which a cancel is not looked at) waits for little.
+    if (m_written - m_writeBackStart >= kWriteBackStep) {
+      ::sync_file_range(m_fd, m_writeBackStart, m_written - m_writeBackStart, SYNC_FILE_RANGE_WRITE);
+      m_writeBackStart = m_written;
+    }
   }
   void discard() noexcept {
     if (m_fd >= 0) ::close(m_fd);
@@ -161,6 +170,8 @@ class PosixStagedFile final : public ExportStagedFile {
   int m_fd = -1;
   std::string m_buffer;
   std::int64_t m_size = 0;
+  std::int64_t m_written = 0;  // handed to the file so far
+  std::int64_t m_writeBackStart = 0;
   bool m_committed = false;
   bool m_targetExisted = false;
 };
