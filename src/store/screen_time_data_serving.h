@@ -66,8 +66,10 @@ class ScreenTimeDataServing {
   // The rows of fetchRawSessions, fetchRawKeystrokeEvents and
   // fetchRawMouseEvents handed over one at a time as the statement steps, for
   // callers that write millions of them (exports): same rows, same order,
-  // none held. A visitor may throw to stop; its error passes through. The
-  // defaults visit the fetched list.
+  // none held. A statement that fails part-way throws after the rows before
+  // it were handed over, so a caller keeps nothing of a failed visit. A
+  // visitor may throw to stop; its error passes through. The defaults visit
+  // the fetched list.
   virtual void visitRawSessions(const FilterSnapshot& filters, const std::function<void(const RawSession&)>& visit) {
     for (const auto& session : fetchRawSessions(filters)) visit(session);
   }
