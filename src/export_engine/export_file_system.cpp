@@ -145,16 +145,23 @@ class PosixStagedFile final : public ExportStagedFile {
 
  private:
   static constexpr std::size_t kBufferSize = 1 << 20;
-  static constexpr std::int64_t kWriteBackStep = 8 << 20;
+  static constexpr std::int64_t kWriteBackStep = 2 << 20;
 
   void flush() {
     if (m_buffer.empty()) return;
     writeAll(m_fd, m_buffer, m_temporary);
     m_written += static_cast<std::int64_t>(m_buffer.size());
     m_buffer.clear();
-    // Start writing back what is written so far, so the fsync at the end
-    // (during which a cancel is not looked at) waits for little.
+    // Written back window by window: the window before this one is waited
+    // for, this one is started. Only a few megabytes are ever waiting for
+    // the disk, so neither the fsync at the end nor the unlink of a
+    // cancelled file (which waits for pages being written) blocks for long.
     if (m_written - m_writeBackStart >= kWriteBackStep) {
+      if (m_writeBackStart > m_waitedUpTo) {
+        ::sync_file_range(m_fd, m_waitedUpTo, m_writeBackStart - m_waitedUpTo,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        m_waitedUpTo = m_writeBackStart;
+      }
       ::sync_file_range(m_fd, m_writeBackStart, m_written - m_writeBackStart, SYNC_FILE_RANGE_WRITE);
       m_writeBackStart = m_written;
     }
@@ -171,7 +178,8 @@ class PosixStagedFile final : public ExportStagedFile {
   std::string m_buffer;
   std::int64_t m_size = 0;
   std::int64_t m_written = 0;  // handed to the file so far
-  std::int64_t m_writeBackStart = 0;
+  std::int64_t m_writeBackStart = 0;  // start of the window being written back
+  std::int64_t m_waitedUpTo = 0;      // on disk up to here
   bool m_committed = false;
   bool m_targetExisted = false;
 };
