@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "export/export_format.h"
+#include "export_engine/export_file_system.h"
 
 namespace kelvra {
 
@@ -65,7 +66,7 @@ bool writeAll(int fd, const std::string& bytes) {
 }  // namespace
 
 SpooledRowSource::~SpooledRowSource() {
-  if (m_spool >= 0) ::close(m_spool);
+  if (m_spool >= 0) ExportKit::closeInBackground(m_spool);
 }
 
 void SpooledRowSource::forEachRow(const ExportRowVisitor& visit) const {
@@ -84,7 +85,7 @@ void SpooledRowSource::produce(const ExportRowVisitor& visit) const {
   std::string buffer;
   std::int64_t bytes = 0;
   auto dropSpool = [&] {
-    if (spool >= 0) ::close(spool);
+    if (spool >= 0) ExportKit::closeInBackground(spool);
     spool = -1;
   };
   try {

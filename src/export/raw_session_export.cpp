@@ -319,6 +319,7 @@ void writeExportFile(const std::filesystem::path& path,
   try {
     write(*staged);
     staged->finish();
+    staged->sync();
     staged->commit();
   } catch (const std::filesystem::filesystem_error& error) {
     throw ExportError::writeFailed(path.string(), error.what());

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cerrno>
 #include <random>
+#include <thread>
 
 #include "export_engine/internal/text.h"
 
@@ -66,6 +67,7 @@ class MemoryStagedFile final : public ExportStagedFile {
     return StringExportTextSource(m_text).read(offset, buffer, length);
   }
   void finish() override {}
+  void sync() override {}
   void commit() override { m_fileSystem.writeString(m_text, m_url, true); }
   void revertCommit() noexcept override {}
 
@@ -87,18 +89,28 @@ class OwnedStringSource final : public ExportTextSource {
   std::string m_text;
 };
 
-// A temporary sibling of the target, written through a buffer so a file of
-// any size costs a bounded amount of memory.
+// A staged file of the target's folder, written through a buffer so a file
+// of any size costs a bounded amount of memory. It has no name until it is
+// committed (an O_TMPFILE file, linked under a hidden temporary name and
+// renamed over the target), so a cancelled or failed one never shows in the
+// folder; where the file system cannot do that, it is a hidden temporary
+// sibling from the start.
 class PosixStagedFile final : public ExportStagedFile {
  public:
   PosixStagedFile(std::filesystem::path url, mode_t mode) : m_url(std::move(url)) {
-    m_temporary = temporarySibling(m_url);
-    m_fd = ::open(m_temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (m_fd < 0) throwErrno("open", m_temporary, errno);
+    const auto folder = m_url.parent_path().empty() ? std::filesystem::path(".") : m_url.parent_path();
+    // Linking the file in needs /proc/self/fd.
+    if (::access("/proc/self/fd", X_OK) == 0)
+      m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
+      m_temporary = temporarySibling(m_url);
+      m_fd = ::open(m_temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (m_fd < 0) throwErrno("open", m_temporary, errno);
+    }
     if (::fchmod(m_fd, mode) != 0) {
       const int error = errno;
       discard();
-      throwErrno("chmod", m_temporary, error);
+      throwErrno("chmod", m_url, error);
     }
     m_buffer.reserve(kBufferSize);
   }
@@ -116,7 +128,7 @@ class PosixStagedFile final : public ExportStagedFile {
     }
     flush();
     if (text.size() >= kBufferSize) {
-      writeAll(m_fd, text, m_temporary);
+      writeAll(m_fd, text, m_url);
       m_written += static_cast<std::int64_t>(text.size());
     } else {
       m_buffer.append(text);
@@ -124,13 +136,23 @@ class PosixStagedFile final : public ExportStagedFile {
   }
   std::int64_t size() const override { return m_size; }
   std::size_t read(std::int64_t offset, char* buffer, std::size_t length) const override {
-    return readAt(m_fd, offset, buffer, length, m_temporary);
+    return readAt(m_fd, offset, buffer, length, m_url);
   }
-  void finish() override {
+  void finish() override { flush(); }
+  void sync() override {
     flush();
-    if (::fsync(m_fd) != 0) throwErrno("fsync", m_temporary, errno);
+    if (::fsync(m_fd) != 0) throwErrno("fsync", m_url, errno);
   }
   void commit() override {
+    if (m_temporary.empty()) {
+      m_temporary = temporarySibling(m_url);
+      const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        const int error = errno;
+        m_temporary.clear();
+        throwErrno("link", m_url, error);
+      }
+    }
     struct stat info {};
     m_targetExisted = ::lstat(m_url.c_str(), &info) == 0;
     if (::rename(m_temporary.c_str(), m_url.c_str()) != 0) throwErrno("rename", m_url, errno);
@@ -145,41 +167,39 @@ class PosixStagedFile final : public ExportStagedFile {
 
  private:
   static constexpr std::size_t kBufferSize = 1 << 20;
-  static constexpr std::int64_t kWriteBackStep = 2 << 20;
+  static constexpr std::int64_t kWriteBackStep = 8 << 20;
 
   void flush() {
     if (m_buffer.empty()) return;
-    writeAll(m_fd, m_buffer, m_temporary);
+    writeAll(m_fd, m_buffer, m_url);
     m_written += static_cast<std::int64_t>(m_buffer.size());
     m_buffer.clear();
-    // Written back window by window: the window before this one is waited
-    // for, this one is started. Only a few megabytes are ever waiting for
-    // the disk, so neither the fsync at the end nor the unlink of a
-    // cancelled file (which waits for pages being written) blocks for long.
+    // Writing back starts as the file grows, so the fsync at the end waits
+    // for little. Nothing here waits for the disk.
     if (m_written - m_writeBackStart >= kWriteBackStep) {
-      if (m_writeBackStart > m_waitedUpTo) {
-        ::sync_file_range(m_fd, m_waitedUpTo, m_writeBackStart - m_waitedUpTo,
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-        m_waitedUpTo = m_writeBackStart;
-      }
       ::sync_file_range(m_fd, m_writeBackStart, m_written - m_writeBackStart, SYNC_FILE_RANGE_WRITE);
       m_writeBackStart = m_written;
     }
   }
   void discard() noexcept {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd < 0) return;
+    if (m_temporary.empty()) {
+      // Nothing to remove: letting go of an unnamed file frees it.
+      closeInBackground(m_fd);
+    } else {
+      ::close(m_fd);
+      ::unlink(m_temporary.c_str());
+    }
     m_fd = -1;
-    ::unlink(m_temporary.c_str());
   }
 
   std::filesystem::path m_url;
-  std::string m_temporary;
+  std::string m_temporary;  // the file's name, once it has one
   int m_fd = -1;
   std::string m_buffer;
   std::int64_t m_size = 0;
-  std::int64_t m_written = 0;  // handed to the file so far
-  std::int64_t m_writeBackStart = 0;  // start of the window being written back
-  std::int64_t m_waitedUpTo = 0;      // on disk up to here
+  std::int64_t m_written = 0;         // handed to the file so far
+  std::int64_t m_writeBackStart = 0;  // not yet sent to the disk from here
   bool m_committed = false;
   bool m_targetExisted = false;
 };
@@ -226,6 +246,14 @@ class PosixTextSource final : public ExportTextSource {
 };
 
 }  // namespace
+
+void closeInBackground(int fd) noexcept {
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (...) {
+    ::close(fd);
+  }
+}
 
 void requireNoNul(const std::filesystem::path& url) {
   if (url.native().find('\0') != std::string::npos) {
@@ -363,6 +391,7 @@ class InMemoryStagedFile final : public ExportStagedFile {
     return StringExportTextSource(m_text).read(offset, buffer, length);
   }
   void finish() override {}
+  void sync() override {}
   void commit() override {
     m_targetExisted = m_fileSystem.files.count(m_url) > 0;
     m_fileSystem.files[m_url] = m_text;

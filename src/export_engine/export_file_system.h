@@ -16,9 +16,12 @@ namespace kelvra::ExportKit {
 // committed. Destroyed uncommitted, it leaves nothing behind.
 class ExportStagedFile : public ExportTextSink, public ExportTextSource {
  public:
-  // Everything written is on disk; the text can be read back from now on.
+  // Everything written has reached the file; it can be read back from now
+  // on, and nothing more is written.
   virtual void finish() = 0;
-  // Moves the finished file over its target.
+  // The file is on disk (fsync), ready to be committed.
+  virtual void sync() = 0;
+  // Moves the file over its target.
   virtual void commit() = 0;
   // After a commit: removes the target again when it did not exist before
   // the file was staged (a replaced file cannot be brought back).
@@ -88,5 +91,10 @@ class InMemoryExportFileSystem final : public ExportFileSystem {
 // Every file-system call refuses a path with a NUL byte: the C interfaces
 // would silently cut it there.
 void requireNoNul(const std::filesystem::path& url);
+
+// Closes a descriptor on a thread of its own. Letting go of an unlinked
+// file waits for its pages the disk is still writing; a cancelled run does
+// not wait for that.
+void closeInBackground(int fd) noexcept;
 
 }  // namespace kelvra::ExportKit

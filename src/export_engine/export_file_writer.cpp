@@ -102,6 +102,8 @@ std::vector<ExportFileWriteResult> ExportFileWriter::write(const std::vector<Str
       staged.push_back(std::move(stage));
     }
 
+    // Only now, with every file written, do they go to disk and into place.
+    for (const auto& stage : staged) stage->sync();
     size_t committed = 0;
     try {
       for (; committed < staged.size(); ++committed) staged[committed]->commit();
