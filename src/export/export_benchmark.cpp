@@ -213,12 +213,14 @@ BENCHMARK(BM_ExportRawMouseEvents)
     ->UseRealTime()
     ->Iterations(1);
 
-// A five-format run cancelled one second after it starts: how long the run
-// takes to return after the cancel, and how many files (staged ones
-// included) it leaves.
+// A five-format run cancelled some time after it starts (while its first
+// file is written, and while a later one is): how long the run takes to
+// return after the cancel, and how many files (staged ones included) it
+// leaves.
 void BM_CancelExport(benchmark::State& state) {
   ensureDatabase();
   const auto rows = state.range(0);
+  const auto delay = std::chrono::milliseconds(state.range(1));
   BenchDataService data;
   const auto folder = freshOutputFolder();
   double latency = 0;
@@ -232,7 +234,7 @@ void BM_CancelExport(benchmark::State& state) {
       } catch (const ExportCancelledError&) {
       }
     });
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(delay);
     const auto requested = std::chrono::steady_clock::now();
     cancelled = true;
     run.join();
@@ -244,7 +246,15 @@ void BM_CancelExport(benchmark::State& state) {
   state.counters["files_left"] = files;
   fs::remove_all(folder);
 }
-BENCHMARK(BM_CancelExport)->Arg(500'000)->Arg(kEvents)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CancelExport)
+    ->Args({500'000, 1000})
+    ->Args({500'000, 6000})
+    ->Args({kEvents, 1000})
+    ->Args({kEvents, 40000})
+    ->ArgNames({"rows", "after_ms"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace kelvra
