@@ -99,3 +99,20 @@ function(kelvra_add_qml_test name)
                    -input "${ARG_QML_DIR}")
   set_tests_properties(${name}_qml PROPERTIES TIMEOUT 300)
 endfunction()
+
+#   kelvra_add_screen_module(<target> URI <uri> [SCREENSHOTS <target>...])
+#       Registers a screen's QML module (a qt_add_qml_module library) with
+#       the application: Kelvra links and imports its plugin, and ctest
+#       renders each screenshot target ("overview", "input:words") on the
+#       demo in light and dark to build/<preset>/screenshots/. The folder
+#       must come before src/app in the top-level folder list.
+function(kelvra_add_screen_module target)
+  cmake_parse_arguments(ARG "" "URI" "SCREENSHOTS" ${ARGN})
+  if(NOT ARG_URI)
+    message(FATAL_ERROR "kelvra_add_screen_module(${target}) needs its URI")
+  endif()
+  string(REPLACE "." "_" _class "${ARG_URI}")
+  set_property(GLOBAL APPEND PROPERTY KELVRA_SCREEN_PLUGIN_TARGETS ${target}plugin)
+  set_property(GLOBAL APPEND PROPERTY KELVRA_SCREEN_PLUGIN_CLASSES ${_class}Plugin)
+  set_property(GLOBAL APPEND PROPERTY KELVRA_SCREENSHOT_TARGETS ${ARG_SCREENSHOTS})
+endfunction()

@@ -6,6 +6,8 @@
 #include "blocking/enforcement/blocking_helper_status_provider.h"
 #include "export/export_coordinator.h"
 #include "store/screen_time_data_serving.h"
+#include "telemetry/paddox_telemetry_serving.h"
+#include "web_history/browser_settings.h"
 #include "web_history/browsing_history_serving.h"
 
 namespace kelvra {
@@ -32,7 +34,12 @@ struct AppEnvironment {
   std::shared_ptr<ExportCoordinating> exportCoordinator;
   // Reads files: call it off the main thread.
   std::shared_ptr<BlockingHelperStatusProviding> blockingHelperStatusProvider;
+  // The coding tool's telemetry; blocks on files: call it from a worker.
+  std::shared_ptr<PaddoxTelemetryServing> telemetry;
   FeatureFlags featureFlags;
+  // The browser switches and web-history persistence; one store for the
+  // process, shared by both environments.
+  std::shared_ptr<web_history::BrowserSettingsStoring> browserSettings;
 };
 
 }  // namespace kelvra

@@ -1,6 +1,7 @@
 #include "app/data_refresh_scheduler.h"
 
 #include "base/perf_trace.h"
+#include "base/qt/scheduler.h"
 
 namespace kelvra {
 
@@ -9,6 +10,8 @@ DataRefreshScheduler::DataRefreshScheduler(std::function<void()> refresh, std::f
     : QObject(parent), m_refresh(std::move(refresh)), m_isActive(std::move(isApplicationActive)), m_delays(delays) {
   m_oneShot.setSingleShot(true);
   m_oneShot.setTimerType(Qt::PreciseTimer);
+  m_oneShot.setObjectName(QStringLiteral("kelvra.data-refresh"));
+  m_periodic.setObjectName(QStringLiteral("kelvra.periodic-data-refresh"));
   connect(&m_oneShot, &QTimer::timeout, this, [this] { m_refresh(); });
   connect(&m_periodic, &QTimer::timeout, this, &DataRefreshScheduler::periodicTick);
 }
@@ -18,7 +21,10 @@ void DataRefreshScheduler::scheduleDataRefresh(std::chrono::milliseconds delay) 
   m_oneShot.start(delay);
 }
 
-void DataRefreshScheduler::startPeriodicDataRefresh(std::chrono::milliseconds interval) {
+void DataRefreshScheduler::startPeriodicDataRefresh(std::chrono::milliseconds interval,
+                                                    std::chrono::milliseconds leeway) {
+  // The refresh intervals' leeways (5 s and more) allow a very coarse timer.
+  m_periodic.setTimerType(timerTypeForLeeway(interval, leeway));
   m_periodic.start(interval);
   PerfTrace::log("KelvraApp periodic data refresh interval set to " +
                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(interval).count()) + "s");

@@ -29,8 +29,10 @@ class DataRefreshScheduler : public QObject {
 
   // Replaces any scheduled one-shot refresh with one after `delay`.
   void scheduleDataRefresh(std::chrono::milliseconds delay);
-  // (Re)starts the periodic loop; the first tick comes one interval after.
-  void startPeriodicDataRefresh(std::chrono::milliseconds interval);
+  // (Re)starts the periodic loop; the first tick comes one interval after,
+  // each within `leeway` (the refresh interval's timer leeway).
+  void startPeriodicDataRefresh(std::chrono::milliseconds interval,
+                                std::chrono::milliseconds leeway = std::chrono::milliseconds(0));
   // Cancels both the scheduled refresh and the loop.
   void cancelAll();
 

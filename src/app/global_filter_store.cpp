@@ -25,7 +25,7 @@ QDateTime toQDateTime(Date date) {
 }  // namespace
 
 GlobalFilterStore::GlobalFilterStore(const Clock& clock, LocalCalendar calendar, QObject* parent)
-    : kit::TimeRangeFilter(parent), m_clock(clock), m_calendar(std::move(calendar)) {
+    : ScreenFilter(parent), m_clock(clock), m_calendar(std::move(calendar)) {
   m_endDate = m_clock.now();
   m_startDate = m_calendar.startOfDay(m_endDate);
 }

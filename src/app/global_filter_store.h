@@ -13,7 +13,7 @@
 #include "base/clock.h"
 #include "store/local_calendar.h"
 #include "store/models.h"
-#include "ui/kit/toolbar/time_range_filter.h"
+#include "ui/screen/screen_filter.h"
 
 namespace kelvra {
 
@@ -21,19 +21,13 @@ namespace kelvra {
 // the picked apps, categories and heat-map cells, the advanced time filters
 // and the refresh token. Main thread only; never persisted. Services never
 // see it, only FilterSnapshot copies.
-class GlobalFilterStore : public kit::TimeRangeFilter {
+class GlobalFilterStore : public ScreenFilter {
   Q_OBJECT
-  Q_PROPERTY(qint64 refreshToken READ refreshToken NOTIFY refreshTokenChanged)
-  Q_PROPERTY(QString dateRangeDescription READ dateRangeDescription NOTIFY rangeChanged)
-  Q_PROPERTY(bool hasAdvancedTimeFilters READ hasAdvancedTimeFilters NOTIFY advancedTimeFiltersChanged)
-  Q_PROPERTY(QStringList selectedApps READ selectedAppsList WRITE setSelectedAppsList NOTIFY selectedAppsChanged)
-  Q_PROPERTY(QStringList selectedCategories READ selectedCategoriesList WRITE setSelectedCategoriesList NOTIFY
-                 selectedCategoriesChanged)
 
  public:
   GlobalFilterStore(const Clock& clock, LocalCalendar calendar, QObject* parent = nullptr);
 
-  FilterSnapshot snapshot() const;
+  FilterSnapshot snapshot() const override;
 
   // TimeRangeFilter
   QString granularity() const override;
@@ -47,55 +41,48 @@ class GlobalFilterStore : public kit::TimeRangeFilter {
   void goToNextPeriod() override;
   void jumpToCurrentPeriod(const QString& granularity) override;
 
-  TimeGranularity timeGranularity() const { return m_granularity; }
+  TimeGranularity timeGranularity() const override { return m_granularity; }
   void setTimeGranularity(TimeGranularity granularity);
   void jumpToCurrentPeriod(TimeGranularity granularity);
-  Date start() const { return m_startDate; }
-  Date end() const { return m_endDate; }
-  void setRange(Date start, Date end);
+  Date start() const override { return m_startDate; }
+  Date end() const override { return m_endDate; }
+  void setRange(Date start, Date end) override;
 
-  qint64 refreshToken() const { return m_refreshToken; }
-  Q_INVOKABLE void incrementRefreshToken();
+  qint64 refreshToken() const override { return m_refreshToken; }
+  void incrementRefreshToken() override;
   // After a day change: a following range moves to the new current period.
   Q_INVOKABLE void refreshIfFollowingCurrent();
 
-  QString dateRangeDescription() const;
+  QString dateRangeDescription() const override;
   QString spanLabel() const;
 
-  const std::set<std::string>& selectedApps() const { return m_selectedApps; }
-  void setSelectedApps(std::set<std::string> apps);
-  QStringList selectedAppsList() const;
-  void setSelectedAppsList(const QStringList& apps);
-  const std::set<std::string>& selectedCategories() const { return m_selectedCategories; }
-  void setSelectedCategories(std::set<std::string> categories);
-  QStringList selectedCategoriesList() const;
-  void setSelectedCategoriesList(const QStringList& categories);
-  const std::set<HeatmapCellCoordinate>& selectedHeatmapCells() const { return m_selectedHeatmapCells; }
-  void setSelectedHeatmapCells(std::set<HeatmapCellCoordinate> cells);
+  const std::set<std::string>& selectedApps() const override { return m_selectedApps; }
+  void setSelectedApps(std::set<std::string> apps) override;
+  QStringList selectedAppsList() const override;
+  void setSelectedAppsList(const QStringList& apps) override;
+  const std::set<std::string>& selectedCategories() const override { return m_selectedCategories; }
+  void setSelectedCategories(std::set<std::string> categories) override;
+  QStringList selectedCategoriesList() const override;
+  void setSelectedCategoriesList(const QStringList& categories) override;
+  const std::set<HeatmapCellCoordinate>& selectedHeatmapCells() const override { return m_selectedHeatmapCells; }
+  void setSelectedHeatmapCells(std::set<HeatmapCellCoordinate> cells) override;
 
-  const std::vector<TimeOfDayRange>& timeOfDayRanges() const { return m_timeOfDayRanges; }
-  void setTimeOfDayRanges(std::vector<TimeOfDayRange> ranges);
-  const std::set<int>& weekdayFilter() const { return m_weekdayFilter; }
-  void setWeekdayFilter(std::set<int> weekdays);
-  std::optional<double> minDurationSeconds() const { return m_minDurationSeconds; }
-  void setMinDurationSeconds(std::optional<double> seconds);
-  std::optional<double> maxDurationSeconds() const { return m_maxDurationSeconds; }
-  void setMaxDurationSeconds(std::optional<double> seconds);
-  bool hasAdvancedTimeFilters() const;
-  Q_INVOKABLE void clearAdvancedTimeFilters();
+  const std::vector<TimeOfDayRange>& timeOfDayRanges() const override { return m_timeOfDayRanges; }
+  void setTimeOfDayRanges(std::vector<TimeOfDayRange> ranges) override;
+  const std::set<int>& weekdayFilter() const override { return m_weekdayFilter; }
+  void setWeekdayFilter(std::set<int> weekdays) override;
+  std::optional<double> minDurationSeconds() const override { return m_minDurationSeconds; }
+  void setMinDurationSeconds(std::optional<double> seconds) override;
+  std::optional<double> maxDurationSeconds() const override { return m_maxDurationSeconds; }
+  void setMaxDurationSeconds(std::optional<double> seconds) override;
+  bool hasAdvancedTimeFilters() const override;
+  void clearAdvancedTimeFilters() override;
 
   // Period arithmetic, exposed for tests.
   static int periodLength(TimeGranularity granularity);
   static int startOffset(TimeGranularity granularity);
   Date currentPeriodStart(TimeGranularity granularity) const;
   Date periodEnd(Date start, int days) const;
-
- Q_SIGNALS:
-  void refreshTokenChanged();
-  void selectedAppsChanged();
-  void selectedCategoriesChanged();
-  void selectedHeatmapCellsChanged();
-  void advancedTimeFiltersChanged();
 
  private:
   void setFollowing(bool following);

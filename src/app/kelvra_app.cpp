@@ -91,10 +91,32 @@ QVariantList KelvraApp::visibleSections() const {
 
 NavigationDestination KelvraApp::resolved() const {
   const auto selected = m_navigation.selected().value_or(NavigationDestination::overview);
+  if (m_pinnedDestination) return *m_pinnedDestination;
   for (auto destination : visibleDestinations()) {
     if (destination == selected) return selected;
   }
   return NavigationDestination::overview;
+}
+
+void KelvraApp::setIconProvider(kit::AppIconProvider* provider) {
+  if (m_iconProvider) disconnect(this, nullptr, m_iconProvider, nullptr);
+  m_iconProvider = provider;
+  if (!m_iconProvider) return;
+  m_iconProvider->setNameDisplayMode(appNameDisplayMode());
+  connect(this, &KelvraApp::appNameDisplayModeChanged, m_iconProvider,
+          [this] { m_iconProvider->setNameDisplayMode(appNameDisplayMode()); });
+}
+
+void KelvraApp::setScreenContext(ScreenContext* context) {
+  if (m_screenContext) disconnect(this, nullptr, m_screenContext, nullptr);
+  m_screenContext = context;
+  if (m_screenContext) connect(this, &KelvraApp::environmentChanged, m_screenContext, &ScreenContext::environmentDidChange);
+}
+
+void KelvraApp::pinDestination(NavigationDestination destination) {
+  m_pinnedDestination = destination;
+  m_navigation.select(destination);
+  Q_EMIT resolvedDestinationChanged();
 }
 
 QString KelvraApp::resolvedDestination() const { return q(rawValue(resolved())); }
@@ -233,7 +255,8 @@ void KelvraApp::startPeriodicDataRefresh() {
     m_refresh.cancelAll();
     return;
   }
-  m_refresh.startPeriodicDataRefresh(seconds(currentDataSourceRefreshInterval(*m_preferences)));
+  const auto interval = currentDataSourceRefreshInterval(*m_preferences);
+  m_refresh.startPeriodicDataRefresh(seconds(interval), timerLeeway(interval));
 }
 
 void KelvraApp::preferenceChanged(const std::string& key) {

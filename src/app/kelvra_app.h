@@ -10,14 +10,16 @@
 
 #include "app/app_environment.h"
 #include "app/app_services.h"
+#include "app/browser_settings_store.h"
 #include "app/data_refresh_scheduler.h"
 #include "app/global_filter_store.h"
 #include "app/navigation.h"
 #include "app/onboarding_model.h"
-#include "app/preference_types.h"
+#include "base/preference_types.h"
 #include "base/preferences.h"
 #include "app/menu_bar_extra_model.h"
 #include "ui/kit/icons/app_icon_provider.h"
+#include "ui/screen/screen_context.h"
 
 namespace kelvra {
 
@@ -41,6 +43,9 @@ class KelvraApp : public QObject {
   Q_PROPERTY(QString appNameDisplayMode READ appNameDisplayMode NOTIFY appNameDisplayModeChanged)
   Q_PROPERTY(kelvra::MenuBarExtraModel* menuBar READ menuBar CONSTANT)
   Q_PROPERTY(kelvra::kit::AppIconProvider* iconProvider READ iconProvider CONSTANT)
+  Q_PROPERTY(kelvra::BrowserSettingsStore* browserSettings READ browserSettings CONSTANT)
+  // What the window hands every screen.
+  Q_PROPERTY(kelvra::ScreenContext* screenContext READ screenContext CONSTANT)
 
  public:
   struct Hooks {
@@ -70,7 +75,17 @@ class KelvraApp : public QObject {
   MenuBarExtraModel* menuBar() const { return m_menuBar; }
   void setMenuBar(MenuBarExtraModel* model) { m_menuBar = model; }
   kit::AppIconProvider* iconProvider() const { return m_iconProvider; }
-  void setIconProvider(kit::AppIconProvider* provider) { m_iconProvider = provider; }
+  // The browser switches and web-history persistence (the environments
+  // carry the same store for the screens).
+  BrowserSettingsStore* browserSettings() const { return m_browserSettings; }
+  void setBrowserSettings(BrowserSettingsStore* store) { m_browserSettings = store; }
+  // The provider shows app names in the stored display mode from now on.
+  void setIconProvider(kit::AppIconProvider* provider);
+  ScreenContext* screenContext() const { return m_screenContext; }
+  // The context hears of every live/demo switch.
+  void setScreenContext(ScreenContext* context);
+  // Screenshot runs show a destination whatever the sidebar lists.
+  void pinDestination(NavigationDestination destination);
 
   QString rootContent() const;
   bool isShowingDemo() const { return m_isShowingDemo; }
@@ -145,6 +160,9 @@ class KelvraApp : public QObject {
   QString m_lastDisplayMode;
   MenuBarExtraModel* m_menuBar = nullptr;
   kit::AppIconProvider* m_iconProvider = nullptr;
+  BrowserSettingsStore* m_browserSettings = nullptr;
+  ScreenContext* m_screenContext = nullptr;
+  std::optional<NavigationDestination> m_pinnedDestination;
 };
 
 }  // namespace kelvra

@@ -186,8 +186,8 @@ void LiveServices::registerWith(KelvraApp& app) {
   auto registry = appRegistry();
 
   services.addStartStep({"prefetch browser history", [this] {
-                           // Waits 10 s so launch stays responsive, then reads in the background.
-                           QTimer::singleShot(10'000, this, [] {
+                           // Waits so launch stays responsive, then reads in the background.
+                           QTimer::singleShot(m_prefetchDelay, this, [] {
                              DataAccessContext::withScope(DataAccessScope::background("browser-history-prefetch"), [] {
                                BackgroundExecutor().submit([] {
                                  try {

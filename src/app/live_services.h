@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 
 namespace kelvra {
@@ -51,6 +52,9 @@ class LiveServices : public QObject {
   void registerWith(KelvraApp& app);
   // The refresh interval changed while services run.
   void refreshIntervalChanged();
+  // How long after the start the browser-history prefetch waits (10 s, so
+  // launch stays responsive); tests shorten it.
+  void setPrefetchDelay(std::chrono::milliseconds delay) { m_prefetchDelay = delay; }
 
  private:
   class BlockingDispatchAdapter;
@@ -58,6 +62,7 @@ class LiveServices : public QObject {
 
   std::shared_ptr<PreferencesStore> m_preferences;
   std::shared_ptr<ScreenTimeDataServing> m_liveData;
+  std::chrono::milliseconds m_prefetchDelay{10'000};
   std::shared_ptr<SerialQueue> m_blockingQueue;
   // Block-state synchronisation, then domain-block reconciliation, in order.
   std::shared_ptr<SerialQueue> m_blockStateQueue;

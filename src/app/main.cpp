@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -9,21 +10,28 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <cstring>
 #include <memory>
 
 #include "app/app_environment.h"
+#include "app/browser_settings_store.h"
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
 #include "app/live_services.h"
 #include "app/menu_bar_extra_model.h"
 #include "app/menu_bar_formats.h"
-#include "app/preference_types.h"
+#include "app/navigation.h"
+#include "base/preference_types.h"
 #include "app/qml_message_guard.h"
+#include "app/screen_plugins.h"
+#include "app/screenshot_options.h"
 #include "app/single_instance_guard.h"
+#include "app/timer_trace.h"
 #include "app/tray_controller.h"
 #include "app/unix_signal_quit.h"
 #include "base/clock.h"
 #include "base/log.h"
+#include "base/paths.h"
 #include "base/preferences.h"
 #include "base/qt/executors.h"
 #include "blocking/block_policy_engine.h"
@@ -31,19 +39,27 @@
 #include "blocking/enforcement/domain_block_helper_installer.h"
 #include "categories/category_mapping_store.h"
 #include "demo/demo_blocking_rule_store.h"
+#include "demo/demo_paddox_telemetry_service.h"
 #include "demo/demo_browsing_history_service.h"
 #include "demo/demo_screen_time_data_service.h"
 #include "export/service/export_services.h"
 #include "input/input_statistics_queries.h"
 #include "platform/app_registry/app_registry.h"
 #include "store/empty_screen_time_data_service.h"
+#include "telemetry/paddox_telemetry_auto_importer.h"
+#include "telemetry/paddox_telemetry_serving.h"
 #include "store/local_calendar.h"
 #include "store/sqlite_screen_time_data_service.h"
+#include "platform/app_registry/linux/desktop_entry_registry.h"
+#include "settings/application_restart.h"
 #include "ui/kit/icons/app_icon_provider.h"
+#include "ui/kit/theme/theme.h"
+#include "ui/screen/screen_context.h"
 #include "web_history/web_history_services.h"
 
 Q_IMPORT_QML_PLUGIN(Kelvra_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Kelvra_KitPlugin)
+Q_IMPORT_QML_PLUGIN(Kelvra_ScreenPlugin)
 
 using namespace kelvra;
 
@@ -52,11 +68,19 @@ namespace {
 struct Options {
   bool selfTest = false;
   bool demo = false;
-  QString screenshotDestination;
+  std::optional<ScreenshotTarget> screenshot;
   QString screenshotFile;
   int width = 1360;
   int height = 860;
+  QString colorScheme;
+  QString granularity;
+  QStringList preferences;
 };
+
+[[noreturn]] void badOption(const std::string& message) {
+  logLine("Kelvra", message, LogLevel::Error);
+  std::exit(2);
+}
 
 Options parseOptions(QApplication& app) {
   QCommandLineParser parser;
@@ -67,32 +91,56 @@ Options parseOptions(QApplication& app) {
   const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Show the sample data of the demo."));
   const QCommandLineOption screenshot(
       QStringLiteral("screenshot"),
-      QStringLiteral("Render the main window on DESTINATION into FILE.png offscreen and exit."),
-      QStringLiteral("DESTINATION"));
+      QStringLiteral("Render TARGET (a destination, optionally :page) into FILE.png offscreen and exit. Live data "
+                     "is read from a private copy of the data folder; nothing is written."),
+      QStringLiteral("TARGET"));
   const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Screenshot width."), QStringLiteral("W"));
   const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("Screenshot height."), QStringLiteral("H"));
-  parser.addOptions({selfTest, demo, screenshot, width, height});
+  const QCommandLineOption colorScheme(QStringLiteral("color-scheme"),
+                                       QStringLiteral("Screenshot in the light or dark scheme."),
+                                       QStringLiteral("light|dark"));
+  const QCommandLineOption granularity(QStringLiteral("granularity"),
+                                       QStringLiteral("Screenshot of the current day, week, month or year."),
+                                       QStringLiteral("day|week|month|year"));
+  const QCommandLineOption preference(QStringLiteral("preference"),
+                                      QStringLiteral("Set a preference of the screenshot run (repeatable)."),
+                                      QStringLiteral("KEY=JSON"));
+  parser.addOptions({selfTest, demo, screenshot, width, height, colorScheme, granularity, preference});
   parser.addPositionalArgument(QStringLiteral("FILE.png"), QStringLiteral("Where --screenshot writes."));
   parser.process(app);
 
   Options options;
   options.selfTest = parser.isSet(selfTest);
   options.demo = parser.isSet(demo);
-  if (parser.isSet(screenshot)) {
-    options.screenshotDestination = parser.value(screenshot);
-    if (parser.positionalArguments().size() != 1) {
-      logLine("Kelvra", "--screenshot needs a destination and a PNG file name", LogLevel::Error);
-      std::exit(2);
-    }
-    options.screenshotFile = parser.positionalArguments().first();
-    bool ok = true;
-    if (parser.isSet(width)) options.width = parser.value(width).toInt(&ok);
-    if (ok && parser.isSet(height)) options.height = parser.value(height).toInt(&ok);
-    if (!ok || options.width < 320 || options.height < 240 || options.width > 8192 || options.height > 8192) {
-      logLine("Kelvra", "--width and --height take whole numbers from 320x240 to 8192x8192", LogLevel::Error);
-      std::exit(2);
-    }
+  const bool screenshotOnly = parser.isSet(width) || parser.isSet(height) || parser.isSet(colorScheme) ||
+                              parser.isSet(granularity) || parser.isSet(preference);
+  if (!parser.isSet(screenshot)) {
+    if (screenshotOnly) badOption("--width, --height, --color-scheme, --granularity and --preference need --screenshot");
+    return options;
   }
+  options.screenshot = parseScreenshotTarget(parser.value(screenshot));
+  if (!options.screenshot) {
+    badOption("--screenshot takes a destination such as overview or input:words, not \"" +
+              parser.value(screenshot).toStdString() + "\"");
+  }
+  if (parser.positionalArguments().size() != 1) badOption("--screenshot needs a destination and a PNG file name");
+  options.screenshotFile = parser.positionalArguments().first();
+  bool ok = true;
+  if (parser.isSet(width)) options.width = parser.value(width).toInt(&ok);
+  if (ok && parser.isSet(height)) options.height = parser.value(height).toInt(&ok);
+  if (!ok || options.width < 320 || options.height < 240 || options.width > 8192 || options.height > 8192) {
+    badOption("--width and --height take whole numbers from 320x240 to 8192x8192");
+  }
+  options.colorScheme = parser.value(colorScheme);
+  if (!options.colorScheme.isEmpty() && options.colorScheme != QLatin1String("light") &&
+      options.colorScheme != QLatin1String("dark")) {
+    badOption("--color-scheme takes light or dark");
+  }
+  options.granularity = parser.value(granularity);
+  if (!options.granularity.isEmpty() && !timeGranularityFromRaw(options.granularity.toStdString())) {
+    badOption("--granularity takes day, week, month or year");
+  }
+  options.preferences = parser.values(preference);
   return options;
 }
 
@@ -106,6 +154,31 @@ void applyVisibility(AppVisibilityMode mode, TrayController& tray, QQuickWindow*
   if (window->flags().testFlag(Qt::Tool) != tool) window->setFlag(Qt::Tool, tool);
 }
 
+// Calls `done` once the screens have no work pending and have stayed quiet
+// for a few frames (false), or after 10 s (true: still busy).
+void whenScreensSettle(QObject* owner, const ScreenContext& context, std::function<void(bool timedOut)> done) {
+  auto* poll = new QTimer(owner);
+  auto* waited = new QElapsedTimer();
+  waited->start();
+  auto quiet = std::make_shared<int>(0);
+  poll->setInterval(50);
+  QObject::connect(poll, &QTimer::timeout, owner, [poll, waited, quiet, &context, done = std::move(done)] {
+    const bool timedOut = waited->elapsed() > 10'000;
+    if (!timedOut) {
+      if (context.pendingWork() > 0 || waited->elapsed() < 300) {
+        *quiet = 0;
+        return;
+      }
+      if (++*quiet < 6) return;
+    }
+    poll->stop();
+    poll->deleteLater();
+    delete waited;
+    done(timedOut);
+  });
+  poll->start();
+}
+
 void raise(QQuickWindow* window) {
   if (!window) return;
   window->show();
@@ -115,19 +188,31 @@ void raise(QQuickWindow* window) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+static int runApplication(int argc, char* argv[]) {
   QmlMessageGuard messages;
   // Charts in QML need a widgets application.
   QApplication app(argc, argv);
+  const auto timerTrace = TimerTrace::installIfRequested(app);
   QApplication::setApplicationName(QStringLiteral("Kelvra"));
   QApplication::setOrganizationName(QStringLiteral("kelvra"));
   QApplication::setDesktopFileName(QStringLiteral("kelvra"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/Kelvra/App/icons/kelvra.svg")));
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   const Options options = parseOptions(app);
-  const bool interactive = !options.selfTest && options.screenshotFile.isEmpty();
+  const bool interactive = !options.selfTest && !options.screenshot;
+  // Screenshots read the real data folder through a private copy (the demo
+  // through an empty folder): nothing the run does can reach the real one.
+  std::unique_ptr<ReadOnlyDataFolder> screenshotData;
+  if (options.screenshot) {
+    screenshotData = std::make_unique<ReadOnlyDataFolder>(!options.demo);
+    if (!screenshotData->error().empty()) {
+      logLine("Kelvra", screenshotData->error(), LogLevel::Error);
+      return 1;
+    }
+  }
 
-  SingleInstanceGuard instance;
+  // Self-tests and screenshots run beside a running instance and make no socket.
+  SingleInstanceGuard instance(interactive ? SingleInstanceGuard::defaultSocketName() : QString());
   if (interactive && !instance.claim()) {
     logLine("Kelvra", "Kelvra is already running; asked it to come to the front");
     return 0;
@@ -138,21 +223,35 @@ int main(int argc, char* argv[]) {
       interactive ? standardPreferences() : std::make_shared<InMemoryPreferencesStore>();
   setStandardPreferences(preferences);
   // "--screenshot onboarding" shows the first-run tour instead of a screen.
-  if (!interactive && options.screenshotDestination != QStringLiteral("onboarding")) {
+  if (options.selfTest || (options.screenshot && options.screenshot->destination)) {
     preferences->setBool("hasCompletedMacOnboarding", true);
+  }
+  for (const QString& assignment : options.preferences) {
+    const std::string error = applyPreferenceAssignment(*preferences, assignment.toStdString());
+    if (!error.empty()) badOption(error);
+  }
+  // A shot of the telemetry dashboard shows it switched on unless asked otherwise.
+  if (options.screenshot && options.screenshot->destination == NavigationDestination::paddox &&
+      !preferences->contains("PaddoxTelemetryEnabled")) {
+    preferences->setBool("PaddoxTelemetryEnabled", true);
   }
 
   const Clock& clock = Clock::system();
   const LocalCalendar calendar;
+  // One store of the browser switches for the process; only the live
+  // application starts or stops the archive when persistence changes.
+  auto browserSettings = std::make_shared<BrowserSettingsStore>(
+      preferences, interactive ? BrowserSettingsStore::liveEffects() : BrowserSettingsStore::Effects{});
 
   // The composition root: the live and the demo environment, built once.
   SQLiteScreenTimeDataService::Dependencies liveDependencies;
   liveDependencies.categories = std::make_shared<CategoryMappingStoreSource>();
   liveDependencies.inputStatistics = std::make_shared<InputStatisticsQueries>();
+  // The self-test never reads data; screenshots read the private copy.
   std::shared_ptr<ScreenTimeDataServing> liveData =
-      interactive ? std::shared_ptr<ScreenTimeDataServing>(std::make_shared<SQLiteScreenTimeDataService>(
-                        SQLiteScreenTimeDataService::environmentOverridePath(), liveDependencies))
-                  : std::make_shared<EmptyScreenTimeDataService>();
+      !options.selfTest ? std::shared_ptr<ScreenTimeDataServing>(std::make_shared<SQLiteScreenTimeDataService>(
+                              SQLiteScreenTimeDataService::environmentOverridePath(), liveDependencies))
+                        : std::make_shared<EmptyScreenTimeDataService>();
   auto blockRules = std::make_shared<const BlockRuleStore>();
 
   // Background services always work on live data; self-tests and screenshots
@@ -162,6 +261,10 @@ int main(int argc, char* argv[]) {
   if (interactive) {
     liveServices = std::make_unique<LiveServices>(preferences, liveData);
     registry = liveServices->appRegistry();
+  } else if (options.screenshot) {
+    // Screenshots show the installed apps' names and icons; reading the
+    // desktop entries writes nothing.
+    registry = std::make_shared<platform::DesktopEntryRegistry>();
   }
 
   auto liveBrowsing =
@@ -186,16 +289,36 @@ int main(int argc, char* argv[]) {
   demoHelper.appVersion = "demo";
   demoHelper.activeDomains = {"youtube.com"};
   demoHelper.lastAppliedAt = clock.secondsSince1970();
-  const AppEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
+  AppEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
                             liveServices ? std::shared_ptr<ExportCoordinating>(liveServices->exportServices().coordinator())
                                          : coordinatorFor(liveData.get(), liveBrowsing.get()),
                             interactive ? std::shared_ptr<BlockingHelperStatusProviding>(
                                               std::make_shared<LiveBlockingHelperStatusProvider>())
                                         : std::make_shared<StaticBlockingHelperStatusProvider>(
                                               DomainBlockHelperStatus::unavailable())};
-  const AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, std::make_shared<DemoBlockingRuleStore>(clock.now()),
+  AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, std::make_shared<DemoBlockingRuleStore>(clock.now()),
                             coordinatorFor(demoData.get(), demoBrowsing.get()),
                             std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};
+  // One browser-settings store for the process, shared by both environments.
+  live.browserSettings = browserSettings;
+  demo.browserSettings = browserSettings;
+
+  // Coding telemetry: the events file and paddox-telemetry.db in live runs
+  // (the self-test reads nothing), fixed samples in the demo. The
+  // integration stays off unless KELVRA_ENABLE_PADDOX_INTEGRATION is "1".
+  PaddoxTelemetryAutoImporter paddoxAutoImporter;
+  const bool paddoxIntegration = qEnvironmentVariable("KELVRA_ENABLE_PADDOX_INTEGRATION") == QLatin1String("1");
+  live.featureFlags.enablePaddoxIntegration = paddoxIntegration;
+  demo.featureFlags.enablePaddoxIntegration = paddoxIntegration;
+  if (options.selfTest) {
+    live.telemetry = std::make_shared<EmptyPaddoxTelemetryService>();
+  } else {
+    live.telemetry = std::make_shared<LivePaddoxTelemetryService>(
+        std::make_shared<PaddoxTelemetryIngestor>(PaddoxTelemetryIngestor::defaultEventsFilePath(),
+                                                  PaddoxTelemetryStore::standard(), preferences, clock),
+        [&paddoxAutoImporter] { paddoxAutoImporter.stop(); });
+  }
+  demo.telemetry = std::make_shared<DemoPaddoxTelemetryService>(clock.now(), calendar, homeDirectory().string());
 
   kit::AppIconProvider iconProvider(registry);
   GlobalFilterStore filters(clock, calendar);
@@ -233,26 +356,47 @@ int main(int argc, char* argv[]) {
                             active.remainingSeconds});
         }
         return blocks;
-      },
-      [&](const QString& name) {
-        return QString::fromStdString(displayName(currentAppNameDisplayMode(*preferences), name.toStdString(),
-                                                  [&](const std::string& id) -> std::optional<std::string> {
-                                                    if (auto cached = iconProvider.cachedName(QString::fromStdString(id)))
-                                                      return cached->toStdString();
-                                                    return std::nullopt;
-                                                  }));
       });
   kelvra.setMenuBar(&menuBar);
   kelvra.setIconProvider(&iconProvider);
+  kelvra.setBrowserSettings(browserSettings.get());
+
+  // What every screen reaches: the environment on show, the filter,
+  // navigation, preferences, app names and icons.
+  ScreenContext::Dependencies screenDependencies;
+  screenDependencies.currentEnvironment = [&kelvra] { return kelvra.environment(); };
+  screenDependencies.navigate = [&kelvra](NavigationDestination destination) {
+    kelvra.navigation()->select(destination);
+  };
+  screenDependencies.filter = &filters;
+  screenDependencies.preferences = preferences;
+  screenDependencies.iconProvider = &iconProvider;
+  screenDependencies.appRegistry = registry;
+  screenDependencies.clipboard = platform::createLinuxClipboard();
+  screenDependencies.urlOpener = platform::createLinuxUrlOpener();
+  screenDependencies.fileRevealer = platform::createLinuxFileRevealer();
+  screenDependencies.folderChooser = platform::createLinuxFolderChooser();
+  ScreenContext screenContext(std::move(screenDependencies));
+  kelvra.setScreenContext(&screenContext);
 
   // The start table, in its specified order.
   if (liveServices) {
     liveServices->registerWith(kelvra);
+    kelvra.services().addStopStep({"stop the Paddox auto-importer", [&] { paddoxAutoImporter.stop(); }});
   } else {
     kelvra.services().addStartStep({"start the periodic data refresh", [&] { kelvra.startPeriodicDataRefresh(); }});
   }
 
   qmlRegisterSingletonInstance("Kelvra.App", 1, 0, "KelvraApp", &kelvra);
+
+  // A screenshot shows its target directly, in the period asked for, from
+  // the first frame on.
+  if (options.screenshot) {
+    if (options.screenshot->destination) kelvra.pinDestination(*options.screenshot->destination);
+    screenContext.setInitialPage(options.screenshot->page);
+    if (!options.granularity.isEmpty()) kelvra.selectGranularity(options.granularity);
+  }
+  if (options.demo) kelvra.startDemo();
 
   QQmlApplicationEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/"));
@@ -264,6 +408,11 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   mainWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  if (!options.colorScheme.isEmpty()) {
+    if (auto* theme = engine.singletonInstance<kit::Theme*>(qmlTypeId("Kelvra.Kit", 1, 0, "Theme"))) {
+      theme->setPreviewScheme(options.colorScheme);
+    }
+  }
 
   QQmlComponent popupComponent(&engine, QUrl(QStringLiteral("qrc:/Kelvra/App/TrayPopup.qml")));
   std::unique_ptr<QObject> popupObject(popupComponent.create());
@@ -292,9 +441,11 @@ int main(int argc, char* argv[]) {
   QObject::connect(&tray, &TrayController::showMainWindowRequested, &app, [&] { raise(mainWindow); });
   QObject::connect(&tray, &TrayController::quitRequested, &app, &QCoreApplication::quit);
   QObject::connect(&instance, &SingleInstanceGuard::activationRequested, &app, [&] { raise(mainWindow); });
-  QObject::connect(&menuBar, &MenuBarExtraModel::labelChanged, &tray,
-                   [&] { tray.setLabel(showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle")))
-                                           ? menuBar.labelText() : QString()); });
+  const auto showTrayLabel = [&] {
+    tray.setLabel(showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle"))) ? menuBar.labelText()
+                                                                                              : QString());
+  };
+  QObject::connect(&menuBar, &MenuBarExtraModel::labelChanged, &tray, showTrayLabel);
   QObject::connect(&app, &QGuiApplication::applicationStateChanged, &kelvra, [&](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) kelvra.applicationBecameActive();
   });
@@ -316,15 +467,29 @@ int main(int argc, char* argv[]) {
   });
   armMidnight();
 
+  // The label's total is only loaded while a tray icon can show it.
+  const auto updateTrayLabel = [&] {
+    menuBar.startLabel(interactive && tray.isShown() &&
+                       showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle"))));
+  };
   applyVisibility(currentAppVisibilityMode(*preferences), tray, mainWindow);
-  if (interactive) menuBar.startLabel(showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle"))));
-  if (options.demo) kelvra.startDemo();
+  updateTrayLabel();
+  QObject::connect(&tray, &TrayController::shownChanged, &menuBar, updateTrayLabel);
+  // The tray label follows a change of style at once.
+  screenContext.observePreference("menuBarStyle", &tray, [&] {
+    updateTrayLabel();
+    showTrayLabel();
+  });
 
-  if (!options.screenshotFile.isEmpty()) {
-    kelvra.selectDestination(options.screenshotDestination);
+  if (options.screenshot) {
     mainWindow->resize(options.width, options.height);
+    // Delayed loads are in the picture: wait until the screen has settled.
     int status = 0;
-    QTimer::singleShot(1200, &app, [&] {
+    whenScreensSettle(&app, screenContext, [&](bool timedOut) {
+      if (timedOut) {
+        logLine("Kelvra", "The screen was still loading after 10 s", LogLevel::Error);
+        status = 1;
+      }
       const QImage image = mainWindow->grabWindow();
       if (image.isNull() || !image.save(options.screenshotFile, "PNG")) {
         logLine("Kelvra", "Could not write the screenshot " + options.screenshotFile.toStdString(), LogLevel::Error);
@@ -333,24 +498,64 @@ int main(int argc, char* argv[]) {
       app.quit();
     });
     app.exec();
-    return status != 0 ? status : (messages.warningCount() > 0 ? 1 : 0);
+    if (status == 0 && !messages.failureReason().empty()) {
+      logLine("Kelvra", "Screenshot failed: " + messages.failureReason(), LogLevel::Error);
+      status = 1;
+    }
+    return status;
   }
 
   if (options.selfTest) {
-    // Show the popup too, let bindings settle and a frame render, then judge.
+    // Show the popup, then every destination's screen, live and then in the
+    // demo, each until its loads are done; any QML warning fails the test.
     if (popup) popup->show();
-    QTimer::singleShot(800, &app, [&] {
-      kelvra.startDemo();
-      QTimer::singleShot(400, &app, &QCoreApplication::quit);
-    });
+    std::vector<NavigationDestination> visits = allNavigationDestinations();
+    size_t next = 0;
+    bool stuck = false;
+    std::function<void()> visitNext = [&] {
+      if (next == visits.size()) {
+        if (kelvra.isShowingDemo()) {
+          app.quit();
+          return;
+        }
+        kelvra.startDemo();
+        next = 0;
+      }
+      kelvra.pinDestination(visits[next++]);
+      whenScreensSettle(&app, screenContext, [&](bool timedOut) {
+        if (timedOut) {
+          logLine("Kelvra", "Self-test: " + kelvra.resolvedDestination().toStdString() + " was still loading after 10 s",
+                  LogLevel::Error);
+          stuck = true;
+        }
+        visitNext();
+      });
+    };
+    whenScreensSettle(&app, screenContext, [&](bool) { visitNext(); });
     app.exec();
-    const int warnings = messages.warningCount();
-    if (warnings > 0 || !popup) {
-      logLine("Kelvra", "Self-test failed: " + std::to_string(warnings) + " QML warning(s)", LogLevel::Error);
+    std::string failure = popup ? messages.failureReason() : "the tray popup could not be created";
+    if (failure.empty() && stuck) failure = "a screen was still loading after 10 s";
+    if (!failure.empty()) {
+      logLine("Kelvra", "Self-test failed: " + failure, LogLevel::Error);
       return 1;
     }
     logLine("Kelvra", "Self-test passed");
     return 0;
   }
   return app.exec();
+}
+
+int main(int argc, char* argv[]) {
+  auto& restart = settings::ApplicationRestart::shared();
+  restart.recordCurrentProcess(argc, argv);
+  const int status = runApplication(argc, argv);
+  // "Restart kelvra": everything of the run is gone now (services stopped,
+  // the single-instance socket released), so the new process starts clean
+  // and claims the guard itself.
+  if (auto command = restart.takeRequest()) {
+    const int error = settings::executeLaunchCommand(*command);
+    logLine("Kelvra", "Could not restart " + command->executable + ": " + std::strerror(error), LogLevel::Error);
+    return 1;
+  }
+  return status;
 }

@@ -1,11 +1,9 @@
 #include "app/menu_bar_extra_model.h"
 
-#include <QPointer>
 #include <QVariantMap>
 
 #include <algorithm>
 #include <exception>
-#include <iostream>
 
 #include "app/menu_bar_formats.h"
 #include "base/data_access.h"
@@ -14,28 +12,31 @@
 
 namespace kelvra {
 
-struct MenuBarExtraModel::Result {
-  bool totalLoaded = false;
-  double todayTotal = 0;
-  bool appsLoaded = false;
-  std::vector<AppUsageSummary> topApps;
-  bool blocksLoaded = false;
-  std::vector<MenuBarActiveBlock> activeBlocks;
-};
+namespace {
+
+ScreenLoadRunner::Options runnerOptions(const char* scope, const char* label) {
+  ScreenLoadRunner::Options options;
+  options.scope = DataAccessScope::background(scope);
+  options.traceLabel = label;
+  return options;
+}
+
+}  // namespace
 
 MenuBarExtraModel::MenuBarExtraModel(std::shared_ptr<ScreenTimeDataServing> dataService, const Clock& clock,
-                                     LocalCalendar calendar, ActiveBlocksReader activeBlocks, DisplayName displayName,
-                                     QObject* parent)
+                                     LocalCalendar calendar, ActiveBlocksReader activeBlocks, QObject* parent)
     : QObject(parent),
       m_dataService(std::move(dataService)),
       m_clock(clock),
       m_calendar(std::move(calendar)),
       m_readActiveBlocks(std::move(activeBlocks)),
-      m_displayName(std::move(displayName)) {
+      m_load(runnerOptions("menu-bar", "KelvraMenuBarExtra.loadData")),
+      m_labelLoad(runnerOptions("menu-bar-label", "MenuBarLabel.loadTotal")) {
   m_timer.setInterval(60'000);
   connect(&m_timer, &QTimer::timeout, this, [this] { load(QStringLiteral("timer")); });
   m_labelTimer.setInterval(60'000);
   connect(&m_labelTimer, &QTimer::timeout, this, [this] { loadLabel(QStringLiteral("timer")); });
+  connect(&m_load, &ScreenLoadRunner::isLoadingChanged, this, &MenuBarExtraModel::changed);
 }
 
 QString MenuBarExtraModel::todayTotalText() const {
@@ -49,21 +50,30 @@ QString MenuBarExtraModel::labelText() const {
 QVariantList MenuBarExtraModel::topApps() const {
   QVariantList list;
   for (const auto& app : m_topApps) {
-    const QString name = QString::fromStdString(app.appName);
-    list.append(QVariantMap{{QStringLiteral("appName"), name},
-                            {QStringLiteral("displayName"), m_displayName ? m_displayName(name) : name},
+    list.append(QVariantMap{{QStringLiteral("appName"), QString::fromStdString(app.appName)},
                             {QStringLiteral("durationText"),
                              QString::fromStdString(formatMenuBarDuration(app.totalSeconds))}});
   }
   return list;
 }
 
+namespace {
+
+// Websites are drawn as a globe, apps and categories as a shield.
+QString blockSymbol(const std::string& type) {
+  return type == "domain" ? QStringLiteral("globe") : QStringLiteral("shield.fill");
+}
+
+}  // namespace
+
+QStringList MenuBarExtraModel::symbolNames() { return {blockSymbol("domain"), blockSymbol("app")}; }
+
 QVariantList MenuBarExtraModel::activeBlocks() const {
   QVariantList list;
   for (size_t i = 0; i < m_activeBlocks.size() && i < 3; ++i) {
     const auto& block = m_activeBlocks[i];
     list.append(QVariantMap{
-        {QStringLiteral("icon"), block.type == "domain" ? QStringLiteral("globe") : QStringLiteral("shield.fill")},
+        {QStringLiteral("icon"), blockSymbol(block.type)},
         {QStringLiteral("name"), QString::fromStdString(block.displayName.empty() ? block.value : block.displayName)},
         {QStringLiteral("remainingText"), QString::fromStdString(formatMenuBarDuration(block.remainingSeconds))}});
   }
@@ -87,77 +97,62 @@ void MenuBarExtraModel::startLabel(bool showsTime) {
 }
 
 void MenuBarExtraModel::load(const QString& reason) {
-  const quint64 generation = ++m_generation;
-  m_isLoading = true;
-  Q_EMIT changed();
-  const std::string detail = "reason=" + reason.toStdString();
   const Clock::TimePoint now = m_clock.now();
   FilterSnapshot today;
   today.startDate = m_calendar.startOfDay(now);
   today.endDate = now;
   today.granularity = TimeGranularity::day;
-
-  QPointer<MenuBarExtraModel> self(this);
-  auto service = m_dataService;
-  auto readBlocks = m_readActiveBlocks;
-  DataAccessContext::withScope(DataAccessScope::background("menu-bar"), [&] {
-    m_executor.submit([self, generation, detail, today, now, service, readBlocks] {
-      const double start = PerfTrace::begin("KelvraMenuBarExtra.loadData", detail);
-      auto result = std::make_shared<Result>();
-      try {
-        result->todayTotal = service->fetchTodaySummary().todayTotalSeconds;
-        result->totalLoaded = true;
-        result->topApps = service->fetchTopApps(today, 5);
-        result->appsLoaded = true;
+  m_load.request(
+      "reason=" + reason.toStdString(),
+      [service = m_dataService, readBlocks = m_readActiveBlocks, today, now] {
+        Result result;
         try {
-          if (readBlocks) result->activeBlocks = readBlocks(now);
-          result->blocksLoaded = true;
+          result.todayTotal = service->fetchTodaySummary().todayTotalSeconds;
+          result.totalLoaded = true;
+          result.topApps = service->fetchTopApps(today, 5);
+          result.appsLoaded = true;
+          try {
+            if (readBlocks) result.activeBlocks = readBlocks(now);
+            result.blocksLoaded = true;
+          } catch (const std::exception& error) {
+            // Keep the previous list rather than claim that nothing is blocked.
+            logLine("MenuBar", std::string("Failed to read active blocks: ") + error.what(), LogLevel::Warning);
+          }
         } catch (const std::exception& error) {
-          // Keep the previous list rather than claim that nothing is blocked.
-          logLine("MenuBar", std::string("Failed to read active blocks: ") + error.what(), LogLevel::Warning);
+          logLine("MenuBar", std::string("Failed to load data: ") + error.what(), LogLevel::Warning);
         }
-      } catch (const std::exception& error) {
-        std::cout << "[MenuBar] Failed to load data: " << error.what() << std::endl;
-      }
-      PerfTrace::end("KelvraMenuBarExtra.loadData", start, detail);
-      postToMainThread([self, generation, result] {
-        if (self) self->apply(generation, result);
+        return result;
+      },
+      [this](LoadResult<Result> result) {
+        if (result.ok()) apply(result.value());
       });
-    });
-  });
+  Q_EMIT changed();
 }
 
-void MenuBarExtraModel::apply(quint64 generation, const std::shared_ptr<Result>& result) {
-  if (generation != m_generation) return;  // a later load is under way
-  if (result->totalLoaded) m_todayTotal = result->todayTotal;
-  if (result->appsLoaded) m_topApps = result->topApps;
-  if (result->blocksLoaded) m_activeBlocks = result->activeBlocks;
-  m_isLoading = false;
+void MenuBarExtraModel::apply(const Result& result) {
+  if (result.totalLoaded) m_todayTotal = result.todayTotal;
+  if (result.appsLoaded) m_topApps = result.topApps;
+  if (result.blocksLoaded) m_activeBlocks = result.activeBlocks;
+  m_hasLoaded = true;
   Q_EMIT changed();
 }
 
 void MenuBarExtraModel::loadLabel(const QString& reason) {
-  const quint64 generation = ++m_labelGeneration;
-  const std::string detail = "reason=" + reason.toStdString();
-  QPointer<MenuBarExtraModel> self(this);
-  auto service = m_dataService;
-  DataAccessContext::withScope(DataAccessScope::background("menu-bar-label"), [&] {
-    m_executor.submit([self, generation, detail, service] {
-      const double start = PerfTrace::begin("MenuBarLabel.loadTotal", detail);
-      std::optional<double> total;
-      try {
-        total = service->fetchTodaySummary().todayTotalSeconds;
-      } catch (const std::exception& error) {
-        std::cout << "[MenuBar] Failed to load total: " << error.what() << std::endl;
-      }
-      PerfTrace::end("MenuBarLabel.loadTotal", start, detail);
-      postToMainThread([self, generation, total] {
-        if (!self || generation != self->m_labelGeneration || !total) return;
-        self->m_labelTotal = *total;
-        Q_EMIT self->labelChanged();
+  m_labelLoad.request(
+      "reason=" + reason.toStdString(),
+      [service = m_dataService]() -> std::optional<double> {
+        try {
+          return service->fetchTodaySummary().todayTotalSeconds;
+        } catch (const std::exception& error) {
+          logLine("MenuBar", std::string("Failed to load total: ") + error.what(), LogLevel::Warning);
+          return std::nullopt;
+        }
+      },
+      [this](LoadResult<std::optional<double>> total) {
+        if (!total.ok() || !total.value()) return;
+        m_labelTotal = *total.value();
+        Q_EMIT labelChanged();
       });
-    });
-  });
 }
 
 }  // namespace kelvra

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "base/qt/executors.h"
 #include "store/local_calendar.h"
 #include "store/screen_time_data_serving.h"
+#include "ui/screen/screen_load_runner.h"
 
 namespace kelvra {
 
@@ -26,9 +26,10 @@ struct MenuBarActiveBlock {
 };
 
 // The tray popup and the tray label: today's total, the top five apps and the
-// blocks in force, always on live data. Loads run on the background executor
-// in the scope "menu-bar" ("menu-bar-label" for the label); every load has a
-// generation number and a superseded result is dropped.
+// blocks in force, always on live data. Loads go through load runners in the
+// scope "menu-bar" ("menu-bar-label" for the label): one at a time, and a
+// superseded result is dropped. App names are shown by the popup through the
+// icon provider's display-name rule.
 class MenuBarExtraModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString todayTotalText READ todayTotalText NOTIFY changed)
@@ -41,17 +42,17 @@ class MenuBarExtraModel : public QObject {
  public:
   // Reads the live blocks in force; throws on a read failure.
   using ActiveBlocksReader = std::function<std::vector<MenuBarActiveBlock>(Clock::TimePoint now)>;
-  using DisplayName = std::function<QString(const QString& appName)>;
 
   MenuBarExtraModel(std::shared_ptr<ScreenTimeDataServing> dataService, const Clock& clock, LocalCalendar calendar,
-                    ActiveBlocksReader activeBlocks, DisplayName displayName, QObject* parent = nullptr);
+                    ActiveBlocksReader activeBlocks, QObject* parent = nullptr);
 
   QString todayTotalText() const;
   QString labelText() const;
   QVariantList topApps() const;
   QVariantList activeBlocks() const;
-  bool isLoading() const { return m_isLoading; }
-  bool showsEmptyText() const { return m_topApps.empty() && !m_isLoading; }
+  // Until the first load ends, and while a newer one is under way.
+  bool isLoading() const { return !m_hasLoaded || m_load.isLoading(); }
+  bool showsEmptyText() const { return m_topApps.empty() && !isLoading(); }
 
   // The popup came on screen: the first load follows after `initialDelay`,
   // once per model; then every minute.
@@ -62,32 +63,39 @@ class MenuBarExtraModel : public QObject {
   void loadLabel(const QString& reason);
 
   void setInitialDelayForTesting(int ms) { m_initialDelayMs = ms; }
+  // The symbols the block rows name.
+  static QStringList symbolNames();
 
  Q_SIGNALS:
   void changed();
   void labelChanged();
 
  private:
-  struct Result;
-  void apply(quint64 generation, const std::shared_ptr<Result>& result);
+  struct Result {
+    bool totalLoaded = false;
+    double todayTotal = 0;
+    bool appsLoaded = false;
+    std::vector<AppUsageSummary> topApps;
+    bool blocksLoaded = false;
+    std::vector<MenuBarActiveBlock> activeBlocks;
+  };
+  void apply(const Result& result);
 
   std::shared_ptr<ScreenTimeDataServing> m_dataService;
   const Clock& m_clock;
   LocalCalendar m_calendar;
   ActiveBlocksReader m_readActiveBlocks;
-  DisplayName m_displayName;
-  BackgroundExecutor m_executor;
+  ScreenLoadRunner m_load;
+  ScreenLoadRunner m_labelLoad;
   QTimer m_timer;
   QTimer m_labelTimer;
   int m_initialDelayMs = 750;
   bool m_hasRequestedInitialLoad = false;
-  quint64 m_generation = 0;
-  quint64 m_labelGeneration = 0;
+  bool m_hasLoaded = false;
   double m_todayTotal = 0;
   double m_labelTotal = 0;
   std::vector<AppUsageSummary> m_topApps;
   std::vector<MenuBarActiveBlock> m_activeBlocks;
-  bool m_isLoading = true;
 };
 
 }  // namespace kelvra

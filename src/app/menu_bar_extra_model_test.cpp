@@ -55,8 +55,7 @@ struct Fixture {
         [this](Clock::TimePoint) {
           if (failBlocks) throw std::runtime_error("blocking-rules.db is corrupt");
           return blocks;
-        },
-        [](const QString& name) { return name == QStringLiteral("org.gnome.Nautilus") ? QStringLiteral("Files") : name; });
+        });
   }
   LocalCalendar calendar{std::string("UTC")};
   ManualClock clock;
@@ -74,7 +73,7 @@ TEST(MenuBarExtraModelTest, LoadsTodayInItsScope) {
   ASSERT_TRUE(pumpUntil([&] { return !f.model->isLoading(); }));
   EXPECT_EQ(f.model->todayTotalText(), QStringLiteral("2h 5m"));
   ASSERT_EQ(f.model->topApps().size(), 1);
-  EXPECT_EQ(f.model->topApps()[0].toMap()[QStringLiteral("displayName")], QStringLiteral("Files"));
+  EXPECT_EQ(f.model->topApps()[0].toMap()[QStringLiteral("appName")], QStringLiteral("org.gnome.Nautilus"));
   EXPECT_EQ(f.model->activeBlocks()[0].toMap()[QStringLiteral("icon")], QStringLiteral("globe"));
   EXPECT_EQ(f.model->activeBlocks()[0].toMap()[QStringLiteral("name")], QStringLiteral("news.example"));
   EXPECT_EQ(f.service->lastLimit, 5);

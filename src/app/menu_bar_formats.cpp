@@ -14,30 +14,6 @@ std::int64_t wholeSeconds(double seconds) {
 
 }  // namespace
 
-std::string_view rawValue(MenuBarStyle style) {
-  switch (style) {
-    case MenuBarStyle::clockAndTime: return "clockAndTime";
-    case MenuBarStyle::clockOnly: return "clockOnly";
-    case MenuBarStyle::timeOnly: return "timeOnly";
-  }
-  return "clockAndTime";
-}
-
-std::optional<MenuBarStyle> menuBarStyleFromRawValue(std::string_view raw) {
-  for (auto style : {MenuBarStyle::clockAndTime, MenuBarStyle::clockOnly, MenuBarStyle::timeOnly}) {
-    if (rawValue(style) == raw) return style;
-  }
-  return std::nullopt;
-}
-
-MenuBarStyle menuBarStyleFromStored(const std::optional<std::string>& stored) {
-  if (!stored) return MenuBarStyle::clockAndTime;
-  return menuBarStyleFromRawValue(*stored).value_or(MenuBarStyle::clockAndTime);
-}
-
-bool showsClock(MenuBarStyle style) { return style != MenuBarStyle::timeOnly; }
-bool showsTime(MenuBarStyle style) { return style != MenuBarStyle::clockOnly; }
-
 std::string formatMenuBarDuration(double seconds) {
   const auto s = wholeSeconds(seconds);
   const auto hours = s / 3600;

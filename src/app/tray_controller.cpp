@@ -40,7 +40,9 @@ void TrayController::setShown(bool shown) {
     }
     return;
   }
+  if (m_icon->isVisible() == shown) return;
   m_icon->setVisible(shown);
+  Q_EMIT shownChanged(shown);
 }
 
 bool TrayController::isShown() const { return m_icon->isVisible(); }

@@ -33,6 +33,8 @@ class TrayController : public QObject {
   // The user clicked the icon; `iconGeometry` may be empty where the
   // desktop does not tell.
   void activated(QRect iconGeometry);
+  // The icon appeared or went away.
+  void shownChanged(bool shown);
   void showMainWindowRequested();
   void quitRequested();
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include "base/data_access.h"
 #include "base/file_error.h"
@@ -16,6 +18,24 @@ namespace {
 using sql::Database;
 using sql::SqlError;
 using sql::Statement;
+
+struct ChangeObservers {
+  std::mutex mutex;
+  std::map<BlockRuleStore::ObserverId, BlockRuleStore::ChangeObserver> observers;
+  BlockRuleStore::ObserverId next = 1;
+};
+
+ChangeObservers& changeObservers() {
+  static ChangeObservers registry;
+  return registry;
+}
+
+void notifyChange(BlockRuleStore::Change change) {
+  auto& registry = changeObservers();
+  // Held during the calls, so a removal never races a call under way.
+  std::lock_guard lock(registry.mutex);
+  for (const auto& [id, observer] : registry.observers) observer(change);
+}
 
 constexpr std::string_view kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS block_rules (
@@ -402,6 +422,7 @@ void BlockRuleStore::upsertRule(const BlockRule& rule) const {
         .bind(10, rule.updatedAt);
     statement.run();
   });
+  notifyChange(Change::rules);
 }
 
 void BlockRuleStore::deleteRule(const BlockUuid& id, bool clearState) const {
@@ -412,6 +433,7 @@ void BlockRuleStore::deleteRule(const BlockUuid& id, bool clearState) const {
     statement.bind(1, id.text());
     statement.run();
   });
+  notifyChange(Change::rules);
   if (rule) deleteState(rule->target.type, rule->target.value);
 }
 
@@ -456,6 +478,7 @@ void BlockRuleStore::upsertState(const BlockState& state) const {
     statement.run();
     transaction.commit();
   });
+  notifyChange(Change::states);
 }
 
 void BlockRuleStore::deleteState(BlockTargetType type, std::string_view value) const {
@@ -469,6 +492,7 @@ void BlockRuleStore::deleteState(BlockTargetType type, std::string_view value) c
     for (const auto& each : stored) deleteStoredState(db, type, each);
     transaction.commit();
   });
+  notifyChange(Change::states);
 }
 
 void BlockRuleStore::insertAuditEvent(const BlockAuditEvent& event) const {
@@ -512,6 +536,20 @@ bool BlockRuleStore::hasEnabledDomainNetworkRules() const {
         .bind(2, rawValue(BlockEnforcementMode::domainNetwork));
     return statement.step();
   });
+}
+
+BlockRuleStore::ObserverId BlockRuleStore::addChangeObserver(ChangeObserver observer) {
+  auto& registry = changeObservers();
+  std::lock_guard lock(registry.mutex);
+  const auto id = registry.next++;
+  registry.observers.emplace(id, std::move(observer));
+  return id;
+}
+
+void BlockRuleStore::removeChangeObserver(ObserverId id) {
+  auto& registry = changeObservers();
+  std::lock_guard lock(registry.mutex);
+  registry.observers.erase(id);
 }
 
 }  // namespace kelvra

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +26,11 @@ namespace kelvra {
 // Targets are written in canonical form too.
 class BlockRuleStore {
  public:
+  // What a write changed: the rules, or the per-target states.
+  enum class Change { rules, states };
+  using ChangeObserver = std::function<void(Change)>;
+  using ObserverId = std::uint64_t;
+
   // The file named by KELVRA_BLOCKING_DB_PATH, else blocking-rules.db in the
   // data folder; resolved anew for every operation.
   BlockRuleStore() = default;
@@ -51,6 +58,15 @@ class BlockRuleStore {
   std::vector<BlockAuditEvent> fetchAuditEvents(long long limit) const;
 
   bool hasEnabledDomainNetworkRules() const;
+
+  // Process-wide: `observer` is called after every committed write of rules
+  // or states through any store of this process (whatever its file), on the
+  // writing thread. It must return quickly and must not add or remove
+  // observers. Removal waits for a call under way, so an observer never runs
+  // once removeChangeObserver has returned. Services that wake only while
+  // blocks exist listen here instead of polling the database.
+  static ObserverId addChangeObserver(ChangeObserver observer);
+  static void removeChangeObserver(ObserverId id);
 
  private:
   std::filesystem::path resolvedPath() const;

@@ -247,6 +247,38 @@ TEST_F(BlockRuleStoreTest, DeleteRuleWithAndWithoutState) {
   EXPECT_TRUE(store.fetchStates().empty());
 }
 
+TEST_F(BlockRuleStoreTest, WritesOfRulesAndStatesReachChangeObserversUntilRemoved) {
+  std::vector<BlockRuleStore::Change> seen;
+  const auto id = BlockRuleStore::addChangeObserver(
+      [&](BlockRuleStore::Change change) { seen.push_back(change); });
+  auto rule = makeRule(BlockTargetType::domain, "example.com");
+  store.upsertRule(rule);
+  store.upsertState(BlockState{rule.target, rule.id, 1, 5.0, 1.0, 1.0, 1.0});
+  store.fetchRules(true);
+  store.fetchStates();
+  store.insertAuditEvent(BlockAuditEvent{BlockUuid::random(),
+                                         1,
+                                         BlockAuditEventKind::accessObserved,
+                                         rule.target,
+                                         std::nullopt,
+                                         "Access observed",
+                                         {}});
+  store.deleteRule(rule.id, true);
+  using Change = BlockRuleStore::Change;
+  EXPECT_EQ(seen,
+            (std::vector<Change>{Change::rules, Change::states, Change::rules, Change::states}));
+
+  // A failed write tells nobody.
+  auto invalid = makeRule(BlockTargetType::domain, "bad.com");
+  invalid.policy.multiplier = 0.5;
+  EXPECT_ANY_THROW(store.upsertRule(invalid));
+  EXPECT_EQ(seen.size(), 4u);
+
+  BlockRuleStore::removeChangeObserver(id);
+  store.upsertRule(rule);
+  EXPECT_EQ(seen.size(), 4u);
+}
+
 TEST_F(BlockRuleStoreTest, AuditEventsNewestFirstWithLimit) {
   for (int i = 0; i < 5; ++i) {
     BlockAuditEvent event{BlockUuid::random(),

@@ -1,6 +1,9 @@
 #include "blocking/website_access_event_source.h"
 
+#include <QPointer>
 #include <QThread>
+
+#include "base/qt/scheduler.h"
 
 namespace kelvra {
 
@@ -12,7 +15,9 @@ WebsiteAccessEventSource::WebsiteAccessEventSource(std::shared_ptr<WebsiteAccess
       m_queue(std::move(queue)),
       m_pollIntervalMs(pollIntervalMs) {}
 
-WebsiteAccessEventSource::~WebsiteAccessEventSource() = default;
+WebsiteAccessEventSource::~WebsiteAccessEventSource() {
+  if (m_observer) BlockRuleStore::removeChangeObserver(*m_observer);
+}
 
 void WebsiteAccessEventSource::start(const std::string& browser) {
   if (!m_poller->isBlockingEventsEnabled()) return;
@@ -33,7 +38,21 @@ void WebsiteAccessEventSource::stop() {
   stopOnOwnThread();
 }
 
-bool WebsiteAccessEventSource::isRunning() const {
+void WebsiteAccessEventSource::refreshActivation() {
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(
+        this, [this] { refreshOnOwnThread(); }, Qt::QueuedConnection);
+    return;
+  }
+  refreshOnOwnThread();
+}
+
+bool WebsiteAccessEventSource::isStarted() const {
+  std::lock_guard lock(m_mutex);
+  return m_started;
+}
+
+bool WebsiteAccessEventSource::isTicking() const {
   std::lock_guard lock(m_mutex);
   return m_timer != nullptr;
 }
@@ -41,23 +60,30 @@ bool WebsiteAccessEventSource::isRunning() const {
 void WebsiteAccessEventSource::startOnOwnThread(const std::string& browser) {
   {
     std::lock_guard lock(m_mutex);
-    if (m_timer) return;
+    if (m_started) return;
+    m_started = true;
     m_browser = browser;
-    m_timer = new QTimer(this);
-    m_timer->setInterval(m_pollIntervalMs);
-    // Coarse timers may fire a little late; a quarter of the interval is
-    // what the poll can afford.
-    m_timer->setTimerType(Qt::CoarseTimer);
-    connect(m_timer, &QTimer::timeout, this, &WebsiteAccessEventSource::tick);
-    m_timer->start();
   }
-  tick();
+  // Only the rules decide whether a poll can find anything; states do not.
+  QPointer<WebsiteAccessEventSource> self(this);
+  m_observer = BlockRuleStore::addChangeObserver(
+      [self, posted = m_refreshPosted](BlockRuleStore::Change change) {
+        if (change != BlockRuleStore::Change::rules || posted->exchange(true)) return;
+        postToMainThread([self] {
+          if (self) self->refreshOnOwnThread();
+        });
+      });
+  refreshOnOwnThread();
 }
 
 void WebsiteAccessEventSource::stopOnOwnThread() {
+  ++m_generation;
+  if (m_observer) BlockRuleStore::removeChangeObserver(*m_observer);
+  m_observer.reset();
   QTimer* timer = nullptr;
   {
     std::lock_guard lock(m_mutex);
+    m_started = false;
     timer = std::exchange(m_timer, nullptr);
   }
   if (timer) {
@@ -66,7 +92,55 @@ void WebsiteAccessEventSource::stopOnOwnThread() {
   }
 }
 
+void WebsiteAccessEventSource::refreshOnOwnThread() {
+  m_refreshPosted->store(false);
+  if (!isStarted()) return;
+  const std::uint64_t generation = ++m_generation;
+  QPointer<WebsiteAccessEventSource> self(this);
+  // A database read: on the blocking queue, like the polls.
+  m_queue->submit([self, poller = m_poller, generation] {
+    const bool hasWork = poller->hasWorkToDo();
+    postToMainThread([self, generation, hasWork] {
+      if (self) self->apply(generation, hasWork);
+    });
+  });
+}
+
+void WebsiteAccessEventSource::apply(std::uint64_t generation, bool hasWork) {
+  if (generation != m_generation) return;
+  QTimer* stale = nullptr;
+  {
+    std::lock_guard lock(m_mutex);
+    if (!m_started) return;
+    if (!hasWork) {
+      stale = std::exchange(m_timer, nullptr);
+    } else if (!m_timer) {
+      m_timer = new QTimer(this);
+      m_timer->setObjectName(QStringLiteral("kelvra.website-access-poll"));
+      m_timer->setInterval(m_pollIntervalMs);
+      // The poll affords a leeway of a quarter of its interval.
+      m_timer->setTimerType(timerTypeForLeeway(std::chrono::milliseconds(m_pollIntervalMs),
+                                               std::chrono::milliseconds(m_pollIntervalMs / 4)));
+      connect(m_timer, &QTimer::timeout, this, &WebsiteAccessEventSource::tick);
+      m_timer->start();
+    } else {
+      return;  // already polling
+    }
+  }
+  if (stale) {
+    stale->stop();
+    stale->deleteLater();
+    return;
+  }
+  tick();
+}
+
 void WebsiteAccessEventSource::tick() {
+  if (!m_poller->isBlockingEventsEnabled()) {
+    // Switched off: nothing to do until the next start.
+    stopOnOwnThread();
+    return;
+  }
   if (m_pollPending->exchange(true)) return;
   std::string browser;
   {

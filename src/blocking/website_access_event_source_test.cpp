@@ -36,7 +36,6 @@ class SourceTest : public ::testing::Test {
  protected:
   SourceTest() {
     WebsiteAccessDeduplicator::resetAllForTesting();
-    BlockRule rule;
     rule.id = BlockUuid::random();
     rule.target = BlockTarget::make(BlockTargetType::domain, "example.com");
     rule.enforcementMode = BlockEnforcementMode::domainNetwork;
@@ -59,19 +58,22 @@ class SourceTest : public ::testing::Test {
   std::shared_ptr<SerialQueue> queue =
       std::make_shared<SerialQueue>(QStringLiteral("kelvra.blocking-test"));
   ManualClock clock{10000.0};
+  BlockRule rule;
   std::shared_ptr<WebsiteAccessPoller> poller;
 };
 
 TEST_F(SourceTest, StartPollsAtOnceAndStoresTheMark) {
   WebsiteAccessEventSource source(poller, queue);
   source.start();
-  EXPECT_TRUE(source.isRunning());
+  EXPECT_TRUE(source.isStarted());
   ASSERT_TRUE(pumpUntil([&] { return history->reads.load() == 1; }));
   queue->waitForIdle(5000);
+  EXPECT_TRUE(source.isTicking());
   EXPECT_EQ(preferences->doubleValue("websiteAccessHighWater.Firefox"), 9900);
-  source.start();  // already running: no second timer, no extra poll
+  source.start();  // already started: no second timer, no extra poll
   source.stop();
-  EXPECT_FALSE(source.isRunning());
+  EXPECT_FALSE(source.isStarted());
+  EXPECT_FALSE(source.isTicking());
   queue->waitForIdle(5000);
   EXPECT_EQ(history->reads.load(), 1);
 }
@@ -93,21 +95,62 @@ TEST_F(SourceTest, TicksDuringAPollAreDroppedNotQueued) {
   queue->waitForIdle(5000);
 }
 
-TEST_F(SourceTest, PreferenceOffAtStartCreatesNoTimer) {
-  preferences->setBool(kWebsiteAccessBlockingEventsEnabledKey, false);
-  WebsiteAccessEventSource source(poller, queue);
+TEST_F(SourceTest, PollsOnlyWhileAnEnabledNetworkRuleExists) {
+  rule.enabled = false;
+  store->upsertRule(rule);
+  WebsiteAccessEventSource source(poller, queue, nullptr, 10);
   source.start();
-  EXPECT_FALSE(source.isRunning());
   queue->waitForIdle(5000);
-  EXPECT_EQ(history->reads.load(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(source.isStarted());
+  EXPECT_FALSE(source.isTicking());
+
+  // Switched on elsewhere in the process: polling starts at once.
+  rule.enabled = true;
+  store->upsertRule(rule);
+  ASSERT_TRUE(pumpUntil([&] { return source.isTicking() && history->reads.load() >= 1; }));
+
+  store->deleteRule(rule.id, true);
+  ASSERT_TRUE(pumpUntil([&] { return !source.isTicking(); }));
+  queue->waitForIdle(5000);
+  const int reads = history->reads.load();
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(history->reads.load(), reads);
+  source.stop();
+}
+
+TEST_F(SourceTest, PreferenceOffCreatesNoTimerAndSwitchedOffLaterStopsTheSource) {
+  preferences->setBool(kWebsiteAccessBlockingEventsEnabledKey, false);
+  {
+    WebsiteAccessEventSource source(poller, queue);
+    source.start();
+    EXPECT_FALSE(source.isStarted());
+    queue->waitForIdle(5000);
+    EXPECT_EQ(history->reads.load(), 0);
+  }
+  preferences->setBool(kWebsiteAccessBlockingEventsEnabledKey, true);
+  WebsiteAccessEventSource source(poller, queue, nullptr, 10);
+  source.start();
+  ASSERT_TRUE(pumpUntil([&] { return history->reads.load() >= 1; }));
+  preferences->setBool(kWebsiteAccessBlockingEventsEnabledKey, false);
+  ASSERT_TRUE(pumpUntil([&] { return !source.isStarted(); }));
+  EXPECT_FALSE(source.isTicking());
+  // Switching it on again waits for the next start.
+  preferences->setBool(kWebsiteAccessBlockingEventsEnabledKey, true);
+  store->upsertRule(rule);
+  queue->waitForIdle(5000);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(source.isTicking());
 }
 
 TEST_F(SourceTest, StartAndStopFromAnotherThread) {
   WebsiteAccessEventSource source(poller, queue);
   std::thread([&] { source.start(); }).join();
-  ASSERT_TRUE(pumpUntil([&] { return source.isRunning(); }));
+  ASSERT_TRUE(pumpUntil([&] { return source.isTicking(); }));
   std::thread([&] { source.stop(); }).join();
-  ASSERT_TRUE(pumpUntil([&] { return !source.isRunning(); }));
+  ASSERT_TRUE(pumpUntil([&] { return !source.isStarted(); }));
   queue->waitForIdle(5000);
 }
 

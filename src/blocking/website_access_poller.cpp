@@ -141,6 +141,22 @@ bool WebsiteAccessPoller::isBlockingEventsEnabled() const {
   return isPreferenceGateOn(*m_deps.preferences, kWebsiteAccessBlockingEventsEnabledKey);
 }
 
+bool WebsiteAccessPoller::hasWorkToDo() const {
+  if (!isBlockingEventsEnabled()) return false;
+  if (!m_deps.shouldPollDomainHistory) return true;
+  const auto check = [this] {
+    try {
+      return m_deps.shouldPollDomainHistory();
+    } catch (const std::exception& error) {
+      logLine(kComponent, std::string("Failed to inspect domain blocking rules: ") + error.what(),
+              LogLevel::Warning);
+      return true;
+    }
+  };
+  if (DataAccessContext::current()) return check();
+  return DataAccessContext::withScope(DataAccessScope::background("website-access-poll"), check);
+}
+
 std::vector<BlockPolicyDecision> WebsiteAccessPoller::pollWithScope(const std::string& browser) {
   if (DataAccessContext::current()) return pollOnce(browser);
   return DataAccessContext::withScope(DataAccessScope::background("website-access-poll"),

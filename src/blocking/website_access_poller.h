@@ -125,6 +125,11 @@ class WebsiteAccessPoller {
   explicit WebsiteAccessPoller(Dependencies dependencies);
 
   bool isBlockingEventsEnabled() const;
+  // Whether a poll could evaluate anything now: the preference is on and
+  // `shouldPollDomainHistory` says yes. A failed rule check counts as yes
+  // (logged), as it does in a poll. Runs under the poll's scope unless a
+  // scope is in force.
+  bool hasWorkToDo() const;
   // The decisions of the evaluations made, in order.
   std::vector<BlockPolicyDecision> pollOnce(const std::string& browser);
   // pollOnce under the background scope "website-access-poll" unless a scope

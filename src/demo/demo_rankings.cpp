@@ -1,6 +1,7 @@
 // Rankings, totals, period summaries and comparisons of the demo service.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -39,6 +40,10 @@ std::map<std::string, double> totalsByApp(const std::vector<DemoUsageSession>& s
 std::size_t clampLimit(int limit) {
   return limit < 0 ? 0 : static_cast<std::size_t>(limit);
 }
+
+// The symbols of the three demo insights, in their order.
+constexpr std::array<const char*, 3> kDemoInsightSymbols{"sparkles", "arrow.left.arrow.right",
+                                                         "chart.line.uptrend.xyaxis"};
 
 }  // namespace
 
@@ -219,20 +224,24 @@ std::vector<WeekdayAverage> DemoScreenTimeDataService::weekdayAverages(
   return averages;
 }
 
+std::vector<std::string> DemoScreenTimeDataService::insightSymbolNames() {
+  return {kDemoInsightSymbols.begin(), kDemoInsightSymbols.end()};
+}
+
 std::vector<Insight> DemoScreenTimeDataService::demoInsights(const FilterSnapshot& filters) const {
   const auto summary = periodSummary(filters);
   std::vector<Insight> insights(3);
-  insights[0].icon = "sparkles";
+  insights[0].icon = kDemoInsightSymbols[0];
   insights[0].text = "Demo data suggests your deepest work happens around " +
                      std::to_string(summary.peakHour) + ":00, mostly in " + summary.topAppName +
                      ".";
   insights[0].sentiment = InsightSentiment::positive;
-  insights[1].icon = "arrow.left.arrow.right";
+  insights[1].icon = kDemoInsightSymbols[1];
   insights[1].text =
       "Context switching clusters after lunch; try blocking communication apps for one focus "
       "block.";
   insights[1].sentiment = InsightSentiment::neutral;
-  insights[2].icon = "chart.line.uptrend.xyaxis";
+  insights[2].icon = kDemoInsightSymbols[2];
   insights[2].text = "Development time is up compared with the previous period.";
   insights[2].sentiment = InsightSentiment::positive;
   return insights;

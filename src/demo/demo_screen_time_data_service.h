@@ -121,6 +121,9 @@ class DemoScreenTimeDataService final : public ScreenTimeDataServing {
   std::optional<PeriodDelta> previousPeriodDelta(const FilterSnapshot& filters) const;
   std::vector<WeekdayAverage> weekdayAverages(const std::vector<DemoUsageSession>& sessions) const;
   std::vector<Insight> demoInsights(const FilterSnapshot& filters) const;
+  // Every symbol a demo insight carries, for the check that the interface kit
+  // draws them all.
+  static std::vector<std::string> insightSymbolNames();
 
   // ---- Time series, daily breakdowns, calendar --------------------------------------
   std::vector<SparklinePoint> sparklinePoints(const FilterSnapshot& filters, int limit) const;

@@ -2,7 +2,9 @@
 
 #include <QMetaObject>
 
+#include "base/data_access.h"
 #include "base/log.h"
+#include "base/qt/scheduler.h"
 #include "input/input_aggregator.h"
 #include "input/input_data_pruner.h"
 #include "input/input_database.h"
@@ -52,6 +54,7 @@ InputEventTracker::InputEventTracker(Dependencies dependencies, QObject* parent)
       m_recorder(*m_deps.environment.clock, m_deps.context ? m_deps.context : InputCaptureContextProvider([] {
         return InputCaptureContext{};  // unknown: nothing is recorded
       })) {
+  m_flushTimer.setObjectName(QStringLiteral("kelvra.input-event-flush"));
   m_flushTimer.setSingleShot(true);
   m_flushTimer.setInterval(m_deps.flushDelayMs);
   connect(&m_flushTimer, &QTimer::timeout, this, &InputEventTracker::onFlushTimer);
@@ -155,8 +158,14 @@ void InputEventTracker::flush() {
 
 InputAggregatorService::InputAggregatorService(InputServiceEnvironment environment, QObject* parent)
     : QObject(parent), m_env(environment.completed()) {
+  m_timer.setObjectName(QStringLiteral("kelvra.input-aggregation"));
   m_timer.setInterval(kAggregationIntervalMs);
-  connect(&m_timer, &QTimer::timeout, this, [this] { m_env.queue->submit([this] { runOnce(); }); });
+  m_timer.setTimerType(timerTypeForLeeway(std::chrono::milliseconds(kAggregationIntervalMs), std::chrono::seconds(15)));
+  connect(&m_timer, &QTimer::timeout, this, [this] {
+    m_env.queue->submit([this] {
+      DataAccessContext::withScope(DataAccessScope::background("input-aggregation"), [this] { runOnce(); });
+    });
+  });
 }
 
 InputAggregatorService::~InputAggregatorService() {
@@ -184,10 +193,14 @@ bool InputAggregatorService::runOnce() {
 
 InputDataPrunerService::InputDataPrunerService(InputServiceEnvironment environment, QObject* parent)
     : QObject(parent), m_env(environment.completed()) {
+  m_timer.setObjectName(QStringLiteral("kelvra.input-data-pruning"));
   m_timer.setInterval(kPruneIntervalMs);
+  m_timer.setTimerType(timerTypeForLeeway(std::chrono::milliseconds(kPruneIntervalMs), std::chrono::seconds(300)));
   connect(&m_timer, &QTimer::timeout, this, [this] {
     m_env.queue->submit([env = m_env] {
-      InputDataPruner(*env.clock, *env.preferences, [env] { return env.prepareDatabase(); }).pruneNow();
+      DataAccessContext::withScope(DataAccessScope::background("input-data-pruning"), [&env] {
+        InputDataPruner(*env.clock, *env.preferences, [env] { return env.prepareDatabase(); }).pruneNow();
+      });
     });
   });
 }
@@ -200,7 +213,9 @@ InputDataPrunerService::~InputDataPrunerService() {
 void InputDataPrunerService::start() {
   if (m_timer.isActive()) return;
   m_env.queue->submit([env = m_env] {
-    InputDataPruner(*env.clock, *env.preferences, [env] { return env.prepareDatabase(); }).pruneIfDue();
+    DataAccessContext::withScope(DataAccessScope::background("input-data-pruning"), [&env] {
+      InputDataPruner(*env.clock, *env.preferences, [env] { return env.prepareDatabase(); }).pruneIfDue();
+    });
   });
   m_timer.start();
 }

@@ -2,6 +2,7 @@
 // totals, series, composites, calendar and details. Every statement runs
 // through SQLiteRunner on the operation's one read connection.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -755,39 +756,73 @@ PeriodDelta SQLiteScreenTimeDataService::buildPeriodDelta(const std::vector<AppU
   return delta;
 }
 
+namespace {
+
+// The insights in the order they are built, and the symbol each one carries.
+enum InsightKind {
+  totalTimeInsight,
+  dailyAverageInsight,
+  topAppInsight,
+  appCountInsight,
+  longestSessionInsight,
+  sessionLengthInsight,
+  busiestDayInsight,
+  lightestDayInsight,
+};
+constexpr std::array<const char*, 8> kInsightSymbols{
+    "clock.fill",                   // totalTimeInsight
+    "chart.line.downtrend.xyaxis",  // dailyAverageInsight
+    "star.fill",                    // topAppInsight
+    "square.grid.3x3.fill",         // appCountInsight
+    "timer",                        // longestSessionInsight
+    "chart.bar.fill",               // sessionLengthInsight
+    "calendar",                     // busiestDayInsight
+    "moon.fill",                    // lightestDayInsight
+};
+
+}  // namespace
+
+std::vector<std::string> SQLiteScreenTimeDataService::insightSymbolNames() {
+  return {kInsightSymbols.begin(), kInsightSymbols.end()};
+}
+
 std::vector<Insight> SQLiteScreenTimeDataService::buildInsights(const std::vector<AppUsageSummary>& topApps,
                                                                 const std::vector<SessionBucket>& buckets,
                                                                 const std::optional<LongestSession>& longestSession,
                                                                 const std::vector<WeekdayAverage>& weekdayAverages,
                                                                 double totalSeconds, double averageDailySeconds) const {
   std::vector<Insight> insights;
-  auto add = [&](const char* icon, std::string text, InsightSentiment sentiment) {
+  auto add = [&](InsightKind kind, std::string text, InsightSentiment sentiment) {
     Insight insight;
-    insight.icon = icon;
+    insight.icon = kInsightSymbols[kind];
     insight.text = std::move(text);
     insight.sentiment = sentiment;
     insights.push_back(std::move(insight));
   };
   totalSeconds = finiteOrZero(totalSeconds);
   const double averageHours = finiteOrZero(averageDailySeconds) / 3600.0;
-  add("clock.fill", "Total screen time: " + formatNumber("%.1f", totalSeconds / 3600.0) + "h across the selected period",
+  add(totalTimeInsight,
+      "Total screen time: " + formatNumber("%.1f", totalSeconds / 3600.0) +
+          "h across the selected period",
       InsightSentiment::neutral);
-  add("chart.line.downtrend.xyaxis", "Your daily average is " + formatNumber("%.1f", averageHours) + "h",
+  add(dailyAverageInsight, "Your daily average is " + formatNumber("%.1f", averageHours) + "h",
       averageHours < 4.0   ? InsightSentiment::positive
       : averageHours > 6.0 ? InsightSentiment::negative
                            : InsightSentiment::neutral);
   if (!topApps.empty()) {
     const double share = totalSeconds > 0 ? finiteOrZero(topApps.front().totalSeconds) / totalSeconds * 100.0 : 0.0;
-    add("star.fill", m_displayName(topApps.front().appName) + " accounts for " + formatNumber("%.0f", share) +
-                         "% of your screen time",
+    add(topAppInsight,
+        m_displayName(topApps.front().appName) + " accounts for " + formatNumber("%.0f", share) +
+            "% of your screen time",
         InsightSentiment::neutral);
   }
   const std::string count = topApps.size() >= 5 ? "5+" : std::to_string(topApps.size());
-  add("square.grid.3x3.fill", "You used " + count + " different apps", InsightSentiment::neutral);
+  add(appCountInsight, "You used " + count + " different apps", InsightSentiment::neutral);
   if (longestSession) {
     const double seconds = finiteOrZero(longestSession->durationSeconds);
-    add("timer",
-        "Longest session: " + formatDurationShort(seconds) + " in " + m_displayName(longestSession->appName),
+    add(longestSessionInsight,
+        "Longest session: " + formatDurationShort(seconds) + " in " +
+            m_displayName(longestSession->appName),
         seconds > 7200 ? InsightSentiment::negative : InsightSentiment::neutral);
   }
   if (!buckets.empty()) {
@@ -795,8 +830,9 @@ std::vector<Insight> SQLiteScreenTimeDataService::buildInsights(const std::vecto
     for (const auto& bucket : buckets) {
       if (bucket.sessionCount > most->sessionCount) most = &bucket;
     }
-    add("chart.bar.fill",
-        "Most sessions are " + most->label + " long (" + std::to_string(most->sessionCount) + " sessions)",
+    add(sessionLengthInsight,
+        "Most sessions are " + most->label + " long (" + std::to_string(most->sessionCount) +
+            " sessions)",
         InsightSentiment::neutral);
   }
   if (!weekdayAverages.empty()) {
@@ -806,12 +842,13 @@ std::vector<Insight> SQLiteScreenTimeDataService::buildInsights(const std::vecto
       if (average.averageSeconds > busiest->averageSeconds) busiest = &average;
       if (average.averageSeconds < lightest->averageSeconds) lightest = &average;
     }
-    add("calendar",
-        dayName(busiest->weekday) + " are your busiest \u2014 " + formatNumber("%.1f", busiest->averageSeconds / 3600.0) +
-            "h avg, mostly " + m_displayName(busiest->topApp),
+    add(busiestDayInsight,
+        dayName(busiest->weekday) + " are your busiest \u2014 " +
+            formatNumber("%.1f", busiest->averageSeconds / 3600.0) + "h avg, mostly " +
+            m_displayName(busiest->topApp),
         InsightSentiment::neutral);
     if (weekdayAverages.size() >= 2) {
-      add("moon.fill",
+      add(lightestDayInsight,
           dayName(lightest->weekday) + " are your lightest \u2014 " +
               formatNumber("%.1f", lightest->averageSeconds / 3600.0) + "h avg",
           InsightSentiment::positive);

@@ -129,6 +129,9 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
   static PeriodDelta buildPeriodDelta(const std::vector<AppUsageSummary>& currentTop,
                                       const std::vector<AppUsageSummary>& previousTop, int currentAppsUsed,
                                       int previousAppsUsed, double currentTotal, double previousTotal);
+  // Every symbol an insight of buildInsights can carry, for the check that
+  // the interface kit draws them all.
+  static std::vector<std::string> insightSymbolNames();
   std::vector<Insight> buildInsights(const std::vector<AppUsageSummary>& topApps,
                                      const std::vector<SessionBucket>& buckets,
                                      const std::optional<LongestSession>& longestSession,

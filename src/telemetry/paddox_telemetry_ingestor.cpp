@@ -438,17 +438,20 @@ std::string PaddoxTelemetryIngestor::derivedEventID(std::string_view type, std::
 
 std::optional<std::string> PaddoxTelemetryIngestor::trimmedPayload(const nlohmann::json& object) {
   if (!object.is_object()) return std::nullopt;
-  nlohmann::json payload = object;
-  if (const auto trace = payload.find("trace"); trace != payload.end() && trace->is_object()) {
-    if (trace->erase("transcript") > 0) (*trace)["transcript_omitted"] = true;
+  // Only what the parser reads is kept: transcripts, trace payloads, host
+  // events and anything else the tool adds never reach the database.
+  static constexpr const char* kKeptKeys[] = {
+      "type",   "id",           "emitted_at", "repo_root",  "workspace_id", "pane_id",          "agent",
+      "agent_status", "provider", "model",   "started_at", "ended_at",     "duration_seconds", "cwd",
+      "foreground_cwd"};
+  nlohmann::json payload = nlohmann::json::object();
+  for (const char* key : kKeptKeys) {
+    const auto value = object.find(key);
+    if (value != object.end() && value->is_primitive()) payload[key] = *value;
   }
-  if (payload.erase("host_event") > 0) payload["host_event_omitted"] = true;
-  try {
-    // Keys come out sorted: the object keeps them in order.
-    return payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
-  } catch (const nlohmann::json::exception&) {
-    return std::nullopt;
-  }
+  // Keys come out sorted: the object keeps them in order. Text that is not
+  // UTF-8 is replaced rather than failing the line.
+  return payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::optional<PaddoxTelemetryEventRecord> PaddoxTelemetryIngestor::parseLine(std::string_view line) const {
@@ -471,7 +474,7 @@ std::optional<PaddoxTelemetryEventRecord> PaddoxTelemetryIngestor::parseLine(std
   if (record.emittedAt.empty()) record.emittedAt = formatISO8601(m_clock.now(), false);
   record.id = stringValue(object, "id").value_or("");
   if (record.id.empty()) record.id = derivedEventID(type, line);
-  record.payloadJSON = trimmedPayload(object).value_or(std::string(line));
+  record.payloadJSON = trimmedPayload(object).value_or("{}");
   record.repoRoot = stringValue(object, "repo_root");
   record.workspaceID = stringValue(object, "workspace_id");
   record.paneID = stringValue(object, "pane_id");

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <chrono>
+#include <cstdio>
 
 #include "base/clock.h"
 #include "base/data_access.h"
@@ -66,5 +68,43 @@ void BM_ImportEventsFile(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ImportEventsFile)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One load of the dashboard screen (status, then the dashboard of a range)
+// over 100 000 intervals spread over a year; the argument is the range in days.
+void BM_DashboardLoad(benchmark::State& state) {
+  const int days = static_cast<int>(state.range(0));
+  std::string pattern = (std::filesystem::temp_directory_path() / "kelvra-telemetry-bench.XXXXXX").string();
+  const std::filesystem::path folder = ::mkdtemp(pattern.data());
+  const auto events = folder / "events.ndjson";
+  {
+    std::ofstream out(events, std::ios::binary);
+    for (int i = 0; i < 100000; ++i) {
+      char start[32];
+      char end[32];
+      const int day = i % 365;
+      std::snprintf(start, sizeof start, "2026-%02d-%02dT%02d:00:00Z", 1 + day / 31 % 12, 1 + day % 28, 8 + i % 10);
+      std::snprintf(end, sizeof end, "2026-%02d-%02dT%02d:30:00Z", 1 + day / 31 % 12, 1 + day % 28, 8 + i % 10);
+      out << R"({"type":"paddox.focus_interval.v1","id":"spread-)" << i << R"(","emitted_at":")" << end
+          << R"(","repo_root":"/home/user/src/project-)" << (i % 37) << R"(","started_at":")" << start
+          << R"(","ended_at":")" << end << R"(","duration_seconds":1800})" << "\n";
+    }
+  }
+  kelvra::ManualClock clock(1772366400.0);
+  kelvra::PaddoxTelemetryIngestor ingestor(events, kelvra::PaddoxTelemetryStore(folder / "data"),
+                                           std::make_shared<kelvra::InMemoryPreferencesStore>(), clock);
+  const kelvra::DataAccessScope scope = kelvra::DataAccessScope::background("benchmark");
+  kelvra::DataAccessContext::withScope(scope, [&] { ingestor.importNewEvents(); });
+  kelvra::FilterSnapshot filters;
+  filters.endDate = kelvra::timePointFromSeconds(1798761600.0);  // 2027-01-01
+  filters.startDate = filters.endDate - std::chrono::hours(24 * days);
+  for (auto _ : state) {
+    kelvra::DataAccessContext::withScope(scope, [&] {
+      if (state.range(1) & 1) benchmark::DoNotOptimize(ingestor.status(true));
+      if (state.range(1) & 2) benchmark::DoNotOptimize(ingestor.store().dashboardData(filters));
+    });
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_DashboardLoad)->Args({30, 1})->Args({30, 2})->Args({30, 3})->Args({365, 3})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -103,12 +103,14 @@ TEST_F(PaddoxTelemetryIngestorTest, ReadsEveryKeyOfAFullLine) {
   EXPECT_EQ(focus.agentStatus, "idle");
   EXPECT_EQ(focus.provider, "acme");
   EXPECT_EQ(focus.model, "m-2");
-  // Compact, keys sorted, transcript and host event dropped and flagged.
+  // Compact, keys sorted, only the keys the parser reads: no transcript,
+  // trace, host event or unknown key is stored.
   EXPECT_THAT(record->payloadJSON, Not(HasSubstr("secret words")));
   EXPECT_THAT(record->payloadJSON, Not(HasSubstr("\"raw\"")));
-  EXPECT_THAT(record->payloadJSON, HasSubstr(R"("host_event_omitted":true)"));
-  EXPECT_THAT(record->payloadJSON, HasSubstr(R"("trace":{"steps":2,"transcript_omitted":true})"));
-  EXPECT_THAT(record->payloadJSON, HasSubstr(R"("extra":"kept")"));
+  EXPECT_THAT(record->payloadJSON, Not(HasSubstr("host_event")));
+  EXPECT_THAT(record->payloadJSON, Not(HasSubstr("trace")));
+  EXPECT_THAT(record->payloadJSON, Not(HasSubstr("extra")));
+  EXPECT_THAT(record->payloadJSON, HasSubstr(R"("repo_root":"/src/alpha")"));
   EXPECT_EQ(record->payloadJSON.find("{\"agent\""), 0u);
 }
 
@@ -177,11 +179,9 @@ TEST_F(PaddoxTelemetryIngestorTest, AppliesTheTextAndNumberRules) {
        [](auto& r) { EXPECT_EQ(r.focusInterval.value().cwd, "/fg"); }},
       {"missing emitted_at is now", R"(,"id":"x","duration_seconds":1)",
        [](auto& r) { EXPECT_EQ(r.emittedAt, "2026-03-01T12:00:00Z"); }},
-      {"trace that is no object stays", R"(,"id":"x","trace":"transcript","duration_seconds":1)",
-       [](auto& r) {
-         EXPECT_THAT(r.payloadJSON, HasSubstr(R"("trace":"transcript")"));
-         EXPECT_THAT(r.payloadJSON, Not(HasSubstr("omitted")));
-       }},
+      {"a trace of any shape is dropped", R"(,"id":"x","trace":"transcript","duration_seconds":1)",
+       [](auto& r) { EXPECT_THAT(r.payloadJSON, Not(HasSubstr("transcript"))); }},
+
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -64,6 +64,10 @@ CREATE INDEX IF NOT EXISTS idx_paddox_events_type_emitted ON paddox_events(type,
 CREATE INDEX IF NOT EXISTS idx_paddox_events_repo_emitted ON paddox_events(repo_root, emitted_at);
 CREATE INDEX IF NOT EXISTS idx_paddox_focus_repo_started ON paddox_focus_intervals(repo_root, started_at);
 CREATE INDEX IF NOT EXISTS idx_paddox_trace_repo_emitted ON paddox_agent_trace_summaries(repo_root, emitted_at);
+CREATE INDEX IF NOT EXISTS idx_paddox_events_emitted ON paddox_events(emitted_at);
+CREATE INDEX IF NOT EXISTS idx_paddox_focus_ended ON paddox_focus_intervals(ended_at);
+CREATE INDEX IF NOT EXISTS idx_paddox_focus_repo_duration ON paddox_focus_intervals(repo_root, duration_seconds);
+CREATE INDEX IF NOT EXISTS idx_paddox_trace_emitted ON paddox_agent_trace_summaries(emitted_at);
 )sql";
 
 constexpr const char* kInsertEvent =
@@ -78,20 +82,30 @@ constexpr const char* kInsertTraceSummary =
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 constexpr const char* kCountAllEvents = "SELECT COUNT(*) FROM paddox_events";
-constexpr const char* kCountEventsInRange =
-    "SELECT COUNT(*) FROM paddox_events "
-    "WHERE julianday(emitted_at) >= julianday(?) AND julianday(emitted_at) < julianday(?)";
+// Range statements share numbered parameters: ?1 the range's start, ?2 its
+// end (ISO 8601 in UTC), ?3 the day before the start and ?4 the second day
+// after the end ("YYYY-MM-DD"), ?5 a limit. A stored time may carry any
+// offset, so its text can differ from its instant by up to 14 hours; the
+// day margins make the text comparisons, which the indexes answer, a safe
+// first cut, and julianday decides exactly on what remains. ("+repo_root"
+// keeps the planner on the time index: walking a repository index in order
+// to group would read every row.)
+#define KELVRA_EMITTED_IN_RANGE                                                            \
+  "emitted_at >= ?3 AND emitted_at < ?4 AND julianday(emitted_at) >= julianday(?1) AND " \
+  "julianday(emitted_at) < julianday(?2)"
+// Seconds of an interval that lie inside the range.
+#define KELVRA_CLIP \
+  "MAX(0, (MIN(julianday(ended_at), julianday(?2)) - MAX(julianday(started_at), julianday(?1))) * 86400.0)"
+#define KELVRA_OVERLAPS                                                                  \
+  "ended_at >= ?3 AND started_at < ?4 AND julianday(ended_at) > julianday(?1) AND " \
+  "julianday(started_at) < julianday(?2)"
+
+constexpr const char* kCountEventsInRange = "SELECT COUNT(*) FROM paddox_events WHERE " KELVRA_EMITTED_IN_RANGE;
 
 constexpr const char* kRecentRepoFocus =
     "SELECT repo_root, SUM(duration_seconds), COUNT(*) FROM paddox_focus_intervals "
     "WHERE repo_root IS NOT NULL AND repo_root != '' "
     "GROUP BY repo_root ORDER BY SUM(duration_seconds) DESC, repo_root ASC LIMIT ?";
-
-// Seconds of an interval that lie inside the range; parameters (end, start).
-#define KELVRA_CLIP \
-  "MAX(0, (MIN(julianday(ended_at), julianday(?)) - MAX(julianday(started_at), julianday(?))) * 86400.0)"
-#define KELVRA_OVERLAPS "julianday(ended_at) > julianday(?) AND julianday(started_at) < julianday(?)"
-#define KELVRA_EMITTED_IN_RANGE "julianday(emitted_at) >= julianday(?) AND julianday(emitted_at) < julianday(?)"
 
 constexpr const char* kFocusTotalsInRange =
     "SELECT COALESCE(SUM(" KELVRA_CLIP "), 0), COUNT(*) FROM paddox_focus_intervals WHERE " KELVRA_OVERLAPS;
@@ -106,16 +120,24 @@ constexpr const char* kTraceTotalsAll = KELVRA_TRACE_TOTALS;
 
 constexpr const char* kRepoFocusInRange =
     "SELECT repo_root, SUM(" KELVRA_CLIP ") AS focus_seconds, COUNT(*) FROM paddox_focus_intervals "
-    "WHERE repo_root IS NOT NULL AND repo_root != '' AND " KELVRA_OVERLAPS
-    " GROUP BY repo_root ORDER BY focus_seconds DESC, repo_root ASC LIMIT ?";
+    "WHERE +repo_root IS NOT NULL AND +repo_root != '' AND " KELVRA_OVERLAPS
+    " GROUP BY +repo_root ORDER BY focus_seconds DESC, repo_root ASC LIMIT ?5";
 constexpr const char* kRepoFocusAll =
     "SELECT repo_root, SUM(duration_seconds) AS focus_seconds, COUNT(*) FROM paddox_focus_intervals "
     "WHERE repo_root IS NOT NULL AND repo_root != '' "
     "GROUP BY repo_root ORDER BY focus_seconds DESC, repo_root ASC LIMIT ?";
 
+constexpr const char* kRepoCountInRange =
+    "SELECT COUNT(DISTINCT repo_root) FROM paddox_focus_intervals "
+    "WHERE +repo_root IS NOT NULL AND +repo_root != '' AND " KELVRA_OVERLAPS;
+constexpr const char* kRepoCountAll =
+    "SELECT COUNT(DISTINCT repo_root) FROM paddox_focus_intervals WHERE repo_root IS NOT NULL AND repo_root != ''";
+
+// A clipped interval counts on the local day its clipped part starts, so no
+// day outside the range gets a bar.
 constexpr const char* kDailyFocusInRange =
-    "SELECT date(started_at, 'localtime') AS day, SUM(" KELVRA_CLIP ") FROM paddox_focus_intervals "
-    "WHERE " KELVRA_OVERLAPS " GROUP BY day ORDER BY day DESC LIMIT ?";
+    "SELECT date(MAX(julianday(started_at), julianday(?1)), 'localtime') AS day, SUM(" KELVRA_CLIP
+    ") FROM paddox_focus_intervals WHERE " KELVRA_OVERLAPS " GROUP BY day ORDER BY day DESC LIMIT ?5";
 constexpr const char* kDailyFocusAll =
     "SELECT date(started_at, 'localtime') AS day, SUM(duration_seconds) FROM paddox_focus_intervals "
     "GROUP BY day ORDER BY day DESC LIMIT ?";
@@ -124,7 +146,7 @@ constexpr const char* kDailyFocusAll =
   "SELECT id, emitted_at, repo_root, agent, provider, model, message_count, tool_call_count, "        \
   "COALESCE(total_tokens, estimated_tokens), total_tokens IS NOT NULL FROM paddox_agent_trace_summaries"
 constexpr const char* kRecentTracesInRange =
-    KELVRA_RECENT_TRACES " WHERE " KELVRA_EMITTED_IN_RANGE " ORDER BY emitted_at DESC, id DESC LIMIT ?";
+    KELVRA_RECENT_TRACES " WHERE " KELVRA_EMITTED_IN_RANGE " ORDER BY emitted_at DESC, id DESC LIMIT ?5";
 constexpr const char* kRecentTracesAll = KELVRA_RECENT_TRACES " ORDER BY emitted_at DESC, id DESC LIMIT ?";
 
 #undef KELVRA_CLIP
@@ -372,24 +394,28 @@ PaddoxTelemetryDashboardData PaddoxTelemetryStore::dashboardData(
   const auto range = dashboardRange(filters);
   PaddoxTelemetryDashboardData data;
 
-  // Binds (start, end) for conditions on one time column.
-  const auto bindEmitted = [&](sql::Statement& statement) {
-    statement.bind(1, range->first).bind(2, range->second);
-  };
-  // Binds (end, start, start, end) for the clip expression and the overlap.
-  const auto bindClipped = [&](sql::Statement& statement) {
-    statement.bind(1, range->second).bind(2, range->first).bind(3, range->first).bind(4, range->second);
+  // Binds ?1 to ?4 of the range statements.
+  std::string dayBefore;
+  std::string secondDayAfter;
+  if (range) {
+    const auto start = filters->startDate;
+    const auto end = std::max(filters->endDate, start);
+    dayBefore = formatISO8601(start - std::chrono::hours(24), true).substr(0, 10);
+    secondDayAfter = formatISO8601(end + std::chrono::hours(48), true).substr(0, 10);
+  }
+  const auto bindRange = [&](sql::Statement& statement) {
+    statement.bind(1, range->first).bind(2, range->second).bind(3, dayBefore).bind(4, secondDayAfter);
   };
 
   onTable(db, kEventsTable, [&] {
     auto statement = db.prepare(range ? kCountEventsInRange : kCountAllEvents);
-    if (range) bindEmitted(statement);
+    if (range) bindRange(statement);
     data.totalEvents = statement.step() ? statement.columnInt64(0) : 0;
   });
 
   onTable(db, kFocusTable, [&] {
     auto statement = db.prepare(range ? kFocusTotalsInRange : kFocusTotalsAll);
-    if (range) bindClipped(statement);
+    if (range) bindRange(statement);
     if (statement.step()) {
       data.totalFocusSeconds = statement.columnDouble(0);
       data.focusIntervalCount = statement.columnInt64(1);
@@ -398,7 +424,7 @@ PaddoxTelemetryDashboardData PaddoxTelemetryStore::dashboardData(
 
   onTable(db, kTraceTable, [&] {
     auto statement = db.prepare(range ? kTraceTotalsInRange : kTraceTotalsAll);
-    if (range) bindEmitted(statement);
+    if (range) bindRange(statement);
     if (statement.step()) {
       data.traceSummaryCount = statement.columnInt64(0);
       data.messageCount = statement.columnInt64(1);
@@ -409,14 +435,20 @@ PaddoxTelemetryDashboardData PaddoxTelemetryStore::dashboardData(
 
   onTable(db, kFocusTable, [&] {
     auto statement = db.prepare(range ? kRepoFocusInRange : kRepoFocusAll);
-    if (range) bindClipped(statement);
+    if (range) bindRange(statement);
     statement.bind(range ? 5 : 1, boundLimit(kDashboardRepoLimit));
     data.repoFocus = readRepoRows(statement);
   });
 
   onTable(db, kFocusTable, [&] {
+    auto statement = db.prepare(range ? kRepoCountInRange : kRepoCountAll);
+    if (range) bindRange(statement);
+    data.repoCount = statement.step() ? statement.columnInt64(0) : 0;
+  });
+
+  onTable(db, kFocusTable, [&] {
     auto statement = db.prepare(range ? kDailyFocusInRange : kDailyFocusAll);
-    if (range) bindClipped(statement);
+    if (range) bindRange(statement);
     statement.bind(range ? 5 : 1, boundLimit(kDashboardDayLimit));
     while (statement.step()) {
       if (statement.isNull(0)) continue;
@@ -427,8 +459,8 @@ PaddoxTelemetryDashboardData PaddoxTelemetryStore::dashboardData(
 
   onTable(db, kTraceTable, [&] {
     auto statement = db.prepare(range ? kRecentTracesInRange : kRecentTracesAll);
-    if (range) bindEmitted(statement);
-    statement.bind(range ? 3 : 1, boundLimit(kDashboardTraceLimit));
+    if (range) bindRange(statement);
+    statement.bind(range ? 5 : 1, boundLimit(kDashboardTraceLimit));
     while (statement.step()) {
       if (statement.isNull(0) || statement.isNull(1)) continue;
       PaddoxRecentTraceSummary row;

@@ -95,7 +95,7 @@ TEST_F(PaddoxTelemetryStoreTest, CreatesPrivateFolderDatabaseAndSchema) {
   }
   auto indexes = db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_paddox_%'");
   ASSERT_TRUE(indexes.step());
-  EXPECT_EQ(indexes.columnInt64(0), 4);
+  EXPECT_EQ(indexes.columnInt64(0), 8);
   auto mode = db.prepare("PRAGMA journal_mode");
   ASSERT_TRUE(mode.step());
   EXPECT_EQ(mode.columnText(0), "wal");
@@ -249,6 +249,7 @@ TEST_F(PaddoxTelemetryDashboardTest, RangeClipsIntervalsAndExcludesEdgeTouches) 
   EXPECT_NEAR(data.totalFocusSeconds, 6900, 0.01);
   EXPECT_EQ(data.focusIntervalCount, 4);
   expectRepos(data.repoFocus, {{"/src/beta", 3600, 1}, {"/src/alpha", 2700, 2}});
+  EXPECT_EQ(data.repoCount, 2);
   // b1 runs past midnight and still counts for the day it started.
   expectDays(data.dailyFocus, {{"2026-03-01", 5400}, {"2026-03-02", 1500}});
 }
@@ -261,6 +262,7 @@ TEST_F(PaddoxTelemetryDashboardTest, WithoutRangeEverythingCountsByStoredDuratio
   expectRepos(data.repoFocus, {{"/src/alpha", 5400, 2}, {"/src/beta", 3600, 1}, {"/src/gamma", 3600, 2},
                                {"/src/delta", 1200, 1}});
   expectDays(data.dailyFocus, {{"2026-02-20", 1200}, {"2026-03-01", 9000}, {"2026-03-02", 4200}});
+  EXPECT_EQ(data.repoCount, 4);
   EXPECT_TRUE(data.recentTraces.empty());
   EXPECT_EQ(data.traceSummaryCount, 0);
 }
@@ -282,6 +284,35 @@ TEST_F(PaddoxTelemetryDashboardTest, RecentRepoFocusIsAllTimeAndHonoursItsLimit)
   EXPECT_EQ(m_store.recentRepoFocus(100).size(), 4u);
   EXPECT_TRUE(m_store.recentRepoFocus(0).empty());
   EXPECT_TRUE(m_store.recentRepoFocus(-3).empty());
+}
+
+TEST_F(PaddoxTelemetryStoreTest, AClippedIntervalCountsOnTheLocalDayItsClippedPartStarts) {
+  // 23:00 on Mar 1 to 02:00 on Mar 2 in Berlin; the range is Berlin's Mar 2.
+  auto record = event("late", "2026-03-02T01:00:00Z");
+  record.focusInterval = interval(record.id, "/r", "2026-03-01T22:00:00Z", "2026-03-02T01:00:00Z", 3 * 3600.0);
+  m_store.importEvents({record});
+  std::vector<PaddoxDailyFocusSummary> days;
+  {
+    testing::ScopedEnv zone("TZ", "Europe/Berlin");
+    tzset();
+    days = m_store.dashboardData(range(at("2026-03-01T23:00:00"), at("2026-03-02T23:00:00"))).dailyFocus;
+  }
+  tzset();
+  expectDays(days, {{"2026-03-02", 7200}});
+}
+
+TEST_F(PaddoxTelemetryStoreTest, RepoCountIsNotCappedLikeTheList) {
+  std::vector<PaddoxTelemetryEventRecord> records;
+  for (int repo = 0; repo < 20; ++repo) {
+    auto record = event("r" + std::to_string(repo), "2026-03-01T10:00:00Z");
+    record.focusInterval =
+        interval(record.id, "/src/repo" + std::to_string(repo), "2026-03-01T09:00:00Z", "2026-03-01T10:00:00Z", 3600);
+    records.push_back(record);
+  }
+  m_store.importEvents(records);
+  const auto data = m_store.dashboardData(range(at("2026-03-01T00:00:00"), at("2026-03-02T00:00:00")));
+  EXPECT_EQ(data.repoFocus.size(), 8u);
+  EXPECT_EQ(data.repoCount, 20);
 }
 
 TEST_F(PaddoxTelemetryStoreTest, DailyListKeepsTheLatestFourteenDaysInAscendingOrder) {

@@ -105,7 +105,9 @@ struct PaddoxTelemetryDashboardData {
   std::int64_t messageCount = 0;
   std::int64_t toolCallCount = 0;
   std::int64_t tokenCount = 0;
-  std::vector<PaddoxRepoFocusSummary> repoFocus;
+  std::vector<PaddoxRepoFocusSummary> repoFocus;  // the largest few
+  // Distinct repositories among the intervals of the range (repoFocus is capped).
+  std::int64_t repoCount = 0;
   std::vector<PaddoxDailyFocusSummary> dailyFocus;
   std::vector<PaddoxRecentTraceSummary> recentTraces;
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/clock.h"
-#include "tracking/scheduler.h"
+#include "base/qt/scheduler.h"
 #include "tracking/screen_time_snapshot.h"
 #include "tracking/tracker_services.h"
 

@@ -23,7 +23,7 @@ TrackingServices::TrackingServices(Options options, QObject* parent)
   m_usageWriter = std::make_unique<ScreenTimeUsageRowWriter>();
   m_categorizer = std::make_unique<AutomaticSessionCategorizer>(*m_registry);
   m_queue = std::make_unique<SerialWorkQueue>("kelvra.active-app-tracker");
-  m_scheduler = std::make_unique<QtScheduler>();
+  m_scheduler = std::make_unique<QtScheduler>(QStringLiteral("kelvra.snapshot-writer"));
 
   ActiveAppTracker::Dependencies tracker;
   tracker.frontWindow = m_frontWindow.get();

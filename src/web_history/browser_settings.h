@@ -29,6 +29,21 @@ class BrowserSettings {
   std::shared_ptr<PreferencesStore> m_preferences;
 };
 
+// The writable side of the browser preferences, for the settings window:
+// implemented by the shell's observable BrowserSettingsStore, whose writes
+// also start or stop the archive. Main thread.
+class BrowserSettingsStoring {
+ public:
+  virtual ~BrowserSettingsStoring() = default;
+  // `all` reads true and ignores writes.
+  virtual bool isEnabled(BrowserSource browser) const = 0;
+  virtual void setEnabled(BrowserSource browser, bool enabled) = 0;
+  virtual bool webHistoryPersistenceEnabled() const = 0;
+  // Every write, also of an unchanged value, starts or stops the archive
+  // scheduler; switching on archives the last 90 days in the background.
+  virtual void setWebHistoryPersistenceEnabled(bool enabled) = 0;
+};
+
 inline constexpr const char* kWebHistoryPersistenceKey = "webHistoryPersistenceEnabled";
 inline constexpr const char* kRefreshIntervalKey = "dataSourceRefreshInterval";
 

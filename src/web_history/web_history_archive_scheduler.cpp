@@ -2,8 +2,11 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 #include "base/data_access.h"
 #include "base/perf_trace.h"
+#include "base/qt/scheduler.h"
 #include "web_history/web_history_services.h"
 
 namespace kelvra::web_history {
@@ -41,9 +44,12 @@ void WebHistoryArchiveScheduler::configureTimer() {
     m_timer.reset();
   }
   m_timer = std::make_unique<QTimer>();
-  m_timer->setTimerType(Qt::CoarseTimer);  // lets the system coalesce wake-ups
+  m_timer->setObjectName(QStringLiteral("kelvra.web-history-archive"));
   m_timer->setInterval(m_options.firstDelayMs);
   const int repeatMs = m_options.intervalMs(interval);
+  // The refresh interval's leeway (5 s or more) allows a very coarse timer.
+  m_timer->setTimerType(timerTypeForLeeway(std::chrono::milliseconds(std::min(m_options.firstDelayMs, repeatMs)),
+                                           std::chrono::milliseconds(m_options.settings.refreshTimerLeewayMs())));
   QTimer* timer = m_timer.get();
   connect(timer, &QTimer::timeout, this, [this, timer, repeatMs] {
     if (timer->interval() != repeatMs) timer->setInterval(repeatMs);

@@ -21,6 +21,7 @@ Rectangle {
             Layout.preferredHeight: 14
             name: "play.circle.fill"
             color: Theme.textPrimary
+            knockoutColor: Theme.surface
         }
         Text {
             text: qsTr("Demo Mode")

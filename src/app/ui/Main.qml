@@ -15,6 +15,24 @@ ApplicationWindow {
     visible: true
     title: "Kelvra"
     color: Theme.background
+    // Controls the kit does not draw itself (the menus) follow the theme too.
+    palette.window: Theme.surface
+    palette.windowText: Theme.textPrimary
+    palette.base: Theme.surface
+    palette.alternateBase: Theme.neutralSurface
+    palette.text: Theme.textPrimary
+    palette.button: Theme.surface
+    palette.buttonText: Theme.textPrimary
+    palette.brightText: Theme.textPrimary
+    palette.highlight: Theme.accent
+    palette.highlightedText: Theme.activeButtonText
+    palette.light: Theme.neutralSurface
+    palette.midlight: Theme.neutralSurface
+    palette.mid: Theme.border
+    palette.dark: Theme.borderStrong
+    palette.placeholderText: Theme.textTertiary
+    palette.toolTipBase: Theme.surface
+    palette.toolTipText: Theme.textPrimary
 
     menuBar: AppMenuBar {}
 

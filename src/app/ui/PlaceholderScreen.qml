@@ -1,12 +1,15 @@
 import QtQuick
 import QtQuick.Layouts
 import Kelvra.Kit
+import Kelvra.Screen
 import Kelvra.App
 
 // A destination whose screen is not built yet.
 Item {
     id: screen
-    property string destination
+    required property ScreenContext context
+    // The destination on show.
+    readonly property string destination: KelvraApp.resolvedDestination
 
     ColumnLayout {
         anchors.left: parent.left
@@ -18,7 +21,7 @@ Item {
             text: KelvraApp.destinationTitle(screen.destination)
         }
         Text {
-            text: KelvraApp.filters.dateRangeDescription
+            text: screen.context.filter.dateRangeDescription
             textFormat: Text.PlainText
             font.pixelSize: 13
             color: Theme.textSecondary

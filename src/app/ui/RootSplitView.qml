@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
+import Kelvra.Screen
 import Kelvra.App
 
 // The main window's content: the sidebar of destinations, the toolbar with the
@@ -11,6 +12,18 @@ Item {
 
     property bool isDemo: false
     readonly property string destination: KelvraApp.resolvedDestination
+
+    // The screen of each destination: one row per screen module, the QML
+    // file of its root item, which takes `context` (a ScreenContext) as a
+    // required property. Destinations without a row show the placeholder.
+    readonly property var screens: ({
+        "details": "qrc:/Kelvra/Dashboards/KelvraDetailsView.qml",
+        "overview": "qrc:/Kelvra/Dashboards/KelvraOverviewView.qml",
+        "paddox": "qrc:/Kelvra/Telemetry/PaddoxTelemetryView.qml",
+        "reports": "qrc:/Kelvra/Dashboards/KelvraReportsView.qml",
+        "review": "qrc:/Kelvra/Dashboards/KelvraReviewView.qml",
+        "settings": "qrc:/Kelvra/Settings/SettingsScaffoldView.qml",
+    })
 
     RowLayout {
         anchors.fill: parent
@@ -104,24 +117,30 @@ Item {
                     anchors.rightMargin: KelvraApp.usesFullBleedDetail ? 0 : 32
                     anchors.topMargin: KelvraApp.usesFullBleedDetail ? 0 : 24
                     anchors.bottomMargin: KelvraApp.usesFullBleedDetail ? 0 : 24
-                    sourceComponent: placeholder
+
                     // Each destination gets a fresh screen instance.
                     property string shownDestination: root.destination
-                    onShownDestinationChanged: {
-                        sourceComponent = undefined
-                        sourceComponent = placeholder
+                    property string loadedDestination: ""
+                    onShownDestinationChanged: show()
+                    Component.onCompleted: show()
+
+                    function show() {
+                        // The change handler and onCompleted may both ask
+                        // for the first screen: build it once.
+                        if (loadedDestination === shownDestination && item !== null)
+                            return
+                        if (loadedDestination !== "") {
+                            setSource("")
+                            KelvraApp.destinationDisappeared(loadedDestination)
+                        }
+                        const url = root.screens[shownDestination]
+                        setSource(url !== undefined ? url : "PlaceholderScreen.qml",
+                                  { context: KelvraApp.screenContext })
+                        loadedDestination = shownDestination
+                        KelvraApp.destinationAppeared(shownDestination)
                     }
                 }
             }
-        }
-    }
-
-    Component {
-        id: placeholder
-        PlaceholderScreen {
-            destination: root.destination
-            Component.onCompleted: KelvraApp.destinationAppeared(destination)
-            Component.onDestruction: KelvraApp.destinationDisappeared(destination)
         }
     }
 }

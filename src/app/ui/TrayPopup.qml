@@ -21,6 +21,14 @@ Window {
     onActiveChanged: if (!active) popup.hide()
     onVisibleChanged: if (visible) model.shown()
 
+    // Names and icons of the apps on show; the provider looks each up once.
+    Connections {
+        target: popup.model
+        function onChanged() {
+            KelvraApp.iconProvider.prefetch(popup.model.topApps.map(app => app.appName), 5, 18)
+        }
+    }
+
     Rectangle {
         anchors.fill: parent
         radius: 12
@@ -129,13 +137,11 @@ Window {
                             bundleID: modelData.appName
                             size: 18
                         }
-                        Text {
+                        AppNameText {
                             Layout.fillWidth: true
-                            text: modelData.displayName
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
+                            provider: KelvraApp.iconProvider
+                            rawName: modelData.appName
                             font.pixelSize: 13
-                            color: Theme.textPrimary
                         }
                         Text {
                             text: modelData.durationText

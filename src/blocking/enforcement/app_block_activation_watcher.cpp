@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/data_access.h"
+
 namespace kelvra {
 
 std::uint64_t FakeFrontApplicationSource::subscribe(Handler handler) {
@@ -34,7 +36,10 @@ void AppBlockActivationWatcher::handleActivation(const FrontApplication& app) {
   const std::string identifier = app.identifier.value_or(app.name.value_or(""));
   std::optional<std::string_view> name;
   if (app.name) name = *app.name;
-  m_enforcer.evaluateFrontmostApp(AppBlockCandidate::make(identifier, name, app.processIdentifier));
+  // Activations come from the desktop, outside any caller's data scope.
+  DataAccessContext::withScope(DataAccessScope::background("app-block-enforcement"), [&] {
+    m_enforcer.evaluateFrontmostApp(AppBlockCandidate::make(identifier, name, app.processIdentifier));
+  });
 }
 
 std::string appBlockCountdownText(double remainingSeconds) {

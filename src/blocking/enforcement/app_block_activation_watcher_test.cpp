@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/data_access.h"
+#include "base/log.h"
 #include "blocking/block_uuid.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,6 +18,9 @@ struct NullPresenter final : AppBlockNoticePresenting {
 };
 
 TEST(AppBlockActivationWatcher, EvaluatesTheFrontAppOnStartAndEachActivationUntilStopped) {
+  DataAccessContext::resetWarningsForTesting();
+  std::vector<std::string> lines;
+  setLogSinkForTesting([&](LogLevel, const std::string& line) { lines.push_back(line); });
   testing::TempDir dir;
   auto store = std::make_shared<BlockRuleStore>(dir / "blocking-rules.db");
   BlockState state;
@@ -44,6 +49,9 @@ TEST(AppBlockActivationWatcher, EvaluatesTheFrontAppOnStartAndEachActivationUnti
   source.activate({"Game", "A game", 9});
   EXPECT_EQ(presenter.count, 2);
   EXPECT_EQ(source.subscriberCount(), 0);
+  // Desktop activations read the rules in a scope of their own.
+  setLogSinkForTesting({});
+  for (const auto& line : lines) EXPECT_EQ(line.find("Unscoped data query"), std::string::npos) << line;
 }
 
 TEST(AppBlockNoticeTexts, CountdownAndOnOffTexts) {

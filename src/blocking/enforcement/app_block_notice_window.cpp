@@ -13,6 +13,7 @@ namespace kelvra {
 
 AppBlockNoticeWindowController::AppBlockNoticeWindowController(const Clock& clock, QObject* parent)
     : QObject(parent), m_clock(clock) {
+  m_timer.setObjectName(QStringLiteral("kelvra.app-block-notice"));
   m_timer.setInterval(1000);
   m_timer.setTimerType(Qt::CoarseTimer);
   connect(&m_timer, &QTimer::timeout, this, &AppBlockNoticeWindowController::tick);
@@ -76,6 +77,11 @@ void AppBlockNoticeWindowController::show(const AppBlockCandidate& app, const Ap
 }
 
 void AppBlockNoticeWindowController::tick() {
+  // Closed by the user: no countdown to keep current.
+  if (!m_window || !m_window->isVisible()) {
+    m_timer.stop();
+    return;
+  }
   if (m_clock.secondsSince1970() >= m_blockedUntil) {
     close();
     return;

@@ -35,5 +35,16 @@ TEST(AppBlockNoticeWindow, CountsDownAndClosesAtTheEnd) {
   EXPECT_TRUE(controller.detailText().endsWith(QStringLiteral("kelvra is only showing this reminder.")));
 }
 
+TEST(AppBlockNoticeWindow, StopsCountingWhenTheUserClosesIt) {
+  ManualClock clock(1000.0);
+  AppBlockNoticeWindowController controller(clock);
+  controller.show(AppBlockCandidate::make("Game", std::nullopt, {}), AppBlockMatch{}, 1000 + 3 * 3600,
+                  AppBlockEnforcementAction::hide);
+  ASSERT_TRUE(controller.isCounting());
+  controller.window()->close();  // the window's close button
+  controller.tick();
+  EXPECT_FALSE(controller.isCounting());
+}
+
 }  // namespace
 }  // namespace kelvra

@@ -5,6 +5,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -207,6 +208,18 @@ void BrowserPathBlockEnforcer::recordAudit(const BrowserPathBlockEnforcementResu
       {"error", result.errorDescription.value_or("")},
   };
   m_store->insertAuditEvent(event);
+}
+
+bool BrowserPathBlockEnforcer::canScriptAnyBrowser() const {
+  const auto support = m_controller->tabScriptingSupport();
+  return std::any_of(support.begin(), support.end(),
+                     [](const auto& each) { return each.supported; });
+}
+
+std::vector<ActiveBlock> BrowserPathBlockEnforcer::activePathBlocks() const {
+  const double date = m_clock.secondsSince1970();
+  return pathBlocks(
+      BlockPolicyEngine::activeBlocks(m_store->fetchRules(true), m_store->fetchStates(), date));
 }
 
 std::optional<BrowserPathBlockEnforcementResult>

@@ -49,6 +49,13 @@ class BrowserPathBlockEnforcer {
   // one line).
   std::optional<BrowserPathBlockEnforcementResult> evaluateFrontmostBrowser();
 
+  // Whether the controller can script the tabs of at least one browser;
+  // without that no pass can ever act. Asks no browser and no database.
+  bool canScriptAnyBrowser() const;
+  // The path blocks in force now, earliest end first. Throws what the store
+  // throws.
+  std::vector<ActiveBlock> activePathBlocks() const;
+
   // The active blocks this enforcer acts on, in the given order: website
   // targets with a real path whose rule is absent, or enabled in
   // domainNetwork mode.

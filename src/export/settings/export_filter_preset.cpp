@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/hour_labels.h"
 #include "base/log.h"
 
 namespace kelvra {
@@ -51,14 +52,9 @@ std::string description(AppFilterMode value) {
                                          : "Export all apps except selected";
 }
 
-std::string TimeRangeConfig::formatHour(int hour) {
-  const int shown = hour == 0 ? 12 : (hour <= 12 ? hour : hour - 12);
-  return std::to_string(shown) + (hour < 12 ? " AM" : " PM");
-}
-
 std::string TimeRangeConfig::displayName() const {
   if (!name.empty()) return name;
-  return formatHour(startHour) + " \u2013 " + formatHour(endHour);
+  return formatHour12(startHour) + " \u2013 " + formatHour12(endHour);
 }
 
 const TimeRangeConfig& TimeRangeConfig::workHours() {

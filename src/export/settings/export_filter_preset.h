@@ -28,7 +28,6 @@ struct TimeRangeConfig {
   int startHour = 0;
   int endHour = 0;
 
-  static std::string formatHour(int hour);
   std::string displayName() const;
 
   static const TimeRangeConfig& workHours();

@@ -24,8 +24,7 @@ TEST(ExportFilterPreset, SummariesAndLabels) {
   some.minDurationSeconds = 5400;
   EXPECT_EQ(some.summary(), "3 apps excluding \u2022 2 time ranges \u2022 Sun, Wed \u2022 \u2265 1.5h");
   EXPECT_EQ((TimeRangeConfig{"x", "", 0, 12}.displayName()), "12 AM \u2013 12 PM");
-  EXPECT_EQ(TimeRangeConfig::formatHour(13), "1 PM");
-  EXPECT_EQ(TimeRangeConfig::formatHour(23), "11 PM");
+  EXPECT_EQ((TimeRangeConfig{"y", "", 13, 23}.displayName()), "1 PM \u2013 11 PM");
 }
 
 TEST(ExportFilterPreset, ApplyIncludeExcludeClampAndWeekdays) {

@@ -17,6 +17,7 @@ ScheduledExportRunnerService::~ScheduledExportRunnerService() { m_pool.waitForDo
 void ScheduledExportRunnerService::start() {
   if (m_timer) return;
   m_timer = new QTimer(this);
+  m_timer->setObjectName(QStringLiteral("kelvra.scheduled-export-check"));
   m_timer->setInterval(kCheckIntervalMs);
   // A coarse timer lets the system batch wake-ups; a few seconds late is fine.
   m_timer->setTimerType(Qt::VeryCoarseTimer);

@@ -1,6 +1,8 @@
 #include "platform/testing/dbus_mock_process.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusObjectPath>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
@@ -45,23 +47,71 @@ DbusMockProcess::~DbusMockProcess() {
   }
 }
 
+namespace {
+
+QVariantList wrapInVariants(const QVariantList& arguments) {
+  QVariantList wrapped;
+  for (const auto& argument : arguments) wrapped << QVariant::fromValue(QDBusVariant(argument));
+  return wrapped;
+}
+
+}  // namespace
+
 bool DbusMockProcess::callMock(const QString& path, const QString& method, const QVariantList& arguments) {
+  callMockForReply(path, method, arguments);
+  return m_error.isEmpty();
+}
+
+QVariantList DbusMockProcess::callMockForReply(const QString& path, const QString& method,
+                                               const QVariantList& arguments) {
+  m_error.clear();
   auto call = QDBusMessage::createMethodCall(m_busName, path, QStringLiteral("org.freedesktop.DBus.Mock"), method);
   call.setArguments(arguments);
   const auto reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
   if (reply.type() == QDBusMessage::ErrorMessage) {
     m_error = reply.errorMessage();
-    return false;
+    return {};
   }
-  return true;
+  return reply.arguments();
 }
 
 bool DbusMockProcess::emitSignal(const QString& path, const QString& interface, const QString& signal,
                                  const QString& signature, const QVariantList& arguments) {
-  QVariantList wrapped;
-  for (const auto& argument : arguments) wrapped << QVariant::fromValue(QDBusVariant(argument));
   return callMock(path, QStringLiteral("EmitSignal"),
-                  {interface, signal, signature, QVariant::fromValue(wrapped)});
+                  {interface, signal, signature, QVariant::fromValue(wrapInVariants(arguments))});
+}
+
+bool DbusMockProcess::emitSignalFrom(const QString& mockPath, const QString& signalPath, const QString& interface,
+                                     const QString& signal, const QString& signature, const QVariantList& arguments) {
+  const QVariantMap details{{QStringLiteral("path"), QVariant::fromValue(QDBusObjectPath(signalPath))}};
+  return callMock(mockPath, QStringLiteral("EmitSignalDetailed"),
+                  {interface, signal, signature, QVariant::fromValue(wrapInVariants(arguments)), details});
+}
+
+QList<QVariantList> DbusMockProcess::methodCalls(const QString& path, const QString& method) {
+  const QVariantList reply = callMockForReply(path, QStringLiteral("GetMethodCalls"), {method});
+  QList<QVariantList> calls;
+  if (reply.isEmpty()) return calls;
+  // a(tav): (timestamp, arguments) per call.
+  const auto log = reply.first().value<QDBusArgument>();
+  log.beginArray();
+  while (!log.atEnd()) {
+    qulonglong timestamp = 0;
+    QVariantList arguments;
+    log.beginStructure();
+    log >> timestamp;
+    log.beginArray();
+    while (!log.atEnd()) {
+      QDBusVariant argument;
+      log >> argument;
+      arguments << argument.variant();
+    }
+    log.endArray();
+    log.endStructure();
+    calls << arguments;
+  }
+  log.endArray();
+  return calls;
 }
 
 }  // namespace kelvra::platform::testing

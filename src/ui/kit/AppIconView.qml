@@ -2,7 +2,8 @@ import QtQuick
 import Kelvra.Kit
 
 // The cached icon of one app, or the placeholder symbol. It looks nothing up:
-// screens prefetch the apps they show.
+// screens prefetch the apps they show, and icons that arrive later replace
+// the placeholder.
 Item {
     id: root
 
@@ -10,7 +11,7 @@ Item {
     property string bundleID
     property real size: 16
 
-    readonly property bool hasIcon: provider !== null && provider.hasIcon(bundleID)
+    readonly property bool hasIcon: provider !== null && provider.revision >= 0 && provider.hasIcon(bundleID)
 
     implicitWidth: size
     implicitHeight: size

@@ -247,6 +247,8 @@ Rectangle {
             }
         }
 
+        ControlsGallerySection { Layout.fillWidth: true }
+
         GlassCard {
             Layout.fillWidth: true
             ColumnLayout {
@@ -301,5 +303,7 @@ Rectangle {
         SectionTitle { text: Kit.numberedSectionTitle(6, "skeletons") }
         OverviewSkeletonView { Layout.fillWidth: true }
         WebHistorySkeletonView { Layout.fillWidth: true }
+
+        ChartsGallerySection { Layout.fillWidth: true }
     }
 }

@@ -6,21 +6,30 @@ import Kelvra.Kit
 Button {
     id: control
 
+    // The confirmation of a destructive action fills with `danger`.
+    property color fillColor: Theme.textPrimary
+    property color labelColor: Theme.background
+
     implicitHeight: 40
     leftPadding: 10
     rightPadding: 10
     topPadding: 0
     bottomPadding: 0
-    opacity: down ? 0.76 : 1
+    opacity: down ? 0.76 : (enabled ? 1 : 0.45)
     font.family: ThemeFont.body.family
     font.pixelSize: 14
     font.weight: Font.Medium
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    Accessible.role: Accessible.Button
+    Accessible.name: text
 
     contentItem: Text {
         text: control.text
         textFormat: Text.PlainText
         font: control.font
-        color: Theme.background
+        color: control.labelColor
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -29,6 +38,11 @@ Button {
     background: Rectangle {
         implicitHeight: 40
         radius: 6
-        color: Theme.textPrimary
+        color: control.fillColor
+
+        KitFocusRing {
+            targetRadius: parent.radius
+            visible: control.visualFocus
+        }
     }
 }

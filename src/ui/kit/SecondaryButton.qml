@@ -11,10 +11,15 @@ Button {
     rightPadding: 10
     topPadding: 0
     bottomPadding: 0
-    opacity: down ? 0.76 : 1
+    opacity: down ? 0.76 : (enabled ? 1 : 0.45)
     font.family: ThemeFont.body.family
     font.pixelSize: 14
     font.weight: Font.Medium
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    Accessible.role: Accessible.Button
+    Accessible.name: text
 
     contentItem: Text {
         text: control.text
@@ -32,5 +37,10 @@ Button {
         color: Theme.surface
         border.color: Theme.border
         border.width: 1
+
+        KitFocusRing {
+            targetRadius: parent.radius
+            visible: control.visualFocus
+        }
     }
 }

@@ -112,5 +112,48 @@ TEST(GalleryRenderTest, EveryPresetAndSchemeRendersWithoutWarnings) {
   EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// The symbol sheet: every symbol with its name at 12, 16 and 24 px.
+TEST(GalleryRenderTest, SymbolSheetRendersInBothSchemesWithoutWarnings) {
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  const QString outputDir = QStringLiteral(KELVRA_GALLERY_OUTPUT_DIR);
+  ASSERT_TRUE(QDir().mkpath(outputDir));
+
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  QQmlComponent component(&engine);
+  component.setData("import QtQuick\nimport Kelvra.Kit\nSymbolSheet {}\n",
+                    QUrl(QStringLiteral("symbols.qml")));
+
+  const QtMessageHandler previous = qInstallMessageHandler(collectMessages);
+  g_messages.clear();
+  std::unique_ptr<QObject> object(component.create());
+  ASSERT_TRUE(object) << component.errorString().toStdString();
+  auto* sheet = qobject_cast<QQuickItem*>(object.get());
+  ASSERT_TRUE(sheet);
+
+  QQuickWindow window;
+  sheet->setParentItem(window.contentItem());
+  sheet->setWidth(1200);
+  window.resize(1200, 800);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  for (const QString& scheme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+    sheet->setProperty("presetId", QStringLiteral("kelvra"));
+    sheet->setProperty("scheme", scheme);
+    QTest::qWait(50);
+    sheet->setHeight(sheet->implicitHeight());
+    window.resize(1200, int(sheet->implicitHeight()));
+    QTest::qWait(100);
+    const QImage image = window.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const QString file =
+        outputDir + QStringLiteral("/kit-symbols-") + scheme + QStringLiteral(".png");
+    EXPECT_TRUE(image.save(file)) << file.toStdString();
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace
 }  // namespace kelvra::kit

@@ -8,7 +8,10 @@ AppIconImage::AppIconImage(QQuickItem* parent) : QQuickPaintedItem(parent) { set
 
 void AppIconImage::setProvider(AppIconProvider* provider) {
   if (provider == m_provider) return;
+  if (m_provider) disconnect(m_provider, nullptr, this, nullptr);
   m_provider = provider;
+  // Icons prefetched after this item was built appear without a rebuild.
+  if (m_provider) connect(m_provider, &AppIconProvider::namesChanged, this, [this] { update(); });
   Q_EMIT changed();
   update();
 }

@@ -92,6 +92,27 @@ std::optional<platform::AppEntry> AppIconProvider::findApplication(const QString
   return std::nullopt;
 }
 
+QString AppIconProvider::nameDisplayMode() const { return QString::fromUtf8(rawValue(m_nameDisplayMode).data(), qsizetype(rawValue(m_nameDisplayMode).size())); }
+
+void AppIconProvider::setNameDisplayMode(const QString& mode) {
+  const auto parsed = appNameDisplayModeFromStored(mode.toStdString());
+  if (parsed == m_nameDisplayMode) return;
+  m_nameDisplayMode = parsed;
+  ++m_revision;
+  Q_EMIT namesChanged();
+}
+
+QString AppIconProvider::shownName(const QString& rawName, int) const {
+  const std::string shown = appDisplayName(
+      m_nameDisplayMode, rawName.toStdString(),
+      [this](const std::string& name) { return isApplicationId(QString::fromStdString(name)); },
+      [this](const std::string& name) -> std::optional<std::string> {
+        if (auto cached = cachedName(QString::fromStdString(name))) return cached->toStdString();
+        return std::nullopt;
+      });
+  return QString::fromStdString(shown);
+}
+
 void AppIconProvider::prefetch(const QStringList& apps, int limit, int iconSize) {
   QSet<QString> seen;
   int lookups = 0;
@@ -122,6 +143,10 @@ void AppIconProvider::prefetch(const QStringList& apps, int limit, int iconSize)
         m_iconCache.insert(app, image);
       }
     }
+  }
+  if (lookups > 0) {
+    ++m_revision;
+    Q_EMIT namesChanged();
   }
 }
 

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include "base/preference_types.h"
 #include "platform/app_registry/app_registry.h"
 
 namespace kelvra::kit {
@@ -22,12 +23,17 @@ namespace kelvra::kit {
 // ("org.gnome.Nautilus") or by plain name ("Slack"). Views hand it the names
 // they are about to show (prefetch); it asks the platform's app registry and
 // caches the answers under the string it was given. The caches only grow, and
-// a string that was not found is never looked up again. It notifies nobody:
-// a view sees new entries when it is built again. Main thread only.
+// a string that was not found is never looked up again; `revision` tells
+// views that entries arrived. Main thread only.
 class AppIconProvider : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("The application creates the icon provider.")
+  // "short" or "full": the app-name display mode that shownName applies.
+  Q_PROPERTY(QString nameDisplayMode READ nameDisplayMode WRITE setNameDisplayMode NOTIFY namesChanged)
+  // Grows whenever a shown name or icon may differ (new cache entries,
+  // another mode). Bindings pass it to shownName so they follow changes.
+  Q_PROPERTY(int revision READ revision NOTIFY namesChanged)
 
  public:
   // Icon theme name (or absolute path) and edge length to an image; a null
@@ -39,6 +45,16 @@ class AppIconProvider : public QObject {
 
   // Looks up at most `limit` of the strings that are not done yet, in order.
   Q_INVOKABLE void prefetch(const QStringList& apps, int limit, int iconSize);
+
+  QString nameDisplayMode() const;
+  void setNameDisplayMode(const QString& mode);
+  int revision() const { return m_revision; }
+  // The name to show for a stored app name under the display mode: full
+  // mode shows it unchanged; short mode shortens application identifiers
+  // (the cached entry Name, else the last "." piece) and keeps plain names.
+  // Reads the cache only. `revision` is unused: passing it makes a QML
+  // binding follow the provider.
+  Q_INVOKABLE QString shownName(const QString& rawName, int revision = 0) const;
 
   Q_INVOKABLE bool hasIcon(const QString& app) const { return m_iconCache.contains(app); }
   // The cached display name, or the string itself when there is none yet.
@@ -60,12 +76,17 @@ class AppIconProvider : public QObject {
   // QIcon::fromTheme, or the file for an absolute path.
   static QImage themeIcon(const QString& iconName, int size);
 
+ Q_SIGNALS:
+  void namesChanged();
+
  private:
   std::shared_ptr<const platform::AppRegistry> m_registry;
   IconLoader m_loader;
   QHash<QString, QString> m_nameCache;
   QHash<QString, QImage> m_iconCache;
   QSet<QString> m_missingIconCache;
+  AppNameDisplayMode m_nameDisplayMode = AppNameDisplayMode::shortName;
+  int m_revision = 0;
 };
 
 }  // namespace kelvra::kit

@@ -120,5 +120,30 @@ TEST(AppIconProviderTest, DesktopIdsWithoutADotAndPlainNames) {
   EXPECT_EQ(found->id, "com.slack.Slack");
 }
 
+TEST(AppIconProviderTest, ShownNamesFollowTheRegistryTheCacheAndTheMode) {
+  ProviderWorld world;
+  auto& provider = *world.provider;
+  // Desktop-file IDs without a "." are applications too; plain names stay.
+  EXPECT_EQ(provider.shownName(QStringLiteral("firefox-esr")), QStringLiteral("firefox-esr"));
+  EXPECT_EQ(provider.shownName(QStringLiteral("org.example.Unknown")), QStringLiteral("Unknown"));
+  EXPECT_EQ(provider.shownName(QStringLiteral("Slack")), QStringLiteral("Slack"));
+  EXPECT_EQ(provider.shownName(QStringLiteral("Other")), QStringLiteral("Other"));
+
+  const int before = provider.revision();
+  provider.prefetch({QStringLiteral("firefox-esr"), QStringLiteral("org.gnome.Nautilus")}, 10, 16);
+  EXPECT_GT(provider.revision(), before);
+  EXPECT_EQ(provider.shownName(QStringLiteral("firefox-esr")), QStringLiteral("Firefox ESR"));
+  EXPECT_EQ(provider.shownName(QStringLiteral("org.gnome.Nautilus")), QStringLiteral("Files"));
+
+  const int cached = provider.revision();
+  provider.setNameDisplayMode(QStringLiteral("full"));
+  EXPECT_GT(provider.revision(), cached);
+  EXPECT_EQ(provider.shownName(QStringLiteral("firefox-esr")), QStringLiteral("firefox-esr"));
+  EXPECT_EQ(provider.nameDisplayMode(), QStringLiteral("full"));
+  // Anything but exactly "full" is the short mode.
+  provider.setNameDisplayMode(QStringLiteral("FULL"));
+  EXPECT_EQ(provider.nameDisplayMode(), QStringLiteral("short"));
+}
+
 }  // namespace
 }  // namespace kelvra::kit

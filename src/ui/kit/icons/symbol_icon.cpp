@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QQmlInfo>
+#include <QSet>
 #include <QSvgRenderer>
 
 namespace kelvra::kit {
@@ -18,15 +20,36 @@ SymbolIcon::SymbolIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
 }
 
 QStringList SymbolIcon::availableSymbols() {
-  QStringList names;
-  const QStringList files = QDir(kSymbolFolder).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
-  for (const QString& file : files) names.append(file.chopped(4));
+  // The set is compiled into the binary, so one listing holds for the process.
+  static const QStringList names = [] {
+    QStringList list;
+    const QStringList files =
+        QDir(kSymbolFolder).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
+    for (const QString& file : files) list.append(file.chopped(4));
+    return list;
+  }();
   return names;
+}
+
+bool SymbolIcon::hasSymbol(const QString& name) {
+  static const QSet<QString> names = [] {
+    const QStringList list = availableSymbols();
+    return QSet<QString>(list.cbegin(), list.cend());
+  }();
+  return names.contains(name);
+}
+
+QStringList SymbolIcon::missingSymbols(const QStringList& names) {
+  QStringList missing;
+  for (const QString& name : names) {
+    if (!hasSymbol(name) && !missing.contains(name)) missing.append(name);
+  }
+  return missing;
 }
 
 QByteArray SymbolIcon::symbolSvg(const QString& name) {
   // Names only select from the fixed set; nothing else becomes a path.
-  if (!availableSymbols().contains(name)) return {};
+  if (!hasSymbol(name)) return {};
   QFile file(kSymbolFolder + QLatin1Char('/') + name + QStringLiteral(".svg"));
   if (!file.open(QIODevice::ReadOnly)) return {};
   return file.readAll();
@@ -36,6 +59,10 @@ void SymbolIcon::setName(const QString& name) {
   if (name == m_name) return;
   m_name = name;
   m_svg = symbolSvg(name);
+  // Empty is "no symbol yet" (a binding before its model arrives); anything
+  // else must be in the set.
+  if (m_svg.isEmpty() && !name.isEmpty())
+    qmlWarning(this) << "unknown symbol name \"" << name << "\"";
   Q_EMIT nameChanged();
   update();
 }

@@ -9,8 +9,9 @@
 namespace kelvra::kit {
 
 // One symbol of the kit's own SVG set, drawn in a themed colour. Names are the
-// symbol names the screens use ("chevron.left", "app.fill", ...); an unknown
-// name draws nothing.
+// symbol names the screens use ("chevron.left", "app.fill", ...). An unknown
+// non-empty name is a fault: it is reported as a QML warning (which fails the
+// self-test and the screenshots) and draws nothing.
 class SymbolIcon : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
@@ -34,7 +35,12 @@ class SymbolIcon : public QQuickPaintedItem {
 
   void paint(QPainter* painter) override;
 
+  // Every name of the set, sorted.
   static QStringList availableSymbols();
+  static bool hasSymbol(const QString& name);
+  // The names the set lacks, in their given order without repeats; for tests
+  // that check a table of names.
+  static QStringList missingSymbols(const QStringList& names);
   // The SVG text of a symbol, or empty when the set has no such symbol.
   static QByteArray symbolSvg(const QString& name);
 

@@ -1,0 +1,93 @@
+#include "app/live_services.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThreadPool>
+#include <mutex>
+
+#include "app/kelvra_app.h"
+#include "base/data_access.h"
+#include "base/log.h"
+#include "blocking/block_rule_store.h"
+#include "categories/category_mapping_store.h"
+#include "input/input_statistics_queries.h"
+#include "platform/testing/xcb_window_manager_stub.h"
+#include "store/local_calendar.h"
+#include "store/sqlite_screen_time_data_service.h"
+
+namespace kelvra {
+namespace {
+
+// The start table with the real stores, on the private data folder the test
+// runner gives this process, and a real X server: every read of start-up and
+// of the background work it sets off must run in a data-access scope.
+TEST(LiveServicesTest, StartTableAndItsBackgroundWorkReadOnlyInScopes) {
+  DataAccessContext::resetWarningsForTesting();
+  std::mutex linesMutex;
+  std::vector<std::string> lines;
+  setLogSinkForTesting([&](LogLevel, const std::string& line) {
+    std::lock_guard lock(linesMutex);
+    lines.push_back(line);
+  });
+
+  // An app block in force, so window switches reach the rules.
+  const BlockRuleStore rules;
+  BlockRule rule;
+  rule.id = BlockUuid::random();
+  rule.target = BlockTarget::make(BlockTargetType::app, "Game");
+  rule.enforcementMode = BlockEnforcementMode::appFocus;
+  rule.createdAt = rule.updatedAt = 1;
+  rules.upsertRule(rule);
+
+  auto preferences = std::make_shared<InMemoryPreferencesStore>();
+  preferences->setBool("hasCompletedMacOnboarding", true);
+  preferences->setBool("webHistoryPersistenceEnabled", true);
+  SQLiteScreenTimeDataService::Dependencies dependencies;
+  dependencies.categories = std::make_shared<CategoryMappingStoreSource>();
+  dependencies.inputStatistics = std::make_shared<InputStatisticsQueries>();
+  auto liveData = std::make_shared<SQLiteScreenTimeDataService>(
+      SQLiteScreenTimeDataService::environmentOverridePath(), dependencies);
+  const LocalCalendar calendar;
+  {
+    GlobalFilterStore filters(Clock::system(), calendar);
+    KelvraApp::Hooks hooks;
+    hooks.isApplicationActive = [] { return true; };
+    KelvraApp app(preferences, &filters, AppEnvironment{AppMode::live, liveData},
+                  AppEnvironment{AppMode::demo, liveData}, hooks);
+    LiveServices services(preferences, liveData);
+    services.setPrefetchDelay(std::chrono::milliseconds(0));
+    services.registerWith(app);
+
+    platform::testing::XcbWindowManagerStub wm;
+    ASSERT_TRUE(wm.isConnected());
+    const auto editor = wm.createWindow("editor", "Editor");
+    wm.activate(editor);
+    app.startAppServicesIfNeeded();
+    ASSERT_TRUE(app.appServicesStarted());
+
+    // The desktop: the blocked app comes to the front, then another.
+    const auto game = wm.createWindow("game", "Game");
+    QTest::qWait(300);
+    wm.activate(game);
+    QTest::qWait(300);
+    wm.activate(editor);
+    QTest::qWait(700);
+    QThreadPool::globalInstance()->waitForDone(10'000);
+    QCoreApplication::processEvents();
+
+    app.stopAppServices();
+  }  // every queue drains here
+  QThreadPool::globalInstance()->waitForDone(10'000);
+  setLogSinkForTesting({});
+
+  for (const auto& line : lines)
+    EXPECT_EQ(line.find("Unscoped data query"), std::string::npos) << line;
+  // The block was enforced: the window switch reached the rules.
+  DataAccessContext::withScope(DataAccessScope::background("test"),
+                               [&] { EXPECT_FALSE(rules.fetchAuditEvents(10).empty()); });
+}
+
+}  // namespace
+}  // namespace kelvra

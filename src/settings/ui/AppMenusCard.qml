@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Layouts
+import Kelvra.Kit
+import Kelvra.Settings
+
+// How app names read everywhere, and what the tray icon's label shows.
+ColumnLayout {
+    id: card
+
+    required property InterfacePreferences preferences
+
+    spacing: 0
+
+    SettingsSectionHeader {
+        Layout.fillWidth: true
+        Layout.bottomMargin: 10
+        title: qsTr("App & Menu Bar")
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: 11
+        Layout.bottomMargin: 11
+        spacing: 16
+
+        SettingsRowLabel {
+            Layout.fillWidth: true
+            Layout.rightMargin: 16
+            title: qsTr("App Name Display")
+            subtitle: qsTr("Choose how app names appear throughout kelvra.")
+        }
+        KitPopUpPicker {
+            objectName: "appNameDisplayPicker"
+            implicitWidth: 150
+            accessibleName: qsTr("App Name Display")
+            options: card.preferences.appNameDisplayOptions
+            value: card.preferences.appNameDisplayMode
+            onPicked: function(value) { card.preferences.setAppNameDisplayMode(value) }
+        }
+    }
+
+    SettingsSeparator {}
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: 11
+        Layout.bottomMargin: 11
+        spacing: 16
+
+        SettingsRowLabel {
+            Layout.fillWidth: true
+            Layout.rightMargin: 16
+            title: qsTr("Tray Icon Label")
+            subtitle: qsTr("Choose what the tray icon shows.")
+        }
+        KitPopUpPicker {
+            objectName: "menuBarStylePicker"
+            implicitWidth: 150
+            accessibleName: qsTr("Menu Bar Style")
+            enabled: card.preferences.menuBarStyleEnabled
+            options: card.preferences.menuBarStyleOptions
+            value: card.preferences.menuBarStyle
+            onPicked: function(value) { card.preferences.setMenuBarStyle(value) }
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Layouts
+import Kelvra.Kit
+import Kelvra.Settings
+
+// The colour themes: the title block beside a grid of preset tiles, as
+// many columns of at least 118 px (and of the longest preset name) as fit.
+// Where not even two columns fit beside the title, the title goes on top.
+GridLayout {
+    id: card
+
+    required property InterfacePreferences preferences
+    readonly property real minimumTile: Math.max(118, Math.ceil(widestTitle()) + 24)
+    readonly property bool stacked: width < 250 + 16 + 2 * minimumTile + 12
+
+    function widestTitle() {
+        let widest = 0
+        for (const id of Theme.presetIds)
+            widest = Math.max(widest, tileFont.advanceWidth(Theme.palette.presetTitle(id)))
+        return widest
+    }
+
+    columns: stacked ? 1 : 2
+    columnSpacing: 16
+    rowSpacing: 14
+
+    FontMetrics {
+        id: tileFont
+        font.pixelSize: 12
+        font.weight: Font.DemiBold
+    }
+
+    Column {
+        Layout.preferredWidth: card.stacked ? card.width : 250
+        Layout.alignment: Qt.AlignTop
+        spacing: 4
+
+        Text {
+            width: parent.width
+            text: qsTr("Color Theme")
+            textFormat: Text.PlainText
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            color: Theme.textPrimary
+        }
+        Text {
+            width: parent.width
+            text: qsTr("Choose the color system used across surfaces, controls, charts, and heatmaps.")
+            textFormat: Text.PlainText
+            font.pixelSize: 14
+            color: Theme.textSecondary
+            wrapMode: Text.Wrap
+        }
+    }
+
+    Grid {
+        id: grid
+        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignTop
+        columns: Math.max(1, Math.floor((width + columnSpacing) / (card.minimumTile + columnSpacing)))
+        columnSpacing: 12
+        rowSpacing: 12
+        readonly property real tileWidth: (width - (columns - 1) * columnSpacing) / columns
+
+        Repeater {
+            model: Theme.presetIds
+            delegate: ThemePresetTile {
+                required property string modelData
+                width: grid.tileWidth
+                presetId: modelData
+                selected: card.preferences.selectedThemePreset === modelData
+                onClicked: card.preferences.selectThemePreset(modelData)
+            }
+        }
+    }
+}

@@ -1,0 +1,216 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kelvra.Kit
+import Kelvra.Dashboards
+import Kelvra.Screen
+
+// The details screen: the period's sessions as a timeline, narrowed to one
+// app by its chips, 200 at a time, beside the summary, top transitions and
+// context switches.
+Item {
+    id: root
+
+    required property ScreenContext context
+    readonly property alias viewModel: vm
+
+    KelvraDetailsViewModel {
+        id: vm
+        context: root.context
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 20
+
+        // Header.
+        Column {
+            Layout.fillWidth: true
+            spacing: 4
+            ScreenTitle { text: "Details" }
+            Row {
+                spacing: 8
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.context.filter.dateRangeDescription
+                    textFormat: Text.PlainText
+                    font: ThemeFont.caption
+                    color: Theme.textTertiary
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "\u2014"
+                    textFormat: Text.PlainText
+                    font: ThemeFont.caption
+                    color: Theme.textTertiary
+                }
+                Text {
+                    objectName: "sessionCount"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: vm.sessionCountText
+                    textFormat: Text.PlainText
+                    font.family: ThemeFont.monospaceFamily
+                    font.pixelSize: 10
+                    font.bold: true
+                    color: Theme.accent
+                }
+                KitBusyIndicator {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 12
+                    height: 12
+                    visible: running
+                    running: vm.isLoading && !vm.showsProgress
+                }
+            }
+        }
+
+        // App bar: all apps, then one chip per app (the first 15).
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            SegmentedButton {
+                objectName: "allApps"
+                text: "All Apps"
+                isSelected: vm.selectedApp === ""
+                tint: Theme.accent
+                onClicked: vm.selectAllApps()
+            }
+
+            ListView {
+                id: chips
+                objectName: "appChips"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 30
+                orientation: ListView.Horizontal
+                spacing: 6
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: vm.chipNames
+                delegate: SegmentedButton {
+                    id: chip
+                    required property string modelData
+                    readonly property color appColor: Theme.palette.appColor(modelData)
+                    height: chips.height
+                    text: root.context.iconProvider.shownName(modelData, root.context.iconProvider.revision)
+                    isSelected: vm.selectedApp === modelData
+                    tint: appColor
+                    onClicked: vm.toggleApp(modelData)
+                    contentItem: Row {
+                        spacing: 5
+                        AppIconView {
+                            anchors.verticalCenter: parent.verticalCenter
+                            provider: root.context.iconProvider
+                            bundleID: chip.modelData
+                            size: 14
+                        }
+                        AppNameText {
+                            anchors.verticalCenter: parent.verticalCenter
+                            provider: root.context.iconProvider
+                            rawName: chip.modelData
+                            font: ThemeFont.control
+                            color: chip.isSelected ? Theme.activeButtonText : Theme.textSecondary
+                        }
+                    }
+                }
+            }
+        }
+
+        // Body: progress on the first load, the error, or timeline and analytics.
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 300
+
+            KitBusyIndicator {
+                anchors.centerIn: parent
+                visible: vm.showsProgress
+                running: visible
+            }
+
+            DataLoadErrorView {
+                width: parent.width
+                visible: !vm.showsProgress && vm.loadError !== null
+                error: vm.loadError
+            }
+
+            RowLayout {
+                anchors.fill: parent
+                visible: !vm.showsProgress && vm.loadError === null
+                spacing: 20
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    spacing: 12
+
+                    SectionTitle { text: Kit.numberedSectionTitle(1, "Timeline") }
+
+                    // The list and its empty text share one area, so the
+                    // layout never has to bring a hidden list back.
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+
+                        Text {
+                            objectName: "emptyTimeline"
+                            visible: vm.timeline.count === 0
+                            y: 40
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: "No sessions recorded for this period."
+                            textFormat: Text.PlainText
+                            font: ThemeFont.body
+                            color: Theme.textTertiary
+                        }
+
+                        ListView {
+                            id: timeline
+                            objectName: "timeline"
+                            anchors.fill: parent
+                            clip: true
+                            boundsBehavior: Flickable.StopAtBounds
+                            model: vm.timeline
+                            delegate: DetailsTimelineRow {
+                                width: timeline.width
+                                provider: root.context.iconProvider
+                                maxDuration: vm.maxSessionDuration
+                            }
+                            footer: Item {
+                                width: timeline.width
+                                height: vm.loadMoreText.length > 0 ? loadMore.implicitHeight + 24 : 0
+                                AbstractButton {
+                                    id: loadMore
+                                    objectName: "loadMore"
+                                    visible: vm.loadMoreText.length > 0
+                                    x: 48
+                                    y: 12
+                                    enabled: !vm.isLoading
+                                    onClicked: vm.loadMore()
+                                    Accessible.role: Accessible.Button
+                                    Accessible.name: vm.loadMoreText
+                                    contentItem: Text {
+                                        text: vm.loadMoreText
+                                        textFormat: Text.PlainText
+                                        font: ThemeFont.caption
+                                        color: Theme.accent
+                                        opacity: loadMore.enabled ? 1 : 0.5
+                                    }
+                                    background: null
+                                }
+                            }
+                        }
+                    }
+                }
+
+                DetailsAnalyticsColumn {
+                    objectName: "analytics"
+                    Layout.preferredWidth: 260
+                    Layout.fillHeight: true
+                    model: vm
+                    provider: root.context.iconProvider
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,80 @@
+import QtQuick
+import QtTest
+import Kelvra.Dashboards
+import Kelvra.DashboardsTest
+
+Item {
+    id: root
+    width: 1100
+    height: 900
+
+    DashboardsTestWorld { id: world }
+
+    Component {
+        id: overviewComponent
+        KelvraOverviewView {
+            width: root.width - 64
+            height: root.height - 48
+            x: 32
+            y: 24
+            context: world.context
+        }
+    }
+
+    TestCase {
+        name: "Overview"
+        when: windowShown
+
+        function init() {
+            failOnWarning(/.*/)
+        }
+
+        function loadedOverview() {
+            const view = createTemporaryObject(overviewComponent, root)
+            tryVerify(() => !view.viewModel.isLoading && !view.viewModel.showsSkeleton)
+            return view
+        }
+
+        function test_hovering_a_top_app_dims_the_others() {
+            const view = loadedOverview()
+            const chart = findChild(view, "topAppsChart")
+            tryVerify(() => chart.visible && chart.plotRect.height > 0)
+            const plot = chart.plotRect
+            const band = plot.height / 5
+            mouseMove(chart, plot.x + 10, plot.y + band * 1.5)
+            compare(chart.hoveredIndex, 1)
+            compare(findChild(chart, "bar1").opacity, 1)
+            compare(findChild(chart, "bar0").opacity, 0.28)
+            compare(findChild(chart, "bar4").opacity, 0.28)
+            mouseMove(chart, plot.x + 10, plot.y + plot.height + 40)
+            compare(chart.hoveredIndex, -1)
+            compare(findChild(chart, "bar0").opacity, 1)
+        }
+
+        function test_a_card_click_changes_only_the_destination() {
+            const view = loadedOverview()
+            const range = world.dateRange
+            const card = findChild(view, "heatmapCard")
+            mouseClick(card, 20, 20)
+            compare(world.lastDestination, "details")
+            mouseClick(findChild(view, "distributionCard"), 20, 20)
+            compare(world.lastDestination, "projects")
+            compare(world.dateRange, range)
+        }
+
+        function test_the_breakdown_header_opens_the_table() {
+            const view = loadedOverview()
+            const header = findChild(view, "breakdownHeader")
+            const table = findChild(view, "breakdownTable")
+            const page = findChild(view, "overviewPage")
+            page.contentY = page.contentHeight - page.height
+            verify(!table.visible)
+            mouseClick(header, header.width / 2, header.height / 2)
+            verify(table.visible)
+            compare(findChild(header, "chevron").rotation, 0, "turns over 0.2 s")
+            tryCompare(findChild(header, "chevron"), "rotation", 180)
+            mouseClick(header, header.width - 4, 4)
+            verify(!table.visible)
+        }
+    }
+}

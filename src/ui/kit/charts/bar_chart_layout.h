@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QFont>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+#include "ui/chart_geometry/bar_layout.h"
+#include "ui/kit/charts/chart_element_model.h"
+#include "ui/kit/charts/chart_layout.h"
+#include "ui/kit/charts/charts.h"
+
+namespace kelvra::kit {
+
+// The geometry of VerticalBarChart and HorizontalBarChart: bars, the value
+// axis's ticks and grid lines, and the room for names, value labels and axes.
+// Bars come in equal bands in list order, or (vertical) at `positions` on
+// domainMin...domainMax, so hours without a value have no bar.
+class BarChartLayout : public ChartLayout {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QVariant values READ values WRITE setValues NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant positions READ positions WRITE setPositions NOTIFY inputsChanged)
+  Q_PROPERTY(double domainMin MEMBER m_domainMin NOTIFY inputsChanged)
+  Q_PROPERTY(double domainMax MEMBER m_domainMax NOTIFY inputsChanged)
+  Q_PROPERTY(kelvra::kit::Charts::Orientation orientation MEMBER m_orientation NOTIFY inputsChanged)
+  // The value at the far edge; 0 for a rounded maximum above the data.
+  Q_PROPERTY(double valueMax MEMBER m_valueMax NOTIFY inputsChanged)
+  Q_PROPERTY(double minimumStep MEMBER m_minimumStep NOTIFY inputsChanged)
+  Q_PROPERTY(kelvra::kit::Charts::ValueFormat valueFormat MEMBER m_valueFormat NOTIFY inputsChanged)
+  Q_PROPERTY(bool valueAxisVisible MEMBER m_valueAxisVisible NOTIFY inputsChanged)
+  Q_PROPERTY(double bandFill MEMBER m_bandFill NOTIFY inputsChanged)
+  Q_PROPERTY(double maxThickness MEMBER m_maxThickness NOTIFY inputsChanged)
+  Q_PROPERTY(QStringList names MEMBER m_names NOTIFY inputsChanged)
+  Q_PROPERTY(QStringList valueLabels MEMBER m_valueLabels NOTIFY inputsChanged)
+  Q_PROPERTY(QStringList colorNames MEMBER m_colorNames NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant colors READ colors WRITE setColors NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant opacities READ opacities WRITE setOpacities NOTIFY inputsChanged)
+  // Bars with the same key light up together (two apps shown under one name).
+  Q_PROPERTY(QStringList keys MEMBER m_keys NOTIFY inputsChanged)
+  Q_PROPERTY(QFont axisFont MEMBER m_axisFont NOTIFY inputsChanged)
+  Q_PROPERTY(QFont nameFont MEMBER m_nameFont NOTIFY inputsChanged)
+  Q_PROPERTY(QFont labelFont MEMBER m_labelFont NOTIFY inputsChanged)
+  // Height kept free below a vertical chart for its category axis.
+  Q_PROPERTY(double bottomReserve MEMBER m_bottomReserve NOTIFY inputsChanged)
+  Q_PROPERTY(kelvra::kit::ChartElementModel* bars READ bars CONSTANT)
+  Q_PROPERTY(kelvra::kit::ChartElementModel* ticks READ ticks CONSTANT)
+  Q_PROPERTY(double axisMax READ axisMax NOTIFY layoutChanged)
+  // The band axis's domain as drawn: bands are -0.5...n-0.5, so an HourAxis
+  // over 24 banded bars labels their centres.
+  Q_PROPERTY(double bandDomainMin READ bandDomainMin NOTIFY layoutChanged)
+  Q_PROPERTY(double bandDomainMax READ bandDomainMax NOTIFY layoutChanged)
+
+ public:
+  explicit BarChartLayout(QObject* parent = nullptr);
+
+  QVariant values() const { return QVariant::fromValue(m_values); }
+  void setValues(const QVariant& value) {
+    if (assignNumbers(m_values, value)) Q_EMIT inputsChanged();
+  }
+  QVariant positions() const { return QVariant::fromValue(m_positions); }
+  void setPositions(const QVariant& value) {
+    if (assignNumbers(m_positions, value)) Q_EMIT inputsChanged();
+  }
+  QVariant colors() const { return QVariant::fromValue(m_colors); }
+  void setColors(const QVariant& value) {
+    QList<QColor> colors = toColorList(value);
+    if (colors == m_colors) return;
+    m_colors = std::move(colors);
+    Q_EMIT inputsChanged();
+  }
+  QVariant opacities() const { return QVariant::fromValue(m_opacities); }
+  void setOpacities(const QVariant& value) {
+    if (assignNumbers(m_opacities, value)) Q_EMIT inputsChanged();
+  }
+
+  ChartElementModel* bars() { return &m_bars; }
+  ChartElementModel* ticks() { return &m_ticks; }
+  double axisMax() const { return m_axisMax; }
+  double bandDomainMin() const { return m_layout.domainMin; }
+  double bandDomainMax() const { return m_layout.domainMax; }
+
+ protected:
+  void layout() override;
+  int hitTest(QPointF point) const override;
+  QRectF elementRect(int index) const override;
+  void highlightChanged() override;
+
+ private:
+  bool vertical() const { return m_orientation == Charts::Vertical; }
+  bool isLit(int index) const;
+
+  QList<double> m_values;
+  QList<double> m_positions;
+  double m_domainMin = 0;
+  double m_domainMax = 0;
+  Charts::Orientation m_orientation = Charts::Vertical;
+  double m_valueMax = 0;
+  double m_minimumStep = 0;
+  Charts::ValueFormat m_valueFormat = Charts::Hours;
+  bool m_valueAxisVisible = true;
+  double m_bandFill = 0.7;
+  double m_maxThickness = 0;
+  QStringList m_names;
+  QStringList m_valueLabels;
+  QStringList m_colorNames;
+  QList<QColor> m_colors;
+  QList<double> m_opacities;
+  QStringList m_keys;
+  QFont m_axisFont;
+  QFont m_nameFont;
+  QFont m_labelFont;
+  double m_bottomReserve = 0;
+
+  chart::BarLayout m_layout;
+  double m_axisMax = 1;
+  ChartElementModel m_bars;
+  ChartElementModel m_ticks;
+};
+
+}  // namespace kelvra::kit

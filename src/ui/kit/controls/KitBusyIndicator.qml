@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kelvra.Kit
+
+// A spinning mark for work in progress: eight fading bars, 20 px unless
+// sized otherwise (a small mark beside a title is 12 to 14 px).
+BusyIndicator {
+    id: control
+
+    property color color: Theme.textSecondary
+    property string accessibleName: "Loading"
+
+    implicitWidth: 20
+    implicitHeight: 20
+    padding: 0
+
+    Accessible.role: Accessible.Indicator
+    Accessible.name: accessibleName
+
+    contentItem: Item {
+        id: spinner
+        visible: control.running
+        opacity: control.running ? 1 : 0
+
+        Repeater {
+            model: 8
+
+            Rectangle {
+                required property int index
+                x: (spinner.width - width) / 2
+                y: 0
+                width: Math.max(1.5, spinner.width * 0.1)
+                height: spinner.height * 0.28
+                radius: width / 2
+                color: control.color
+                opacity: 0.25 + 0.75 * index / 7
+                transform: Rotation {
+                    origin.x: width / 2
+                    origin.y: spinner.height / 2
+                    angle: index * 45
+                }
+            }
+        }
+
+        RotationAnimator on rotation {
+            from: 0
+            to: 360
+            duration: 900
+            loops: Animation.Infinite
+            running: control.running && control.visible
+        }
+    }
+}

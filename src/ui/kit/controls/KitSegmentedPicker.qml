@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kelvra.Kit
+
+// A choice among a few values drawn as equal segments, each a PickerOptionText
+// with an optional leading symbol. It shows `value` as given and reports a
+// choice through picked(). The picker is one Tab stop: Left and Right pick the
+// neighbouring option, a click picks a segment.
+Control {
+    id: control
+
+    // The values to choose from, in order (texts, numbers or enum values).
+    property var options: []
+    property var value
+    property var titleFor: function(option) { return String(option) }
+    // The symbol name that leads an option's title, "" for none.
+    property var symbolFor: function(option) { return "" }
+    property color tint: Theme.accent
+    property string accessibleName: ""
+
+    readonly property int selectedIndex: options.indexOf(value)
+    readonly property real segmentWidth: segments.count > 0
+        ? (availableWidth - spacing * (segments.count - 1)) / segments.count : 0
+
+    signal picked(var value)
+
+    function pickAt(index) {
+        if (enabled && index >= 0 && index < options.length && index !== selectedIndex)
+            picked(options[index])
+    }
+    function widestSegment() {
+        let widest = 0
+        for (let i = 0; i < segments.count; ++i) {
+            const item = segments.itemAt(i)
+            if (item)
+                widest = Math.max(widest, item.implicitWidth)
+        }
+        return widest
+    }
+
+    spacing: 4
+    padding: 0
+    focusPolicy: Qt.StrongFocus
+    implicitWidth: widestSegment() * segments.count + spacing * Math.max(0, segments.count - 1)
+    implicitHeight: segments.count > 0 && segments.itemAt(0) ? segments.itemAt(0).implicitHeight : 0
+
+    Keys.onLeftPressed: pickAt(selectedIndex < 0 ? 0 : selectedIndex - 1)
+    Keys.onRightPressed: pickAt(selectedIndex + 1)
+
+    Accessible.role: Accessible.Grouping
+    Accessible.name: accessibleName
+
+    contentItem: Row {
+        spacing: control.spacing
+
+        Repeater {
+            id: segments
+            model: control.options
+
+            PickerOptionText {
+                required property var modelData
+                required property int index
+
+                objectName: "segment_" + index
+                width: control.segmentWidth
+                option: modelData
+                selection: control.value
+                titleFor: control.titleFor
+                symbol: control.symbolFor(modelData)
+                tint: control.tint
+                focusPolicy: Qt.NoFocus
+                onPicked: function(option) { control.pickAt(index) }
+
+                Accessible.role: Accessible.RadioButton
+                Accessible.checkable: true
+                Accessible.checked: isSelected
+            }
+        }
+    }
+
+    background: Item {
+        KitFocusRing {
+            targetRadius: 6
+            visible: control.visualFocus
+        }
+    }
+}
