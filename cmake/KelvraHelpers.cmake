@@ -100,14 +100,16 @@ function(kelvra_add_qml_test name)
   set_tests_properties(${name}_qml PROPERTIES TIMEOUT 300)
 endfunction()
 
-#   kelvra_add_screen_module(<target> URI <uri> [SCREENSHOTS <target>...])
+#   kelvra_add_screen_module(<target> URI <uri> [SCREENSHOTS <target>...]
+#                            [SCREENSHOT_PREFERENCES KEY=JSON...])
 #       Registers a screen's QML module (a qt_add_qml_module library) with
 #       the application: Kelvra links and imports its plugin, and ctest
 #       renders each screenshot target ("overview", "input:words") on the
-#       demo in light and dark to build/<preset>/screenshots/. The folder
-#       must come before src/app in the top-level folder list.
+#       demo in light and dark to build/<preset>/screenshots/, with the
+#       preferences given (a screen that shows nothing until switched on).
+#       The folder must come before src/app in the top-level folder list.
 function(kelvra_add_screen_module target)
-  cmake_parse_arguments(ARG "" "URI" "SCREENSHOTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "URI" "SCREENSHOTS;SCREENSHOT_PREFERENCES" ${ARGN})
   if(NOT ARG_URI)
     message(FATAL_ERROR "kelvra_add_screen_module(${target}) needs its URI")
   endif()
@@ -115,4 +117,8 @@ function(kelvra_add_screen_module target)
   set_property(GLOBAL APPEND PROPERTY KELVRA_SCREEN_PLUGIN_TARGETS ${target}plugin)
   set_property(GLOBAL APPEND PROPERTY KELVRA_SCREEN_PLUGIN_CLASSES ${_class}Plugin)
   set_property(GLOBAL APPEND PROPERTY KELVRA_SCREENSHOT_TARGETS ${ARG_SCREENSHOTS})
+  foreach(_shot IN LISTS ARG_SCREENSHOTS)
+    string(MAKE_C_IDENTIFIER "${_shot}" _id)
+    set_property(GLOBAL PROPERTY KELVRA_SCREENSHOT_PREFERENCES_${_id} ${ARG_SCREENSHOT_PREFERENCES})
+  endforeach()
 endfunction()

@@ -5,6 +5,8 @@
 #include "blocking/blocking_rule_storing.h"
 #include "blocking/enforcement/blocking_helper_status_provider.h"
 #include "export/export_coordinator.h"
+#include "input/input_tracking_controlling.h"
+#include "platform/input_capture/monitor_layout.h"
 #include "store/screen_time_data_serving.h"
 #include "telemetry/paddox_telemetry_serving.h"
 #include "web_history/browser_settings.h"
@@ -40,6 +42,11 @@ struct AppEnvironment {
   // The browser switches and web-history persistence; one store for the
   // process, shared by both environments.
   std::shared_ptr<web_history::BrowserSettingsStoring> browserSettings;
+  // Live only (none in the demo): the input services as the settings switch
+  // them, and the monitors recorded pointer positions are relative to (asks
+  // the display server: call it off the main thread).
+  std::shared_ptr<InputTrackingControlling> inputTracking;
+  std::shared_ptr<const platform::MonitorLayout> monitorLayout;
 };
 
 }  // namespace kelvra

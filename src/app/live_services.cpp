@@ -29,6 +29,7 @@
 #include "categories/category_mapping_store.h"
 #include "export/service/export_services.h"
 #include "input/active_app_capture_context.h"
+#include "input/input_tracking_control.h"
 #include "input/input_tracking_services.h"
 #include "platform/input_capture/input_capture_source.h"
 #include "store/history_store.h"
@@ -151,6 +152,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   input.capture = m_inputCapture.get();
   input.context = captureContextFrom(m_tracking->tracker());
   m_input = std::make_unique<InputTrackingServices>(std::move(input));
+  m_inputControl = std::make_shared<InputTrackingControl>(*m_input);
 
   WebsiteAccessPoller::Dependencies poll;
   poll.history = std::make_shared<BrowsingHistoryVisitReader>(

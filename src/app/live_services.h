@@ -15,6 +15,7 @@ class TrackingServices;
 class WebsiteAccessEventSource;
 class AppBlockingEventDispatcher;
 class InputTrackingServices;
+class InputTrackingControlling;
 class AppBlockEnforcer;
 class AppBlockActivationWatcher;
 class AppBlockNoticeWindowController;
@@ -47,6 +48,8 @@ class LiveServices : public QObject {
   std::shared_ptr<const platform::AppRegistry> appRegistry() const;
   // Exports: the live coordinator, schedules, HTTP delivery, auto-export.
   ExportServices& exportServices() { return *m_exports; }
+  // The input services as the settings section switches them.
+  std::shared_ptr<InputTrackingControlling> inputTrackingControl() const { return m_inputControl; }
 
   // Adds every start and stop step to the application's table.
   void registerWith(KelvraApp& app);
@@ -85,6 +88,7 @@ class LiveServices : public QObject {
   // Destroyed before the capture source and the tracker they read.
   std::unique_ptr<platform::InputCaptureSource> m_inputCapture;
   std::unique_ptr<InputTrackingServices> m_input;
+  std::shared_ptr<InputTrackingControlling> m_inputControl;
 };
 
 }  // namespace kelvra

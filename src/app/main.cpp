@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -44,7 +45,9 @@
 #include "demo/demo_screen_time_data_service.h"
 #include "export/service/export_services.h"
 #include "input/input_statistics_queries.h"
+#include "input/input_tracking_controlling.h"
 #include "platform/app_registry/app_registry.h"
+#include "platform/input_capture/monitor_layout.h"
 #include "store/empty_screen_time_data_service.h"
 #include "telemetry/paddox_telemetry_auto_importer.h"
 #include "telemetry/paddox_telemetry_serving.h"
@@ -296,6 +299,18 @@ static int runApplication(int argc, char* argv[]) {
                                               std::make_shared<LiveBlockingHelperStatusProvider>())
                                         : std::make_shared<StaticBlockingHelperStatusProvider>(
                                               DomainBlockHelperStatus::unavailable())};
+  // Input tracking is live only. Self-tests and screenshots get a control
+  // that captures nothing but reports this session's type.
+  if (liveServices) {
+    live.inputTracking = liveServices->inputTrackingControl();
+  } else {
+    const auto session = platform::detectInputCaptureAvailability(
+        std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
+    auto control = std::make_shared<FakeInputTrackingControl>(session);
+    if (preferences->boolValue("inputTrackingEnabled").value_or(false)) control->start();
+    live.inputTracking = control;
+  }
+  live.monitorLayout = platform::createLinuxMonitorLayout();
   AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, std::make_shared<DemoBlockingRuleStore>(clock.now()),
                             coordinatorFor(demoData.get(), demoBrowsing.get()),
                             std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};

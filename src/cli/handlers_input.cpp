@@ -77,7 +77,7 @@ Json getTopTypedKeys(const Arguments& args, ToolContext& context) {
   const Json rows = context.database.query(
       "SELECT key_code, COUNT(*) AS count\n"
       "FROM inp.keystroke_events\n"
-      "WHERE ts >= ? AND ts <= ?\n"
+      "WHERE ts >= ? AND ts <= ? AND key_code >= 0\n"
       "GROUP BY key_code\n"
       "ORDER BY count DESC\n"
       "LIMIT ?",

@@ -134,6 +134,20 @@ TEST(CliHandlers, LiveSessionIsLeftOutWhenStartedBeforeTheRangeOrBroken) {
             1860);
 }
 
+TEST(CliHandlers, TopKeysLeaveOutPressesThatKeptNoKey) {
+  FixtureWorld world;
+  // Activity-level presses store -1: counted as typing, never as a key.
+  std::string script;
+  for (int i = 0; i < 40; ++i) {
+    script += "INSERT INTO keystroke_events (ts, key_code) VALUES (1715760000, -1);\n";
+  }
+  testing::buildDatabase(world.file("input-tracking.db"), script);
+  const Json keys =
+      answer(world, {"top-typed-keys", "--since", "2024-05-01", "--until", "2024-06-01"});
+  ASSERT_FALSE(keys["keys"].empty());
+  for (const auto& key : keys["keys"]) EXPECT_GE(key["key_code"].get<int>(), 0) << key.dump();
+}
+
 TEST(CliHandlers, RangeBoundsAreStartInclusiveEndExclusive) {
   FixtureWorld world;
   const Json sessions = answer(

@@ -55,7 +55,7 @@ Json getSchema(const Arguments&, ToolContext& context) {
       Json::array(
           {column("ts", "REAL", "Unix epoch seconds."),
            column("bundle_id", "TEXT", "Frontmost app bundle ID at the time of the keystroke."),
-           column("key_code", "INTEGER", "macOS virtual key code (or 0 if intensity-only level)."),
+           column("key_code", "INTEGER", "macOS virtual key code (or -1 if intensity-only level; older rows carry 0)."),
            column("char", "TEXT",
                   "Captured character if 'Record actual letters' is on, else NULL."),
            column("secure_input", "INTEGER",

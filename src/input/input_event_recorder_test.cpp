@@ -75,7 +75,7 @@ TEST_F(RecorderTest, KeyboardLevelsDecideWhatIsKept) {
     bool boundary;
   };
   const Case cases[] = {
-      {KeystrokeTrackingLevel::activity, 49, " ", 0, nullptr, false},
+      {KeystrokeTrackingLevel::activity, 49, " ", kNoKeyCode, nullptr, false},
       {KeystrokeTrackingLevel::perKey, 49, " ", 49, nullptr, true},
       {KeystrokeTrackingLevel::perKey, 47, ".", 47, nullptr, false},
       {KeystrokeTrackingLevel::fullContent, 47, ".", 47, ".", true},

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <map>
+#include <random>
 
+#include "input/input_aggregator.h"
 #include "input/input_test_support.h"
+#include "sql/database.h"
 #include "store/screen_time_data_error.h"
 
 namespace kelvra {
@@ -114,6 +121,115 @@ TEST_F(QueriesTest, RawTablesUseExactSeconds) {
   }),
                Stop);
   EXPECT_EQ(seen, 2);
+}
+
+TEST_F(QueriesTest, ActivityPressesCountAsIntensityButNoKey) {
+  f.open().execute("INSERT INTO keystroke_events (ts, key_code) VALUES (1772447500, -1), (1772447501, -1), "
+                   "(1772447502, -1)");
+  auto q = queries();
+  for (const auto& key : q.fetchTopKeyCodes(at(k1030), at(k1045), 10)) EXPECT_GE(key.keyCode, 0) << key.label;
+  int counted = 0;
+  for (const auto& point : q.fetchTypingIntensity(at(k1030), at(k1045), false)) counted += point.count;
+  EXPECT_EQ(counted, 6);
+}
+
+// The statements as first written: one GROUP BY each, every row converted to
+// local time. The queries must give the same answers in any zone.
+TEST(InputStatisticsQueriesPlans, AnswerAsThePlainStatementsDoInEveryZone) {
+  InputDatabaseFixture f;
+  std::mt19937 random(11);
+  const double start = 1774742400 - 86400;  // the day before Europe's spring change (2026-03-29)
+  {
+    auto db = f.open();
+    sql::Transaction transaction(db);
+    auto keys = db.prepare("INSERT INTO keystroke_events (ts, key_code) VALUES (?, ?)");
+    auto mice = db.prepare("INSERT INTO mouse_events (ts, bundle_id, kind, x, y, screen_id) VALUES (?, ?, 0, 1, 1, 0)");
+    auto bins = db.prepare("INSERT OR IGNORE INTO cursor_heatmap_bins VALUES (?, ?, ?, ?, ?, ?)");
+    const char* bundles[] = {"a.one", "b.two", "c.three", "", nullptr};
+    for (int i = 0; i < 4000; ++i) {
+      const double ts = start + std::uniform_real_distribution<double>(0, 3 * 86400)(random);
+      keys.bind(1, ts).bind(2, static_cast<int>(random() % 40) - 1).run();
+      keys.reset();
+      const char* bundle = bundles[random() % 5];
+      mice.bind(1, ts).bind(2, bundle ? std::optional<std::string>(bundle) : std::nullopt).run();
+      mice.reset();
+      const int hour = static_cast<int>(random() % 72);
+      char bucket[32];
+      std::snprintf(bucket, sizeof bucket, "2026-03-%02d %02d:00", 28 + hour / 24, hour % 24);
+      bins.bind(1, std::string(bucket)).bind(2, std::string(bundle ? bundle : "")).bind(3, static_cast<int>(random() % 2));
+      bins.bind(4, static_cast<int>(random() % 20)).bind(5, static_cast<int>(random() % 10));
+      bins.bind(6, static_cast<int>(random() % 50) + 1).run();
+      bins.reset();
+    }
+    transaction.commit();
+  }
+  const char* previousZone = std::getenv("TZ");
+  const std::string restore = previousZone ? previousZone : "";
+  for (const char* zone : {"UTC", "Europe/Berlin", "Asia/Kolkata", "America/St_Johns"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    auto calendar = std::make_shared<LocalCalendar>(zone);
+    InputStatisticsQueries q({[&] { return f.dir.path(); }, calendar, &f.preferences});
+    auto db = f.open();
+    const Date from = at(start + 3600.5), to = at(start + 2.5 * 86400);
+
+    for (bool hourly : {true, false}) {
+      std::vector<std::pair<std::string, int>> expected;
+      auto s = db.prepare(std::string("SELECT strftime('") + (hourly ? "%Y-%m-%d %H:00:00" : "%Y-%m-%d %H:%M:00") +
+                          "', datetime(ts, 'unixepoch', 'localtime')) AS bucket, COUNT(*) FROM keystroke_events "
+                          "WHERE ts >= ? AND ts <= ? GROUP BY bucket ORDER BY bucket");
+      s.bind(1, secondsSince1970(from)).bind(2, secondsSince1970(to));
+      while (s.step()) expected.emplace_back(s.columnText(0), static_cast<int>(s.columnInt64(1)));
+      const auto points = q.fetchTypingIntensity(from, to, hourly);
+      ASSERT_EQ(points.size(), expected.size()) << zone << (hourly ? " hourly" : " minutes");
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        std::string text = expected[i].first;
+        text[10] = 'T';
+        EXPECT_EQ(points[i].date, calendar->parseTimestamp(text)) << zone << " " << expected[i].first;
+        EXPECT_EQ(points[i].count, expected[i].second) << zone << " " << expected[i].first;
+      }
+    }
+
+    std::vector<std::pair<int, int>> expectedKeys;
+    auto k = db.prepare("SELECT key_code, COUNT(*) AS count FROM keystroke_events WHERE ts >= ? AND ts <= ? "
+                        "AND key_code >= 0 GROUP BY key_code ORDER BY count DESC, key_code ASC LIMIT 25");
+    k.bind(1, secondsSince1970(from)).bind(2, secondsSince1970(to));
+    while (k.step()) expectedKeys.emplace_back(static_cast<int>(k.columnInt64(0)), static_cast<int>(k.columnInt64(1)));
+    std::vector<std::pair<int, int>> keys;
+    for (const auto& row : q.fetchTopKeyCodes(from, to, 25)) keys.emplace_back(row.keyCode, row.count);
+    ASSERT_FALSE(expectedKeys.empty());
+    EXPECT_EQ(keys, expectedKeys) << zone;
+
+    std::vector<std::string> expectedApps;
+    auto a = db.prepare("SELECT bundle_id, COUNT(*) AS cnt FROM mouse_events WHERE ts >= ? AND ts <= ? AND "
+                        "bundle_id IS NOT NULL AND bundle_id != '' GROUP BY bundle_id ORDER BY cnt DESC, bundle_id "
+                        "LIMIT 50");
+    a.bind(1, secondsSince1970(from)).bind(2, secondsSince1970(to));
+    while (a.step()) expectedApps.push_back(a.columnText(0));
+    ASSERT_EQ(expectedApps.size(), 3u);
+    EXPECT_EQ(q.fetchInputBundleIDs(from, to), expectedApps) << zone;
+
+    for (const std::optional<std::string>& bundle : {std::optional<std::string>(), std::optional<std::string>("b.two")}) {
+      std::map<std::string, int> expectedBins;
+      auto b = db.prepare(std::string("SELECT screen_id, bin_x, bin_y, SUM(samples) FROM cursor_heatmap_bins WHERE "
+                                      "hour_bucket >= ? AND hour_bucket <= ?") +
+                          (bundle ? " AND bundle_id = ?" : "") + " GROUP BY screen_id, bin_x, bin_y");
+      b.bind(1, InputAggregator::hourBucket(*calendar, secondsSince1970(from)))
+          .bind(2, InputAggregator::hourBucket(*calendar, secondsSince1970(to)));
+      if (bundle) b.bind(3, *bundle);
+      while (b.step()) {
+        expectedBins[CursorHeatmapBin{static_cast<int>(b.columnInt64(0)), static_cast<int>(b.columnInt64(1)),
+                                      static_cast<int>(b.columnInt64(2)), 0}
+                         .id()] = static_cast<int>(b.columnInt64(3));
+      }
+      std::map<std::string, int> bins;
+      for (const auto& bin : q.fetchCursorHeatmapBins(from, to, std::nullopt, bundle)) bins[bin.id()] = bin.samples;
+      ASSERT_FALSE(expectedBins.empty());
+      EXPECT_EQ(bins, expectedBins) << zone;
+    }
+  }
+  setenv("TZ", restore.c_str(), 1);
+  tzset();
 }
 
 TEST(InputStatisticsQueriesErrors, MissingDatabaseIsCreatedAndFailuresAreErrors) {

@@ -89,14 +89,14 @@ bool InputEventTracker::start() {
   return true;
 }
 
-void InputEventTracker::stop() {
+void InputEventTracker::stop(FlushWait wait) {
   if (m_running) m_deps.capture->stop();
   m_running = false;
   m_recorder.setRunning(false);
   m_flushTimer.stop();
   // Through the queue, so this flush never overlaps a timed one.
   m_deps.environment.queue->submit([this] { flush(); });
-  m_deps.environment.queue->waitForIdle(kStopWaitMs);
+  if (wait == FlushWait::untilWritten) m_deps.environment.queue->waitForIdle(kStopWaitMs);
 }
 
 void InputEventTracker::reloadSettings() {
@@ -116,13 +116,17 @@ void InputEventTracker::resume() {
   QMetaObject::invokeMethod(this, [this] { Q_EMIT inputEventTrackerDidChangePauseState(); }, Qt::QueuedConnection);
 }
 
-void InputEventTracker::deleteAllData() {
-  m_deps.environment.queue->submit([env = m_deps.environment] {
+void InputEventTracker::deleteAllData(std::function<void(const std::string& error)> done) {
+  m_recorder.takeBatch();
+  m_deps.environment.queue->submit([env = m_deps.environment, done = std::move(done)] {
+    std::string failure;
     try {
       InputDatabase::deleteAllData(env.prepareDatabase());
     } catch (const std::exception& error) {
-      logLine("InputEventTracker", std::string("deleteAllData failed: ") + error.what(), LogLevel::Error);
+      failure = error.what();
+      logLine("InputEventTracker", "deleteAllData failed: " + failure, LogLevel::Error);
     }
+    if (done) postToMainThread([done, failure] { done(failure); });
   });
 }
 
@@ -240,8 +244,8 @@ void InputTrackingServices::start() {
   m_pruner->start();
 }
 
-void InputTrackingServices::stop() {
-  m_tracker->stop();
+void InputTrackingServices::stop(InputEventTracker::FlushWait wait) {
+  m_tracker->stop(wait);
   m_aggregator->stop();
   m_pruner->stop();
 }

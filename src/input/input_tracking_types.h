@@ -33,6 +33,10 @@ std::optional<CursorTrackingLevel> cursorTrackingLevelFromRaw(const std::string&
 KeystrokeTrackingLevel keystrokeTrackingLevelFromDefaults(const PreferencesStore& preferences);
 CursorTrackingLevel cursorTrackingLevelFromDefaults(const PreferencesStore& preferences);
 
+// The key code stored for a press at the activity level, which keeps no key:
+// 0 is the A key. Rows written before this carry 0 and cannot be told apart.
+inline constexpr std::int64_t kNoKeyCode = -1;
+
 // Numbering of `mouse_events.kind`.
 namespace MouseEventKind {
 inline constexpr int kMove = 0;

@@ -250,23 +250,29 @@ std::vector<DomainSummary> chromiumTopDomains(sql::Database& db, BrowserSource b
                                               std::int64_t limit) {
   const std::string name(rawValue(browser));
   return guarded(db, name.c_str(), [&] {
+    // Counted per URL in SQL, then folded per domain: a year of history has
+    // far fewer URLs than visits, and each URL's text is parsed once.
     auto statement = db.prepare(
-        "SELECT u.url, v.visit_time, v.visit_duration\n"
-        "FROM visits v\n"
-        "JOIN urls u ON u.id = v.url\n"
-        "WHERE v.visit_time >= ?1 AND v.visit_time <= ?2\n"
-        "ORDER BY v.visit_time DESC");
+        "SELECT u.url, g.visit_count, g.last_visit, g.duration\n"
+        "FROM (SELECT v.url AS url_id, COUNT(*) AS visit_count, MAX(v.visit_time) AS last_visit,\n"
+        "             SUM(v.visit_duration) AS duration\n"
+        "      FROM visits v\n"
+        "      WHERE v.visit_time >= ?1 AND v.visit_time <= ?2\n"
+        "      GROUP BY v.url) g\n"
+        "JOIN urls u ON u.id = g.url_id\n"
+        "ORDER BY g.url_id");
     statement.bind(1, chromiumTime(start)).bind(2, chromiumTime(end));
     std::unordered_map<std::string, DomainSummary> table;
     std::unordered_map<std::string, double> durations;
     while (statement.step()) {
       const auto domain = domainFromURL(textOrEmpty(statement, 0));
       if (domain.empty()) continue;
-      const auto instant = fromChromiumTime(statement.columnInt64(1));
-      const double duration = static_cast<double>(statement.columnOptionalInt64(2).value_or(0)) / 1000000.0;
-      auto [it, inserted] = table.try_emplace(domain, DomainSummary{domain, 1, std::nullopt, instant});
+      const auto count = statement.columnInt64(1);
+      const auto instant = fromChromiumTime(statement.columnInt64(2));
+      const double duration = static_cast<double>(statement.columnOptionalInt64(3).value_or(0)) / 1000000.0;
+      auto [it, inserted] = table.try_emplace(domain, DomainSummary{domain, count, std::nullopt, instant});
       if (!inserted) {
-        it->second.visitCount += 1;
+        it->second.visitCount += count;
         if (instant > it->second.lastVisitTime) it->second.lastVisitTime = instant;
       }
       durations[domain] += duration;
@@ -313,13 +319,16 @@ std::vector<PageVisit> chromiumPageVisits(sql::Database& db, BrowserSource brows
                                           Instant start, Instant end) {
   const std::string name(rawValue(browser));
   return guarded(db, name.c_str(), [&] {
+    // Only URLs holding the domain's text can match it (its host is part of
+    // the URL as written); the exact test below decides.
     auto statement = db.prepare(
         "SELECT u.url, u.title, v.visit_time, v.visit_duration\n"
         "FROM visits v\n"
         "JOIN urls u ON u.id = v.url\n"
         "WHERE v.visit_time >= ?1 AND v.visit_time <= ?2\n"
+        "  AND v.url IN (SELECT c.id FROM urls c WHERE instr(lower(c.url), ?3) > 0)\n"
         "ORDER BY v.visit_time DESC");
-    statement.bind(1, chromiumTime(start)).bind(2, chromiumTime(end));
+    statement.bind(1, chromiumTime(start)).bind(2, chromiumTime(end)).bind(3, lowercasedASCII(domain));
     const std::string prefix = lowercasedASCII(name) + "-page-";
     std::vector<PageVisit> visits;
     while (statement.step()) {
@@ -379,13 +388,18 @@ std::vector<BrowsingVisit> firefoxVisits(sql::Database& db, Instant start, Insta
 
 std::vector<DomainSummary> firefoxTopDomains(sql::Database& db, Instant start, Instant end) {
   return guarded(db, "Firefox", [&] {
+    // Counted per place in SQL, then folded per domain (see chromiumTopDomains).
+    // The unary plus keeps the planner off the date index: the (place, date)
+    // index then answers the grouping in order, with no sort and no table reads.
     auto statement = db.prepare(
-        "SELECT p.url, v.visit_date\n"
-        "FROM moz_historyvisits v\n"
-        "JOIN moz_places p ON p.id = v.place_id\n"
-        "WHERE v.visit_date >= ?1 AND v.visit_date <= ?2\n"
-        "  AND IFNULL(p.hidden, 0) = 0\n"
-        "ORDER BY v.visit_date DESC");
+        "SELECT p.url, g.visit_count, g.last_visit\n"
+        "FROM (SELECT v.place_id AS place_id, COUNT(*) AS visit_count, MAX(v.visit_date) AS last_visit\n"
+        "      FROM moz_historyvisits v\n"
+        "      WHERE +v.visit_date >= ?1 AND +v.visit_date <= ?2\n"
+        "      GROUP BY v.place_id) g\n"
+        "JOIN moz_places p ON p.id = g.place_id\n"
+        "WHERE IFNULL(p.hidden, 0) = 0\n"
+        "ORDER BY g.place_id");
     statement.bind(1, firefoxTime(start)).bind(2, firefoxTime(end));
     std::vector<DomainSummary> domains;
     std::unordered_map<std::string, std::size_t> index;
@@ -394,16 +408,20 @@ std::vector<DomainSummary> firefoxTopDomains(sql::Database& db, Instant start, I
       if (!url) continue;
       const auto domain = domainFromURL(*url);
       if (domain.empty()) continue;
-      const auto instant = fromFirefoxTime(statement.columnInt64(1));
+      const auto count = statement.columnInt64(1);
+      const auto instant = fromFirefoxTime(statement.columnInt64(2));
       auto [it, inserted] = index.try_emplace(domain, domains.size());
       if (inserted) {
-        domains.push_back({domain, 1, std::nullopt, instant});
+        domains.push_back({domain, count, std::nullopt, instant});
       } else {
         auto& summary = domains[it->second];
-        summary.visitCount += 1;
+        summary.visitCount += count;
         if (instant > summary.lastVisitTime) summary.lastVisitTime = instant;
       }
     }
+    // Newest first, as a scan of the visits from the newest would meet them.
+    std::stable_sort(domains.begin(), domains.end(),
+                     [](const DomainSummary& a, const DomainSummary& b) { return a.lastVisitTime > b.lastVisitTime; });
     return domains;
   });
 }
@@ -414,9 +432,8 @@ std::vector<DailyVisitCount> firefoxDailyCounts(sql::Database& db, Instant start
         "SELECT DATE(v.visit_date / 1000000, 'unixepoch', 'localtime') AS day,\n"
         "       COUNT(*) AS cnt\n"
         "FROM moz_historyvisits v\n"
-        "JOIN moz_places p ON p.id = v.place_id\n"
         "WHERE v.visit_date >= ?1 AND v.visit_date <= ?2\n"
-        "  AND IFNULL(p.hidden, 0) = 0\n"
+        "  AND v.place_id IN (SELECT p.id FROM moz_places p WHERE IFNULL(p.hidden, 0) = 0)\n"
         "GROUP BY day\n"
         "ORDER BY day");
     statement.bind(1, firefoxTime(start)).bind(2, firefoxTime(end));
@@ -430,9 +447,8 @@ std::vector<std::pair<int, std::int64_t>> firefoxHourlyCounts(sql::Database& db,
         "SELECT CAST(STRFTIME('%H', v.visit_date / 1000000, 'unixepoch', 'localtime') AS INTEGER) AS hr,\n"
         "       COUNT(*) AS cnt\n"
         "FROM moz_historyvisits v\n"
-        "JOIN moz_places p ON p.id = v.place_id\n"
         "WHERE v.visit_date >= ?1 AND v.visit_date <= ?2\n"
-        "  AND IFNULL(p.hidden, 0) = 0\n"
+        "  AND v.place_id IN (SELECT p.id FROM moz_places p WHERE IFNULL(p.hidden, 0) = 0)\n"
         "GROUP BY hr\n"
         "ORDER BY hr");
     statement.bind(1, firefoxTime(start)).bind(2, firefoxTime(end));
@@ -444,14 +460,16 @@ std::vector<std::pair<int, std::int64_t>> firefoxHourlyCounts(sql::Database& db,
 
 std::vector<PageVisit> firefoxPages(sql::Database& db, const std::string& domain, Instant start, Instant end) {
   return guarded(db, "Firefox", [&] {
+    // As chromiumPageVisits: a cheap superset first, the exact test below.
     auto statement = db.prepare(
         "SELECT p.url, p.title, v.visit_date\n"
         "FROM moz_historyvisits v\n"
         "JOIN moz_places p ON p.id = v.place_id\n"
         "WHERE v.visit_date >= ?1 AND v.visit_date <= ?2\n"
         "  AND IFNULL(p.hidden, 0) = 0\n"
+        "  AND v.place_id IN (SELECT c.id FROM moz_places c WHERE instr(lower(c.url), ?3) > 0)\n"
         "ORDER BY v.visit_date DESC");
-    statement.bind(1, firefoxTime(start)).bind(2, firefoxTime(end));
+    statement.bind(1, firefoxTime(start)).bind(2, firefoxTime(end)).bind(3, lowercasedASCII(domain));
     std::vector<PageVisit> visits;
     while (statement.step()) {
       const auto url = sanitizedURL(statement.columnOptionalText(0));

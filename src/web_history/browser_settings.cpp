@@ -17,6 +17,15 @@ bool BrowserSettings::isEnabled(BrowserSource browser) const {
   return preferences().boolValue(key).value_or(true);
 }
 
+std::vector<BrowserSource> BrowserSettings::filterEnabled(const std::vector<BrowserSource>& browsers) const {
+  std::vector<BrowserSource> enabled;
+  for (const BrowserSource browser : browsers) {
+    if (browser != BrowserSource::all && isEnabled(browser)) enabled.push_back(browser);
+  }
+  if (enabled.size() >= 2) enabled.insert(enabled.begin(), BrowserSource::all);
+  return enabled;
+}
+
 bool BrowserSettings::persistenceEnabled() const {
   return preferences().boolValue(kWebHistoryPersistenceKey).value_or(false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "base/preferences.h"
 #include "web_history/browser_source.h"
@@ -16,6 +17,9 @@ class BrowserSettings {
 
   // "browser.<case name>.enabled"; true when absent, and for `all`.
   bool isEnabled(BrowserSource browser) const;
+  // The browsers of `browsers` (never `all`) whose switch is on, in their
+  // order, with `all` in front when two or more remain.
+  std::vector<BrowserSource> filterEnabled(const std::vector<BrowserSource>& browsers) const;
   // "webHistoryPersistenceEnabled"; false when absent or not a Boolean.
   bool persistenceEnabled() const;
   // "dataSourceRefreshInterval": 30, 60, 300, 900 or 1800 s; 300 otherwise.

@@ -18,11 +18,13 @@ Item {
     // required property. Destinations without a row show the placeholder.
     readonly property var screens: ({
         "details": "qrc:/Kelvra/Dashboards/KelvraDetailsView.qml",
+        "input": "qrc:/Kelvra/Input/InputTrackingView.qml",
         "overview": "qrc:/Kelvra/Dashboards/KelvraOverviewView.qml",
         "paddox": "qrc:/Kelvra/Telemetry/PaddoxTelemetryView.qml",
         "reports": "qrc:/Kelvra/Dashboards/KelvraReportsView.qml",
         "review": "qrc:/Kelvra/Dashboards/KelvraReviewView.qml",
         "settings": "qrc:/Kelvra/Settings/SettingsScaffoldView.qml",
+        "webHistory": "qrc:/Kelvra/WebHistory/WebHistoryView.qml",
     })
 
     RowLayout {

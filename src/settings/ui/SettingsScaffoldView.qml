@@ -16,8 +16,10 @@ Item {
 
     // Panes that other screen modules provide: pane id to the QML file of a
     // root item that takes `required property ScreenContext context`. A pane
-    // without a row shows one line saying it is not available yet.
-    readonly property var externalPanes: ({
+    // without a row shows one line saying it is not available yet (tests
+    // that build no other module hand in a table of their own).
+    property var externalPanes: ({
+        "inputTracking": "qrc:/Kelvra/Input/InputTrackingSettingsSection.qml",
         "paddoxTelemetry": "qrc:/Kelvra/Telemetry/TelemetrySettingsPane.qml",
     })
 

@@ -2,9 +2,14 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.Kit
 
-// A surface-coloured block with a hairline border.
+// A surface-coloured block with a hairline border. `labelColor` tints the
+// label (a destructive or a resuming action); an optional symbol leads it.
 Button {
     id: control
+
+    property color labelColor: Theme.textPrimary
+    // A symbol name of the kit's set; empty: text only.
+    property string symbol: ""
 
     implicitHeight: 40
     leftPadding: 10
@@ -21,14 +26,34 @@ Button {
     Accessible.role: Accessible.Button
     Accessible.name: text
 
-    contentItem: Text {
-        text: control.text
-        textFormat: Text.PlainText
-        font: control.font
-        color: Theme.textPrimary
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+    contentItem: Item {
+        implicitWidth: label.implicitWidth + (leading.visible ? leading.width + 6 : 0)
+        implicitHeight: label.implicitHeight
+
+        SymbolIcon {
+            id: leading
+            anchors.verticalCenter: parent.verticalCenter
+            x: Math.max(0, (parent.width - parent.implicitWidth) / 2)
+            width: Math.round(control.font.pixelSize * 0.9)
+            height: width
+            name: control.symbol
+            color: control.labelColor
+            visible: control.symbol !== ""
+        }
+
+        Text {
+            id: label
+            anchors.verticalCenter: parent.verticalCenter
+            x: leading.visible ? leading.x + leading.width + 6 : 0
+            width: leading.visible ? Math.max(0, parent.width - x) : parent.width
+            text: control.text
+            textFormat: Text.PlainText
+            font: control.font
+            color: control.labelColor
+            horizontalAlignment: leading.visible ? Text.AlignLeft : Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
     }
 
     background: Rectangle {

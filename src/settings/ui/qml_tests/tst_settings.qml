@@ -120,7 +120,8 @@ Item {
         }
 
         function test_a_pane_without_its_module_says_so() {
-            const screen = createTemporaryObject(screenComponent, root)
+            // This test links no other screen module: the pane has no file.
+            const screen = createTemporaryObject(screenComponent, root, { externalPanes: ({}) })
             mouseClick(row(screen, "inputTracking"))
             tryVerify(function() { return findChild(screen, "paneUnavailable") !== null })
             compare(findChild(screen, "paneUnavailable").text,

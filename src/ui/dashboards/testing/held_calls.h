@@ -96,12 +96,18 @@ class HeldCallLog {
     call->thread = std::this_thread::get_id();
     call->scope = DataAccessContext::current();
     std::function<std::any(const HeldCall&)> automatic;
+    bool released = false;
     {
       std::lock_guard lock(m_mutex);
       m_calls.push_back(call);
+      released = m_released;
       if (auto it = m_automatic.find(operation); it != m_automatic.end()) automatic = it->second;
     }
-    if (automatic) call->answer(automatic(*call));
+    if (released) {
+      call->fail(std::runtime_error("released"));
+    } else if (automatic) {
+      call->answer(automatic(*call));
+    }
     return call;
   }
 
@@ -139,11 +145,14 @@ class HeldCallLog {
     return found;
   }
 
-  // Lets every waiting call return (with an error), so no worker stays blocked.
+  // Lets every waiting call return (with an error), so no worker stays
+  // blocked, and fails every later one at once: a load still queued on the
+  // pool at teardown must not wait for an answer that never comes.
   void releaseAll() {
     std::deque<std::shared_ptr<HeldCall>> calls;
     {
       std::lock_guard lock(m_mutex);
+      m_released = true;
       calls = m_calls;
     }
     for (const auto& call : calls) {
@@ -156,6 +165,7 @@ class HeldCallLog {
   std::deque<std::shared_ptr<HeldCall>> m_calls;
   std::map<const HeldCall*, bool> m_taken;
   std::map<std::string, std::function<std::any(const HeldCall&)>> m_automatic;
+  bool m_released = false;
 };
 
 }  // namespace kelvra::testing

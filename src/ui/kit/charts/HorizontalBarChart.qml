@@ -32,6 +32,8 @@ Item {
     property real dimmedOpacity: 0.28
     property int selectedIndex: -1
     property font nameFont: ThemeFont.caption
+    // Names sit at the start of their column, or against their bars.
+    property int nameAlignment: Text.AlignLeft
     property font valueLabelFont: ThemeFont.caption
     property font axisFont: ThemeFont.caption
     property string accessibleName: "Bar chart"
@@ -110,6 +112,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.name
                 textFormat: Text.PlainText
+                horizontalAlignment: root.nameAlignment
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: root.nameFont

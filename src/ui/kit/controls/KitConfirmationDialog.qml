@@ -20,7 +20,8 @@ Dialog {
     parent: T.Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
-    width: parent ? Math.min(420, parent.width - 48) : 420
+    // An overlay not laid out yet has no width: keep the full width then.
+    width: parent && parent.width > 0 ? Math.min(420, parent.width - 48) : 420
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

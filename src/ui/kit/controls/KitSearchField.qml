@@ -4,18 +4,22 @@ import Kelvra.Kit
 
 // A one-line search field: a magnifying glass, the text, and a clear button
 // while there is text. Escape clears the text too. Clearing is an edit:
-// textEdited() follows it as it follows typing.
+// textEdited() follows it as it follows typing, then cleared() tells it
+// apart from deleting the text by hand.
 TextField {
     id: control
 
     property bool clearable: true
     property string accessibleName: placeholderText
 
+    signal cleared()
+
     function clear() {
         if (text === "")
             return
         text = ""
         textEdited()
+        cleared()
     }
 
     implicitWidth: 220

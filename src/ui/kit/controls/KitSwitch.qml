@@ -76,14 +76,15 @@ Switch {
         }
     }
 
+    // Without a label the content is the track's room, so the switch keeps
+    // its width in a layout.
     contentItem: Text {
-        leftPadding: control.text === "" ? 0 : control.indicator.width + control.spacing
+        leftPadding: control.indicator.width + (control.text === "" ? 0 : control.spacing)
         text: control.text
         textFormat: Text.PlainText
         font: control.font
         color: Theme.textPrimary
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        visible: control.text !== ""
     }
 }

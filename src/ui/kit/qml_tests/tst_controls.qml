@@ -358,6 +358,7 @@ Item {
         function test_search_field() {
             const control = createTemporaryObject(searchComponent, root)
             const edits = spyOn(control, "textEdited")
+            const clears = spyOn(control, "cleared")
             compare(control.Accessible.role, Accessible.EditableText)
             compare(control.Accessible.name, "Search apps...")
             const clear = findChild(control, "clearButton")
@@ -372,11 +373,20 @@ Item {
             keyClick(Qt.Key_Escape)
             compare(control.text, "")
             compare(edits.count, 3)
+            compare(clears.count, 1)
+
+            // Deleting by hand is an edit, not a clear.
+            keyClick(Qt.Key_C)
+            keyClick(Qt.Key_Backspace)
+            compare(control.text, "")
+            compare(edits.count, 5)
+            compare(clears.count, 1)
 
             control.text = "slack"
             mouseClick(clear)
             compare(control.text, "")
-            compare(edits.count, 4)
+            compare(edits.count, 6)
+            compare(clears.count, 2)
             verify(control.activeFocus)
 
             control.clearable = false

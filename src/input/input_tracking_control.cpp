@@ -1,0 +1,43 @@
+#include "input/input_tracking_control.h"
+
+#include "input/input_tracking_services.h"
+
+namespace kelvra {
+
+void InputTrackingControl::start() {
+  m_services.start();
+}
+
+void InputTrackingControl::stop() {
+  m_services.stop(InputEventTracker::FlushWait::no);
+}
+
+void InputTrackingControl::reloadSettings() {
+  m_services.tracker().reloadSettings();
+}
+
+void InputTrackingControl::pause(double seconds) {
+  m_services.tracker().pause(seconds);
+}
+
+void InputTrackingControl::resume() {
+  m_services.tracker().resume();
+}
+
+void InputTrackingControl::deleteAllData(DeletionDone done) {
+  m_services.tracker().deleteAllData(std::move(done));
+}
+
+platform::InputCaptureAvailability InputTrackingControl::availability() const {
+  return m_services.tracker().availability();
+}
+
+platform::InputMonitoringPermission InputTrackingControl::permission() const {
+  return m_services.tracker().permission();
+}
+
+bool InputTrackingControl::isRunning() const {
+  return m_services.tracker().isRunning();
+}
+
+}  // namespace kelvra

@@ -1,0 +1,54 @@
+#include "input_card_model.h"
+
+namespace kelvra {
+
+InputCardModel::InputCardModel(std::string traceLabel, QObject* parent)
+    : QObject(parent), m_traceLabel(std::move(traceLabel)) {}
+
+void InputCardModel::setContext(ScreenContext* context) {
+  if (context == m_context) return;
+  if (m_context) disconnect(m_context, nullptr, this, nullptr);
+  if (m_context && m_context->filter()) disconnect(m_context->filter(), nullptr, this, nullptr);
+  delete m_runner;
+  m_runner = nullptr;
+  m_context = context;
+  if (m_context) {
+    m_runner = new ScreenLoadRunner(m_context, NavigationDestination::input, m_traceLabel, this);
+    connect(m_runner, &ScreenLoadRunner::isLoadingChanged, this, &InputCardModel::isLoadingChanged);
+    connect(m_context, &ScreenContext::environmentChanged, this, &InputCardModel::requestLoad);
+    if (auto* filter = m_context->filter()) {
+      connect(filter, &ScreenFilter::rangeChanged, this, &InputCardModel::requestLoad);
+      connect(filter, &ScreenFilter::refreshTokenChanged, this, &InputCardModel::requestLoad);
+    }
+  }
+  Q_EMIT contextChanged();
+  Q_EMIT isLoadingChanged();
+  requestLoad();
+}
+
+void InputCardModel::start() {
+  if (m_started) return;
+  m_started = true;
+  requestLoad();
+}
+
+void InputCardModel::requestLoad() {
+  if (!m_started || !m_runner) return;
+  load();
+}
+
+Date InputCardModel::rangeStart() const {
+  return m_context && m_context->filter() ? m_context->filter()->start() : Date{};
+}
+
+Date InputCardModel::rangeEnd() const {
+  return m_context && m_context->filter() ? m_context->filter()->end() : Date{};
+}
+
+void InputCardModel::setErrorMessage(const QString& message) {
+  if (message == m_errorMessage) return;
+  m_errorMessage = message;
+  Q_EMIT errorMessageChanged();
+}
+
+}  // namespace kelvra

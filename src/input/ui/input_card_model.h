@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QtQml/qqmlparserstatus.h>
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <string>
+
+#include "store/models.h"
+#include "ui/screen/screen_context.h"
+#include "ui/screen/screen_load_runner.h"
+
+namespace kelvra {
+
+// What the three input cards share: the context, one load lane in the
+// screen(input) scope, and a load again whenever the range, the refresh
+// token or the environment on show changes. Loads start once the card is
+// complete (QML) or started (tests). A reload keeps what is shown; the card
+// shows its progress indicator only until its first result.
+class InputCardModel : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
+  QML_ANONYMOUS
+  Q_PROPERTY(kelvra::ScreenContext* context READ context WRITE setContext NOTIFY contextChanged)
+  Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+
+ public:
+  InputCardModel(std::string traceLabel, QObject* parent);
+
+  ScreenContext* context() const { return m_context; }
+  void setContext(ScreenContext* context);
+  bool isLoading() const { return m_runner && m_runner->isLoading(); }
+  QString errorMessage() const { return m_errorMessage; }
+
+  void classBegin() override {}
+  void componentComplete() override { start(); }
+  // Begins loading (QML does it when the card is complete).
+  void start();
+
+ Q_SIGNALS:
+  void contextChanged();
+  void isLoadingChanged();
+  void errorMessageChanged();
+
+ protected:
+  // Requests the card's load(s) through runner(); called on every trigger.
+  virtual void load() = 0;
+  void requestLoad();
+  ScreenLoadRunner* runner() const { return m_runner; }
+  Date rangeStart() const;
+  Date rangeEnd() const;
+  void setErrorMessage(const QString& message);
+  bool isStarted() const { return m_started; }
+
+ private:
+  std::string m_traceLabel;
+  QPointer<ScreenContext> m_context;
+  ScreenLoadRunner* m_runner = nullptr;
+  QString m_errorMessage;
+  bool m_started = false;
+};
+
+}  // namespace kelvra

@@ -1,0 +1,425 @@
+import QtQuick
+import Kelvra.Kit
+import Kelvra.WebHistory
+
+// One row of the top-domains table: a domain with its disclosure, rank,
+// link, visits, share and last visit over its share bar; or, under an
+// expanded domain, its loading row, its "no pages" row, the pages header or
+// one page with the chips of its latest visits. Each kind has a fixed height.
+Item {
+    id: row
+    objectName: "domainTableRow"
+
+    required property string kind
+    required property string domain
+    required property string rank
+    required property string visits
+    required property string share
+    required property real shareFraction
+    required property string lastSeen
+    required property bool expanded
+    required property string pageTitle
+    required property string pagePath
+    required property string pageCount
+    required property string pageTooltip
+    required property string pageUrl
+    required property var chips
+    required property string moreText
+    required property bool showsRule
+
+    property WebHistoryViewModel viewModel
+    property LinkToolTip linkTip
+
+    readonly property real inset: 24
+    readonly property real contentWidth: width - 2 * inset
+
+    height: kind === "domain" ? 37
+          : kind === "pagesHeader" ? 24
+          : kind === "page" ? (chips.length > 0 ? 72 : 42)
+          : 40
+    Component.onDestruction: if (linkTip) linkTip.release(row)
+
+    CardSlice {
+        anchors.fill: parent
+    }
+
+    Loader {
+        x: row.inset
+        width: row.contentWidth
+        height: row.height
+        sourceComponent: row.kind === "domain" ? domainLine
+                       : row.kind === "pagesLoading" ? loadingLine
+                       : row.kind === "noPages" ? noPagesLine
+                       : row.kind === "pagesHeader" ? pagesHeader
+                       : pageLine
+    }
+
+    Rectangle {
+        visible: row.showsRule
+        x: row.inset
+        y: row.height - height
+        width: row.contentWidth
+        height: 1
+        color: Theme.border
+    }
+
+    Component {
+        id: domainLine
+
+        Item {
+            id: line
+            readonly property real visitsX: width - 4 - 90 - 52 - 64
+
+            MouseArea {
+                id: disclosure
+                objectName: "disclosure"
+                x: 4
+                width: 20
+                height: 34
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: row.viewModel.toggleDomain(row.domain)
+                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(disclosure, row.expanded ? "Hide pages" : "Show pages", containsMouse)
+                Accessible.role: Accessible.Button
+                Accessible.name: row.expanded ? "Hide pages" : "Show pages"
+                Accessible.onPressAction: row.viewModel.toggleDomain(row.domain)
+
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 10
+                    height: 10
+                    name: row.expanded ? "chevron.down" : "chevron.right"
+                    color: Theme.textTertiary
+                }
+            }
+
+            Text {
+                x: 24
+                width: 28
+                height: 34
+                verticalAlignment: Text.AlignVCenter
+                text: row.rank
+                textFormat: Text.PlainText
+                font: ThemeFont.detail
+                color: Theme.textTertiary
+            }
+
+            MouseArea {
+                id: domainLink
+                objectName: "domainLink"
+                x: 52
+                height: 34
+                width: Math.min(domainText.implicitWidth + 4 + 9, Math.max(0, line.visitsX - 8 - x))
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: row.viewModel.openUrl(row.domain)
+                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(domainLink, "Open " + row.domain, containsMouse)
+                Accessible.role: Accessible.Link
+                Accessible.name: row.domain
+                Accessible.onPressAction: row.viewModel.openUrl(row.domain)
+
+                Text {
+                    id: domainText
+                    width: Math.min(implicitWidth, parent.width - 13)
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.domain
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font: ThemeFont.detail
+                    color: Theme.textPrimary
+                }
+                SymbolIcon {
+                    x: domainText.width + 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 9
+                    height: 9
+                    name: "arrow.up.forward.square"
+                    color: Theme.textTertiary
+                }
+            }
+
+            Text {
+                x: line.visitsX
+                width: 64
+                height: 34
+                verticalAlignment: Text.AlignVCenter
+                horizontalAlignment: Text.AlignRight
+                text: row.visits
+                textFormat: Text.PlainText
+                font: ThemeFont.detail
+                color: Theme.textPrimary
+            }
+            Text {
+                x: line.visitsX + 64
+                width: 52
+                height: 34
+                verticalAlignment: Text.AlignVCenter
+                horizontalAlignment: Text.AlignRight
+                text: row.share
+                textFormat: Text.PlainText
+                font: ThemeFont.detail
+                color: Theme.textTertiary
+            }
+            Text {
+                x: line.visitsX + 64 + 52
+                width: 90
+                height: 34
+                verticalAlignment: Text.AlignVCenter
+                horizontalAlignment: Text.AlignRight
+                text: row.lastSeen
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: ThemeFont.detail
+                color: Theme.textTertiary
+            }
+
+            // The share of the listed domains' visits.
+            Rectangle {
+                objectName: "shareBar"
+                y: 34
+                width: line.width * row.shareFraction
+                height: 3
+                color: Theme.accentMuted
+            }
+        }
+    }
+
+    Component {
+        id: loadingLine
+
+        Item {
+            KitBusyIndicator {
+                x: 48
+                anchors.verticalCenter: parent.verticalCenter
+                width: 14
+                height: 14
+                running: true
+                color: Theme.textTertiary
+            }
+            Text {
+                x: 48 + 14 + 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Loading pages..."
+                textFormat: Text.PlainText
+                font: ThemeFont.caption
+                color: Theme.textTertiary
+            }
+        }
+    }
+
+    Component {
+        id: noPagesLine
+
+        Item {
+            Text {
+                x: 48
+                anchors.verticalCenter: parent.verticalCenter
+                text: "No page details available"
+                textFormat: Text.PlainText
+                font: ThemeFont.caption
+                color: Theme.textTertiary
+            }
+        }
+    }
+
+    Component {
+        id: pagesHeader
+
+        Rectangle {
+            color: Theme.withAlpha(Theme.surfaceAlt, 0.5)
+
+            Text {
+                x: 48
+                anchors.verticalCenter: parent.verticalCenter
+                text: "PAGE"
+                textFormat: Text.PlainText
+                font.family: ThemeFont.monospaceFamily
+                font.pixelSize: 9
+                font.weight: Font.DemiBold
+                font.letterSpacing: 0.5
+                color: Theme.textTertiary
+            }
+            Text {
+                x: parent.width - 12 - width
+                width: 50
+                anchors.verticalCenter: parent.verticalCenter
+                horizontalAlignment: Text.AlignRight
+                text: "VISITS"
+                textFormat: Text.PlainText
+                font.family: ThemeFont.monospaceFamily
+                font.pixelSize: 9
+                font.weight: Font.DemiBold
+                font.letterSpacing: 0.5
+                color: Theme.textTertiary
+            }
+        }
+    }
+
+    Component {
+        id: pageLine
+
+        Rectangle {
+            id: page
+            color: Theme.withAlpha(Theme.surface, 0.3)
+
+            MouseArea {
+                id: pageButton
+                objectName: "pageButton"
+                width: page.width
+                height: 41
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: if (row.pageUrl !== "") row.viewModel.openUrl(row.pageUrl)
+                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(pageButton, row.pageTooltip, containsMouse)
+                Accessible.role: Accessible.Link
+                Accessible.name: row.pageTitle !== "" ? row.pageTitle : row.pagePath
+                Accessible.onPressAction: if (row.pageUrl !== "") row.viewModel.openUrl(row.pageUrl)
+
+                Column {
+                    x: 48
+                    y: 6
+                    width: Math.max(0, parent.width - x - 8 - 9 - 8 - 50 - 12)
+                    spacing: 2
+                    Text {
+                        width: parent.width
+                        text: row.pageTitle
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font: ThemeFont.caption
+                        color: Theme.textPrimary
+                    }
+                    Text {
+                        width: parent.width
+                        text: row.pagePath
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.family: ThemeFont.monospaceFamily
+                        font.pixelSize: 9
+                        color: Theme.textTertiary
+                    }
+                }
+                SymbolIcon {
+                    x: parent.width - 12 - 50 - 8 - width
+                    y: 9
+                    width: 9
+                    height: 9
+                    name: "arrow.up.forward.square"
+                    color: Theme.textTertiary
+                }
+                Text {
+                    x: parent.width - 12 - width
+                    y: 6
+                    width: 50
+                    horizontalAlignment: Text.AlignRight
+                    text: row.pageCount
+                    textFormat: Text.PlainText
+                    font: ThemeFont.caption
+                    color: Theme.textSecondary
+                }
+            }
+
+            // The latest visits, newest first; the rest are only counted.
+            Flickable {
+                visible: row.chips.length > 0
+                x: 48
+                y: 41 + 4
+                width: page.width - x - 12
+                height: 20
+                clip: true
+                contentWidth: strip.implicitWidth
+                contentHeight: height
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: contentWidth > width
+
+                Row {
+                    id: strip
+                    height: parent.height
+                    spacing: 6
+
+                    Repeater {
+                        model: row.chips
+
+                        Rectangle {
+                            id: chip
+                            required property var modelData
+                            width: chipRow.implicitWidth + 16
+                            height: 20
+                            radius: 4
+                            color: Theme.surfaceAlt
+
+                            Row {
+                                id: chipRow
+                                x: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 4
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: chip.modelData.monthDay
+                                    textFormat: Text.PlainText
+                                    font.family: ThemeFont.monospaceFamily
+                                    font.pixelSize: 9
+                                    font.weight: Font.Medium
+                                    color: Theme.textSecondary
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: chip.modelData.time
+                                    textFormat: Text.PlainText
+                                    font.family: ThemeFont.monospaceFamily
+                                    font.pixelSize: 9
+                                    font.weight: Font.DemiBold
+                                    color: Theme.textPrimary
+                                }
+                                SymbolIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 10
+                                    height: 10
+                                    name: chip.modelData.browserSymbol
+                                    color: Theme.textTertiary
+                                    knockoutColor: Theme.surfaceAlt
+                                }
+                            }
+
+                            MouseArea {
+                                id: chipArea
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: row.viewModel.openUrl(chip.modelData.url)
+                                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(chipArea, "Open " + chip.modelData.url, containsMouse)
+                                Accessible.role: Accessible.Link
+                                Accessible.name: chip.modelData.monthDay + " " + chip.modelData.time
+                                Accessible.onPressAction: row.viewModel.openUrl(chip.modelData.url)
+                            }
+                        }
+                    }
+
+                    Text {
+                        visible: row.moreText !== ""
+                        anchors.verticalCenter: parent.verticalCenter
+                        leftPadding: 8
+                        rightPadding: 8
+                        text: row.moreText
+                        textFormat: Text.PlainText
+                        font.family: ThemeFont.monospaceFamily
+                        font.pixelSize: 9
+                        font.weight: Font.Medium
+                        color: Theme.textTertiary
+                    }
+                }
+            }
+
+            Rectangle {
+                x: 48
+                y: page.height - height - 1
+                width: page.width - 48
+                height: 1
+                color: Theme.withAlpha(Theme.border, 0.5)
+            }
+        }
+    }
+}

@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kelvra.Kit
+import Kelvra.Screen
+import Kelvra.WebHistory
+
+// The web-history screen: one lazy list. Its header holds the title, chips,
+// tiles, error panel, tab bar and the selected tab's controls and cards; its
+// rows are the selected tab's table (visits, or domains with their pages);
+// its footer closes the table's card. Rows are built only as they scroll in.
+Item {
+    id: root
+
+    required property ScreenContext context
+
+    readonly property alias viewModel: webHistory
+
+    WebHistoryViewModel {
+        id: webHistory
+        context: root.context
+    }
+
+    LinkToolTip {
+        id: sharedLinkTip
+    }
+
+    ListView {
+        id: list
+        objectName: "webHistoryList"
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        cacheBuffer: 320
+        // Rows are links, not a selection: no current row to keep in view.
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
+        keyNavigationEnabled: false
+
+        // The header grows when content replaces the skeleton, when a panel
+        // comes or goes and when the tab changes; a list the user has not
+        // scrolled stays at its top (the view on its own keeps the end).
+        property bool keepsTop: true
+        onMovementEnded: keepsTop = atYBeginning
+        function holdTop() {
+            if (keepsTop)
+                positionViewAtBeginning()
+        }
+
+        header: WebHistoryListHeader {
+            width: list.width
+            context: root.context
+            viewModel: webHistory
+            onHeightChanged: Qt.callLater(list.holdTop)
+        }
+
+        footer: TableBottom {
+            width: list.width
+            visible: height > 0
+            height: root.showsTableBottom ? implicitHeight : 0
+            note: webHistory.tab === WebHistoryViewModel.Timeline && webHistory.showsTimelineFooter
+                  ? "SHOWING LATEST 500 VISITS" : ""
+        }
+    }
+
+    readonly property bool showsTableBottom: !webHistory.showsSkeleton
+        && ((webHistory.tab === WebHistoryViewModel.Timeline && !webHistory.showsTimelineEmpty)
+            || (webHistory.tab === WebHistoryViewModel.TopDomains && webHistory.hasDomains))
+
+    Component {
+        id: visitDelegate
+        VisitRow {
+            width: ListView.view.width
+            viewModel: webHistory
+            linkTip: sharedLinkTip
+        }
+    }
+
+    Component {
+        id: domainDelegate
+        DomainTableRow {
+            width: ListView.view.width
+            viewModel: webHistory
+            linkTip: sharedLinkTip
+        }
+    }
+
+    // Model and delegate change together: a delegate never meets the rows
+    // of the other table.
+    function showRows() {
+        const rows = webHistory.showsSkeleton ? null
+                   : webHistory.tab === WebHistoryViewModel.Timeline ? webHistory.visits
+                   : webHistory.tab === WebHistoryViewModel.TopDomains ? webHistory.domainRows
+                   : null
+        const delegate = webHistory.tab === WebHistoryViewModel.TopDomains ? domainDelegate : visitDelegate
+        if (list.model === rows && list.delegate === delegate)
+            return
+        list.model = null
+        list.delegate = delegate
+        list.model = rows
+        list.currentIndex = -1
+        list.keepsTop = true
+        list.positionViewAtBeginning()
+    }
+
+    Connections {
+        target: webHistory
+        function onTabChanged() { root.showRows() }
+        function onLoadingChanged() { root.showRows() }
+    }
+    Component.onCompleted: showRows()
+}

@@ -1,0 +1,490 @@
+#include "web_history/ui/web_history_view_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QThreadPool>
+
+#include "app/global_filter_store.h"
+#include "base/clock.h"
+#include "base/preferences.h"
+#include "platform/desktop/fake/fake_file_revealer.h"
+#include "platform/desktop/fake/fake_url_opener.h"
+#include "web_history/browsing_history_error.h"
+#include "web_history/ui/web_history_ui_test_support.h"
+
+namespace kelvra::web_history {
+namespace {
+
+using testing::FakeBrowsingHistoryService;
+using testing::Gate;
+using testing::pumpUntil;
+using Kind = FakeBrowsingHistoryService::Kind;
+using B = BrowserSource;
+
+BrowsingVisit visit(const std::string& id, double secondsAfter = 0) {
+  BrowsingVisit v;
+  v.id = id;
+  v.url = "https://" + id + ".example/";
+  v.title = id;
+  v.domain = id + ".example";
+  v.visitTime = timePointFromSeconds(1779000000 + secondsAfter);
+  v.browser = B::chrome;
+  return v;
+}
+
+// A composite whose visits and top domain carry `tag`.
+BrowsingHistoryComposite compositeTagged(const std::string& tag, std::int64_t visits = 1) {
+  BrowsingHistoryComposite composite;
+  composite.visits = {visit(tag)};
+  DomainSummary domain;
+  domain.domain = tag + ".example";
+  domain.visitCount = visits;
+  composite.topDomains = {domain};
+  composite.dailyCounts = {{makeUuid(), timePointFromSeconds(1779000000), visits}};
+  composite.hourlyCounts = {{15, visits}};
+  return composite;
+}
+
+class WebHistoryViewModelTest : public ::testing::Test {
+ protected:
+  WebHistoryViewModelTest() : calendar(std::string("UTC")) {
+    clock.set(timePointFromSeconds(1779000000));
+    filters = std::make_unique<GlobalFilterStore>(clock, calendar);
+    preferences = std::make_shared<InMemoryPreferencesStore>();
+    service = std::make_shared<FakeBrowsingHistoryService>();
+    service->setComposite(
+        [](const FakeBrowsingHistoryService::Call&) { return compositeTagged("first", 3); });
+    pool.setMaxThreadCount(4);
+
+    ScreenContext::Dependencies dependencies;
+    dependencies.currentEnvironment = [this] {
+      AppEnvironment environment;
+      environment.mode = mode;
+      environment.browsingHistoryService = service;
+      return environment;
+    };
+    dependencies.filter = filters.get();
+    dependencies.preferences = preferences;
+    dependencies.urlOpener = opener;
+    dependencies.fileRevealer = revealer;
+    context = std::make_unique<ScreenContext>(std::move(dependencies));
+  }
+  ~WebHistoryViewModelTest() override {
+    viewModel.reset();
+    pool.waitForDone();
+  }
+
+  // A started screen whose first full load has been applied.
+  void start() {
+    viewModel = std::make_unique<WebHistoryViewModel>();
+    viewModel->setThreadPool(&pool);
+    viewModel->setContext(context.get());
+    ASSERT_TRUE(
+        pumpUntil([&] { return viewModel->hasLoadedOnce() && context->pendingWork() == 0; }));
+  }
+  void settle() {
+    ASSERT_TRUE(pumpUntil([&] { return context->pendingWork() == 0; }));
+  }
+  QString firstVisitId() const {
+    return viewModel->visits()->count() ? viewModel->visits()->rows().front().id : QString();
+  }
+
+  LocalCalendar calendar;
+  ManualClock clock;
+  std::unique_ptr<GlobalFilterStore> filters;
+  std::shared_ptr<InMemoryPreferencesStore> preferences;
+  std::shared_ptr<FakeBrowsingHistoryService> service;
+  std::shared_ptr<platform::FakeUrlOpener> opener = std::make_shared<platform::FakeUrlOpener>();
+  std::shared_ptr<platform::FakeFileRevealer> revealer =
+      std::make_shared<platform::FakeFileRevealer>();
+  AppMode mode = AppMode::live;
+  QThreadPool pool;
+  std::unique_ptr<ScreenContext> context;
+  std::unique_ptr<WebHistoryViewModel> viewModel;
+};
+
+TEST_F(WebHistoryViewModelTest, ShowsTheSkeletonUntilOneFullLoadAfterAvailability) {
+  Gate availability;
+  service->setHook([&](const FakeBrowsingHistoryService::Call& call) {
+    if (call.kind == Kind::available) availability.wait();
+  });
+  viewModel = std::make_unique<WebHistoryViewModel>();
+  viewModel->setThreadPool(&pool);
+  viewModel->setContext(context.get());
+  EXPECT_TRUE(viewModel->showsSkeleton());
+  EXPECT_TRUE(viewModel->isLoading());
+  EXPECT_EQ(context->pendingWork(), 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(service->count(Kind::composite), 0u);  // nothing loads before the browsers are known
+
+  availability.open();
+  ASSERT_TRUE(pumpUntil([&] { return viewModel->hasLoadedOnce(); }));
+  settle();
+  EXPECT_FALSE(viewModel->showsSkeleton());
+  EXPECT_FALSE(viewModel->isLoading());
+  EXPECT_TRUE(viewModel->hasResolvedBrowserAvailability());
+  ASSERT_EQ(service->count(Kind::composite), 1u);
+  const auto load = service->calls(Kind::composite).front();
+  EXPECT_EQ(load.browser, B::all);
+  EXPECT_EQ(load.start, filters->start());
+  EXPECT_EQ(load.end, filters->end());
+  EXPECT_EQ(load.limit, 500);
+  EXPECT_FALSE(load.search);
+  EXPECT_EQ(viewModel->totalVisits(), QStringLiteral("3"));
+  EXPECT_EQ(viewModel->peakHour(), QStringLiteral("3PM"));
+  EXPECT_EQ(firstVisitId(), QStringLiteral("first"));
+  EXPECT_EQ(viewModel->tab(), WebHistoryTab::timeline);
+  EXPECT_EQ(viewModel->searchText(), QString());
+}
+
+TEST_F(WebHistoryViewModelTest, OffersTheBrowsersByModeAndSwitches) {
+  struct Case {
+    const char* name;
+    AppMode mode;
+    std::vector<B> available;
+    std::vector<std::string> switchedOff;
+    std::vector<B> offered;
+    B filter;
+  };
+  const Case cases[] = {
+      {"demo list without All",
+       AppMode::demo,
+       {B::safari, B::chrome, B::arc},
+       {},
+       {B::safari, B::chrome, B::arc},
+       B::safari},
+      {"demo ignores switches",
+       AppMode::demo,
+       {B::safari, B::chrome},
+       {"safari"},
+       {B::safari, B::chrome},
+       B::safari},
+      {"one readable browser", AppMode::live, {B::firefox}, {}, {B::firefox}, B::firefox},
+      {"one left switched on",
+       AppMode::live,
+       {B::all, B::chrome, B::firefox},
+       {"firefox"},
+       {B::chrome},
+       B::chrome},
+      {"all switched off",
+       AppMode::live,
+       {B::all, B::chrome, B::firefox},
+       {"chrome", "firefox"},
+       {B::all, B::chrome, B::firefox},
+       B::all},
+      {"nothing readable", AppMode::live, {}, {}, {}, B::all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mode = c.mode;
+    service = std::make_shared<FakeBrowsingHistoryService>();
+    service->setBrowsers(c.available);
+    preferences = std::make_shared<InMemoryPreferencesStore>();
+    for (const auto& name : c.switchedOff)
+      preferences->setBool("browser." + name + ".enabled", false);
+    ScreenContext::Dependencies dependencies;
+    dependencies.currentEnvironment = [this] {
+      AppEnvironment environment;
+      environment.mode = mode;
+      environment.browsingHistoryService = service;
+      return environment;
+    };
+    dependencies.filter = filters.get();
+    dependencies.preferences = preferences;
+    context = std::make_unique<ScreenContext>(std::move(dependencies));
+    start();
+    EXPECT_EQ(viewModel->availableBrowsers(), c.offered);
+    EXPECT_EQ(viewModel->browserFilter(), c.filter);
+    EXPECT_EQ(viewModel->browserChips().size(), qsizetype(c.offered.size()));
+    // Loading runs once, for the browser the filter settled on.
+    ASSERT_EQ(service->count(Kind::composite), 1u);
+    EXPECT_EQ(service->calls(Kind::composite).front().browser, c.filter);
+  }
+}
+
+TEST_F(WebHistoryViewModelTest, SearchReloadsOnlyVisitsAndChipsAndTokensReloadEverything) {
+  start();
+  ASSERT_EQ(service->count(Kind::composite), 1u);
+  service->setVisits([](const FakeBrowsingHistoryService::Call&) {
+    return std::vector<BrowsingVisit>{visit("found")};
+  });
+
+  viewModel->setSearchText(QStringLiteral("news"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(service->calls().size(), 2u);  // typing asks for nothing
+
+  viewModel->submitSearch();
+  settle();
+  ASSERT_EQ(service->count(Kind::visits), 1u);
+  EXPECT_EQ(service->calls(Kind::visits).front().search, std::optional<std::string>("news"));
+  EXPECT_EQ(service->calls(Kind::visits).front().limit, 500);
+  EXPECT_EQ(firstVisitId(), QStringLiteral("found"));
+  EXPECT_EQ(viewModel->totalVisits(), QStringLiteral("3"));  // tiles keep the full load's figures
+  EXPECT_EQ(service->count(Kind::composite), 1u);
+
+  viewModel->clearSearch();
+  settle();
+  EXPECT_EQ(viewModel->searchText(), QString());
+  ASSERT_EQ(service->count(Kind::visits), 2u);
+  EXPECT_FALSE(service->calls(Kind::visits).back().search);
+
+  // Expanded rows collapse when another browser is chosen; the same one changes nothing.
+  viewModel->toggleDomain(QStringLiteral("first.example"));
+  settle();
+  viewModel->selectBrowser(QStringLiteral("All"));
+  viewModel->selectBrowser(QStringLiteral("Nonsense"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(service->count(Kind::composite), 1u);
+  EXPECT_EQ(viewModel->expandedDomains().size(), 1u);
+
+  viewModel->setSearchText(QStringLiteral("kept"));
+  viewModel->selectBrowser(QStringLiteral("Firefox"));
+  EXPECT_TRUE(viewModel->expandedDomains().empty());
+  EXPECT_TRUE(viewModel->domainPages().empty());
+  EXPECT_TRUE(viewModel->isLoading());
+  EXPECT_FALSE(viewModel->showsSkeleton());  // a reload keeps what is on screen
+  settle();
+  ASSERT_EQ(service->count(Kind::composite), 2u);
+  EXPECT_EQ(service->calls(Kind::composite).back().browser, B::firefox);
+  EXPECT_EQ(service->calls(Kind::composite).back().search, std::optional<std::string>("kept"));
+
+  // The application's refresh alone reloads everything; so does a new period.
+  filters->incrementRefreshToken();
+  settle();
+  EXPECT_EQ(service->count(Kind::composite), 3u);
+  filters->goToPreviousPeriod();
+  settle();
+  ASSERT_EQ(service->count(Kind::composite), 4u);
+  EXPECT_EQ(service->calls(Kind::composite).back().start, filters->start());
+  // Tabs ask for nothing.
+  viewModel->selectTab(WebHistoryViewModel::Activity);
+  EXPECT_EQ(viewModel->tab(), WebHistoryTab::activity);
+  EXPECT_EQ(service->calls().size(), 8u);
+}
+
+TEST_F(WebHistoryViewModelTest, AFailureKeepsWhatIsShownAndAPermissionErrorNamesTheFile) {
+  start();
+  const std::string profile =
+      "/home/u/snap/firefox/common/.mozilla/firefox/x.default/places.sqlite";
+  service->setHook([&](const FakeBrowsingHistoryService::Call& call) {
+    if (call.kind == Kind::composite) throw BrowsingHistoryError::permissionDenied(profile);
+  });
+  filters->incrementRefreshToken();
+  settle();
+  EXPECT_TRUE(viewModel->hasError());
+  EXPECT_TRUE(viewModel->errorIsPermission());
+  EXPECT_EQ(viewModel->errorPath(), QString::fromStdString(profile));
+  EXPECT_EQ(viewModel->errorMessage(),
+            QString::fromStdString(BrowsingHistoryError::permissionDenied(profile).description()));
+  EXPECT_FALSE(viewModel->showsSkeleton());
+  EXPECT_FALSE(viewModel->isLoading());
+  EXPECT_EQ(firstVisitId(), QStringLiteral("first"));
+  EXPECT_EQ(viewModel->totalVisits(), QStringLiteral("3"));
+
+  viewModel->openErrorFolder();
+  ASSERT_EQ(revealer->requests.size(), 1u);
+  EXPECT_EQ(revealer->requests.front(), QStringList{QString::fromStdString(profile)});
+
+  // Any other error is text only; the next request clears the panel first.
+  service->setHook([](const FakeBrowsingHistoryService::Call& call) {
+    if (call.kind == Kind::visits)
+      throw BrowsingHistoryError::sqlite("Chrome", "database disk image is malformed");
+  });
+  viewModel->submitSearch();
+  EXPECT_FALSE(viewModel->hasError());
+  settle();
+  EXPECT_TRUE(viewModel->hasError());
+  EXPECT_FALSE(viewModel->errorIsPermission());
+  EXPECT_EQ(viewModel->errorMessage(),
+            QStringLiteral("SQLite error (Chrome): database disk image is malformed"));
+  viewModel->openErrorFolder();
+  EXPECT_EQ(revealer->requests.size(), 1u);
+}
+
+TEST_F(WebHistoryViewModelTest, OnlyTheNewestFullLoadAndTheNewestVisitsRequestLand) {
+  start();
+  // Two full loads: the first is held and finishes after the second was asked for.
+  Gate held;
+  int compositeCalls = 0;
+  service->setComposite([&](const FakeBrowsingHistoryService::Call&) {
+    return ++compositeCalls == 1 ? compositeTagged("older", 5) : compositeTagged("newer", 7);
+  });
+  service->setHook([&](const FakeBrowsingHistoryService::Call& call) {
+    if (call.kind == Kind::composite && service->count(Kind::composite) == 2) held.wait();
+  });
+  filters->incrementRefreshToken();
+  ASSERT_TRUE(pumpUntil([&] { return service->count(Kind::composite) == 2; }));
+  filters->incrementRefreshToken();
+  held.open();
+  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isLoading(); }));
+  settle();
+  EXPECT_EQ(firstVisitId(), QStringLiteral("newer"));
+  EXPECT_EQ(viewModel->totalVisits(), QStringLiteral("7"));
+
+  // A full load held past a search reload asked for after it: the reload's
+  // visits stay, the full load's figures arrive.
+  Gate fullHeld;
+  service->setComposite(
+      [](const FakeBrowsingHistoryService::Call&) { return compositeTagged("full", 9); });
+  service->setVisits([](const FakeBrowsingHistoryService::Call&) {
+    return std::vector<BrowsingVisit>{visit("search")};
+  });
+  service->setHook([&](const FakeBrowsingHistoryService::Call& call) {
+    if (call.kind == Kind::composite) fullHeld.wait();
+  });
+  filters->incrementRefreshToken();
+  viewModel->setSearchText(QStringLiteral("s"));
+  viewModel->submitSearch();
+  ASSERT_TRUE(pumpUntil([&] { return firstVisitId() == QStringLiteral("search"); }));
+  EXPECT_TRUE(viewModel->isLoading());
+  fullHeld.open();
+  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isLoading(); }));
+  settle();
+  EXPECT_EQ(firstVisitId(), QStringLiteral("search"));
+  EXPECT_EQ(viewModel->totalVisits(), QStringLiteral("9"));
+
+  // The other way round: a search reload held past a later full load is dropped.
+  Gate searchHeld;
+  service->setComposite(
+      [](const FakeBrowsingHistoryService::Call&) { return compositeTagged("latest", 2); });
+  service->setHook([&](const FakeBrowsingHistoryService::Call& call) {
+    if (call.kind == Kind::visits) {
+      searchHeld.wait();
+      throw BrowsingHistoryError::sqlite("Chrome", "late failure");
+    }
+  });
+  viewModel->submitSearch();
+  ASSERT_TRUE(pumpUntil([&] { return service->count(Kind::visits) == 2; }));
+  filters->incrementRefreshToken();
+  ASSERT_TRUE(pumpUntil([&] { return firstVisitId() == QStringLiteral("latest"); }));
+  searchHeld.open();
+  settle();
+  EXPECT_EQ(firstVisitId(), QStringLiteral("latest"));
+  EXPECT_FALSE(viewModel->hasError());
+}
+
+TEST_F(WebHistoryViewModelTest, PagesLoadOnceAndALateListOfAnOldPeriodIsDropped) {
+  start();
+  const QString domain = QStringLiteral("first.example");
+  Gate held;
+  service->setPages([](const FakeBrowsingHistoryService::Call&) {
+    PageSummary page;
+    page.path = "/a";
+    page.visitCount = 1;
+    return std::vector<PageSummary>{page};
+  });
+  service->setHook([&](const FakeBrowsingHistoryService::Call& call) {
+    if (call.kind == Kind::pages) held.wait();
+  });
+
+  viewModel->toggleDomain(domain);
+  EXPECT_EQ(viewModel->loadingDomains(), std::set<QString>{domain});
+  EXPECT_EQ(
+      viewModel->domainRows()->data(viewModel->domainRows()->index(1), DomainTableModel::KindRole),
+      QStringLiteral("pagesLoading"));
+  // Collapsing and expanding while the request runs asks for nothing more.
+  viewModel->toggleDomain(domain);
+  viewModel->toggleDomain(domain);
+  ASSERT_TRUE(pumpUntil([&] { return service->count(Kind::pages) == 1; }));
+  const auto request = service->calls(Kind::pages).front();
+  EXPECT_EQ(request.domain, "first.example");
+  EXPECT_EQ(request.browser, B::all);
+  EXPECT_EQ(request.limit, 50);
+
+  // A full load now: the held list belongs to the old period.
+  filters->incrementRefreshToken();
+  EXPECT_TRUE(viewModel->loadingDomains().empty());
+  EXPECT_TRUE(viewModel->expandedDomains().empty());
+  held.open();
+  settle();
+  EXPECT_TRUE(viewModel->domainPages().empty());
+  EXPECT_TRUE(viewModel->loadingDomains().empty());
+  EXPECT_EQ(viewModel->domainRows()->count(), 1);
+
+  // Expanding again asks anew and shows the pages; a failure reads as no pages, once.
+  service->setHook({});
+  viewModel->toggleDomain(domain);
+  settle();
+  EXPECT_EQ(service->count(Kind::pages), 2u);
+  EXPECT_EQ(viewModel->domainRows()->count(), 3);  // domain, pages header, one page
+  viewModel->toggleDomain(domain);
+  viewModel->toggleDomain(domain);
+  EXPECT_EQ(service->count(Kind::pages), 2u);
+
+  service->setHook([](const FakeBrowsingHistoryService::Call& call) {
+    if (call.kind == Kind::pages) throw BrowsingHistoryError::sqlite("Chrome", "locked");
+  });
+  filters->incrementRefreshToken();
+  settle();
+  viewModel->toggleDomain(domain);
+  settle();
+  EXPECT_EQ(
+      viewModel->domainRows()->data(viewModel->domainRows()->index(1), DomainTableModel::KindRole),
+      QStringLiteral("noPages"));
+  EXPECT_FALSE(viewModel->hasError());
+  viewModel->toggleDomain(domain);
+  viewModel->toggleDomain(domain);
+  EXPECT_EQ(service->count(Kind::pages), 3u);
+}
+
+TEST_F(WebHistoryViewModelTest, OpensOnlyWebPagesThroughTheOpener) {
+  start();
+  EXPECT_TRUE(viewModel->openUrl(QStringLiteral(" news.site.org/story ")));
+  EXPECT_TRUE(viewModel->openUrl(QStringLiteral("HTTP://Example.com/a")));
+  for (const char* refused :
+       {"ftp://x.org/a", "javascript:alert(1)", "file:///etc/passwd", "https:///x", "  "})
+    EXPECT_FALSE(viewModel->openUrl(QString::fromUtf8(refused))) << refused;
+  ASSERT_EQ(opener->requests.size(), 2u);
+  EXPECT_EQ(opener->opened.at(0), QUrl(QStringLiteral("https://news.site.org/story")));
+  EXPECT_EQ(opener->opened.at(1), QUrl(QStringLiteral("http://example.com/a")));
+}
+
+TEST_F(WebHistoryViewModelTest, FooterAtTheVisitLimitAndEmptyStateOnlyWhenSettled) {
+  for (const std::size_t count : {std::size_t(499), std::size_t(500)}) {
+    service->setComposite([count](const FakeBrowsingHistoryService::Call&) {
+      BrowsingHistoryComposite composite;
+      for (std::size_t i = 0; i < count; ++i)
+        composite.visits.push_back(visit(std::to_string(i), -double(i)));
+      return composite;
+    });
+    start();
+    EXPECT_EQ(viewModel->showsTimelineFooter(), count == 500) << count;
+    EXPECT_FALSE(viewModel->showsTimelineEmpty());
+  }
+  service->setComposite(
+      [](const FakeBrowsingHistoryService::Call&) { return BrowsingHistoryComposite{}; });
+  Gate held;
+  service->setHook([&](const FakeBrowsingHistoryService::Call& call) {
+    if (call.kind == Kind::composite) held.wait();
+  });
+  viewModel = std::make_unique<WebHistoryViewModel>();
+  viewModel->setThreadPool(&pool);
+  viewModel->setContext(context.get());
+  EXPECT_FALSE(viewModel->showsTimelineEmpty());  // loading: the header, not the empty text
+  held.open();
+  ASSERT_TRUE(pumpUntil([&] { return viewModel->hasLoadedOnce(); }));
+  EXPECT_TRUE(viewModel->showsTimelineEmpty());
+  EXPECT_EQ(viewModel->peakHour(), QStringLiteral("\u2014"));
+  EXPECT_FALSE(viewModel->hasDomains());
+}
+
+TEST_F(WebHistoryViewModelTest, ASwitchBetweenLiveAndDemoAsksAgainAndReloads) {
+  start();
+  EXPECT_EQ(viewModel->browserFilter(), B::all);
+  mode = AppMode::demo;
+  service->setBrowsers({B::safari, B::chrome, B::arc});
+  context->environmentDidChange();
+  settle();
+  EXPECT_EQ(viewModel->browserFilter(), B::safari);
+  EXPECT_EQ(service->count(Kind::available), 2u);
+  ASSERT_EQ(service->count(Kind::composite), 2u);
+  EXPECT_EQ(service->calls(Kind::composite).back().browser, B::safari);
+
+  // The same browsers after a switch still reload.
+  context->environmentDidChange();
+  settle();
+  EXPECT_EQ(service->count(Kind::composite), 3u);
+}
+
+}  // namespace
+}  // namespace kelvra::web_history

@@ -1,0 +1,208 @@
+// The screen itself, offscreen: the timeline stays lazy over a huge list, and
+// each tab of the demo data renders without a QML warning to PNG files beside
+// the screenshots (build/<preset>/screenshots/web-history-view-*.png).
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+#include <QThreadPool>
+
+#include "app/global_filter_store.h"
+#include "base/preferences.h"
+#include "demo/demo_browsing_history_service.h"
+#include "platform/desktop/fake/fake_file_revealer.h"
+#include "platform/desktop/fake/fake_url_opener.h"
+#include "web_history/browsing_history_error.h"
+#include "web_history/ui/web_history_ui_test_support.h"
+#include "web_history/ui/web_history_view_model.h"
+
+Q_IMPORT_QML_PLUGIN(Kelvra_KitPlugin)
+Q_IMPORT_QML_PLUGIN(Kelvra_ScreenPlugin)
+Q_IMPORT_QML_PLUGIN(Kelvra_WebHistoryPlugin)
+
+namespace kelvra::web_history {
+namespace {
+
+using testing::FakeBrowsingHistoryService;
+using testing::pumpUntil;
+
+QStringList g_messages;
+
+void collectMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtDebugMsg && type != QtInfoMsg) g_messages.append(message);
+}
+
+class WebHistoryViewTest : public ::testing::Test {
+ protected:
+  WebHistoryViewTest() : calendar(std::string("UTC")) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    clock.set(timePointFromSeconds(1779000000));  // a Sunday afternoon in May 2026
+    filters = std::make_unique<GlobalFilterStore>(clock, calendar);
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    previous = qInstallMessageHandler(collectMessages);
+    g_messages.clear();
+  }
+  ~WebHistoryViewTest() override {
+    view.reset();
+    qInstallMessageHandler(previous);
+  }
+
+  void show(std::shared_ptr<BrowsingHistoryServing> service, AppMode mode) {
+    ScreenContext::Dependencies dependencies;
+    dependencies.currentEnvironment = [service, mode] {
+      AppEnvironment environment;
+      environment.mode = mode;
+      environment.browsingHistoryService = service;
+      return environment;
+    };
+    dependencies.filter = filters.get();
+    dependencies.preferences = std::make_shared<InMemoryPreferencesStore>();
+    dependencies.urlOpener = std::make_shared<platform::FakeUrlOpener>();
+    dependencies.fileRevealer = revealer;
+    context = std::make_unique<ScreenContext>(std::move(dependencies));
+
+    QQmlComponent component(&engine);
+    component.setData("import Kelvra.WebHistory\nWebHistoryView {}\n",
+                      QUrl(QStringLiteral("view.qml")));
+    view.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+        {{QStringLiteral("context"), QVariant::fromValue(context.get())}})));
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    view->setParentItem(window.contentItem());
+    view->setSize(QSizeF(1100, 800));
+    window.resize(1100, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    viewModel = view->property("viewModel").value<WebHistoryViewModel*>();
+    ASSERT_TRUE(viewModel);
+    ASSERT_TRUE(
+        pumpUntil([&] { return viewModel->hasLoadedOnce() && context->pendingWork() == 0; }));
+  }
+
+  QQuickItem* list() const {
+    return view->findChild<QQuickItem*>(QStringLiteral("webHistoryList"));
+  }
+
+  // Rows built (pooled ones included), or only those on show.
+  int created(const char* objectName, bool shownOnly = false) const {
+    // Rows let go of are deleted later; the test's pump does not run those deletions.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int count = 0;
+    for (QQuickItem* item : list()->property("contentItem").value<QQuickItem*>()->childItems()) {
+      if (item->objectName() == QLatin1String(objectName) && (!shownOnly || item->isVisible()))
+        ++count;
+    }
+    return count;
+  }
+
+  void save(const QString& name) {
+    QTest::qWait(350);  // the content's fade-in
+    const QImage image = window.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const QString dir = QStringLiteral(KELVRA_SCREENSHOT_OUTPUT_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    EXPECT_TRUE(
+        image.save(dir + QStringLiteral("/web-history-view-") + name + QStringLiteral(".png")));
+  }
+
+  LocalCalendar calendar;
+  ManualClock clock;
+  std::unique_ptr<GlobalFilterStore> filters;
+  QQmlEngine engine;
+  QQuickWindow window;
+  std::shared_ptr<platform::FakeFileRevealer> revealer =
+      std::make_shared<platform::FakeFileRevealer>();
+  std::unique_ptr<ScreenContext> context;
+  std::unique_ptr<QQuickItem> view;
+  WebHistoryViewModel* viewModel = nullptr;
+  QtMessageHandler previous = nullptr;
+};
+
+TEST_F(WebHistoryViewTest, TwentyThousandVisitsBuildOnlyTheRowsInView) {
+  auto service = std::make_shared<FakeBrowsingHistoryService>();
+  service->setComposite([](const FakeBrowsingHistoryService::Call&) {
+    BrowsingHistoryComposite composite;
+    composite.visits.reserve(20000);
+    for (int i = 0; i < 20000; ++i) {
+      BrowsingVisit visit;
+      visit.id = std::to_string(i);
+      visit.url = "https://example.com/page/" + std::to_string(i);
+      visit.title = "Page " + std::to_string(i);
+      visit.domain = "example.com";
+      visit.visitTime = timePointFromSeconds(1779000000 - 60.0 * i);
+      visit.browser = BrowserSource::firefox;
+      composite.visits.push_back(std::move(visit));
+    }
+    return composite;
+  });
+  show(service, AppMode::live);
+  ASSERT_EQ(viewModel->visits()->count(), 20000);
+  QTest::qWait(50);
+  const int atTop = created("visitRow");
+  EXPECT_GT(atTop, 0);
+  EXPECT_LT(atTop, 40) << "rows built at the top";
+
+  QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 10000), Q_ARG(int, 0));
+  QTest::qWait(50);
+  EXPECT_LT(created("visitRow"), 60) << "rows built in the middle";
+  EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WebHistoryViewTest, EachTabOfTheDemoRendersWithoutWarnings) {
+  filters->jumpToCurrentPeriod(QStringLiteral("week"));
+  show(std::make_shared<DemoBrowsingHistoryService>(calendar), AppMode::demo);
+  EXPECT_EQ(viewModel->browserFilter(), BrowserSource::safari);
+  EXPECT_GT(created("visitRow"), 0);
+  save(QStringLiteral("timeline"));
+
+  viewModel->selectTab(WebHistoryViewModel::TopDomains);
+  ASSERT_TRUE(pumpUntil([&] { return created("domainTableRow") > 0; }));
+  save(QStringLiteral("domains"));
+
+  viewModel->toggleDomain(viewModel->domainRows()->rows().front().domain);
+  ASSERT_TRUE(pumpUntil(
+      [&] { return context->pendingWork() == 0 && viewModel->loadingDomains().empty(); }));
+  save(QStringLiteral("domains-expanded"));
+
+  viewModel->selectTab(WebHistoryViewModel::Activity);
+  ASSERT_TRUE(pumpUntil([&] { return created("domainTableRow", true) == 0; }));
+  EXPECT_EQ(created("visitRow", true), 0);
+  save(QStringLiteral("activity"));
+
+  EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WebHistoryViewTest, AnUnreadableProfileNamesItsFileAndOpensItsFolder) {
+  const std::string places =
+      "/home/me/snap/firefox/common/.mozilla/firefox/abcd.default/places.sqlite";
+  auto service = std::make_shared<FakeBrowsingHistoryService>();
+  service->setHook([&](const FakeBrowsingHistoryService::Call& call) {
+    if (call.kind == FakeBrowsingHistoryService::Kind::composite)
+      throw BrowsingHistoryError::permissionDenied(places);
+  });
+  show(service, AppMode::live);
+  auto* panel = view->findChild<QQuickItem*>(QStringLiteral("errorPanel"));
+  ASSERT_TRUE(panel);
+  EXPECT_TRUE(panel->isVisible());
+  auto* message = panel->findChild<QQuickItem*>(QStringLiteral("errorMessage"));
+  ASSERT_TRUE(message);
+  EXPECT_TRUE(message->property("text").toString().contains(QString::fromStdString(places)));
+  auto* link = panel->findChild<QQuickItem*>(QStringLiteral("openFolderLink"));
+  ASSERT_TRUE(link);
+  ASSERT_TRUE(link->isVisible());
+  save(QStringLiteral("permission-error"));
+
+  QTest::mouseClick(&window, Qt::LeftButton, {},
+                    link->mapToScene(QPointF(link->width() / 2, link->height() / 2)).toPoint());
+  ASSERT_EQ(revealer->requests.size(), 1u);
+  EXPECT_EQ(revealer->requests.front(), QStringList{QString::fromStdString(places)});
+  EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+}  // namespace kelvra::web_history
