@@ -1,75 +1,260 @@
-// Rendering the largest section (500000 raw mouse events) in each format, with
-// the process's peak resident size as a counter.
+// Exports of the raw mouse-event section, the largest one, read from a
+// generated input-tracking.db of 5,000,000 events: one format at a time and
+// all five at once, for the first 500,000 and for all 5,000,000 events, and
+// a run cancelled one second in. Each case reports the growth of the
+// process's peak resident size over the resident size at its start, so run
+// every case in a process of its own (scripts/bench/export/run_export_bench.py
+// does, and times the sqlite3 shell's CSV output of the same rows beside it).
+//
+// The database is generated once under $TMPDIR/kelvra-export-bench/ (or
+// KELVRA_EXPORT_BENCH_DIR) and kept between runs.
 
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
+#include "base/clock.h"
 #include "export/export_coordinator.h"
 #include "export/export_section_builders.h"
 #include "export/kelvra_export_record.h"
+#include "input/input_database.h"
+#include "input/input_statistics_queries.h"
+#include "sql/database.h"
+#include "store/empty_screen_time_data_service.h"
 
 namespace kelvra {
 namespace {
 
-KelvraExportRecord largeRecord() {
-  std::vector<RawMouseEvent> events(500000);
-  for (size_t i = 0; i < events.size(); ++i) {
-    events[i].timestamp = std::chrono::system_clock::time_point(std::chrono::seconds(1741000000 + i));
-    events[i].appName = "Firefox";
-    events[i].x = static_cast<double>(i % 1920);
-    events[i].y = static_cast<double>(i % 1080);
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kEvents = 5'000'000;
+constexpr double kFirstEvent = 1735689600.0;  // 2025-01-01T00:00:00Z
+constexpr double kEventSpacing = 6.0;         // seconds: a year holds them all
+
+fs::path benchFolder() {
+  if (const char* given = std::getenv("KELVRA_EXPORT_BENCH_DIR"); given && *given) return given;
+  const char* tmp = std::getenv("TMPDIR");
+  return fs::path(tmp && *tmp ? tmp : "/tmp") / "kelvra-export-bench";
+}
+
+// input-tracking.db with kEvents mouse events, generated once.
+void ensureDatabase() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    fs::create_directories(benchFolder());
+    const auto path = InputDatabase::prepare(benchFolder());
+    auto db = sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite});
+    auto count = db.prepare("SELECT COUNT(*) FROM mouse_events");
+    count.step();
+    if (count.columnInt64(0) == kEvents) return;
+    std::cerr << "generating " << kEvents << " mouse events in " << path << "\n";
+    db.execute("DELETE FROM mouse_events");
+    // Moves, clicks and scrolls over two screens in three apps, one event
+    // every six seconds; scroll deltas only on scrolls.
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kEvents - 1) +
+        ")\n"
+        "INSERT INTO mouse_events (ts, bundle_id, app_name, kind, button, x, y, screen_id, scroll_dx, scroll_dy, "
+        "device_id)\n"
+        "SELECT " + std::to_string(kFirstEvent) + " + i * " + std::to_string(kEventSpacing) +
+        " + (i % 1000) / 1000.0,\n"
+        "  CASE i % 3 WHEN 0 THEN 'org.mozilla.firefox' WHEN 1 THEN 'org.gnome.Nautilus' ELSE 'code' END,\n"
+        "  CASE i % 3 WHEN 0 THEN 'Firefox' WHEN 1 THEN 'Files' ELSE 'Visual Studio Code' END,\n"
+        "  i % 4, CASE i % 4 WHEN 1 THEN 1 + i % 2 ELSE 0 END,\n"
+        "  (i * 7) % 2560 + 0.25, (i * 13) % 1440 + 0.5, i % 2,\n"
+        "  CASE i % 4 WHEN 3 THEN (i % 11) - 5.5 END, CASE i % 4 WHEN 3 THEN (i % 7) * 1.25 END,\n"
+        "  'bench'\n"
+        "FROM n");
+  });
+}
+
+ExportDate rangeStart() { return dateFromSeconds(kFirstEvent); }
+ExportDate rangeEnd() { return dateFromSeconds(kFirstEvent + kEventSpacing * static_cast<double>(kEvents)); }
+
+std::int64_t statusKilobytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::stoll(line.substr(key.size()));
+  return 0;
+}
+
+// Peak resident growth of one case: the kernel's high-water mark is reset to
+// the current resident size at the start.
+class PeakMeter {
+ public:
+  PeakMeter() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    m_start = statusKilobytes("VmRSS");
   }
-  ExportReport report;
-  report.title = "Raw Mouse Events";
-  report.sections.push_back(rawMouseEventsSection(events, ExportTimestampFormat::iso8601Full));
+  double growthMB() const { return static_cast<double>(statusKilobytes("VmHWM") - m_start) / 1024.0; }
+
+ private:
+  std::int64_t m_start = 0;
+};
+
+class BenchDataService final : public EmptyScreenTimeDataService {
+ public:
+  std::vector<RawMouseEvent> fetchRawMouseEvents(Date from, Date to, int limit) override {
+    return m_queries.fetchRawMouseEvents(from, to, limit);
+  }
+  void visitRawMouseEvents(Date from, Date to, int limit,
+                           const std::function<void(const RawMouseEvent&)>& visit) override {
+    m_queries.visitRawMouseEvents(from, to, limit, visit);
+  }
+
+ private:
+  InputStatisticsQueries m_queries{InputStatisticsQueries::Dependencies{[] { return benchFolder(); }, {}, nullptr}};
+};
+
+FilterSnapshot benchFilters() {
+  FilterSnapshot filters;
+  filters.startDate = rangeStart();
+  filters.endDate = rangeEnd();
+  return filters;
+}
+
+// The combined record of the one section as a run builds it, its raw events
+// limited to `rows` (the application's section keeps 500,000).
+KelvraExportRecord sectionRecord(BenchDataService& data, std::int64_t rows) {
+  const ExportDataSources sources{&data, nullptr, {}, &Clock::system()};
+  CombinedExportPayload combined;
+  combined.reports[ExportSection::inputRawMouseEvents] = buildStreamedSectionReport(
+      sources, ExportSection::inputRawMouseEvents, benchFilters(), ExportSettings{}, static_cast<int>(rows));
+  combined.sections = {ExportSection::inputRawMouseEvents};
   KelvraExportRecord record;
   record.id = "bench";
-  record.payload = std::move(report);
+  record.title = "kelvra Data Export";
+  record.generatedAt = rangeEnd();
+  record.filters = benchFilters();
+  record.payload = std::move(combined);
   return record;
 }
 
-void BM_RenderLargeSection(benchmark::State& state) {
-  static const KelvraExportRecord record = largeRecord();
-  const auto format = static_cast<ExportFormat>(state.range(0));
-  size_t bytes = 0;
-  for (auto _ : state) {
-    const auto rendered = renderExportRecord(record, format);
-    bytes = rendered.content.size();
-    benchmark::DoNotOptimize(rendered.content.data());
+// The largest number of rows between two progress reports of one file.
+struct ProgressGaps {
+  std::mutex mutex;
+  std::map<int, std::int64_t> last;
+  std::int64_t maxGap = 0;
+  std::int64_t reports = 0;
+  void report(const ExportFileProgress& progress) {
+    const std::lock_guard lock(mutex);
+    maxGap = std::max(maxGap, progress.rows - last[progress.fileIndex]);
+    last[progress.fileIndex] = progress.rows;
+    ++reports;
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
-  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  state.SetLabel(rawValue(format));
-}
-BENCHMARK(BM_RenderLargeSection)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+};
 
-// A whole engine run writing the large record in every format at once, as
-// the export screen does with all five selected. Run it alone
-// (--benchmark_filter=AllFormats) so the peak is its own.
-void BM_WriteLargeRecordAllFormats(benchmark::State& state) {
-  static const KelvraExportRecord record = largeRecord();
-  char pattern[] = "/tmp/kelvra-export-bench-XXXXXX";
-  const std::filesystem::path folder = ::mkdtemp(pattern);
-  std::uintmax_t bytes = 0;
-  for (auto _ : state) {
-    const auto written = exportRecordWithExportKit(record, allExportFormats(), "bench", folder,
-                                                   privateExportFileWriter());
-    bytes = 0;
-    for (const auto& entry : written) bytes += std::filesystem::file_size(entry.second);
-  }
-  std::filesystem::remove_all(folder);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
-  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+// One per process: cases may run side by side.
+fs::path freshOutputFolder() {
+  const auto folder = benchFolder() / ("out-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
 }
-BENCHMARK(BM_WriteLargeRecordAllFormats)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+std::uintmax_t folderBytes(const fs::path& folder, int* files = nullptr) {
+  std::uintmax_t bytes = 0;
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    bytes += entry.file_size();
+    ++count;
+  }
+  if (files) *files = count;
+  return bytes;
+}
+
+// Format arguments: an ExportFormat, or 5 for all five at once.
+std::vector<ExportFormat> formatsOf(std::int64_t argument) {
+  if (argument == 5) return allExportFormats();
+  return {static_cast<ExportFormat>(argument)};
+}
+
+// Query, build and write the section in the given formats.
+void BM_ExportRawMouseEvents(benchmark::State& state) {
+  ensureDatabase();
+  const auto formats = formatsOf(state.range(0));
+  const auto rows = state.range(1);
+  BenchDataService data;
+  const auto folder = freshOutputFolder();
+  double growth = 0;
+  ProgressGaps gaps;
+  ExportProgressSink progress{[] { return false; }, {}, [&](const ExportFileProgress& file) { gaps.report(file); }};
+  for (auto _ : state) {
+    const PeakMeter meter;
+    const auto record = sectionRecord(data, rows);
+    exportRecordWithExportKit(record, formats, "bench", folder, privateExportFileWriter(), &progress);
+    growth = meter.growthMB();
+  }
+  state.counters["peak_growth_MB"] = growth;
+  state.counters["output_MB"] = static_cast<double>(folderBytes(folder)) / 1e6;
+  state.counters["max_progress_gap_rows"] = static_cast<double>(gaps.maxGap);
+  state.counters["progress_reports"] = static_cast<double>(gaps.reports);
+  state.SetLabel(formats.size() == 1 ? rawValue(formats.front()) : "all formats");
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_ExportRawMouseEvents)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {500'000, kEvents}})
+    ->ArgNames({"format", "rows"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// A five-format run cancelled some time after it starts (while its first
+// file is written, and while a later one is): how long the run takes to
+// return after the cancel, and how many files (staged ones included) it
+// leaves.
+void BM_CancelExport(benchmark::State& state) {
+  ensureDatabase();
+  const auto rows = state.range(0);
+  const auto delay = std::chrono::milliseconds(state.range(1));
+  BenchDataService data;
+  const auto folder = freshOutputFolder();
+  double latency = 0;
+  for (auto _ : state) {
+    std::atomic<bool> cancelled{false};
+    const ExportProgressSink progress{[&] { return cancelled.load(); }, {}, {}};
+    std::thread run([&] {
+      try {
+        const auto record = sectionRecord(data, rows);
+        exportRecordWithExportKit(record, allExportFormats(), "bench", folder, privateExportFileWriter(), &progress);
+      } catch (const ExportCancelledError&) {
+      }
+    });
+    std::this_thread::sleep_for(delay);
+    const auto requested = std::chrono::steady_clock::now();
+    cancelled = true;
+    run.join();
+    latency = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requested).count();
+  }
+  int files = 0;
+  folderBytes(folder, &files);
+  state.counters["cancel_latency_ms"] = latency;
+  state.counters["files_left"] = files;
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_CancelExport)
+    ->Args({500'000, 1000})
+    ->Args({500'000, 6000})
+    ->Args({kEvents, 1000})
+    ->Args({kEvents, 40000})
+    ->ArgNames({"rows", "after_ms"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace kelvra

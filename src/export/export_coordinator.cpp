@@ -6,7 +6,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "base/atomic_file.h"
 #include "export/raw_session_export.h"
 #include "export_engine/export_file_system.h"
 #include "export_engine/export_file_writer.h"
@@ -18,20 +17,6 @@ namespace kelvra {
 
 namespace {
 namespace fs = std::filesystem;
-
-// The engine's file manager, except that new export files are private.
-class PrivateExportFileSystem final : public ExportKit::ExportFileSystem {
- public:
-  bool fileExists(const fs::path& url) const override { return m_base.fileExists(url); }
-  void createDirectory(const fs::path& url) override { m_base.createDirectory(url); }
-  std::string readString(const fs::path& url) const override { return m_base.readString(url); }
-  void writeString(const std::string& text, const fs::path& url, bool) override {
-    writeFileAtomically(url, text, 0600);
-  }
-
- private:
-  ExportKit::FileManagerExportFileSystem m_base;
-};
 
 std::string homeDirectory() {
   const char* home = std::getenv("HOME");
@@ -104,12 +89,12 @@ ExportKit::ExportRecordReference exportRecordReference(const KelvraExportRecord&
 ExportKit::ExportRendererRegistry<EngineExportRecord> makeExportRendererRegistry() {
   std::vector<ExportKit::AnyExportRenderer<EngineExportRecord>> renderers;
   for (const auto format : allExportFormats()) {
-    renderers.emplace_back(exportDescriptor(format),
-                           [format](const EngineExportRecord& record, const ExportKit::ExportRenderContext&) {
-                             auto rendered = renderExportRecord(*record.record, format);
-                             return ExportKit::RenderedExport{std::move(rendered.content),
-                                                              std::move(rendered.contentType)};
-                           });
+    renderers.push_back(ExportKit::AnyExportRenderer<EngineExportRecord>::streaming(
+        exportDescriptor(format), [format](const EngineExportRecord& record, const ExportKit::ExportRenderContext&,
+                                           ExportKit::ExportTextSink& sink) {
+          writeExportRecord(*record.record, format, sink, record.observer);
+          return contentType(format);
+        }));
   }
   return ExportKit::ExportRendererRegistry<EngineExportRecord>(renderers);
 }
@@ -123,53 +108,86 @@ std::vector<ExportFormat> orderedUniqueFormats(const std::vector<ExportFormat>& 
 
 namespace {
 
-// Plans one file per format, in case order, handing each to `visit` as soon
-// as it is rendered, so a caller that writes or measures it can let it go
-// before the next format is rendered. The record is borrowed, never copied.
-void forEachPlannedExportFile(const KelvraExportRecord& record, const std::vector<ExportFormat>& formats,
-                              const std::string& baseName,
-                              const std::function<void(ExportFormat, ExportKit::PlannedExportFile&&)>& visit) {
+// What a run knows of its files before anything is rendered: their formats,
+// names and paths, in case order.
+struct ExportFilePlan {
+  ExportFormat format;
+  ExportKit::PlannedExportFile file;  // without content
+};
+
+std::vector<ExportFilePlan> planFileNames(const KelvraExportRecord& record, const std::vector<ExportFormat>& formats,
+                                          const std::string& baseName,
+                                          const ExportKit::ExportRendererRegistry<EngineExportRecord>& registry) {
   const auto ordered = orderedUniqueFormats(formats);
   if (ordered.empty()) throw ExportError::unsupportedDestination();
-  const auto registry = makeExportRendererRegistry();
   std::vector<std::string> ids;
   for (const auto format : ordered) ids.push_back(exportDescriptor(format).id);
   std::map<std::string, std::string> names;
   for (const auto& resolved : registry.resolveFormats(baseName, ids)) names[resolved.descriptor.id] = resolved.filename;
-
-  const EngineExportRecord engineRecord{
-      std::shared_ptr<const KelvraExportRecord>(&record, [](const KelvraExportRecord*) {})};
+  std::vector<ExportFilePlan> plans;
   for (const auto format : ordered) {
     const auto descriptor = exportDescriptor(format);
-    auto rendered = registry.render(engineRecord, descriptor.id, ExportKit::ExportRenderContext::current());
+    // Looked up like a rendering would, so a missing renderer fails first.
+    registry.renderer(descriptor.id);
     ExportKit::PlannedExportFile file;
     file.id = record.id + "-" + descriptor.id;
     file.role = ExportKit::PlannedExportFile::Role::aggregate(descriptor.id);
     const std::string name = names.count(descriptor.id) ? names[descriptor.id] : baseName + "." + descriptor.fileExtension;
     file.relativePath = ExportKit::components(ExportKit::ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths, {name});
-    file.estimatedByteCount = static_cast<std::int64_t>(rendered.content.size());
-    file.content = std::move(rendered.content);
-    file.contentType = rendered.contentType;
+    file.contentType = descriptor.contentType;
     file.displayName = descriptor.displayName;
     file.format = descriptor;
-    visit(format, std::move(file));
+    plans.push_back({format, std::move(file)});
   }
+  return plans;
+}
+
+// The observer of one file of a run: the run's cancellation, and its row
+// progress reported for this file.
+ExportRowObserver fileObserver(const ExportProgressSink* progress, ExportFormat format, int index, int count) {
+  ExportRowObserver observer;
+  if (!progress) return observer;
+  observer.isCancelled = progress->isCancelled;
+  if (progress->fileProgress) {
+    observer.rowsWritten = [report = progress->fileProgress, format, index, count](std::int64_t rows) {
+      report(ExportFileProgress{format, index, count, rows});
+    };
+  }
+  return observer;
+}
+
+void throwIfCancelled(const ExportProgressSink* progress) {
+  if (progress && progress->isCancelled && progress->isCancelled()) throw ExportCancelledError();
+}
+
+// Renders one planned file's text whole, into its content.
+void renderInto(ExportKit::PlannedExportFile& file, const KelvraExportRecord& record,
+                const ExportKit::ExportRendererRegistry<EngineExportRecord>& registry,
+                const ExportRowObserver* observer) {
+  const EngineExportRecord engineRecord{
+      std::shared_ptr<const KelvraExportRecord>(&record, [](const KelvraExportRecord*) {}), observer};
+  ExportKit::StringExportTextSink sink;
+  file.contentType = registry.renderTo(engineRecord, file.format->id, ExportKit::ExportRenderContext::current(), sink);
+  file.content = std::move(sink.text());
+  file.estimatedByteCount = static_cast<std::int64_t>(file.content.size());
 }
 
 }  // namespace
 
 std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> planExportFiles(
     const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName) {
+  const auto registry = makeExportRendererRegistry();
   std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> files;
-  forEachPlannedExportFile(record, formats, baseName, [&](ExportFormat format, ExportKit::PlannedExportFile&& file) {
+  for (auto& [format, file] : planFileNames(record, formats, baseName, registry)) {
+    renderInto(file, record, registry, nullptr);
     files.emplace_back(format, std::move(file));
-  });
+  }
   return files;
 }
 
 ExportKit::ExportFileWriter privateExportFileWriter() {
   ExportKit::ExportFileWriter writer;
-  writer.fileSystem = std::make_shared<PrivateExportFileSystem>();
+  writer.fileSystem = std::make_shared<ExportKit::FileManagerExportFileSystem>(0600u);
   writer.safetyPolicy = ExportKit::ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths;
   return writer;
 }
@@ -181,26 +199,18 @@ std::vector<std::pair<ExportFormat, fs::path>> exportRecordWithExportKit(const K
                                                                          const ExportKit::ExportFileWriter& writer,
                                                                          const ExportProgressSink* progress) {
   using namespace ExportKit;
-  const auto ordered = orderedUniqueFormats(formats);
-  if (ordered.empty()) throw ExportError::unsupportedDestination();
-  // Every format is rendered once before anything is written, so a renderer
-  // failure writes nothing; only names and paths are kept from this pass.
-  std::vector<std::pair<ExportFormat, std::string>> planned;
+  const auto registry = makeExportRendererRegistry();
+  // Names and paths only: nothing is rendered before it is written.
+  const auto plans = planFileNames(record, formats, baseName, registry);
   // Where each file will be, known before the run; kept in planned order so
   // the path a failure names does not depend on a hash order.
   std::vector<std::pair<std::string, fs::path>> expected;
   std::vector<std::string> runFormatIDs;
-  forEachPlannedExportFile(record, ordered, baseName, [&](ExportFormat format, PlannedExportFile&& file) {
-    planned.emplace_back(format, file.id);
-    expected.emplace_back(
-        file.id, destinationURL(ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths, folder, file.relativePath, false));
-    runFormatIDs.push_back(file.format ? file.format->id : exportDescriptor(format).id);
-  });
-
-  // Set when a cancel is seen before a file: the orchestrator turns a throw
-  // into a failure, so it is thrown again once the run returns.
-  bool cancelled = false;
-  const auto isCancelled = [progress] { return progress && progress->isCancelled && progress->isCancelled(); };
+  for (const auto& plan : plans) {
+    expected.emplace_back(plan.file.id, destinationURL(ExportPathSafetyPolicy::rejectTraversalAndAbsolutePaths, folder,
+                                                       plan.file.relativePath, false));
+    runFormatIDs.push_back(plan.file.format->id);
+  }
 
   // The run only lasts this call, so the engine's copy of the record can
   // borrow it.
@@ -211,23 +221,30 @@ std::vector<std::pair<ExportFormat, fs::path>> exportRecordWithExportKit(const K
       [&](const EngineExportRecord& fetched, const ExportRunWriteContext& context) {
         if (!context.destination) throw ExportError::writeFailed(folder.string(), "No ExportKit destination was provided.");
         const auto& wanted = context.formatIDs.empty() ? runFormatIDs : context.formatIDs;
-        std::vector<ExportFormat> selected;
-        for (const auto format : ordered)
-          if (std::find(wanted.begin(), wanted.end(), exportDescriptor(format).id) != wanted.end())
-            selected.push_back(format);
-        // A fresh rendering: this is what gets written, one file at a time so
-        // that only one rendered format is held at once.
-        std::int64_t filesWritten = 0;
-        forEachPlannedExportFile(*fetched.record, selected, baseName, [&](ExportFormat, PlannedExportFile&& file) {
-          if (cancelled || isCancelled()) {
-            cancelled = true;
-            throw ExportCancelledError();
-          }
-          const std::vector<PlannedExportFile> files{std::move(file)};
-          filesWritten += static_cast<std::int64_t>(
-              writer.write(files, *context.destination, context.writeMode, {}, true).size());
-        });
-        return ExportRecordWriteSummary{filesWritten, {}};
+        std::vector<const ExportFilePlan*> selected;
+        for (const auto& plan : plans)
+          if (std::find(wanted.begin(), wanted.end(), plan.file.format->id) != wanted.end()) selected.push_back(&plan);
+        // Each file is rendered straight into its staged file; the batch is
+        // renamed into place only when every file is written.
+        std::vector<ExportRowObserver> observers;
+        for (size_t i = 0; i < selected.size(); ++i)
+          observers.push_back(fileObserver(progress, selected[i]->format, static_cast<int>(i),
+                                           static_cast<int>(selected.size())));
+        std::vector<StreamedExportFile> files;
+        for (size_t i = 0; i < selected.size(); ++i) {
+          files.push_back({selected[i]->file, [&, i](ExportTextSink& sink) {
+                             throwIfCancelled(progress);
+                             const EngineExportRecord engineRecord{fetched.record, &observers[i]};
+                             registry.renderTo(engineRecord, selected[i]->file.format->id,
+                                               ExportRenderContext::current(), sink);
+                           }});
+        }
+        try {
+          const auto results = writer.write(files, *context.destination, context.writeMode, {});
+          return ExportRecordWriteSummary{static_cast<std::int64_t>(results.size()), {}};
+        } catch (const ExportCancelledError&) {
+          throw ExportCancelled();
+        }
       });
   const ExportRunOrchestrator<std::string, EngineExportRecord> orchestrator{
       dataSource, recordWriter, [](std::exception_ptr error) {
@@ -244,7 +261,7 @@ std::vector<std::pair<ExportFormat, fs::path>> exportRecordWithExportKit(const K
   request.recordReference = [reference = exportRecordReference(record)](const std::string&) { return reference; };
 
   const auto result = orchestrator.run(request);
-  if (cancelled) throw ExportCancelledError();
+  if (result.wasCancelled) throw ExportCancelledError();
   if (result.successCount < 1) {
     const std::string path = expected.empty() ? folder.string() : expected.front().second.string();
     const auto failure = result.firstFailure();
@@ -254,10 +271,11 @@ std::vector<std::pair<ExportFormat, fs::path>> exportRecordWithExportKit(const K
                   : "ExportKit run failed with status " + std::string(internal::rawValueOf(kExportRunStatusRawValues, result.status())) + ".");
   }
   std::vector<std::pair<ExportFormat, fs::path>> results;
-  for (const auto& [format, id] : planned) {
-    const auto it = std::find_if(expected.begin(), expected.end(), [&](const auto& entry) { return entry.first == id; });
+  for (const auto& plan : plans) {
+    const auto it =
+        std::find_if(expected.begin(), expected.end(), [&](const auto& entry) { return entry.first == plan.file.id; });
     if (it == expected.end()) throw ExportError::writeFailed(folder.string(), "Could not resolve exported file URL.");
-    results.emplace_back(format, it->second);
+    results.emplace_back(plan.format, it->second);
   }
   return results;
 }
@@ -321,7 +339,9 @@ std::pair<KelvraExportRecord, std::string> ExportCoordinator::buildCombinedExpor
       if (progress->update) progress->update(i, total);
     }
     const auto section = request.sections[static_cast<size_t>(i)];
-    combined.reports[section] = buildSectionReport(section, filters, settings);
+    // Tables that can hold millions of rows are read when the files are
+    // written, not now.
+    combined.reports[section] = buildStreamedSectionReport(sources(), section, filters, settings);
   }
   combined.sections = request.sections;
   std::string baseName = request.baseFilename;
@@ -381,14 +401,19 @@ std::vector<ExportDeliveryResult> ExportCoordinator::deliverToExternalAPI(
     const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName,
     const ExternalAPIExportDestination& destination, const ExportProgressSink* progress) const {
   // Rendered in memory only: nothing of an API delivery touches the disk.
-  const auto files = planExportFiles(record, formats, baseName);
+  // One format's text is held at a time, rendered just before its request.
+  const auto registry = makeExportRendererRegistry();
+  auto plans = planFileNames(record, formats, baseName, registry);
   const auto [client, store] = externalAPIServices();
   const auto secret = store->readSecret(destination.credentialID);
   const auto endpoint = destination.validatedEndpointURL();
   std::vector<ExportDeliveryResult> results;
   // One at a time, in order; the first failure ends the run.
-  for (const auto& [format, file] : files) {
-    if (progress && progress->isCancelled && progress->isCancelled()) throw ExportCancelledError();
+  for (size_t i = 0; i < plans.size(); ++i) {
+    auto& [format, file] = plans[i];
+    throwIfCancelled(progress);
+    const auto observer = fileObserver(progress, format, static_cast<int>(i), static_cast<int>(plans.size()));
+    renderInto(file, record, registry, &observer);
     const auto response = client->send(file, destination, secret, false);
     ExportDeliveryResult result;
     result.kind = ExportDeliveryKind::externalAPI;
@@ -400,6 +425,7 @@ std::vector<ExportDeliveryResult> ExportCoordinator::deliverToExternalAPI(
     result.responseIdentifier = response.responseIdentifier;
     result.responseBodyPreview = response.bodyPreview;
     results.push_back(std::move(result));
+    file.content = std::string();
   }
   return results;
 }
@@ -423,11 +449,18 @@ ExternalAPIExportResponse ExportCoordinator::testAPIConnection(const ExternalAPI
 
 ExportReport ExportCoordinator::exportReport(NavigationDestination destination, const FilterSnapshot& filters,
                                              const ExportSettings& settings) const {
+  return destinationReport(destination, filters, settings, false);
+}
+
+ExportReport ExportCoordinator::destinationReport(NavigationDestination destination, const FilterSnapshot& filters,
+                                                  const ExportSettings& settings, bool streamed) const {
   const ExportDate generatedAt = m_dependencies.clock->now();
   const std::string summary = filterSummary(filters);
   const auto src = sources();
   const auto table = [&](ExportSection section, int limit = 0) {
-    return kelvra::buildSectionReport(src, section, filters, settings, limit).sections.front();
+    return (streamed ? buildStreamedSectionReport(src, section, filters, settings, limit)
+                     : kelvra::buildSectionReport(src, section, filters, settings, limit))
+        .sections.front();
   };
   ExportReport report;
   report.destination = destination;
@@ -471,7 +504,7 @@ ExportReport ExportCoordinator::exportReport(NavigationDestination destination, 
                          table(ExportSection::trends)};
       return report;
     case D::input:
-      return buildInputTrackingReport(src, filters, settings, generatedAt, summary);
+      return buildInputTrackingReport(src, filters, settings, generatedAt, summary, streamed);
     default:
       throw ExportError::unsupportedDestination();
   }
@@ -479,12 +512,16 @@ ExportReport ExportCoordinator::exportReport(NavigationDestination destination, 
 
 fs::path ExportCoordinator::exportRawSessions(ExportFormat format, const FilterSnapshot& filters,
                                               const ExportSettings& settings) const {
-  const auto sessions = m_dependencies.dataService->fetchRawSessions(filters);
   const auto folder = outputDirectory(std::nullopt);
   const auto path = folder / (destinationFilename(NavigationDestination::details, filters) + "." + fileExtension(format));
-  const RawSessionRenderInput input{sessions, settings, filters, m_dependencies.appDisplayName,
-                                    m_dependencies.clock->now()};
-  writeExportFile(path, renderRawSessions(input, format));
+  // The sessions are read while the file is written; the staged file is
+  // renamed into place only once all of them are in it.
+  const auto sessions =
+      rawSessionRows(*m_dependencies.dataService, filters, settings.timestampFormat, m_dependencies.appDisplayName);
+  const ExportDate generatedAt = m_dependencies.clock->now();
+  writeExportFile(path, [&](ExportKit::ExportTextSink& sink) {
+    writeRawSessions({*sessions, settings, filters, generatedAt}, format, sink);
+  });
   return path;
 }
 
@@ -492,7 +529,7 @@ fs::path ExportCoordinator::exportDestination(ExportFormat format, NavigationDes
                                               const FilterSnapshot& filters) const {
   const auto settings = loadSettings();
   if (destination == NavigationDestination::details) return exportRawSessions(format, filters, settings);
-  const auto report = exportReport(destination, filters, settings);
+  const auto report = destinationReport(destination, filters, settings, true);
   const auto folder = outputDirectory(std::nullopt);
   KelvraExportRecord record;
   record.id = "report-" + std::string(rawValue(destination)) + "-" + wholeSeconds(report.generatedAt);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/export_row_source.h"
 #include "export/export_section_builders.h"
 #include "export/kelvra_export_record.h"
 #include "export/settings/external_api_client.h"
@@ -29,21 +30,34 @@ struct CombinedExportRequest {
   bool includeTimestamp = true;
 };
 
-// Cooperative cancellation and row progress of a running export; the
-// coordinator only reads isCancelled and writes the counters.
+// Row progress of one file while a run writes its files.
+struct ExportFileProgress {
+  ExportFormat format = ExportFormat::csv;
+  int fileIndex = 0;  // 0-based, in format case order
+  int fileCount = 0;
+  // Rows of the file's large tables handled so far (Markdown measures its
+  // columns first and so goes over them twice).
+  std::int64_t rows = 0;
+};
+
+// Cooperative cancellation and progress of a running export; the
+// coordinator only reads isCancelled and calls the others. isCancelled is
+// read before each section is built and, while files are written, every
+// 1024 rows of a large table: a cancelled run stops with
+// ExportCancelledError and leaves no file. Called on the running thread.
 struct ExportProgressSink {
   std::function<bool()> isCancelled;
+  // Sections built: currentRow of totalRows; (total, total) once delivered.
   std::function<void(int currentRow, int totalRows)> update;
+  // While files are written, at least every 50,000 rows of a large table.
+  std::function<void(const ExportFileProgress&)> fileProgress;
 };
 
-class ExportCancelledError : public std::runtime_error {
- public:
-  ExportCancelledError() : std::runtime_error("The export was cancelled.") {}
-};
-
-// Record as the engine sees it.
+// Record as the engine sees it, with the cancellation and progress of the
+// file being rendered (none for a preview).
 struct EngineExportRecord {
   std::shared_ptr<const KelvraExportRecord> record;
+  const ExportRowObserver* observer = nullptr;
   std::string id() const { return record->id; }
   ExportKit::ExportDate date() const { return record->generatedAt; }
 };
@@ -68,12 +82,14 @@ std::vector<std::pair<ExportFormat, ExportKit::PlannedExportFile>> planExportFil
 // scope, and traversal or absolute paths refused.
 ExportKit::ExportFileWriter privateExportFileWriter();
 
-// Renders the record in each format (case order, each once) and writes the
-// files into the folder through the engine's run orchestrator and the given
-// writer. Returns (format, file) in case order. A run that writes nothing
-// fails with ExportError::writeFailed carrying the engine's first failure.
-// With a progress sink, cancellation is checked before each file (files
-// already written stay) and ends the call with ExportCancelledError.
+// Writes the record in each format (case order, each once) into the folder
+// through the engine's run orchestrator and the given writer, each file
+// rendered piece by piece straight into its staged file: large tables are
+// read from the database as they are written. The files of the call are one
+// batch: a failure or a cancel (through `progress`) leaves none of them.
+// Returns (format, file) in case order. A run that writes nothing fails
+// with ExportError::writeFailed carrying the engine's first failure; a
+// cancelled one with ExportCancelledError.
 std::vector<std::pair<ExportFormat, std::filesystem::path>> exportRecordWithExportKit(
     const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName,
     const std::filesystem::path& folder, const ExportKit::ExportFileWriter& writer,
@@ -151,6 +167,10 @@ class ExportCoordinator final : public ExportCoordinating {
                                           const ExportSettings& settings) const;
 
  private:
+  // exportReport's report; with `streamed`, its raw-event and visit tables
+  // are read while the file is written.
+  ExportReport destinationReport(NavigationDestination destination, const FilterSnapshot& filters,
+                                 const ExportSettings& settings, bool streamed) const;
   ExportSettings loadSettings() const;
   ExportDataSources sources() const;
   std::vector<ExportDeliveryResult> deliverToExternalAPI(const KelvraExportRecord& record,

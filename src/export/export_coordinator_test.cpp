@@ -217,7 +217,7 @@ TEST_F(Coordinator, RunToTheExternalAPISendsEachFormatInOrderAndWritesNothing) {
   EXPECT_EQ(sender.sent.size(), 1u);
 }
 
-TEST_F(Coordinator, ACancelBetweenFilesStopsTheRunAndKeepsWhatWasWritten) {
+TEST_F(Coordinator, ACancelBetweenFilesStopsTheRunAndLeavesNoFileOfIt) {
   const auto coordinator = make();
   const CombinedExportRequest request{{ExportSection::apps}, ExportFormat::csv, "kelvra-export", false};
   // One check before the section, then one before each file: the second file is cancelled.
@@ -228,7 +228,8 @@ TEST_F(Coordinator, ACancelBetweenFilesStopsTheRunAndKeepsWhatWasWritten) {
   EXPECT_THROW(coordinator.runExport(request, {ExportFormat::csv, ExportFormat::json}, filters, settings,
                                      ExportDeliveryDestination::localFolder((dir / "out").string()), &sink),
                ExportCancelledError);
-  EXPECT_TRUE(fs::exists(dir / "out" / "kelvra-export.csv"));
+  // The files of a run are one batch: the CSV already written goes too.
+  EXPECT_FALSE(fs::exists(dir / "out" / "kelvra-export.csv"));
   EXPECT_FALSE(fs::exists(dir / "out" / "kelvra-export.json"));
 
   const auto destination = api();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,10 +40,21 @@ class ExportError : public std::runtime_error {
   std::string m_path;
 };
 
+// The user cancelled a running export.
+class ExportCancelledError : public std::runtime_error {
+ public:
+  ExportCancelledError() : std::runtime_error("The export was cancelled.") {}
+};
+
+class ExportRowSource;
+
 struct ExportSectionData {
   std::string title;
   std::vector<std::string> headers;
   std::vector<std::vector<std::string>> rows;
+  // Set for a table that can hold millions of rows: they are read from here
+  // while the table is written, and `rows` stays empty.
+  std::shared_ptr<const ExportRowSource> rowSource;
   friend bool operator==(const ExportSectionData&, const ExportSectionData&) = default;
 };
 

@@ -2,57 +2,51 @@
 
 #include <algorithm>
 
+#include "export/export_row_source.h"
 #include "export/export_text.h"
 
 namespace kelvra {
 
 namespace {
 using Json = nlohmann::ordered_json;
+using ExportKit::ExportTextSink;
 
 std::string footer(bool emoji) {
   return std::string("*") + (emoji ? "\u23F1\uFE0F " : "") + "Exported by [kelvra](" + kProductWebAddress + ")*";
 }
 
+// The rows of a table as the layouts walk them: held ones, or the row
+// source's, each ticking the run's cancellation and progress.
+TableRowWalk rowsOf(const ExportSectionData& table, ExportRowTicker& ticker) {
+  return [&table, &ticker](const TableRowVisitor& visit) {
+    if (table.rowSource) {
+      table.rowSource->forEachRow([&](const ExportRow& cells) {
+        ticker.tick();
+        visit(cells);
+      });
+      return;
+    }
+    for (const auto& row : table.rows) {
+      ticker.tick();
+      visit(row);
+    }
+  };
+}
+
 // Row lists are the bulk of a JSON export: they are written straight into the
-// text instead of into a JSON tree. The tree holds a placeholder per list,
-// replaced after the (small) tree is serialised.
+// text, row by row, at their place in the small tree of the rest.
 class JsonRowsWriter {
  public:
-  JsonRowsWriter(bool sortKeys, bool prettyPrint) : m_sortKeys(sortKeys), m_pretty(prettyPrint) {}
+  JsonRowsWriter(bool sortKeys, bool prettyPrint, ExportRowTicker& ticker)
+      : m_sortKeys(sortKeys), m_pretty(prettyPrint), m_ticker(ticker) {}
 
   Json rowObjects(const ExportSectionData& table) {
-    m_tables.push_back(&table);
-    return placeholder(m_tables.size() - 1);
+    return m_tree.placeholder([this, &table](ExportTextWriter& out, size_t indent) { writeRows(out, table, indent); });
   }
 
-  std::string finish(const Json& root) const {
-    const std::string tree = jsonExportText(root, m_pretty);
-    std::string out;
-    size_t position = 0;
-    for (size_t i = 0; i < m_tables.size(); ++i) {
-      const std::string marker = Json(placeholder(i)).dump();
-      const size_t found = tree.find(marker, position);
-      if (found == std::string::npos) continue;
-      out.append(tree, position, found - position);
-      const size_t lineStart = tree.rfind('\n', found);
-      size_t indent = 0;
-      for (size_t k = lineStart == std::string::npos ? 0 : lineStart + 1; k < found && tree[k] == ' '; ++k) ++indent;
-      appendRows(out, *m_tables[i], indent);
-      position = found + marker.size();
-    }
-    out.append(tree, position, std::string::npos);
-    return out;
-  }
+  void finish(const Json& root, ExportTextWriter& out) const { m_tree.write(root, m_pretty, out); }
 
  private:
-  static std::string placeholder(size_t index) {
-    return std::string("\x01\x02kelvra-rows-") + std::to_string(index) + "\x02\x01";
-  }
-
-  static std::string text(const Json& value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  }
-
   // Header indices in output order: a repeated header keeps its last column.
   std::vector<size_t> keyOrder(const std::vector<std::string>& headers, size_t cellCount) const {
     std::vector<size_t> order;
@@ -70,69 +64,109 @@ class JsonRowsWriter {
     return order;
   }
 
-  void appendRows(std::string& out, const ExportSectionData& table, size_t indent) const {
-    if (table.rows.empty()) {
-      out += "[]";
-      return;
-    }
+  void writeRows(ExportTextWriter& out, const ExportSectionData& table, size_t indent) const {
     std::vector<std::string> keys;
-    for (const auto& header : table.headers) keys.push_back(text(Json(header)));
-    const auto fullOrder = keyOrder(table.headers, table.headers.size());
-    const std::string rowIndent(indent + 2, ' ');
-    const std::string keyIndent(indent + 4, ' ');
-    out += m_pretty ? "[\n" : "[";
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-      const auto& row = table.rows[r];
-      const auto order = row.size() >= table.headers.size() ? fullOrder : keyOrder(table.headers, row.size());
-      if (r > 0) out += m_pretty ? ",\n" : ",";
-      if (m_pretty) out += rowIndent;
-      if (order.empty()) {
-        out += "{}";
-        continue;
-      }
-      out += m_pretty ? "{\n" : "{";
-      for (size_t k = 0; k < order.size(); ++k) {
-        if (k > 0) out += m_pretty ? ",\n" : ",";
-        if (m_pretty) out += keyIndent;
-        out += keys[order[k]];
-        out += m_pretty ? ": " : ":";
-        out += text(jsonCell(row[order[k]]));
-      }
-      if (m_pretty) out += "\n" + rowIndent;
-      out += "}";
+    for (const auto& header : table.headers) {
+      keys.emplace_back();
+      appendJSONString(keys.back(), header);
     }
-    if (m_pretty) out += "\n" + std::string(indent, ' ');
-    out += "]";
+    const auto fullOrder = keyOrder(table.headers, table.headers.size());
+    JsonArrayWriter array(out, indent, m_pretty);
+    std::string value;
+    rowsOf(table, m_ticker)([&](const std::vector<std::string>& row) {
+      auto& element = array.element();
+      const auto order = row.size() >= table.headers.size() ? fullOrder : keyOrder(table.headers, row.size());
+      if (order.empty()) {
+        element += "{}";
+        return;
+      }
+      element += m_pretty ? "{\n" : "{";
+      for (size_t k = 0; k < order.size(); ++k) {
+        value.clear();
+        appendJSONCell(value, row[order[k]]);
+        array.member(element, k == 0, keys[order[k]], value);
+      }
+      if (m_pretty) {
+        element += '\n';
+        element.append(indent + 2, ' ');
+      }
+      element += '}';
+    });
+    array.finish();
   }
 
   bool m_sortKeys;
   bool m_pretty;
-  std::vector<const ExportSectionData*> m_tables;
+  ExportRowTicker& m_ticker;
+  JsonTreeWithArrays m_tree;
 };
 
-// Each line is appended with its line feed: large tables never exist as a
-// list of lines.
-void appendYAMLTable(std::string& out, const ExportSectionData& table) {
-  out += "    headers:\n";
-  for (const auto& header : table.headers) out += "      - " + header + "\n";
-  out += "    data:\n";
-  for (const auto& row : table.rows) {
-    out += "      -\n";
+void writeYAMLTable(ExportTextWriter& out, const ExportSectionData& table, ExportRowTicker& ticker) {
+  out.put("    headers:\n");
+  for (const auto& header : table.headers) {
+    out.put("      - ");
+    out.put(header);
+    out.put('\n');
+  }
+  out.put("    data:\n");
+  std::string text;
+  rowsOf(table, ticker)([&](const std::vector<std::string>& row) {
+    text = "      -\n";
     const size_t n = std::min(row.size(), table.headers.size());
     for (size_t i = 0; i < n; ++i) {
-      out += "        ";
-      out += table.headers[i];
+      text += "        ";
+      text += table.headers[i];
       if (isNumberCell(row[i])) {
-        out += ": ";
-        out += row[i];
+        text += ": ";
+        text += row[i];
       } else {
-        out += ": \"";
-        out += yamlEscaped(row[i]);
-        out += "\"";
+        text += ": \"";
+        appendYAMLEscaped(text, row[i]);
+        text += '"';
       }
-      out += "\n";
+      text += '\n';
     }
+    out.put(text);
+  });
+}
+
+void writeTable(ExportLineJoiner& lines, const MarkdownExportOptions& options, const ExportSectionData& table,
+                ExportRowTicker& ticker) {
+  writeMarkdownTable(options.tableStyle, table.headers, rowsOf(table, ticker), options.linkAppsToNotes, "",
+                     [&lines](std::string_view line) { lines.line(line); });
+}
+
+// CSV lines, each ending in a line feed; a file of no line is one line feed.
+class CSVLines {
+ public:
+  explicit CSVLines(ExportTextWriter& out) : m_out(out) {}
+  void line(std::string_view text) {
+    m_out.put(text);
+    m_out.put('\n');
+    m_any = true;
   }
+  bool any() const { return m_any; }
+  void finish() {
+    if (!m_any) m_out.put('\n');
+  }
+
+ private:
+  ExportTextWriter& m_out;
+  bool m_any = false;
+};
+
+void writeCSVTable(CSVLines& lines, const ExportSectionData& table, const CSVExportOptions& options,
+                   ExportRowTicker& ticker) {
+  std::string text;
+  if (options.includeHeader) {
+    appendCSVLine(text, table.headers, options);
+    lines.line(text);
+  }
+  rowsOf(table, ticker)([&](const std::vector<std::string>& row) {
+    text.clear();
+    appendCSVLine(text, row, options);
+    lines.line(text);
+  });
 }
 
 std::string anchor(const std::string& title) {
@@ -151,10 +185,368 @@ std::string joinedTitles(const std::vector<ExportSection>& sections) {
   return out;
 }
 
-void appendLines(std::vector<std::string>& lines, std::vector<std::string> more) {
-  lines.insert(lines.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+void writeReportCSV(const ExportReport& report, const ExportSettings& settings, ExportTextWriter& out,
+                    ExportRowTicker& ticker) {
+  const auto& options = settings.csvOptions;
+  CSVLines lines(out);
+  if (options.includeMetadataComments) {
+    lines.line("# kelvra Export");
+    lines.line("# Schema Version: 1");
+    lines.line("# Title: " + report.title);
+    lines.line("# Destination: " + destinationTitle(report.destination));
+    lines.line("# Generated At: " + exportGeneratedAtString(report.generatedAt));
+    lines.line("# Filters: " + report.filterSummary);
+  }
+  for (const auto& section : report.sections) {
+    if (options.includeMetadataComments) {
+      lines.line("");
+      lines.line("[" + section.title + "]");
+    } else if (lines.any()) {
+      lines.line("");
+    }
+    writeCSVTable(lines, section, options, ticker);
+  }
+  lines.finish();
 }
+
+void writeReportJSON(const ExportReport& report, const ExportSettings& settings, ExportTextWriter& out,
+                     ExportRowTicker& ticker) {
+  const auto& options = settings.jsonOptions;
+  JsonRowsWriter rows(options.sortKeys, options.prettyPrint, ticker);
+  Json root;
+  if (options.structure == JSONStructure::flat) {
+    if (report.sections.size() == 1) {
+      root = rows.rowObjects(report.sections.front());
+    } else {
+      root = Json::array();
+      for (const auto& section : report.sections) root.push_back(rows.rowObjects(section));
+    }
+  } else {
+    root = Json::object();
+    root["schema_version"] = 1;
+    if (options.includeMetadata) {
+      root["title"] = report.title;
+      root["destination"] = std::string(rawValue(report.destination));
+      root["generated_at"] = exportGeneratedAtString(report.generatedAt);
+      root["filters"] = report.filterSummary;
+    }
+    Json sections = Json::array();
+    for (const auto& section : report.sections) {
+      Json object = Json::object();
+      object["name"] = section.title;
+      object["data"] = rows.rowObjects(section);
+      sections.push_back(finishJsonObject(std::move(object), options.sortKeys));
+    }
+    root["sections"] = std::move(sections);
+    root = finishJsonObject(std::move(root), options.sortKeys);
+  }
+  rows.finish(root, out);
+}
+
+void writeReportYAML(const ExportReport& report, const KelvraExportRecord& record, ExportTextWriter& out,
+                     ExportRowTicker& ticker) {
+  const auto& filters = record.filters;
+  const std::vector<std::string> lines{
+      "# " + report.title,
+      "",
+      "metadata:",
+      "  schema_version: 1",
+      "  title: \"" + yamlEscaped(report.title) + "\"",
+      "  destination: " + std::string(rawValue(report.destination)),
+      "  generated_at: " + exportGeneratedAtString(report.generatedAt),
+      "  date_range:",
+      "    start: " + exportDayString(filters.startDate),
+      "    end: " + exportDayString(filters.endDate),
+      "  granularity: " + rawValue(filters.granularity),
+      "  filters: \"" + yamlEscaped(report.filterSummary) + "\"",
+      "",
+      "sections:",
+  };
+  out.put(joinLines(lines) + "\n");
+  for (const auto& section : report.sections) {
+    out.put("  - name: \"" + yamlEscaped(section.title) + "\"\n");
+    writeYAMLTable(out, section, ticker);
+  }
+}
+
+void writeReportMarkdown(const ExportReport& report, const KelvraExportRecord& record, ExportTextWriter& out,
+                         ExportRowTicker& ticker) {
+  const auto& options = record.settings.markdownOptions;
+  const auto& filters = record.filters;
+  const bool rules = options.includeHorizontalRules;
+  ExportLineJoiner lines(out);
+  lines.line(markdownHeading(report.title, 1, options.headingStyle));
+  lines.line("");
+  if (options.includeMetadataHeader) {
+    const std::string p = options.includeEmoji ? "\U0001F4CA " : "";
+    lines.line(p + "**Schema Version:** 1");
+    lines.line(p + "**Generated:** " + exportGeneratedAtString(report.generatedAt));
+    lines.line(p + "**Date Range:** " + exportDayString(filters.startDate) + " \u2192 " +
+               exportDayString(filters.endDate));
+    lines.line(p + "**Granularity:** " + rawValue(filters.granularity));
+    lines.line("");
+    if (rules) {
+      lines.line("---");
+      lines.line("");
+    }
+  }
+  if (options.includeTableOfContents && report.sections.size() >= 2) {
+    lines.line(markdownHeading("Table of Contents", 2, options.headingStyle));
+    for (const auto& section : report.sections) lines.line("- [" + section.title + "](#" + anchor(section.title) + ")");
+    lines.line("");
+    if (rules) {
+      lines.line("---");
+      lines.line("");
+    }
+  }
+  for (size_t k = 0; k < report.sections.size(); ++k) {
+    const auto& section = report.sections[k];
+    lines.line(markdownHeading(section.title, 2, options.headingStyle));
+    lines.line("");
+    writeTable(lines, options, section, ticker);
+    lines.line("");
+    if (rules && k + 1 < report.sections.size()) {
+      lines.line("---");
+      lines.line("");
+    }
+  }
+  lines.line("");
+  lines.line(footer(options.includeEmoji));
+}
+
+void writeCombinedCSV(const CombinedExportPayload& combined, const ExportSettings& settings, ExportDate generatedAt,
+                      ExportTextWriter& out, ExportRowTicker& ticker) {
+  const auto& options = settings.csvOptions;
+  static const std::string banner = [] {
+    std::string line = "# ";
+    for (int i = 0; i < 39; ++i) line += "\u2550";
+    return line;
+  }();
+  CSVLines lines(out);
+  if (options.includeMetadataComments) {
+    lines.line("# kelvra Combined Export");
+    lines.line("# Schema Version: 1");
+    lines.line("# Sections: " + joinedTitles(combined.sections));
+    lines.line("# Generated At: " + exportGeneratedAtString(generatedAt));
+  }
+  for (const auto section : combined.sections) {
+    const auto found = combined.reports.find(section);
+    if (found == combined.reports.end()) continue;
+    const auto& report = found->second;
+    if (options.includeMetadataComments) {
+      lines.line("");
+      lines.line(banner);
+      lines.line("# SECTION: " + upperCased(title(section)));
+      lines.line(banner);
+    } else if (lines.any()) {
+      lines.line("");
+    }
+    for (const auto& table : report.sections) {
+      if (options.includeMetadataComments && report.sections.size() >= 2) lines.line("[" + table.title + "]");
+      writeCSVTable(lines, table, options, ticker);
+    }
+  }
+  lines.finish();
+}
+
+void writeCombinedJSON(const CombinedExportPayload& combined, const KelvraExportRecord& record, ExportTextWriter& out,
+                       ExportRowTicker& ticker) {
+  const auto& options = record.settings.jsonOptions;
+  JsonRowsWriter rows(options.sortKeys, options.prettyPrint, ticker);
+  Json sections = Json::array();
+  for (const auto section : combined.sections) {
+    const auto found = combined.reports.find(section);
+    if (found == combined.reports.end()) continue;
+    const auto& report = found->second;
+    Json object = Json::object();
+    object["name"] = rawValue(section);
+    object["display_name"] = title(section);
+    if (report.sections.size() == 1) {
+      object["data"] = rows.rowObjects(report.sections.front());
+    } else {
+      Json tables = Json::array();
+      for (const auto& table : report.sections) {
+        Json entry = Json::object();
+        entry["title"] = table.title;
+        entry["data"] = rows.rowObjects(table);
+        tables.push_back(finishJsonObject(std::move(entry), options.sortKeys));
+      }
+      object["data"] = std::move(tables);
+    }
+    sections.push_back(finishJsonObject(std::move(object), options.sortKeys));
+  }
+  Json root;
+  if (options.structure == JSONStructure::flat) {
+    root = std::move(sections);
+  } else {
+    root = Json::object();
+    root["schema_version"] = 1;
+    if (options.includeMetadata) {
+      root["title"] = "kelvra Combined Export";
+      root["generated_at"] = exportGeneratedAtString(record.generatedAt);
+      root["section_count"] = combined.sections.size();
+      root["filters"] = filterSummary(record.filters);
+    }
+    root["sections"] = std::move(sections);
+    root = finishJsonObject(std::move(root), options.sortKeys);
+  }
+  rows.finish(root, out);
+}
+
+void writeCombinedYAML(const CombinedExportPayload& combined, const KelvraExportRecord& record, ExportTextWriter& out,
+                       ExportRowTicker& ticker) {
+  const auto& filters = record.filters;
+  const std::vector<std::string> lines{
+      "# kelvra Combined Export",
+      "",
+      "metadata:",
+      "  schema_version: 1",
+      "  title: kelvra Combined Export",
+      "  generated_at: " + exportGeneratedAtString(record.generatedAt),
+      "  date_range:",
+      "    start: " + exportDayString(filters.startDate),
+      "    end: " + exportDayString(filters.endDate),
+      "  granularity: " + rawValue(filters.granularity),
+      "  section_count: " + std::to_string(combined.sections.size()),
+      "  filters: \"" + yamlEscaped(filterSummary(filters)) + "\"",
+      "",
+      "sections:",
+  };
+  out.put(joinLines(lines) + "\n");
+  for (const auto section : combined.sections) {
+    const auto found = combined.reports.find(section);
+    if (found == combined.reports.end()) continue;
+    out.put("  - id: " + rawValue(section) + "\n");
+    out.put("    name: \"" + yamlEscaped(title(section)) + "\"\n");
+    for (const auto& table : found->second.sections) writeYAMLTable(out, table, ticker);
+  }
+}
+
+void writeCombinedMarkdown(const CombinedExportPayload& combined, const KelvraExportRecord& record,
+                           ExportTextWriter& out, ExportRowTicker& ticker) {
+  const auto& options = record.settings.markdownOptions;
+  const auto& filters = record.filters;
+  const bool emoji = options.includeEmoji;
+  const bool rules = options.includeHorizontalRules;
+  ExportLineJoiner lines(out);
+  lines.line(markdownHeading(std::string(emoji ? "\U0001F4CA " : "") + "kelvra Data Export", 1, options.headingStyle));
+  lines.line("");
+  if (options.includeMetadataHeader) {
+    lines.line("**Schema Version:** 1");
+    lines.line("**Generated:** " + exportGeneratedAtString(record.generatedAt));
+    lines.line("**Date Range:** " + exportDayString(filters.startDate) + " \u2192 " + exportDayString(filters.endDate));
+    lines.line("**Sections:** " + joinedTitles(combined.sections));
+    lines.line("");
+    if (rules) {
+      lines.line("---");
+      lines.line("");
+    }
+  }
+  if (options.includeTableOfContents) {
+    lines.line(markdownHeading("Table of Contents", 2, options.headingStyle));
+    for (const auto section : combined.sections) {
+      const std::string name = title(section);
+      lines.line("- [" + sectionEmoji(name, emoji) + name + "](#" + anchor(name) + ")");
+    }
+    lines.line("");
+    if (rules) {
+      lines.line("---");
+      lines.line("");
+    }
+  }
+  for (const auto section : combined.sections) {
+    const auto found = combined.reports.find(section);
+    if (found == combined.reports.end()) continue;
+    const auto& report = found->second;
+    const std::string name = title(section);
+    lines.line(markdownHeading(sectionEmoji(name, emoji) + name, 2, options.headingStyle));
+    lines.line("");
+    for (const auto& table : report.sections) {
+      if (report.sections.size() != 1) {
+        lines.line("### " + table.title);
+        lines.line("");
+      }
+      writeTable(lines, options, table, ticker);
+      lines.line("");
+    }
+    if (rules && section != combined.sections.back()) {
+      lines.line("---");
+      lines.line("");
+    }
+  }
+  lines.line(footer(emoji));
+}
+
+// Line breaks as the Obsidian wrapping trims them: LF, VT, FF, CR, NEL and
+// the line and paragraph separators. The length of the break that ends at
+// `end`, or 0.
+size_t breakEndingAt(std::string_view text, size_t end) {
+  const auto byte = [&](size_t back) { return static_cast<unsigned char>(text[end - back]); };
+  if (end >= 1 && byte(1) >= 0x0A && byte(1) <= 0x0D) return 1;
+  if (end >= 2 && byte(2) == 0xC2 && byte(1) == 0x85) return 2;
+  if (end >= 3 && byte(3) == 0xE2 && byte(2) == 0x80 && (byte(1) == 0xA8 || byte(1) == 0xA9)) return 3;
+  return 0;
+}
+
+size_t breakStartingAt(std::string_view text, size_t start) {
+  const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[start + at]); };
+  const size_t left = text.size() - start;
+  if (left >= 1 && byte(0) >= 0x0A && byte(0) <= 0x0D) return 1;
+  if (left >= 2 && byte(0) == 0xC2 && byte(1) == 0x85) return 2;
+  if (left >= 3 && byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9)) return 3;
+  return 0;
+}
+
+// Bytes at the end that may open a break the next piece completes.
+size_t openBreakAtEnd(std::string_view text) {
+  const size_t n = text.size();
+  if (n >= 2 && static_cast<unsigned char>(text[n - 2]) == 0xE2 && static_cast<unsigned char>(text[n - 1]) == 0x80)
+    return 2;
+  if (n >= 1 && (static_cast<unsigned char>(text[n - 1]) == 0xC2 || static_cast<unsigned char>(text[n - 1]) == 0xE2))
+    return 1;
+  return 0;
+}
+
 }  // namespace
+
+ObsidianFrontMatterSink::ObsidianFrontMatterSink(ExportKit::ExportTextSink& out) : m_out(out) { m_out.write("---\n"); }
+
+void ObsidianFrontMatterSink::write(std::string_view text) {
+  m_held.append(text);
+  // Breaks at the end are held until text follows them, so the final ones
+  // can be dropped; so are bytes that may start a break.
+  size_t cut = m_held.size() - openBreakAtEnd(m_held);
+  while (cut > 0) {
+    const size_t length = breakEndingAt(m_held, cut);
+    if (length == 0) break;
+    cut -= length;
+  }
+  if (cut == 0) return;
+  writeContent(std::string_view(m_held).substr(0, cut));
+  m_held.erase(0, cut);
+}
+
+void ObsidianFrontMatterSink::writeContent(std::string_view content) {
+  if (!m_started) {
+    size_t skip = 0;
+    while (skip < content.size()) {
+      const size_t length = breakStartingAt(content, skip);
+      if (length == 0) break;
+      skip += length;
+    }
+    content.remove_prefix(skip);
+    if (content.empty()) return;
+    m_started = true;
+  }
+  m_out.write(content);
+}
+
+void ObsidianFrontMatterSink::finish() {
+  // Held bytes that only looked like the start of a break are text after all.
+  if (openBreakAtEnd(m_held) > 0) writeContent(m_held);
+  m_held.clear();
+  m_out.write("\n---\n");
+}
 
 std::string contentType(ExportFormat format) {
   switch (format) {
@@ -215,327 +607,92 @@ std::string sectionEmoji(const std::string& sectionTitle, bool includeEmoji) {
 }
 
 std::string obsidianWrapped(const std::string& yaml) {
-  auto isBreak = [&](size_t position, size_t& length) {
-    const unsigned char c = static_cast<unsigned char>(yaml[position]);
-    if (c >= 0x0A && c <= 0x0D) return (length = 1, true);
-    if (c == 0xC2 && position + 1 < yaml.size() && static_cast<unsigned char>(yaml[position + 1]) == 0x85)
-      return (length = 2, true);
-    if (c == 0xE2 && position + 2 < yaml.size() && static_cast<unsigned char>(yaml[position + 1]) == 0x80 &&
-        (static_cast<unsigned char>(yaml[position + 2]) == 0xA8 ||
-         static_cast<unsigned char>(yaml[position + 2]) == 0xA9))
-      return (length = 3, true);
-    return false;
-  };
-  size_t begin = 0;
-  size_t length = 0;
-  while (begin < yaml.size() && isBreak(begin, length)) begin += length;
-  size_t end = yaml.size();
-  for (bool trimmed = true; trimmed && end > begin;) {
-    trimmed = false;
-    for (size_t back = 1; back <= 3 && back <= end - begin; ++back) {
-      if (isBreak(end - back, length) && length == back) {
-        end -= back;
-        trimmed = true;
-        break;
-      }
-    }
-  }
-  std::string out;
-  out.reserve(end - begin + 9);
-  out += "---\n";
-  out.append(yaml, begin, end - begin);
-  out += "\n---\n";
-  return out;
+  ExportKit::StringExportTextSink out;
+  ObsidianFrontMatterSink wrapped(out);
+  wrapped.write(yaml);
+  wrapped.finish();
+  return std::move(out.text());
 }
+
+namespace {
+
+// Runs one layout into a string, for the whole-text operations.
+template <typename Layout>
+std::string collected(Layout&& layout) {
+  ExportKit::StringExportTextSink sink;
+  ExportTextWriter out(sink);
+  ExportRowTicker ticker(nullptr);
+  layout(out, ticker);
+  out.flush();
+  return std::move(sink.text());
+}
+
+}  // namespace
 
 std::string renderReportCSV(const ExportReport& report, const ExportSettings& settings) {
-  const auto& options = settings.csvOptions;
-  std::vector<std::string> lines;
-  if (options.includeMetadataComments) {
-    lines = {"# kelvra Export",
-             "# Schema Version: 1",
-             "# Title: " + report.title,
-             "# Destination: " + destinationTitle(report.destination),
-             "# Generated At: " + exportGeneratedAtString(report.generatedAt),
-             "# Filters: " + report.filterSummary};
-  }
-  for (const auto& section : report.sections) {
-    if (options.includeMetadataComments) {
-      lines.emplace_back();
-      lines.push_back("[" + section.title + "]");
-    } else if (!lines.empty()) {
-      lines.emplace_back();
-    }
-    if (options.includeHeader) lines.push_back(csvLine(section.headers, options));
-    for (const auto& row : section.rows) lines.push_back(csvLine(row, options));
-  }
-  return joinLines(lines) + "\n";
+  return collected([&](ExportTextWriter& out, ExportRowTicker& ticker) { writeReportCSV(report, settings, out, ticker); });
 }
-
 std::string renderReportJSON(const ExportReport& report, const ExportSettings& settings) {
-  const auto& options = settings.jsonOptions;
-  JsonRowsWriter rows(options.sortKeys, options.prettyPrint);
-  Json root;
-  if (options.structure == JSONStructure::flat) {
-    if (report.sections.size() == 1) {
-      root = rows.rowObjects(report.sections.front());
-    } else {
-      root = Json::array();
-      for (const auto& section : report.sections) root.push_back(rows.rowObjects(section));
-    }
-  } else {
-    root = Json::object();
-    root["schema_version"] = 1;
-    if (options.includeMetadata) {
-      root["title"] = report.title;
-      root["destination"] = std::string(rawValue(report.destination));
-      root["generated_at"] = exportGeneratedAtString(report.generatedAt);
-      root["filters"] = report.filterSummary;
-    }
-    Json sections = Json::array();
-    for (const auto& section : report.sections) {
-      Json object = Json::object();
-      object["name"] = section.title;
-      object["data"] = rows.rowObjects(section);
-      sections.push_back(finishJsonObject(std::move(object), options.sortKeys));
-    }
-    root["sections"] = std::move(sections);
-    root = finishJsonObject(std::move(root), options.sortKeys);
-  }
-  return rows.finish(root);
+  return collected([&](ExportTextWriter& out, ExportRowTicker& ticker) { writeReportJSON(report, settings, out, ticker); });
 }
-
 std::string renderReportYAML(const ExportReport& report, const KelvraExportRecord& record) {
-  const auto& filters = record.filters;
-  std::vector<std::string> lines{
-      "# " + report.title,
-      "",
-      "metadata:",
-      "  schema_version: 1",
-      "  title: \"" + yamlEscaped(report.title) + "\"",
-      "  destination: " + std::string(rawValue(report.destination)),
-      "  generated_at: " + exportGeneratedAtString(report.generatedAt),
-      "  date_range:",
-      "    start: " + exportDayString(filters.startDate),
-      "    end: " + exportDayString(filters.endDate),
-      "  granularity: " + rawValue(filters.granularity),
-      "  filters: \"" + yamlEscaped(report.filterSummary) + "\"",
-      "",
-      "sections:",
-  };
-  std::string out = joinLines(lines) + "\n";
-  for (const auto& section : report.sections) {
-    out += "  - name: \"" + yamlEscaped(section.title) + "\"\n";
-    appendYAMLTable(out, section);
-  }
-  return out;
+  return collected([&](ExportTextWriter& out, ExportRowTicker& ticker) { writeReportYAML(report, record, out, ticker); });
 }
-
 std::string renderReportMarkdown(const ExportReport& report, const KelvraExportRecord& record) {
-  const auto& options = record.settings.markdownOptions;
-  const auto& filters = record.filters;
-  const bool rules = options.includeHorizontalRules;
-  std::vector<std::string> lines{markdownHeading(report.title, 1, options.headingStyle), ""};
-  if (options.includeMetadataHeader) {
-    const std::string p = options.includeEmoji ? "\U0001F4CA " : "";
-    lines.push_back(p + "**Schema Version:** 1");
-    lines.push_back(p + "**Generated:** " + exportGeneratedAtString(report.generatedAt));
-    lines.push_back(p + "**Date Range:** " + exportDayString(filters.startDate) + " \u2192 " +
-                    exportDayString(filters.endDate));
-    lines.push_back(p + "**Granularity:** " + rawValue(filters.granularity));
-    lines.emplace_back();
-    if (rules) lines.insert(lines.end(), {"---", ""});
-  }
-  if (options.includeTableOfContents && report.sections.size() >= 2) {
-    lines.push_back(markdownHeading("Table of Contents", 2, options.headingStyle));
-    for (const auto& section : report.sections)
-      lines.push_back("- [" + section.title + "](#" + anchor(section.title) + ")");
-    lines.emplace_back();
-    if (rules) lines.insert(lines.end(), {"---", ""});
-  }
-  for (size_t k = 0; k < report.sections.size(); ++k) {
-    const auto& section = report.sections[k];
-    lines.push_back(markdownHeading(section.title, 2, options.headingStyle));
-    lines.emplace_back();
-    appendLines(lines, markdownTable(options.tableStyle, section.headers, section.rows, options.linkAppsToNotes));
-    lines.emplace_back();
-    if (rules && k + 1 < report.sections.size()) lines.insert(lines.end(), {"---", ""});
-  }
-  lines.emplace_back();
-  lines.push_back(footer(options.includeEmoji));
-  return joinLines(lines);
+  return collected(
+      [&](ExportTextWriter& out, ExportRowTicker& ticker) { writeReportMarkdown(report, record, out, ticker); });
 }
-
 std::string renderCombinedCSV(const CombinedExportPayload& combined, const ExportSettings& settings,
                               ExportDate generatedAt) {
-  const auto& options = settings.csvOptions;
-  static const std::string banner = [] {
-    std::string line = "# ";
-    for (int i = 0; i < 39; ++i) line += "\u2550";
-    return line;
-  }();
-  std::vector<std::string> lines;
-  if (options.includeMetadataComments) {
-    lines = {"# kelvra Combined Export", "# Schema Version: 1", "# Sections: " + joinedTitles(combined.sections),
-             "# Generated At: " + exportGeneratedAtString(generatedAt)};
-  }
-  for (const auto section : combined.sections) {
-    const auto found = combined.reports.find(section);
-    if (found == combined.reports.end()) continue;
-    const auto& report = found->second;
-    if (options.includeMetadataComments) {
-      lines.insert(lines.end(), {"", banner, "# SECTION: " + upperCased(title(section)), banner});
-    } else if (!lines.empty()) {
-      lines.emplace_back();
-    }
-    for (const auto& table : report.sections) {
-      if (options.includeMetadataComments && report.sections.size() >= 2) lines.push_back("[" + table.title + "]");
-      if (options.includeHeader) lines.push_back(csvLine(table.headers, options));
-      for (const auto& row : table.rows) lines.push_back(csvLine(row, options));
-    }
-  }
-  return joinLines(lines) + "\n";
+  return collected([&](ExportTextWriter& out, ExportRowTicker& ticker) {
+    writeCombinedCSV(combined, settings, generatedAt, out, ticker);
+  });
 }
-
 std::string renderCombinedJSON(const CombinedExportPayload& combined, const KelvraExportRecord& record) {
-  const auto& options = record.settings.jsonOptions;
-  JsonRowsWriter rows(options.sortKeys, options.prettyPrint);
-  Json sections = Json::array();
-  for (const auto section : combined.sections) {
-    const auto found = combined.reports.find(section);
-    if (found == combined.reports.end()) continue;
-    const auto& report = found->second;
-    Json object = Json::object();
-    object["name"] = rawValue(section);
-    object["display_name"] = title(section);
-    if (report.sections.size() == 1) {
-      object["data"] = rows.rowObjects(report.sections.front());
-    } else {
-      Json tables = Json::array();
-      for (const auto& table : report.sections) {
-        Json entry = Json::object();
-        entry["title"] = table.title;
-        entry["data"] = rows.rowObjects(table);
-        tables.push_back(finishJsonObject(std::move(entry), options.sortKeys));
-      }
-      object["data"] = std::move(tables);
-    }
-    sections.push_back(finishJsonObject(std::move(object), options.sortKeys));
-  }
-  Json root;
-  if (options.structure == JSONStructure::flat) {
-    root = std::move(sections);
-  } else {
-    root = Json::object();
-    root["schema_version"] = 1;
-    if (options.includeMetadata) {
-      root["title"] = "kelvra Combined Export";
-      root["generated_at"] = exportGeneratedAtString(record.generatedAt);
-      root["section_count"] = combined.sections.size();
-      root["filters"] = filterSummary(record.filters);
-    }
-    root["sections"] = std::move(sections);
-    root = finishJsonObject(std::move(root), options.sortKeys);
-  }
-  return rows.finish(root);
+  return collected(
+      [&](ExportTextWriter& out, ExportRowTicker& ticker) { writeCombinedJSON(combined, record, out, ticker); });
 }
-
 std::string renderCombinedYAML(const CombinedExportPayload& combined, const KelvraExportRecord& record) {
-  const auto& filters = record.filters;
-  std::vector<std::string> lines{
-      "# kelvra Combined Export",
-      "",
-      "metadata:",
-      "  schema_version: 1",
-      "  title: kelvra Combined Export",
-      "  generated_at: " + exportGeneratedAtString(record.generatedAt),
-      "  date_range:",
-      "    start: " + exportDayString(filters.startDate),
-      "    end: " + exportDayString(filters.endDate),
-      "  granularity: " + rawValue(filters.granularity),
-      "  section_count: " + std::to_string(combined.sections.size()),
-      "  filters: \"" + yamlEscaped(filterSummary(filters)) + "\"",
-      "",
-      "sections:",
-  };
-  std::string out = joinLines(lines) + "\n";
-  for (const auto section : combined.sections) {
-    const auto found = combined.reports.find(section);
-    if (found == combined.reports.end()) continue;
-    out += "  - id: " + rawValue(section) + "\n";
-    out += "    name: \"" + yamlEscaped(title(section)) + "\"\n";
-    for (const auto& table : found->second.sections) appendYAMLTable(out, table);
-  }
-  return out;
+  return collected(
+      [&](ExportTextWriter& out, ExportRowTicker& ticker) { writeCombinedYAML(combined, record, out, ticker); });
 }
-
 std::string renderCombinedMarkdown(const CombinedExportPayload& combined, const KelvraExportRecord& record) {
-  const auto& options = record.settings.markdownOptions;
-  const auto& filters = record.filters;
-  const bool emoji = options.includeEmoji;
-  const bool rules = options.includeHorizontalRules;
-  std::vector<std::string> lines{
-      markdownHeading(std::string(emoji ? "\U0001F4CA " : "") + "kelvra Data Export", 1, options.headingStyle), ""};
-  if (options.includeMetadataHeader) {
-    lines.push_back("**Schema Version:** 1");
-    lines.push_back("**Generated:** " + exportGeneratedAtString(record.generatedAt));
-    lines.push_back("**Date Range:** " + exportDayString(filters.startDate) + " \u2192 " +
-                    exportDayString(filters.endDate));
-    lines.push_back("**Sections:** " + joinedTitles(combined.sections));
-    lines.emplace_back();
-    if (rules) lines.insert(lines.end(), {"---", ""});
-  }
-  if (options.includeTableOfContents) {
-    lines.push_back(markdownHeading("Table of Contents", 2, options.headingStyle));
-    for (const auto section : combined.sections) {
-      const std::string name = title(section);
-      lines.push_back("- [" + sectionEmoji(name, emoji) + name + "](#" + anchor(name) + ")");
-    }
-    lines.emplace_back();
-    if (rules) lines.insert(lines.end(), {"---", ""});
-  }
-  for (const auto section : combined.sections) {
-    const auto found = combined.reports.find(section);
-    if (found == combined.reports.end()) continue;
-    const auto& report = found->second;
-    const std::string name = title(section);
-    lines.push_back(markdownHeading(sectionEmoji(name, emoji) + name, 2, options.headingStyle));
-    lines.emplace_back();
-    for (const auto& table : report.sections) {
-      if (report.sections.size() != 1) {
-        lines.push_back("### " + table.title);
-        lines.emplace_back();
-      }
-      appendLines(lines, markdownTable(options.tableStyle, table.headers, table.rows, options.linkAppsToNotes));
-      lines.emplace_back();
-    }
-    if (rules && section != combined.sections.back()) lines.insert(lines.end(), {"---", ""});
-  }
-  lines.push_back(footer(emoji));
-  return joinLines(lines);
+  return collected(
+      [&](ExportTextWriter& out, ExportRowTicker& ticker) { writeCombinedMarkdown(combined, record, out, ticker); });
 }
 
-RenderedText renderExportRecord(const KelvraExportRecord& record, ExportFormat format) {
-  std::string text;
+void writeExportRecord(const KelvraExportRecord& record, ExportFormat format, ExportKit::ExportTextSink& sink,
+                       const ExportRowObserver* observer) {
+  ExportRowTicker ticker(observer);
+  std::optional<ObsidianFrontMatterSink> obsidian;
+  if (format == ExportFormat::obsidian) obsidian.emplace(sink);
+  ExportTextWriter out(obsidian ? static_cast<ExportTextSink&>(*obsidian) : sink);
   if (const auto* report = std::get_if<ExportReport>(&record.payload)) {
     switch (format) {
-      case ExportFormat::csv: text = renderReportCSV(*report, record.settings); break;
-      case ExportFormat::json: text = renderReportJSON(*report, record.settings); break;
-      case ExportFormat::yaml: text = renderReportYAML(*report, record); break;
-      case ExportFormat::markdown: text = renderReportMarkdown(*report, record); break;
-      case ExportFormat::obsidian: text = obsidianWrapped(renderReportYAML(*report, record)); break;
+      case ExportFormat::csv: writeReportCSV(*report, record.settings, out, ticker); break;
+      case ExportFormat::json: writeReportJSON(*report, record.settings, out, ticker); break;
+      case ExportFormat::yaml:
+      case ExportFormat::obsidian: writeReportYAML(*report, record, out, ticker); break;
+      case ExportFormat::markdown: writeReportMarkdown(*report, record, out, ticker); break;
     }
   } else {
     const auto& combined = std::get<CombinedExportPayload>(record.payload);
     switch (format) {
-      case ExportFormat::csv: text = renderCombinedCSV(combined, record.settings, record.generatedAt); break;
-      case ExportFormat::json: text = renderCombinedJSON(combined, record); break;
-      case ExportFormat::yaml: text = renderCombinedYAML(combined, record); break;
-      case ExportFormat::markdown: text = renderCombinedMarkdown(combined, record); break;
-      case ExportFormat::obsidian: text = obsidianWrapped(renderCombinedYAML(combined, record)); break;
+      case ExportFormat::csv: writeCombinedCSV(combined, record.settings, record.generatedAt, out, ticker); break;
+      case ExportFormat::json: writeCombinedJSON(combined, record, out, ticker); break;
+      case ExportFormat::yaml:
+      case ExportFormat::obsidian: writeCombinedYAML(combined, record, out, ticker); break;
+      case ExportFormat::markdown: writeCombinedMarkdown(combined, record, out, ticker); break;
     }
   }
-  return {std::move(text), contentType(format)};
+  out.flush();
+  if (obsidian) obsidian->finish();
+}
+
+RenderedText renderExportRecord(const KelvraExportRecord& record, ExportFormat format) {
+  ExportKit::StringExportTextSink sink;
+  writeExportRecord(record, format, sink);
+  return {std::move(sink.text()), contentType(format)};
 }
 
 }  // namespace kelvra

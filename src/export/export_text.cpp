@@ -2,6 +2,7 @@
 #include "export/export_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -42,43 +43,83 @@ std::string linkTarget(const std::string& cell, const std::string& noteFolder) {
   return noteFolder.empty() ? cell : noteFolder + "/" + cell;
 }
 
-struct PreparedTable {
-  std::vector<std::string> headers;
-  TableRows rows;
-  std::vector<int> widths;
-};
-
-PreparedTable prepare(const std::vector<std::string>& headers, const TableRows& rows, bool linkAppsToNotes,
-                      const std::string& noteFolder) {
-  PreparedTable table;
-  const bool links = wantsLinks(headers, linkAppsToNotes);
-  for (const auto& header : headers) table.headers.push_back(markdownCellText(header));
-  table.rows.reserve(rows.size());
-  for (const auto& row : rows) {
-    std::vector<std::string> cells;
-    const size_t n = std::min(row.size(), headers.size());
-    for (size_t i = 0; i < n; ++i) cells.push_back(markdownCellText(row[i]));
-    if (links && !cells.empty()) {
-      cells[0] = "[[" + linkTarget(cells[0], noteFolder) + "\\|" + cells[0] + "]]";
-    }
-    table.rows.push_back(std::move(cells));
-  }
-  for (size_t k = 0; k < headers.size(); ++k) {
-    int width = graphemeCount(table.headers[k]);
-    for (const auto& row : table.rows)
-      if (k < row.size()) width = std::max(width, graphemeCount(row[k]));
-    table.widths.push_back(std::min(width, kMaxColumnWidth));
-  }
-  return table;
+// A cell as the text styles print it (escaped, linked for the first column),
+// into a buffer that is reused from cell to cell.
+void preparedCell(std::string& out, const std::string& cell, bool link, const std::string& noteFolder) {
+  out = markdownCellText(cell);
+  if (link) out = "[[" + linkTarget(out, noteFolder) + "\\|" + out + "]]";
 }
 
-std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
+void appendPadded(std::string& out, const std::string& cell, int target) {
+  out += cell;
+  const int length = graphemeCount(cell);
+  if (length < target) out.append(static_cast<size_t>(target - length), ' ');
+}
+
+// GitHub and simple styles: the widths come from a first walk over the rows.
+void writeTextTable(bool github, const std::vector<std::string>& headers, const TableRowWalk& rows, bool links,
+                    const std::string& noteFolder, const std::function<void(std::string_view)>& line) {
+  std::vector<std::string> headerCells;
+  std::vector<int> widths;
+  for (const auto& header : headers) {
+    headerCells.push_back(markdownCellText(header));
+    widths.push_back(graphemeCount(headerCells.back()));
   }
-  return out;
+  std::string cell;
+  rows([&](const std::vector<std::string>& row) {
+    const size_t n = std::min(row.size(), headers.size());
+    for (size_t i = 0; i < n; ++i) {
+      preparedCell(cell, row[i], links && i == 0, noteFolder);
+      widths[i] = std::max(widths[i], graphemeCount(cell));
+    }
+  });
+  for (auto& width : widths) width = std::min(width, kMaxColumnWidth);
+
+  const int gutter = github ? 0 : 2;
+  std::string text;
+  auto begin = [&] { text = github ? "| " : ""; };
+  auto separator = [&](size_t i) {
+    if (github && i > 0) text += " | ";
+  };
+  auto end = [&] {
+    if (github) text += " |";
+    line(text);
+  };
+  begin();
+  for (size_t i = 0; i < headerCells.size(); ++i) {
+    separator(i);
+    appendPadded(text, headerCells[i], widths[i] + gutter);
+  }
+  end();
+  begin();
+  for (size_t i = 0; i < widths.size(); ++i) {
+    separator(i);
+    text.append(static_cast<size_t>(widths[i] + gutter), '-');
+  }
+  end();
+  rows([&](const std::vector<std::string>& row) {
+    begin();
+    const size_t n = std::min(row.size(), headers.size());
+    for (size_t i = 0; i < n; ++i) {
+      separator(i);
+      preparedCell(cell, row[i], links && i == 0, noteFolder);
+      appendPadded(text, cell, widths[i] + gutter);
+    }
+    end();
+  });
+}
+
+std::vector<std::string> collectLines(MarkdownTableStyle style, const std::vector<std::string>& headers,
+                                      const TableRows& rows, bool linkAppsToNotes, const std::string& noteFolder) {
+  std::vector<std::string> lines;
+  lines.reserve(rows.size() + 9);
+  writeMarkdownTable(
+      style, headers,
+      [&rows](const TableRowVisitor& visit) {
+        for (const auto& row : rows) visit(row);
+      },
+      linkAppsToNotes, noteFolder, [&lines](std::string_view line) { lines.emplace_back(line); });
+  return lines;
 }
 
 std::string htmlEscaped(const std::string& text) {
@@ -139,90 +180,122 @@ std::string markdownHeading(const std::string& text, int level, MarkdownHeadingS
 
 std::vector<std::string> markdownGitHubTable(const std::vector<std::string>& headers, const TableRows& rows,
                                              bool linkAppsToNotes, const std::string& noteFolder) {
-  const PreparedTable table = prepare(headers, rows, linkAppsToNotes, noteFolder);
-  std::vector<std::string> lines;
-  lines.reserve(table.rows.size() + 2);
-  lines.push_back("| " + joined(padCells(table.headers, table.widths), " | ") + " |");
-  std::vector<std::string> separators;
-  for (int width : table.widths) separators.emplace_back(static_cast<size_t>(width), '-');
-  lines.push_back("| " + joined(separators, " | ") + " |");
-  for (const auto& row : table.rows) lines.push_back("| " + joined(padCells(row, table.widths), " | ") + " |");
-  return lines;
+  return collectLines(MarkdownTableStyle::github, headers, rows, linkAppsToNotes, noteFolder);
 }
 
 std::vector<std::string> markdownSimpleTable(const std::vector<std::string>& headers, const TableRows& rows,
                                              bool linkAppsToNotes, const std::string& noteFolder) {
-  const PreparedTable table = prepare(headers, rows, linkAppsToNotes, noteFolder);
-  std::vector<std::string> lines;
-  lines.reserve(table.rows.size() + 2);
-  lines.push_back(joined(padCellsWithGutter(table.headers, table.widths), ""));
-  std::string separator;
-  for (int width : table.widths) separator += std::string(static_cast<size_t>(width + 2), '-');
-  lines.push_back(separator);
-  for (const auto& row : table.rows) lines.push_back(joined(padCellsWithGutter(row, table.widths), ""));
-  return lines;
+  return collectLines(MarkdownTableStyle::simple, headers, rows, linkAppsToNotes, noteFolder);
 }
 
 std::vector<std::string> markdownHTMLTable(const std::vector<std::string>& headers, const TableRows& rows,
                                            bool linkAppsToNotes, const std::string& noteFolder) {
-  const bool links = wantsLinks(headers, linkAppsToNotes);
-  std::vector<std::string> lines{"<table>", "  <thead>", "    <tr>"};
-  for (const auto& header : headers) lines.push_back("      <th>" + htmlEscaped(header) + "</th>");
-  lines.insert(lines.end(), {"    </tr>", "  </thead>", "  <tbody>"});
-  for (const auto& row : rows) {
-    lines.push_back("    <tr>");
-    for (size_t i = 0; i < row.size(); ++i) {
-      // The link is built from the escaped text so a cell cannot inject markup.
-      const std::string escaped = htmlEscaped(row[i]);
-      const std::string cell =
-          (links && i == 0) ? "[[" + linkTarget(escaped, noteFolder) + "|" + escaped + "]]" : escaped;
-      lines.push_back("      <td>" + cell + "</td>");
-    }
-    lines.push_back("    </tr>");
-  }
-  lines.insert(lines.end(), {"  </tbody>", "</table>"});
-  return lines;
+  return collectLines(MarkdownTableStyle::html, headers, rows, linkAppsToNotes, noteFolder);
 }
 
 std::vector<std::string> markdownTable(MarkdownTableStyle style, const std::vector<std::string>& headers,
                                        const TableRows& rows, bool linkAppsToNotes) {
-  switch (style) {
-    case MarkdownTableStyle::simple: return markdownSimpleTable(headers, rows, linkAppsToNotes, "");
-    case MarkdownTableStyle::html: return markdownHTMLTable(headers, rows, linkAppsToNotes, "");
-    case MarkdownTableStyle::github: break;
-  }
-  return markdownGitHubTable(headers, rows, linkAppsToNotes, "");
+  return collectLines(style, headers, rows, linkAppsToNotes, "");
 }
 
-std::string csvQuoted(const std::string& text, const CSVExportOptions& options) {
+void writeMarkdownTable(MarkdownTableStyle style, const std::vector<std::string>& headers, const TableRowWalk& rows,
+                        bool linkAppsToNotes, const std::string& noteFolder,
+                        const std::function<void(std::string_view)>& line) {
+  const bool links = wantsLinks(headers, linkAppsToNotes);
+  if (style != MarkdownTableStyle::html) {
+    writeTextTable(style == MarkdownTableStyle::github, headers, rows, links, noteFolder, line);
+    return;
+  }
+  for (const char* text : {"<table>", "  <thead>", "    <tr>"}) line(text);
+  for (const auto& header : headers) line("      <th>" + htmlEscaped(header) + "</th>");
+  for (const char* text : {"    </tr>", "  </thead>", "  <tbody>"}) line(text);
+  std::string text;
+  rows([&](const std::vector<std::string>& row) {
+    line("    <tr>");
+    for (size_t i = 0; i < row.size(); ++i) {
+      // The link is built from the escaped text so a cell cannot inject markup.
+      const std::string escaped = htmlEscaped(row[i]);
+      text = "      <td>";
+      text += (links && i == 0) ? "[[" + linkTarget(escaped, noteFolder) + "|" + escaped + "]]" : escaped;
+      text += "</td>";
+      line(text);
+    }
+    line("    </tr>");
+  });
+  line("  </tbody>");
+  line("</table>");
+}
+
+namespace {
+void appendQuoted(std::string& out, std::string_view text, const CSVExportOptions& options) {
   const char delimiter = delimiterCharacter(options.delimiter);
   bool quote = false;
   switch (options.quoteStyle) {
     case CSVQuoteStyle::always: quote = true; break;
     case CSVQuoteStyle::never: quote = false; break;
     case CSVQuoteStyle::whenNeeded:
-      quote = text.find_first_of(std::string{delimiter, '"', '\n', '\r'}) != std::string::npos;
+      for (const char c : text) {
+        if (c == delimiter || c == '"' || c == '\n' || c == '\r') {
+          quote = true;
+          break;
+        }
+      }
       break;
   }
-  if (!quote) return text;
-  return "\"" + replaceAll(text, "\"", "\"\"") + "\"";
+  if (!quote) {
+    out.append(text);
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+bool looksLikeFormula(std::string_view text) {
+  if (text.empty()) return false;
+  switch (text.front()) {
+    case '=': case '+': case '-': case '@': case '\t': case '\r':
+      return !isNumberCell(std::string(text));
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+std::string csvQuoted(const std::string& text, const CSVExportOptions& options) {
+  std::string out;
+  appendQuoted(out, text, options);
+  return out;
+}
+
+void appendCSVField(std::string& out, std::string_view text, const CSVExportOptions& options) {
+  if (looksLikeFormula(text)) {
+    appendQuoted(out, "'" + std::string(text), options);
+    return;
+  }
+  appendQuoted(out, text, options);
 }
 
 std::string csvField(const std::string& text, const CSVExportOptions& options) {
-  static const std::string formulaStarts = "=+-@\t\r";
-  if (!text.empty() && formulaStarts.find(text.front()) != std::string::npos && !isNumberCell(text)) {
-    return csvQuoted("'" + text, options);
+  std::string out;
+  appendCSVField(out, text, options);
+  return out;
+}
+
+void appendCSVLine(std::string& out, const std::vector<std::string>& cells, const CSVExportOptions& options) {
+  const char delimiter = delimiterCharacter(options.delimiter);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) out += delimiter;
+    appendCSVField(out, cells[i], options);
   }
-  return csvQuoted(text, options);
 }
 
 std::string csvLine(const std::vector<std::string>& cells, const CSVExportOptions& options) {
   std::string line;
-  const char delimiter = delimiterCharacter(options.delimiter);
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) line += delimiter;
-    line += csvField(cells[i], options);
-  }
+  appendCSVLine(line, cells, options);
   return line;
 }
 
@@ -230,6 +303,11 @@ bool isNumberCell(const std::string& text, double* value) {
   if (text.empty()) return false;
   const unsigned char first = static_cast<unsigned char>(text.front());
   if (first == ' ' || (first >= '\t' && first <= '\r')) return false;
+  // What strtod could take whole starts with a digit, a sign, a point or a
+  // letter of inf or nan; everything else is text without asking it.
+  const bool candidate = (first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.' ||
+                         first == 'i' || first == 'I' || first == 'n' || first == 'N';
+  if (!candidate) return false;
   if (text.find('\0') != std::string::npos) return false;
   const char* begin = text.c_str();
   char* end = nullptr;
@@ -241,13 +319,24 @@ bool isNumberCell(const std::string& text, double* value) {
   return true;
 }
 
+void appendYAMLEscaped(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out += c; break;
+    }
+  }
+}
+
 std::string yamlEscaped(const std::string& text) {
-  if (text.find_first_of("\\\"\n\r\t") == std::string::npos) return text;
-  std::string out = replaceAll(text, "\\", "\\\\");
-  out = replaceAll(out, "\"", "\\\"");
-  out = replaceAll(out, "\n", "\\n");
-  out = replaceAll(out, "\r", "\\r");
-  return replaceAll(out, "\t", "\\t");
+  std::string out;
+  out.reserve(text.size());
+  appendYAMLEscaped(out, text);
+  return out;
 }
 
 nlohmann::ordered_json jsonCell(const std::string& text) {
@@ -255,6 +344,36 @@ nlohmann::ordered_json jsonCell(const std::string& text) {
   if (!isNumberCell(text, &value)) return text;
   if (std::floor(value) == value && std::fabs(value) < 9.0e15) return static_cast<std::int64_t>(value);
   return value;
+}
+
+void appendJSONString(std::string& out, std::string_view text) {
+  // Printable ASCII without quote or backslash is written as it stands; the
+  // rest goes through the JSON writer so escapes and invalid UTF-8 come out
+  // exactly as it writes them.
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
+      out += nlohmann::ordered_json(std::string(text)).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+      return;
+    }
+  }
+  out += '"';
+  out.append(text);
+  out += '"';
+}
+
+void appendJSONCell(std::string& out, const std::string& text) {
+  double value = 0;
+  if (!isNumberCell(text, &value)) {
+    appendJSONString(out, text);
+    return;
+  }
+  if (std::floor(value) == value && std::fabs(value) < 9.0e15) {
+    char digits[32];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(value)).ptr);
+    return;
+  }
+  out += nlohmann::ordered_json(value).dump();
 }
 
 nlohmann::ordered_json makeJsonObject(std::vector<std::pair<std::string, nlohmann::ordered_json>> members,
@@ -290,6 +409,80 @@ std::string jsonExportText(const nlohmann::ordered_json& value, bool prettyPrint
   return value.dump(prettyPrint ? 2 : -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-std::string joinLines(const std::vector<std::string>& lines) { return joined(lines, "\n"); }
+nlohmann::ordered_json JsonTreeWithArrays::placeholder(ArrayWriter writer) {
+  m_writers.push_back(std::move(writer));
+  return std::string("\x01\x02kelvra-rows-") + std::to_string(m_writers.size() - 1) + "\x02\x01";
+}
+
+void JsonTreeWithArrays::write(const nlohmann::ordered_json& root, bool prettyPrint, ExportTextWriter& out) const {
+  const std::string tree = jsonExportText(root, prettyPrint);
+  size_t position = 0;
+  for (size_t i = 0; i < m_writers.size(); ++i) {
+    const std::string marker =
+        nlohmann::ordered_json(std::string("\x01\x02kelvra-rows-") + std::to_string(i) + "\x02\x01").dump();
+    const size_t found = tree.find(marker, position);
+    if (found == std::string::npos) continue;
+    out.put(std::string_view(tree).substr(position, found - position));
+    const size_t lineStart = tree.rfind('\n', found);
+    size_t indent = 0;
+    for (size_t k = lineStart == std::string::npos ? 0 : lineStart + 1; k < found && tree[k] == ' '; ++k) ++indent;
+    m_writers[i](out, indent);
+    position = found + marker.size();
+  }
+  out.put(std::string_view(tree).substr(position));
+}
+
+JsonArrayWriter::JsonArrayWriter(ExportTextWriter& out, size_t indent, bool prettyPrint)
+    : m_out(out),
+      m_pretty(prettyPrint),
+      m_elementIndent(indent + 2, ' '),
+      m_memberIndent(indent + 4, ' '),
+      m_closingIndent(indent, ' ') {}
+
+std::string& JsonArrayWriter::element() {
+  flushElement();
+  m_element.clear();
+  m_element += m_any ? (m_pretty ? ",\n" : ",") : (m_pretty ? "[\n" : "[");
+  if (m_pretty) m_element += m_elementIndent;
+  m_any = true;
+  m_open = true;
+  return m_element;
+}
+
+void JsonArrayWriter::member(std::string& element, bool first, std::string_view key, std::string_view value) const {
+  if (!first) element += m_pretty ? ",\n" : ",";
+  if (m_pretty) element += m_memberIndent;
+  element += key;
+  element += m_pretty ? ": " : ":";
+  element += value;
+}
+
+void JsonArrayWriter::flushElement() {
+  if (!m_open) return;
+  m_out.put(m_element);
+  m_open = false;
+}
+
+void JsonArrayWriter::finish() {
+  flushElement();
+  if (!m_any) {
+    m_out.put("[]");
+    return;
+  }
+  if (m_pretty) {
+    m_out.put('\n');
+    m_out.put(m_closingIndent);
+  }
+  m_out.put(']');
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
 
 }  // namespace kelvra

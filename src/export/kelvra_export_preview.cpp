@@ -27,8 +27,9 @@ ExportKit::PlannedExportFile planPreviewAggregateFile(const std::map<std::string
   return file;
 }
 
-KelvraExportPreviewFile previewFile(const ExportKit::PlannedExportFile& file) {
-  const ExportKit::ExportPreviewDisplayContent display(file.content, 65536, 49152, 16384);
+namespace {
+KelvraExportPreviewFile previewFile(const ExportKit::PlannedExportFile& file,
+                                    const ExportKit::ExportPreviewDisplayContent& display) {
   KelvraExportPreviewFile entry;
   entry.id = file.id;
   entry.filename = file.fileName();
@@ -40,6 +41,7 @@ KelvraExportPreviewFile previewFile(const ExportKit::PlannedExportFile& file) {
   entry.originalSizeLabel = display.originalSizeLabel();
   return entry;
 }
+}  // namespace
 
 KelvraExportPreview makeExportPreview(const KelvraExportRecord& record, const std::vector<ExportFormat>& formats,
                                       const std::string& baseName) {
@@ -68,12 +70,16 @@ KelvraExportPreview makeExportPreview(const KelvraExportRecord& record, const st
         return planPreviewAggregateFile(fileNames, baseName, *engineRecord.record, descriptor, rendered);
       },
       [](const EngineExportRecord&, const std::vector<PlannedExportFile>&) { return ExportPreviewSupplementalPlan{}; },
+      // Each file is rendered piece by piece into its display content, so a
+      // preview of millions of rows holds only what it shows.
+      ExportPreviewDisplayLimits{65536, 49152, 16384},
   };
   const auto enginePreview = ExportPreviewBuilder<std::string, EngineExportRecord>(5, 14).buildPreview(request);
 
   KelvraExportPreview preview;
   for (const auto& previewed : enginePreview.records)
-    for (const auto& file : previewed.files) preview.files.push_back(previewFile(file));
+    for (size_t i = 0; i < previewed.files.size(); ++i)
+      preview.files.push_back(previewFile(previewed.files[i], previewed.displayContents.at(i)));
   for (const auto& warning : enginePreview.warnings) preview.warnings.push_back(warning.message);
   preview.totalRecordCount = static_cast<int>(enginePreview.totalRecordCount);
   preview.renderedRecordCount = static_cast<int>(enginePreview.renderedRecordCount);

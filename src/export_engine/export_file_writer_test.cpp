@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "export_engine/markdown_merge_strategy.h"
 #include "tests/support/temp_dir.h"
 
@@ -71,18 +73,71 @@ TEST_F(FakeWriterTest, PathsThatNameNoFileFail) {
   EXPECT_TRUE(fs->files.empty());
 }
 
-TEST_F(FakeWriterTest, EmptyPathFailsAfterEarlierFilesAreWritten) {
-  try {
-    writer.write({planned("one", "one.md", "1"), planned("blank", "  \n", "2"),
-                  planned("three", "three.md", "3")},
-                 destination, true);
-    FAIL();
-  } catch (const ExportFileWriterError& error) {
-    EXPECT_EQ(error.fileID(), "blank");
-    EXPECT_STREQ(error.what(), "Planned export files must provide a destination-relative path.");
+TEST_F(FakeWriterTest, EmptyPathFailsBeforeAnyFileIsWritten) {
+  for (const bool atomically : {true, false}) {
+    fs->files.clear();
+    try {
+      writer.write({planned("one", "one.md", "1"), planned("blank", "  \n", "2"),
+                    planned("three", "three.md", "3")},
+                   destination, atomically);
+      FAIL();
+    } catch (const ExportFileWriterError& error) {
+      EXPECT_EQ(error.fileID(), "blank");
+      EXPECT_STREQ(error.what(), "Planned export files must provide a destination-relative path.");
+    }
+    // In place, the files before the bad one are already written.
+    EXPECT_EQ(fs->files.count("/root/one.md"), atomically ? 0u : 1u);
+    EXPECT_EQ(fs->files.count("/root/three.md"), 0u);
   }
-  EXPECT_EQ(fs->files.count("/root/one.md"), 1u);
-  EXPECT_EQ(fs->files.count("/root/three.md"), 0u);
+}
+
+// One batch is all or nothing: a later file that fails to stage, or a
+// streamed writer that throws (a cancelled run), leaves no file of the
+// batch, no staged file, and the old text of a file it would have replaced.
+TEST_F(FakeWriterTest, AtomicBatchLeavesNothingWhenALaterFileFails) {
+  fs->files["/root/old.md"] = "kept";
+  fs->failingWrites.insert("/root/3.md");
+  EXPECT_THROW(writer.write({planned("1", "1.md", "1"), planned("old", "old.md", "new"), planned("3", "3.md", "3")},
+                            destination, true),
+               std::filesystem::filesystem_error);
+  EXPECT_EQ(fs->files.count("/root/1.md"), 0u);
+  EXPECT_EQ(fs->files.at("/root/old.md"), "kept");
+  EXPECT_EQ(fs->stagedFiles, 0);
+
+  struct Cancelled {};
+  const std::vector<StreamedExportFile> streamed{
+      {planned("1", "1.md", ""), [](ExportTextSink& sink) { sink.write("one"); }},
+      {planned("2", "2.md", ""), [](ExportTextSink& sink) {
+         sink.write("half of two");
+         throw Cancelled{};
+       }}};
+  EXPECT_THROW(writer.write(streamed, destination, ExportWriteMode::overwrite, {}), Cancelled);
+  EXPECT_EQ(fs->files.count("/root/1.md"), 0u);
+  EXPECT_EQ(fs->files.count("/root/2.md"), 0u);
+  EXPECT_EQ(fs->stagedFiles, 0);
+}
+
+TEST_F(FakeWriterTest, StreamedFilesWriteTheSameAsPlannedOnes) {
+  fs->files["/root/a.md"] = "A\n";
+  const std::vector<StreamedExportFile> streamed{
+      {planned("a", "a.md", ""), [](ExportTextSink& sink) {
+         sink.write("B");
+         sink.write("C");
+       }},
+      {planned("n", "new/n.md", ""), [](ExportTextSink& sink) { sink.write("\xC3\xA9"); }}};
+  const auto results = writer.write(streamed, destination, ExportWriteMode::append, {});
+  EXPECT_EQ(fs->files.at("/root/a.md"), "A\n\n\nBC");
+  EXPECT_EQ(results[0].action, ExportFileWriteAction::appended);
+  EXPECT_EQ(results[0].bytesWritten, 6);
+  EXPECT_EQ(results[1].action, ExportFileWriteAction::exported);
+  EXPECT_TRUE(results[1].createdParentDirectory);
+  EXPECT_EQ(results[1].bytesWritten, 2);
+
+  const ExportMergeStrategies byRole{{"md", std::make_shared<UpperMerge>("role")}};
+  writer.write({{planned("a", "a.md", ""), [](ExportTextSink& sink) { sink.write("D"); }}}, destination,
+               ExportWriteMode::update, byRole);
+  EXPECT_EQ(fs->files.at("/root/a.md"), "role(A\n\n\nBC|D)");
+  EXPECT_EQ(fs->stagedFiles, 0);
 }
 
 TEST_F(FakeWriterTest, ModesAndActions) {
@@ -163,7 +218,7 @@ TEST_F(FakeWriterTest, DestinationAccessIsHeldOnceForTheBatch) {
       std::filesystem::filesystem_error);
   EXPECT_EQ(access->starts, 1);
   EXPECT_EQ(access->stops, 1);
-  EXPECT_EQ(fs->files.count("/root/1.md"), 1u);
+  EXPECT_EQ(fs->files.count("/root/1.md"), 0u);
 
   access->grant = false;
   EXPECT_THROW(scoped.write({planned("3", "3.md", "3")}, destination, true),
@@ -197,6 +252,74 @@ TEST(RealFileSystemWriterTest, WritesAtomicallyUnderTheDestination) {
        std::filesystem::directory_iterator(dir.path() / "notes"))
     ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(RealFileSystemWriterTest, AFailedBatchLeavesNoFileAndNoStagedFile) {
+  TempDir dir;
+  const ExportFileWriter writer{std::make_shared<FileManagerExportFileSystem>(), nullptr};
+  const ExportDestination destination(dir.path(), std::nullopt, "");
+  testing::writeFile(dir.path() / "b.csv", "old b");
+  std::filesystem::create_directories(dir.path() / "taken.md");
+  // A folder where the last file goes fails before anything is renamed.
+  EXPECT_THROW(writer.write({planned("a", "a.csv", "a"), planned("b", "b.csv", "b"), planned("t", "taken.md", "t")},
+                            destination, true),
+               std::filesystem::filesystem_error);
+  EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"b.csv", "taken.md"}));
+  EXPECT_EQ(testing::readFile(dir.path() / "b.csv"), "old b");
+
+  const std::vector<StreamedExportFile> streamed{
+      {planned("a", "a.csv", ""), [](ExportTextSink& sink) { sink.write(std::string(3 << 20, 'a')); }},
+      {planned("b", "b.csv", ""), [](ExportTextSink& sink) {
+         sink.write("partial");
+         throw std::runtime_error("renderer failed");
+       }}};
+  EXPECT_THROW(writer.write(streamed, destination, ExportWriteMode::overwrite, {}), std::runtime_error);
+  EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"b.csv", "taken.md"}));
+  EXPECT_EQ(testing::readFile(dir.path() / "b.csv"), "old b");
+}
+
+TEST(RealFileSystemWriterTest, FixedModeAppliesToNewAndReplacedFiles) {
+  TempDir dir;
+  const ExportFileWriter writer{std::make_shared<FileManagerExportFileSystem>(0600u), nullptr};
+  const ExportDestination destination(dir.path(), std::nullopt, "");
+  testing::writeFile(dir.path() / "old.csv", "old");
+  ::chmod((dir.path() / "old.csv").c_str(), 0644);
+  const std::vector<StreamedExportFile> streamed{
+      {planned("n", "new.csv", ""), [](ExportTextSink& sink) { sink.write(std::string(3 << 20, 'n')); }},
+      {planned("o", "old.csv", ""), [](ExportTextSink& sink) { sink.write("replaced"); }}};
+  const auto results = writer.write(streamed, destination, ExportWriteMode::overwrite, {});
+  EXPECT_EQ(results[0].bytesWritten, 3 << 20);
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / "new.csv"), 3u << 20);
+  EXPECT_EQ(testing::readFile(dir.path() / "old.csv"), "replaced");
+  EXPECT_EQ(testing::permissionsOf(dir.path() / "new.csv"), 0600u);
+  EXPECT_EQ(testing::permissionsOf(dir.path() / "old.csv"), 0600u);
+  EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"new.csv", "old.csv"}));
+}
+
+TEST(RealFileSystemWriterTest, OpenTextChecksUTF8AcrossReadPieces) {
+  TempDir dir;
+  FileManagerExportFileSystem fs;
+  const std::string filler(65535, 'a');  // a two-byte character straddles the first read
+  const std::vector<std::pair<std::string, bool>> cases{
+      {filler + "\xC3\xA9 end", true}, {filler + "\xC3(", false}, {"cut at the end \xE2\x80", false}};
+  for (const auto& [text, valid] : cases) {
+    testing::writeFile(dir.path() / "t.md", text);
+    if (!valid) {
+      EXPECT_THROW(fs.openText(dir.path() / "t.md"), std::filesystem::filesystem_error);
+      continue;
+    }
+    const auto source = fs.openText(dir.path() / "t.md");
+    std::string back(static_cast<size_t>(source->size()), '\0');
+    EXPECT_EQ(source->read(0, back.data(), back.size()), text.size());
+    EXPECT_EQ(back, text);
+  }
 }
 
 TEST(RealFileSystemWriterTest, UpdateModeWithMarkdownMergeDoesNotGrow) {

@@ -54,35 +54,85 @@ class GraphemeBoundaries {
 
 }  // namespace
 
-ExportPreviewDisplayContent::ExportPreviewDisplayContent(std::string_view content,
-                                                         std::int64_t byteLimit,
-                                                         std::int64_t headBudget,
-                                                         std::int64_t tailBudget) {
-  if (content.empty()) {
-    text = "(empty file)";
-    return;
+namespace {
+
+// Bytes kept beyond the head and before the tail so the character boundary
+// nearest each cut is found as in the whole text.
+constexpr std::int64_t kBoundaryContext = 4096;
+
+// `head` is a prefix of the n-byte text (all of it when n is within the
+// limit), `tail` a suffix of it; both hold at least the budgets plus the
+// boundary context, or the whole text.
+ExportPreviewDisplayContent displayContent(std::string_view head, std::string_view tail, std::int64_t n,
+                                           std::int64_t byteLimit, std::int64_t headBudget,
+                                           std::int64_t tailBudget) {
+  ExportPreviewDisplayContent display;
+  if (n == 0) {
+    display.text = "(empty file)";
+    return display;
   }
-  const auto n = static_cast<std::int64_t>(content.size());
-  originalByteCount = n;
+  display.originalByteCount = n;
   if (n <= byteLimit) {
-    text = std::string(content);
-    return;
+    display.text = std::string(head.substr(0, static_cast<size_t>(n)));
+    return display;
   }
   const std::int64_t limit = std::max<std::int64_t>(1, byteLimit);
   const std::int64_t h = std::clamp<std::int64_t>(headBudget, 0, limit);
   const std::int64_t t =
       std::min(std::max<std::int64_t>(0, limit - h), std::max<std::int64_t>(0, tailBudget));
 
-  GraphemeBoundaries boundaries(content);
-  const std::int64_t headEnd = boundaries.atOrBefore(std::min(h, n));
-  std::int64_t tailStart = boundaries.atOrAfter(n - std::min(t, n), n);
+  GraphemeBoundaries headBoundaries(head);
+  const std::int64_t headEnd = headBoundaries.atOrBefore(std::min(h, n));
+  // Offsets in `tail` are shifted by the bytes before it.
+  const std::int64_t shift = n - static_cast<std::int64_t>(tail.size());
+  GraphemeBoundaries tailBoundaries(tail);
+  std::int64_t tailStart =
+      shift + tailBoundaries.atOrAfter(n - std::min(t, n) - shift, static_cast<std::int64_t>(tail.size()));
   tailStart = std::max(tailStart, headEnd);
   const std::int64_t omitted = std::max<std::int64_t>(0, n - (headEnd + (n - tailStart)));
-  omittedByteCount = omitted;
-  text = std::string(content.substr(0, static_cast<size_t>(headEnd))) +
-         "\n\n\u2026 Preview truncated: " + formatByteCount(omitted) +
-         " omitted from the middle of this " + formatByteCount(n) + " file. \u2026\n\n" +
-         std::string(content.substr(static_cast<size_t>(tailStart)));
+  display.omittedByteCount = omitted;
+  display.text = std::string(head.substr(0, static_cast<size_t>(headEnd))) +
+                 "\n\n\u2026 Preview truncated: " + ExportPreviewDisplayContent::formatByteCount(omitted) +
+                 " omitted from the middle of this " + ExportPreviewDisplayContent::formatByteCount(n) +
+                 " file. \u2026\n\n" + std::string(tail.substr(static_cast<size_t>(tailStart - shift)));
+  return display;
+}
+
+}  // namespace
+
+ExportPreviewDisplayContent::ExportPreviewDisplayContent(std::string_view content,
+                                                         std::int64_t byteLimit,
+                                                         std::int64_t headBudget,
+                                                         std::int64_t tailBudget) {
+  *this = displayContent(content, content, static_cast<std::int64_t>(content.size()), byteLimit, headBudget,
+                         tailBudget);
+}
+
+ExportPreviewDisplaySink::ExportPreviewDisplaySink(std::int64_t byteLimit, std::int64_t headBudget,
+                                                   std::int64_t tailBudget)
+    : m_byteLimit(byteLimit), m_headBudget(headBudget), m_tailBudget(tailBudget) {
+  const std::int64_t limit = std::max<std::int64_t>(1, byteLimit);
+  const std::int64_t h = std::clamp<std::int64_t>(headBudget, 0, limit);
+  const std::int64_t t = std::min(std::max<std::int64_t>(0, limit - h), std::max<std::int64_t>(0, tailBudget));
+  m_headCapacity = static_cast<size_t>(std::max(limit, h + kBoundaryContext));
+  m_tailCapacity = static_cast<size_t>(t + kBoundaryContext);
+}
+
+void ExportPreviewDisplaySink::write(std::string_view text) {
+  m_byteCount += static_cast<std::int64_t>(text.size());
+  if (m_head.size() < m_headCapacity) m_head.append(text.substr(0, m_headCapacity - m_head.size()));
+  if (text.size() >= m_tailCapacity) {
+    m_tail.assign(text.substr(text.size() - m_tailCapacity));
+    return;
+  }
+  m_tail.append(text);
+  if (m_tail.size() > 2 * m_tailCapacity) m_tail.erase(0, m_tail.size() - m_tailCapacity);
+}
+
+ExportPreviewDisplayContent ExportPreviewDisplaySink::finish() const {
+  std::string_view tail = m_tail;
+  if (tail.size() > m_tailCapacity) tail.remove_prefix(tail.size() - m_tailCapacity);
+  return displayContent(m_head, tail, m_byteCount, m_byteLimit, m_headBudget, m_tailBudget);
 }
 
 std::string ExportPreviewDisplayContent::formatByteCount(std::int64_t byteCount) {

@@ -38,6 +38,37 @@ struct ExportPreviewDisplayContent {
   bool operator==(const ExportPreviewDisplayContent&) const = default;
 };
 
+// The display content of a text written piece by piece: it keeps the text
+// while it fits the byte limit, then only its head and its tail (with a few
+// kilobytes more on each side to find character boundaries), so any size
+// costs bounded memory. finish() equals the display content of the whole text.
+class ExportPreviewDisplaySink final : public ExportTextSink {
+ public:
+  explicit ExportPreviewDisplaySink(
+      std::int64_t byteLimit = ExportPreviewDisplayContent::kDefaultByteLimit,
+      std::int64_t headBudget = ExportPreviewDisplayContent::kDefaultHeadBudget,
+      std::int64_t tailBudget = ExportPreviewDisplayContent::kDefaultTailBudget);
+  void write(std::string_view text) override;
+  std::int64_t byteCount() const { return m_byteCount; }
+  ExportPreviewDisplayContent finish() const;
+
+ private:
+  std::int64_t m_byteLimit;
+  std::int64_t m_headBudget;
+  std::int64_t m_tailBudget;
+  size_t m_headCapacity;
+  size_t m_tailCapacity;
+  std::string m_head;
+  std::string m_tail;
+  std::int64_t m_byteCount = 0;
+};
+
+struct ExportPreviewDisplayLimits {
+  std::int64_t byteLimit = ExportPreviewDisplayContent::kDefaultByteLimit;
+  std::int64_t headBudget = ExportPreviewDisplayContent::kDefaultHeadBudget;
+  std::int64_t tailBudget = ExportPreviewDisplayContent::kDefaultTailBudget;
+};
+
 std::string byteCountLabel(const PlannedExportFile& file);
 ExportPreviewDisplayContent previewContent(const PlannedExportFile& file, std::int64_t byteLimit,
                                            std::int64_t headBudget, std::int64_t tailBudget);
@@ -51,6 +82,8 @@ struct ExportPreviewSupplementalPlan {
 struct ExportPreviewRecord {
   ExportRecordReference reference;
   std::vector<PlannedExportFile> files;
+  // With display limits: the display content of each file, in file order.
+  std::vector<ExportPreviewDisplayContent> displayContents;
   bool operator==(const ExportPreviewRecord&) const = default;
 };
 
@@ -87,6 +120,12 @@ struct ExportPreviewRequest {
       planAggregateFile;
   std::function<ExportPreviewSupplementalPlan(const Record&, const std::vector<PlannedExportFile>&)>
       supplementalFilePlanner;
+  // When set, every format is rendered piece by piece into a display sink
+  // and only its display content is kept: planAggregateFile then sees an
+  // empty content, and the builder sets the planned file's
+  // estimatedByteCount to the rendering's size. A preview of any size costs
+  // bounded memory this way.
+  std::optional<ExportPreviewDisplayLimits> displayLimits;
 };
 
 // A dry run of the export pipeline: fetch, render and plan, never write.
@@ -121,12 +160,25 @@ struct ExportPreviewBuilder {
       const Record& record = *fetched.record;
 
       std::vector<PlannedExportFile> files;
+      std::vector<ExportPreviewDisplayContent> displays;
+      const auto& limits = request.displayLimits;
       for (const auto& format : formats) {
-        const auto rendered =
-            request.rendererRegistry.render(record, format.id, request.renderContext);
-        auto file = request.planAggregateFile(record, format, rendered);
+        PlannedExportFile file;
+        std::string contentType;
+        if (limits) {
+          ExportPreviewDisplaySink sink(limits->byteLimit, limits->headBudget, limits->tailBudget);
+          contentType = request.rendererRegistry.renderTo(record, format.id, request.renderContext, sink);
+          file = request.planAggregateFile(record, format, RenderedExport{{}, contentType});
+          file.estimatedByteCount = sink.byteCount();
+          displays.push_back(sink.finish());
+        } else {
+          const auto rendered =
+              request.rendererRegistry.render(record, format.id, request.renderContext);
+          contentType = rendered.contentType;
+          file = request.planAggregateFile(record, format, rendered);
+        }
         if (!file.format) file.format = format;
-        if (!file.contentType) file.contentType = rendered.contentType;
+        if (!file.contentType) file.contentType = contentType;
         preview.warnings.insert(preview.warnings.end(), file.warnings.begin(), file.warnings.end());
         files.push_back(std::move(file));
       }
@@ -134,10 +186,12 @@ struct ExportPreviewBuilder {
       preview.warnings.insert(preview.warnings.end(), plan.warnings.begin(), plan.warnings.end());
       for (auto& file : plan.files) {
         preview.warnings.insert(preview.warnings.end(), file.warnings.begin(), file.warnings.end());
+        if (limits)
+          displays.emplace_back(file.content, limits->byteLimit, limits->headBudget, limits->tailBudget);
         files.push_back(std::move(file));
       }
       preview.records.push_back(
-          {ExportRecordReference(record.id(), record.date()), std::move(files)});
+          {ExportRecordReference(record.id(), record.date()), std::move(files), std::move(displays)});
     }
     preview.renderedRecordCount = static_cast<std::int64_t>(preview.records.size());
     preview.fetchAttemptCount = fetches;

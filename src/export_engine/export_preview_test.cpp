@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace kelvra::ExportKit {
 namespace {
 
@@ -71,6 +73,31 @@ TEST(ExportPreviewDisplayContentTest, CutsAtGraphemeBoundaries) {
                       -4)
                   .text.substr(0, 2),
               "\n\n");
+  }
+}
+
+// The sink keeps only what it shows, yet shows what the whole text shows,
+// whatever pieces the text arrives in.
+TEST(ExportPreviewDisplayContentTest, StreamedTextShowsTheSameAsTheWholeText) {
+  const std::string thumbs = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";
+  const std::string eAcute = "e\xCC\x81";
+  std::string mixed;
+  for (int i = 0; i < 9000; ++i) mixed += (i % 3 == 0 ? thumbs : i % 3 == 1 ? eAcute : std::string("x,\n"));
+  const std::vector<std::string> texts{"", "short", std::string(65536, 'a'), std::string(65537, 'a'),
+                                       std::string(300000, 'b'), mixed};
+  const std::vector<std::array<std::int64_t, 3>> budgets{{65536, 49152, 16384}, {14, 10, 4}, {0, 49152, 16384},
+                                                         {1000, 999, 999}};
+  for (const auto& text : texts) {
+    for (const auto& [limit, head, tail] : budgets) {
+      for (const size_t piece : {size_t{1}, size_t{7}, size_t{70000}}) {
+        if (piece == 1 && text.size() > 70000) continue;
+        ExportPreviewDisplaySink sink(limit, head, tail);
+        for (size_t offset = 0; offset < text.size(); offset += piece)
+          sink.write(std::string_view(text).substr(offset, piece));
+        EXPECT_EQ(sink.finish(), Display(text, limit, head, tail)) << text.size() << " " << limit << " " << piece;
+        EXPECT_EQ(sink.byteCount(), static_cast<std::int64_t>(text.size()));
+      }
+    }
   }
 }
 
@@ -154,6 +181,27 @@ TEST(ExportPreviewBuilderTest, VisitsFromTheEndWithinLimits) {
   EXPECT_EQ(preview.warnings.at(3).id, "csv");
   EXPECT_EQ(preview.warnings.at(4).id, "plan");
   EXPECT_EQ(preview.warnings.at(5).id, "file");
+}
+
+TEST(ExportPreviewBuilderTest, DisplayLimitsKeepOnlyTheDisplayContent) {
+  std::vector<int> fetched;
+  auto streamed = request(2, {}, &fetched);
+  streamed.displayLimits = ExportPreviewDisplayLimits{6, 3, 2};
+  const auto preview = ExportPreviewBuilder<int, Rec>().buildPreview(streamed);
+  const auto whole = ExportPreviewBuilder<int, Rec>().buildPreview(request(2, {}, &fetched));
+  ASSERT_EQ(preview.records.size(), 2u);
+  const auto& record = preview.records[0];
+  ASSERT_EQ(record.displayContents.size(), 3u);
+  for (size_t i = 0; i < record.files.size(); ++i) {
+    const auto& full = whole.records[0].files[i];
+    EXPECT_EQ(record.displayContents[i], Display(full.content, 6, 3, 2)) << i;
+    EXPECT_EQ(record.files[i].byteCount(), full.contentByteCount()) << i;
+  }
+  EXPECT_TRUE(record.files[0].content.empty());  // rendered into the sink only
+  EXPECT_EQ(record.files[0].contentType, "text/plain");
+  EXPECT_EQ(record.files[1].contentType, "text/markdown");
+  EXPECT_EQ(preview.warnings, whole.warnings);
+  EXPECT_TRUE(whole.records[0].displayContents.empty());
 }
 
 TEST(ExportPreviewBuilderTest, LimitsAndEmptySelections) {

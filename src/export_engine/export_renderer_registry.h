@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "export_engine/export_record.h"
+#include "export_engine/export_text_stream.h"
 
 namespace kelvra::ExportKit {
 
@@ -89,6 +90,9 @@ concept ExportRenderer = requires(const R& renderer, const typename R::Record& r
 template <ExportRecord Record>
 struct AnyExportRenderer {
   using RenderClosure = std::function<RenderedExport(const Record&, const ExportRenderContext&)>;
+  // Writes the rendering into the sink as it is produced; returns its content type.
+  using StreamClosure =
+      std::function<std::string(const Record&, const ExportRenderContext&, ExportTextSink&)>;
 
   AnyExportRenderer(ExportFormatDescriptor descriptor, RenderClosure render)
       : descriptor(std::move(descriptor)), renderClosure(std::move(render)) {}
@@ -100,12 +104,35 @@ struct AnyExportRenderer {
           return renderer.render(record, context);
         }) {}
 
+  // A renderer whose text never has to exist whole: render() collects the
+  // stream into a string, renderTo() hands it on piece by piece.
+  static AnyExportRenderer streaming(ExportFormatDescriptor descriptor, StreamClosure stream) {
+    AnyExportRenderer renderer(
+        std::move(descriptor), [stream](const Record& record, const ExportRenderContext& context) {
+          StringExportTextSink sink;
+          auto contentType = stream(record, context, sink);
+          return RenderedExport{std::move(sink.text()), std::move(contentType)};
+        });
+    renderer.streamClosure = std::move(stream);
+    return renderer;
+  }
+
   RenderedExport render(const Record& record, const ExportRenderContext& context) const {
     return renderClosure(record, context);
   }
 
+  // The same text as render(), written into the sink; returns the content type.
+  std::string renderTo(const Record& record, const ExportRenderContext& context,
+                       ExportTextSink& sink) const {
+    if (streamClosure) return streamClosure(record, context, sink);
+    auto rendered = renderClosure(record, context);
+    sink.write(rendered.content);
+    return std::move(rendered.contentType);
+  }
+
   ExportFormatDescriptor descriptor;
   RenderClosure renderClosure;
+  StreamClosure streamClosure;  // empty for renderers that only render whole
 };
 
 namespace registry_detail {
@@ -155,6 +182,11 @@ class ExportRendererRegistry {
   RenderedExport render(const Record& record, const std::string& formatID,
                         const ExportRenderContext& context) const {
     return renderer(formatID).renderClosure(record, context);
+  }
+
+  std::string renderTo(const Record& record, const std::string& formatID,
+                       const ExportRenderContext& context, ExportTextSink& sink) const {
+    return renderer(formatID).renderTo(record, context, sink);
   }
 
   std::vector<ExportFormatDescriptor> selectedDescriptors(

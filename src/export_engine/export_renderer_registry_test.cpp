@@ -102,6 +102,27 @@ TEST(ExportRendererRegistryTest, RendersThroughTheRendererAndPassesItsErrors) {
   EXPECT_EQ(ExportRenderContext::current(), ExportRenderContext::current());
 }
 
+TEST(ExportRendererRegistryTest, StreamingRenderersWriteWhatTheyRender) {
+  const auto streaming = AnyExportRenderer<TestRecord>::streaming(
+      {"s", "S", "txt", std::nullopt, "text/plain"},
+      [](const TestRecord&, const ExportRenderContext&, ExportTextSink& sink) {
+        sink.write("one,");
+        sink.write("two");
+        return std::string("text/plain");
+      });
+  const ExportRendererRegistry<TestRecord> registry({streaming, renderer({"w", "W", "txt", std::nullopt, "t"})});
+  StringExportTextSink sink;
+  EXPECT_EQ(registry.renderTo(TestRecord{}, "s", ExportRenderContext::current(), sink), "text/plain");
+  EXPECT_EQ(sink.text(), "one,two");
+  EXPECT_EQ(registry.render(TestRecord{}, "s", ExportRenderContext::current()),
+            (RenderedExport{"one,two", "text/plain"}));
+  // A renderer that only renders whole is written whole.
+  StringExportTextSink whole;
+  const auto type = registry.renderTo(TestRecord{}, "w", ExportRenderContext::current(), whole);
+  EXPECT_EQ((RenderedExport{whole.text(), type}),
+            registry.render(TestRecord{}, "w", ExportRenderContext::current()));
+}
+
 TEST(ExportRendererRegistryTest, ResolvesCollidingOutputNames) {
   const auto registry = applicationRegistry();
   EXPECT_EQ(

@@ -86,6 +86,131 @@ std::vector<FrontmatterEntry> readFrontmatter(std::string_view frontmatter) {
   return entries;
 }
 
+// Reads a source line by line with the byte offsets of each line, in the
+// line rules of documentLines: a final line feed ends the last line.
+class LineReader {
+ public:
+  LineReader(const ExportTextSource& source, std::int64_t from) : m_source(source), m_offset(from) {}
+
+  // The next line without its line feed, where it starts and where the line
+  // after it starts; false at the end.
+  bool next(std::string& line, std::int64_t& start, std::int64_t& following) {
+    line.clear();
+    start = m_offset;
+    while (true) {
+      if (m_position == m_length) {
+        m_length = m_source.read(m_readOffset, m_buffer, sizeof m_buffer);
+        m_readOffset += static_cast<std::int64_t>(m_length);
+        m_position = 0;
+        if (m_length == 0) {
+          following = m_offset;
+          return !line.empty();
+        }
+      }
+      const std::string_view rest(m_buffer + m_position, m_length - m_position);
+      const size_t feed = rest.find('\n');
+      if (feed == std::string_view::npos) {
+        line.append(rest);
+        m_offset += static_cast<std::int64_t>(rest.size());
+        m_position = m_length;
+        continue;
+      }
+      line.append(rest.substr(0, feed));
+      m_offset += static_cast<std::int64_t>(feed + 1);
+      m_position += feed + 1;
+      following = m_offset;
+      return true;
+    }
+  }
+
+ private:
+  const ExportTextSource& m_source;
+  std::int64_t m_offset;  // source offset of the next unread byte
+  std::int64_t m_readOffset = m_offset;
+  char m_buffer[1 << 16];
+  size_t m_position = 0;
+  size_t m_length = 0;
+};
+
+struct SectionRange {
+  std::string headingLine;
+  std::string normalizedName;
+  std::int64_t bodyStart = 0;
+  std::int64_t bodyEnd = 0;
+};
+
+struct DocumentRanges {
+  std::string frontmatter;
+  std::int64_t preambleStart = 0;
+  std::int64_t preambleEnd = 0;
+  std::vector<SectionRange> sections;
+};
+
+// Writes the lines of [from, to), each with its line feed: the last line of
+// a text without a final line feed gets one.
+void writeLines(const ExportTextSource& source, std::int64_t from, std::int64_t to, ExportTextSink& out) {
+  if (from >= to) return;
+  copyRange(source, from, to, out);
+  char last = '\n';
+  if (to == source.size() && source.read(to - 1, &last, 1) == 1 && last != '\n') out.write("\n");
+}
+
+int streamedSectionLevel(const ExportTextSource& source, const std::set<std::string>& managedNames) {
+  if (managedNames.empty()) return 2;
+  LineReader reader(source, 0);
+  std::string line;
+  std::int64_t start = 0;
+  std::int64_t following = 0;
+  while (reader.next(line, start, following)) {
+    const int level = MarkdownMergeStrategy::headingLevel(line);
+    if (level > 0 && managedNames.count(MarkdownMergeStrategy::normalizeSectionName(line)) > 0) return level;
+  }
+  return 2;
+}
+
+DocumentRanges parseRanges(const ExportTextSource& source, int level) {
+  DocumentRanges document;
+  std::string line;
+  std::int64_t start = 0;
+  std::int64_t following = 0;
+  std::int64_t bodyStart = 0;
+  {
+    LineReader reader(source, 0);
+    if (reader.next(line, start, following) && isDelimiter(line)) {
+      while (reader.next(line, start, following)) {
+        if (isDelimiter(line)) {
+          bodyStart = following;
+          break;
+        }
+      }
+    }
+  }
+  if (bodyStart > 0) {
+    StringExportTextSink block;
+    writeLines(source, 0, bodyStart, block);
+    document.frontmatter = std::move(block.text());
+  }
+  document.preambleStart = bodyStart;
+  document.preambleEnd = source.size();
+  LineReader reader(source, bodyStart);
+  std::optional<SectionRange> open;
+  while (reader.next(line, start, following)) {
+    if (MarkdownMergeStrategy::headingLevel(line) != level) continue;
+    if (open) {
+      open->bodyEnd = start;
+      document.sections.push_back(std::move(*open));
+    } else {
+      document.preambleEnd = start;
+    }
+    open = SectionRange{line + "\n", MarkdownMergeStrategy::normalizeSectionName(line), following, 0};
+  }
+  if (open) {
+    open->bodyEnd = source.size();
+    document.sections.push_back(std::move(*open));
+  }
+  return document;
+}
+
 }  // namespace
 
 int MarkdownMergeStrategy::headingLevel(std::string_view line) {
@@ -214,31 +339,52 @@ std::string MarkdownMergeStrategy::merge(const std::string& existing, const std:
 
 std::string MarkdownMergeStrategy::merge(const std::string& existing,
                                          const std::string& incoming) const {
-  const auto oldDocument = parse(existing, sectionLevel(existing, managedSectionNames));
-  const auto newDocument = parse(incoming, sectionLevel(incoming, managedSectionNames));
+  StringExportTextSink out;
+  mergeStreamed(StringExportTextSource(existing), StringExportTextSource(incoming), out);
+  return std::move(out.text());
+}
 
-  std::map<std::string, const Section*> incomingByName;
+void MarkdownMergeStrategy::mergeStreamed(const ExportTextSource& existing, const ExportTextSource& incoming,
+                                          const PlannedExportFile&, ExportTextSink& out) const {
+  mergeStreamed(existing, incoming, out);
+}
+
+void MarkdownMergeStrategy::mergeStreamed(const ExportTextSource& existing, const ExportTextSource& incoming,
+                                          ExportTextSink& out) const {
+  const auto oldDocument = parseRanges(existing, streamedSectionLevel(existing, managedSectionNames));
+  const auto newDocument = parseRanges(incoming, streamedSectionLevel(incoming, managedSectionNames));
+
+  std::map<std::string, const SectionRange*> incomingByName;
   std::vector<std::string> incomingOrder;
   for (const auto& section : newDocument.sections) {
-    if (incomingByName.count(section.normalizedName) == 0)
-      incomingOrder.push_back(section.normalizedName);
+    if (incomingByName.count(section.normalizedName) == 0) incomingOrder.push_back(section.normalizedName);
     incomingByName[section.normalizedName] = &section;
   }
 
-  std::string result = mergeFrontmatter(oldDocument.frontmatter, newDocument.frontmatter);
-  result += preservePreamble ? oldDocument.preamble : newDocument.preamble;
+  out.write(mergeFrontmatter(oldDocument.frontmatter, newDocument.frontmatter));
+  if (preservePreamble) {
+    writeLines(existing, oldDocument.preambleStart, oldDocument.preambleEnd, out);
+  } else {
+    writeLines(incoming, newDocument.preambleStart, newDocument.preambleEnd, out);
+  }
   std::set<std::string> used;
   for (const auto& section : oldDocument.sections) {
     const auto it = incomingByName.find(section.normalizedName);
-    const Section& chosen = it != incomingByName.end() ? *it->second : section;
-    if (it != incomingByName.end()) used.insert(section.normalizedName);
-    result += chosen.headingLine + chosen.body;
+    if (it == incomingByName.end()) {
+      out.write(section.headingLine);
+      writeLines(existing, section.bodyStart, section.bodyEnd, out);
+      continue;
+    }
+    used.insert(section.normalizedName);
+    out.write(it->second->headingLine);
+    writeLines(incoming, it->second->bodyStart, it->second->bodyEnd, out);
   }
   for (const auto& name : incomingOrder) {
-    if (used.count(name) == 0)
-      result += incomingByName[name]->headingLine + incomingByName[name]->body;
+    if (used.count(name) > 0) continue;
+    const auto* section = incomingByName[name];
+    out.write(section->headingLine);
+    writeLines(incoming, section->bodyStart, section->bodyEnd, out);
   }
-  return result;
 }
 
 }  // namespace kelvra::ExportKit

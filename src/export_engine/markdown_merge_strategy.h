@@ -40,6 +40,13 @@ struct MarkdownMergeStrategy final : ExportMergeStrategy {
   std::string merge(const std::string& existing, const std::string& incoming,
                     const PlannedExportFile& file) const override;
   std::string merge(const std::string& existing, const std::string& incoming) const;
+  // The same merge over sources: sections are found by byte range and copied
+  // from their text, so only headings and frontmatter are held in memory.
+  // merge() runs through here, so both give the same bytes.
+  void mergeStreamed(const ExportTextSource& existing, const ExportTextSource& incoming,
+                     const PlannedExportFile& file, ExportTextSink& out) const override;
+  void mergeStreamed(const ExportTextSource& existing, const ExportTextSource& incoming,
+                     ExportTextSink& out) const;
 
   static int headingLevel(std::string_view line);
   static std::string normalizeSectionName(std::string_view headingLine);

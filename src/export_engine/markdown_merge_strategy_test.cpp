@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kelvra::ExportKit {
 namespace {
 
@@ -57,6 +59,59 @@ TEST(MarkdownMergeStrategyTest, MergingADocumentWithItselfChangesNothing) {
     EXPECT_EQ(M({}, false).merge(document, document), document) << document;
     const auto once = M().merge(document, document);
     EXPECT_EQ(M().merge(once, document), document) << document;
+  }
+}
+
+// Reads at most three bytes at a time, so lines, headings and the
+// frontmatter delimiters are cut between reads.
+class TrickleSource final : public ExportTextSource {
+ public:
+  explicit TrickleSource(std::string text) : m_text(std::move(text)) {}
+  std::int64_t size() const override { return static_cast<std::int64_t>(m_text.size()); }
+  std::size_t read(std::int64_t offset, char* buffer, std::size_t length) const override {
+    return StringExportTextSource(m_text).read(offset, buffer, std::min<std::size_t>(length, 3));
+  }
+
+ private:
+  std::string m_text;
+};
+
+TEST(MarkdownMergeStrategyTest, StreamedMergeGivesTheBytesOfTheWholeOne) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"---\ntitle: A\n---\n# Report\n## Summary\nold\n## Notes\nmine", "---\ndate: 2\n---\n## Summary\nnew"},
+      {"## A\n1\n## A\n2\n", "## a\nx\n## A!\ny\n## B\nb\n"},
+      {"pre\n\n", "## S\r\nbody\r\n"},
+      {"---\nunclosed\n## S\nold\n", ""},
+      {"", "---\n---\n## Only\ntext"},
+  };
+  const M strategy({"summary"}, false);
+  for (const auto& [old, incoming] : cases) {
+    StringExportTextSink out;
+    strategy.mergeStreamed(TrickleSource(old), TrickleSource(incoming), PlannedExportFile{}, out);
+    // The whole-text merge the strategy had before it streamed.
+    const auto oldDocument = M::parse(old, M::sectionLevel(old, strategy.managedSectionNames));
+    const auto newDocument = M::parse(incoming, M::sectionLevel(incoming, strategy.managedSectionNames));
+    std::string expected = M::mergeFrontmatter(oldDocument.frontmatter, newDocument.frontmatter) +
+                           newDocument.preamble;
+    std::set<std::string> used;
+    for (const auto& section : oldDocument.sections) {
+      auto replacement = std::find_if(newDocument.sections.rbegin(), newDocument.sections.rend(),
+                                      [&](const M::Section& s) { return s.normalizedName == section.normalizedName; });
+      if (replacement == newDocument.sections.rend()) {
+        expected += section.headingLine + section.body;
+      } else {
+        used.insert(section.normalizedName);
+        expected += replacement->headingLine + replacement->body;
+      }
+    }
+    for (const auto& section : newDocument.sections) {
+      if (!used.insert(section.normalizedName).second) continue;
+      auto last = std::find_if(newDocument.sections.rbegin(), newDocument.sections.rend(),
+                               [&](const M::Section& s) { return s.normalizedName == section.normalizedName; });
+      expected += last->headingLine + last->body;
+    }
+    EXPECT_EQ(out.text(), expected) << old << " + " << incoming;
+    EXPECT_EQ(strategy.merge(old, incoming), expected);
   }
 }
 

@@ -102,6 +102,25 @@ TEST_F(QueriesTest, RawTablesUseExactSeconds) {
   EXPECT_EQ(rawMice[4].scrollDY, -1.0);
   EXPECT_EQ(rawMice[4].scrollDX, 0.0);
   EXPECT_TRUE(q.fetchRawMouseEvents(at(k1045), at(k1030), 10).empty());
+
+  // The cursors hand over the same rows, in the same order, one at a time.
+  std::vector<double> visited;
+  q.visitRawMouseEvents(at(k1030), at(k1045), 4, [&](const RawMouseEvent& event) { visited.push_back(event.x); });
+  std::vector<double> fetched;
+  for (const auto& event : q.fetchRawMouseEvents(at(k1030), at(k1045), 4)) fetched.push_back(event.x);
+  EXPECT_EQ(visited, fetched);
+  std::vector<std::optional<std::string>> characters;
+  q.visitRawKeystrokeEvents(at(k1030), at(k1045), 10,
+                            [&](const RawKeystrokeEvent& event) { characters.push_back(event.character); });
+  ASSERT_EQ(characters.size(), 3u);
+  EXPECT_EQ(characters[0], "h");
+  struct Stop {};
+  int seen = 0;
+  EXPECT_THROW(q.visitRawMouseEvents(at(k1030), at(k1045), 10, [&](const RawMouseEvent&) {
+    if (++seen == 2) throw Stop{};
+  }),
+               Stop);
+  EXPECT_EQ(seen, 2);
 }
 
 TEST_F(QueriesTest, ActivityPressesCountAsIntensityButNoKey) {

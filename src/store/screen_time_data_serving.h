@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,25 @@ class ScreenTimeDataServing {
                                                          const std::optional<std::string>& bundleID, int limit) = 0;
   virtual std::vector<RawKeystrokeEvent> fetchRawKeystrokeEvents(Date from, Date to, int limit) = 0;
   virtual std::vector<RawMouseEvent> fetchRawMouseEvents(Date from, Date to, int limit) = 0;
+
+  // The rows of fetchRawSessions, fetchRawKeystrokeEvents and
+  // fetchRawMouseEvents handed over one at a time as the statement steps, for
+  // callers that write millions of them (exports): same rows, same order,
+  // none held. A statement that fails part-way throws after the rows before
+  // it were handed over, so a caller keeps nothing of a failed visit. A
+  // visitor may throw to stop; its error passes through. The defaults visit
+  // the fetched list.
+  virtual void visitRawSessions(const FilterSnapshot& filters, const std::function<void(const RawSession&)>& visit) {
+    for (const auto& session : fetchRawSessions(filters)) visit(session);
+  }
+  virtual void visitRawKeystrokeEvents(Date from, Date to, int limit,
+                                       const std::function<void(const RawKeystrokeEvent&)>& visit) {
+    for (const auto& event : fetchRawKeystrokeEvents(from, to, limit)) visit(event);
+  }
+  virtual void visitRawMouseEvents(Date from, Date to, int limit,
+                                   const std::function<void(const RawMouseEvent&)>& visit) {
+    for (const auto& event : fetchRawMouseEvents(from, to, limit)) visit(event);
+  }
 };
 
 }  // namespace kelvra

@@ -979,10 +979,16 @@ class Queries {
   }
 
   std::vector<RawSession> rawSessions(const FilterSnapshot& filters, std::optional<int> limit) {
+    std::vector<RawSession> sessions;
+    forEachRawSession(filters, limit, [&](RawSession& session) { sessions.push_back(std::move(session)); });
+    return sessions;
+  }
+
+  void forEachRawSession(const FilterSnapshot& filters, std::optional<int> limit,
+                         const std::function<void(RawSession&)>& visit) {
     auto [sql, bindings] = raw(filters, "SELECT\n    u.app_name,\n    u.start_time,\n    u.duration_seconds\nFROM usage u\n",
                                limit ? "\nORDER BY u.start_time ASC\nLIMIT ?" : "\nORDER BY u.start_time ASC");
     if (limit) bindings.push_back(SQLiteBinding::integer(std::max(0, *limit)));
-    std::vector<RawSession> sessions;
     SQLiteRunner::queryRows(m_db, sql, bindings, [&](const sql::Statement& s) {
       const auto start = s.isNull(1) ? std::nullopt : m_calendar.parseTimestamp(s.columnText(1));
       if (!start) return;  // unreadable start times are dropped
@@ -992,9 +998,8 @@ class Queries {
       session.startTime = *start;
       session.endTime = *start + std::chrono::duration_cast<Date::duration>(
                                      std::chrono::duration<double>(finiteOrZero(session.durationSeconds)));
-      sessions.push_back(std::move(session));
+      visit(session);
     });
-    return sessions;
   }
 
   // Context switches and transitions follow the filtered sessions in start
@@ -1915,6 +1920,14 @@ std::vector<RawSession> SQLiteScreenTimeDataService::fetchRawSessions(const Filt
   return withReadConnection("fetchRawSessions(filters:)", !filters.selectedCategories.empty(),
                             [&](SQLiteConnectionContext& context) {
     return Queries(*this, context).rawSessions(filters, std::nullopt);
+  });
+}
+
+void SQLiteScreenTimeDataService::visitRawSessions(const FilterSnapshot& filters,
+                                                   const std::function<void(const RawSession&)>& visit) {
+  withReadConnection("visitRawSessions(filters:)", !filters.selectedCategories.empty(),
+                     [&](SQLiteConnectionContext& context) {
+    Queries(*this, context).forEachRawSession(filters, std::nullopt, [&](RawSession& session) { visit(session); });
   });
 }
 

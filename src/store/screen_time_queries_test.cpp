@@ -301,6 +301,12 @@ TEST_F(QueriesTest, TimeOfDayWindowsWrapPastMidnight) {
   EXPECT_THAT(names, ElementsAre("a", "c"));
   filter.timeOfDayRanges = {TimeOfDayRange{.startHour = 9, .endHour = 9}};
   EXPECT_TRUE(s.fetchRawSessions(filter).empty());
+
+  // The cursor hands over the same sessions one at a time.
+  filter.timeOfDayRanges = {TimeOfDayRange{.startHour = 22, .endHour = 6}};
+  names.clear();
+  s.visitRawSessions(filter, [&](const RawSession& session) { names.push_back(session.appName); });
+  EXPECT_THAT(names, ElementsAre("a", "c"));
 }
 
 TEST_F(QueriesTest, ReviewFoldsAppsBeyondTopNIntoOther) {

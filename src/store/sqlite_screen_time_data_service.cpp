@@ -302,5 +302,13 @@ std::vector<RawKeystrokeEvent> SQLiteScreenTimeDataService::fetchRawKeystrokeEve
 std::vector<RawMouseEvent> SQLiteScreenTimeDataService::fetchRawMouseEvents(Date from, Date to, int limit) {
   return inputStatistics().fetchRawMouseEvents(from, to, limit);
 }
+void SQLiteScreenTimeDataService::visitRawKeystrokeEvents(
+    Date from, Date to, int limit, const std::function<void(const RawKeystrokeEvent&)>& visit) {
+  inputStatistics().visitRawKeystrokeEvents(from, to, limit, visit);
+}
+void SQLiteScreenTimeDataService::visitRawMouseEvents(Date from, Date to, int limit,
+                                                      const std::function<void(const RawMouseEvent&)>& visit) {
+  inputStatistics().visitRawMouseEvents(from, to, limit, visit);
+}
 
 }  // namespace kelvra

@@ -200,6 +200,11 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
                                                  const std::optional<std::string>& bundleID, int limit) override;
   std::vector<RawKeystrokeEvent> fetchRawKeystrokeEvents(Date from, Date to, int limit) override;
   std::vector<RawMouseEvent> fetchRawMouseEvents(Date from, Date to, int limit) override;
+  void visitRawSessions(const FilterSnapshot& filters, const std::function<void(const RawSession&)>& visit) override;
+  void visitRawKeystrokeEvents(Date from, Date to, int limit,
+                               const std::function<void(const RawKeystrokeEvent&)>& visit) override;
+  void visitRawMouseEvents(Date from, Date to, int limit,
+                           const std::function<void(const RawMouseEvent&)>& visit) override;
 
  private:
   const InputStatisticsSource& inputStatistics() const;

@@ -101,6 +101,42 @@ bool isValidUTF8(std::string_view text) {
   return true;
 }
 
+namespace {
+// Bytes of the sequence a lead byte opens; 1 for ASCII and for bytes that
+// open none (those fail validation on their own).
+size_t sequenceLength(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+}  // namespace
+
+bool UTF8Validator::feed(std::string_view piece) {
+  if (!m_valid) return false;
+  if (!m_pending.empty()) {
+    const size_t need = sequenceLength(static_cast<unsigned char>(m_pending.front()));
+    while (m_pending.size() < need && !piece.empty()) {
+      m_pending += piece.front();
+      piece.remove_prefix(1);
+    }
+    if (m_pending.size() < need) return true;
+    m_valid = isValidUTF8(m_pending);
+    m_pending.clear();
+    if (!m_valid) return false;
+  }
+  size_t cut = piece.size();
+  for (size_t back = 1; back <= 3 && back <= piece.size(); ++back) {
+    const auto c = static_cast<unsigned char>(piece[piece.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (sequenceLength(c) > back) cut = piece.size() - back;
+    break;
+  }
+  m_valid = isValidUTF8(piece.substr(0, cut));
+  m_pending.assign(piece.substr(cut));
+  return m_valid;
+}
+
 std::string nfc(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);

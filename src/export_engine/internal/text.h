@@ -21,6 +21,17 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 std::vector<std::string> splitLines(std::string_view text);  // at every "\n"
 
 bool isValidUTF8(std::string_view text);
+
+// UTF-8 checked piece by piece; a sequence may be cut between two pieces.
+class UTF8Validator {
+ public:
+  bool feed(std::string_view piece);  // false once anything was invalid
+  bool finish() const { return m_valid && m_pending.empty(); }
+
+ private:
+  std::string m_pending;  // the start of a sequence cut at the end of a piece
+  bool m_valid = true;
+};
 // Canonical composition, so canonically equivalent texts compare equal.
 std::string nfc(std::string_view text);
 std::string toLowerUnicode(std::string_view text);
