@@ -4,10 +4,7 @@
 // services of the environment (data, coordinator, stores, keyring, run),
 // preferences whose writes can fail, a manual clock and the desktop fakes.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,49 +26,14 @@
 #include "platform/desktop/fake/fake_folder_chooser.h"
 #include "platform/desktop/fake/fake_url_opener.h"
 #include "store/empty_screen_time_data_service.h"
+#include "tests/support/event_waits.h"
 #include "tests/support/failing_preferences_store.h"
+#include "tests/support/gate.h"
 #include "tests/support/temp_dir.h"
 #include "ui/screen/screen_context.h"
 #include "ui/screen/screen_filter.h"
 
 namespace kelvra::testing {
-
-// Pumps the main thread until `done` holds (at most `limitMs`).
-template <typename Predicate>
-bool pumpUntil(Predicate done, int limitMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
-inline void pumpFor(int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// A gate a worker waits at until the test opens it.
-class Gate {
- public:
-  void open() {
-    std::lock_guard lock(m_mutex);
-    m_open = true;
-    m_changed.notify_all();
-  }
-  void wait() {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_open; });
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_open = false;
-};
 
 // The window's filter with a fixed range; everything else as the shell's.
 class FakeScreenFilter final : public ScreenFilter {
@@ -346,7 +308,7 @@ struct ExportScreenWorld {
   std::unique_ptr<ExportsViewModel> open() {
     auto viewModel = std::make_unique<ExportsViewModel>();
     viewModel->setContext(context.get());
-    pumpUntil([&] { return context->pendingWork() == 0; });
+    waitUntil([&] { return context->pendingWork() == 0; });
     return viewModel;
   }
 
