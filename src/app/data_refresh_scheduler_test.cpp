@@ -1,27 +1,16 @@
 #include "app/data_refresh_scheduler.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
+
+#include "tests/support/event_waits.h"
 
 namespace kelvra {
 namespace {
 
+using kelvra::testing::pumpFor;
+using kelvra::testing::waitUntil;
+
 using namespace std::chrono_literals;
-
-void pumpFor(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition() && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return condition();
-}
 
 // Delays are scaled down 100-fold; the order of events is what is tested.
 struct Fixture {
@@ -37,7 +26,7 @@ TEST(DataRefreshSchedulerTest, BurstOfSessionsGivesOneRefreshAfterTheLast) {
   f.scheduler.sessionRecorded();
   f.scheduler.sessionRecorded();
   EXPECT_EQ(f.refreshes, 0);
-  ASSERT_TRUE(pumpUntil([&] { return f.refreshes > 0; }));
+  ASSERT_TRUE(waitUntil([&] { return f.refreshes > 0; }));
   pumpFor(40);
   EXPECT_EQ(f.refreshes, 1);
 }
@@ -53,7 +42,7 @@ TEST(DataRefreshSchedulerTest, InactiveSessionsRefreshOnceAfterActivation) {
   f.active = true;
   f.scheduler.applicationBecameActive();
   f.scheduler.applicationBecameActive();  // nothing more is owed
-  ASSERT_TRUE(pumpUntil([&] { return f.refreshes > 0; }));
+  ASSERT_TRUE(waitUntil([&] { return f.refreshes > 0; }));
   pumpFor(40);
   EXPECT_EQ(f.refreshes, 1);
   EXPECT_FALSE(f.scheduler.pendingWhileInactive());
@@ -63,10 +52,10 @@ TEST(DataRefreshSchedulerTest, PeriodicLoopFlagsWhileInactiveAndCancels) {
   Fixture f;
   f.scheduler.startPeriodicDataRefresh(10ms);
   EXPECT_EQ(f.refreshes, 0);  // the first tick is one interval away
-  ASSERT_TRUE(pumpUntil([&] { return f.refreshes >= 2; }));
+  ASSERT_TRUE(waitUntil([&] { return f.refreshes >= 2; }));
   f.active = false;
   const int before = f.refreshes;
-  ASSERT_TRUE(pumpUntil([&] { return f.scheduler.pendingWhileInactive(); }));
+  ASSERT_TRUE(waitUntil([&] { return f.scheduler.pendingWhileInactive(); }));
   EXPECT_EQ(f.refreshes, before);
   f.scheduler.cancelAll();
   EXPECT_FALSE(f.scheduler.isPeriodicRunning());

@@ -1,19 +1,21 @@
 #include "app/menu_bar_extra_model.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
 
-#include <gtest/gtest.h>
-
-#include "store/empty_screen_time_data_service.h"
 #include "base/log.h"
+#include "store/empty_screen_time_data_service.h"
+#include "tests/support/event_waits.h"
 
 namespace kelvra {
 namespace {
+
+using kelvra::testing::waitUntil;
 
 class FakeService : public EmptyScreenTimeDataService {
  public:
@@ -40,13 +42,6 @@ class FakeService : public EmptyScreenTimeDataService {
   int lastLimit = 0;
 };
 
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition() && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return condition();
-}
-
 struct Fixture {
   Fixture() {
     clock.set(*calendar.dateFromComponents(2026, 5, 15, 14, 0, 0));
@@ -70,7 +65,7 @@ TEST(MenuBarExtraModelTest, LoadsTodayInItsScope) {
   EXPECT_TRUE(f.model->isLoading());
   EXPECT_FALSE(f.model->showsEmptyText());  // the spinner, not the empty text
   f.model->load(QStringLiteral("initial"));
-  ASSERT_TRUE(pumpUntil([&] { return !f.model->isLoading(); }));
+  ASSERT_TRUE(waitUntil([&] { return !f.model->isLoading(); }));
   EXPECT_EQ(f.model->todayTotalText(), QStringLiteral("2h 5m"));
   ASSERT_EQ(f.model->topApps().size(), 1);
   EXPECT_EQ(f.model->topApps()[0].toMap()[QStringLiteral("appName")], QStringLiteral("org.gnome.Nautilus"));
@@ -84,18 +79,18 @@ TEST(MenuBarExtraModelTest, LoadsTodayInItsScope) {
 TEST(MenuBarExtraModelTest, FailuresKeepWhatWasShown) {
   Fixture f;
   f.model->load(QStringLiteral("initial"));
-  ASSERT_TRUE(pumpUntil([&] { return !f.model->isLoading(); }));
+  ASSERT_TRUE(waitUntil([&] { return !f.model->isLoading(); }));
   setLogSinkForTesting([](LogLevel, const std::string&) {});
   f.failBlocks = true;
   f.service->apps.clear();
   f.model->load(QStringLiteral("timer"));
-  ASSERT_TRUE(pumpUntil([&] { return !f.model->isLoading(); }));
+  ASSERT_TRUE(waitUntil([&] { return !f.model->isLoading(); }));
   EXPECT_EQ(f.model->activeBlocks().size(), 2);  // kept, not "no active blocks"
   EXPECT_TRUE(f.model->showsEmptyText());
 
   f.service->failTotal = true;
   f.model->load(QStringLiteral("timer"));
-  ASSERT_TRUE(pumpUntil([&] { return !f.model->isLoading(); }));
+  ASSERT_TRUE(waitUntil([&] { return !f.model->isLoading(); }));
   setLogSinkForTesting({});
   EXPECT_EQ(f.model->todayTotalText(), QStringLiteral("2h 5m"));
 }
@@ -105,7 +100,7 @@ TEST(MenuBarExtraModelTest, SupersededLoadIsDropped) {
   f.model->load(QStringLiteral("timer"));
   f.service->total = 60;
   f.model->load(QStringLiteral("timer"));  // both run; only the later may land
-  ASSERT_TRUE(pumpUntil([&] { return !f.model->isLoading(); }));
+  ASSERT_TRUE(waitUntil([&] { return !f.model->isLoading(); }));
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

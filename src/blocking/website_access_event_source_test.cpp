@@ -7,18 +7,13 @@
 #include <QThread>
 
 #include "blocking/app_blocking_event_processor.h"
+#include "tests/support/event_waits.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvra {
 namespace {
 
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition() && timer.elapsed() < timeoutMs)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return condition();
-}
+using kelvra::testing::waitUntil;
 
 class CountingHistory final : public WebsiteVisitReading {
  public:
@@ -66,7 +61,7 @@ TEST_F(SourceTest, StartPollsAtOnceAndStoresTheMark) {
   WebsiteAccessEventSource source(poller, queue);
   source.start();
   EXPECT_TRUE(source.isStarted());
-  ASSERT_TRUE(pumpUntil([&] { return history->reads.load() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return history->reads.load() == 1; }));
   queue->waitForIdle(5000);
   EXPECT_TRUE(source.isTicking());
   EXPECT_EQ(preferences->doubleValue("websiteAccessHighWater.Firefox"), 9900);
@@ -82,7 +77,7 @@ TEST_F(SourceTest, TicksDuringAPollAreDroppedNotQueued) {
   WebsiteAccessEventSource source(poller, queue, nullptr, 10);
   history->hold = true;
   source.start();
-  ASSERT_TRUE(pumpUntil([&] { return history->reads.load() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return history->reads.load() == 1; }));
   // Many ticks pass while the first read is held.
   QElapsedTimer waited;
   waited.start();
@@ -90,7 +85,7 @@ TEST_F(SourceTest, TicksDuringAPollAreDroppedNotQueued) {
   history->hold = false;
   queue->waitForIdle(5000);
   EXPECT_EQ(history->reads.load(), 1);
-  ASSERT_TRUE(pumpUntil([&] { return history->reads.load() >= 2; }));  // polling goes on afterwards
+  ASSERT_TRUE(waitUntil([&] { return history->reads.load() >= 2; }));  // polling goes on afterwards
   source.stop();
   queue->waitForIdle(5000);
 }
@@ -108,10 +103,10 @@ TEST_F(SourceTest, PollsOnlyWhileAnEnabledNetworkRuleExists) {
   // Switched on elsewhere in the process: polling starts at once.
   rule.enabled = true;
   store->upsertRule(rule);
-  ASSERT_TRUE(pumpUntil([&] { return source.isTicking() && history->reads.load() >= 1; }));
+  ASSERT_TRUE(waitUntil([&] { return source.isTicking() && history->reads.load() >= 1; }));
 
   store->deleteRule(rule.id, true);
-  ASSERT_TRUE(pumpUntil([&] { return !source.isTicking(); }));
+  ASSERT_TRUE(waitUntil([&] { return !source.isTicking(); }));
   queue->waitForIdle(5000);
   const int reads = history->reads.load();
   QElapsedTimer waited;
@@ -133,9 +128,9 @@ TEST_F(SourceTest, PreferenceOffCreatesNoTimerAndSwitchedOffLaterStopsTheSource)
   preferences->setBool(kWebsiteAccessBlockingEventsEnabledKey, true);
   WebsiteAccessEventSource source(poller, queue, nullptr, 10);
   source.start();
-  ASSERT_TRUE(pumpUntil([&] { return history->reads.load() >= 1; }));
+  ASSERT_TRUE(waitUntil([&] { return history->reads.load() >= 1; }));
   preferences->setBool(kWebsiteAccessBlockingEventsEnabledKey, false);
-  ASSERT_TRUE(pumpUntil([&] { return !source.isStarted(); }));
+  ASSERT_TRUE(waitUntil([&] { return !source.isStarted(); }));
   EXPECT_FALSE(source.isTicking());
   // Switching it on again waits for the next start.
   preferences->setBool(kWebsiteAccessBlockingEventsEnabledKey, true);
@@ -148,9 +143,9 @@ TEST_F(SourceTest, PreferenceOffCreatesNoTimerAndSwitchedOffLaterStopsTheSource)
 TEST_F(SourceTest, StartAndStopFromAnotherThread) {
   WebsiteAccessEventSource source(poller, queue);
   std::thread([&] { source.start(); }).join();
-  ASSERT_TRUE(pumpUntil([&] { return source.isTicking(); }));
+  ASSERT_TRUE(waitUntil([&] { return source.isTicking(); }));
   std::thread([&] { source.stop(); }).join();
-  ASSERT_TRUE(pumpUntil([&] { return !source.isStarted(); }));
+  ASSERT_TRUE(waitUntil([&] { return !source.isStarted(); }));
   queue->waitForIdle(5000);
 }
 

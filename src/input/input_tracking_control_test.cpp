@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <future>
 #include <mutex>
@@ -13,22 +12,13 @@
 #include "input/input_tracking_services.h"
 #include "sql/database.h"
 #include "store/local_calendar.h"
+#include "tests/support/event_waits.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvra {
 namespace {
 
-template <typename Predicate>
-bool waitUntil(Predicate predicate, int timeoutMs = 8000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!predicate()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return true;
-}
+using kelvra::testing::waitUntil;
 
 class ControlTest : public ::testing::Test {
  protected:

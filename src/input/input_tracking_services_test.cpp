@@ -1,12 +1,11 @@
 #include "input/input_tracking_services.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -16,22 +15,13 @@
 #include "platform/input_capture/linux/xinput_capture_source.h"
 #include "sql/database.h"
 #include "store/local_calendar.h"
+#include "tests/support/event_waits.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvra {
 namespace {
 
-template <typename Predicate>
-bool waitUntil(Predicate predicate, int timeoutMs = 8000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!predicate()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return true;
-}
+using kelvra::testing::waitUntil;
 
 class ServicesTest : public ::testing::Test {
  protected:

@@ -1,12 +1,10 @@
 #include "web_history/web_history_archive_scheduler.h"
-#include "web_history/web_history_services.h"
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -14,26 +12,15 @@
 #include "base/data_access.h"
 #include "base/log.h"
 #include "base/preferences.h"
+#include "tests/support/event_waits.h"
 #include "tests/support/temp_dir.h"
+#include "web_history/web_history_services.h"
 
 namespace kelvra::web_history {
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
-
-void pumpFor(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using kelvra::testing::pumpFor;
+using kelvra::testing::waitUntil;
 
 class SchedulerTest : public ::testing::Test {
  protected:

@@ -1,6 +1,7 @@
 #include "web_history/website_favicon_provider.h"
 
-#include <QCoreApplication>
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMap>
@@ -8,24 +9,15 @@
 #include <QTcpSocket>
 #include <QThreadPool>
 
-#include <gtest/gtest.h>
-
+#include "tests/support/event_waits.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvra::web_history {
 namespace {
 
-namespace fs = std::filesystem;
+using kelvra::testing::waitUntil;
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+namespace fs = std::filesystem;
 
 const QByteArray kPng = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
 

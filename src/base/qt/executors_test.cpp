@@ -1,27 +1,19 @@
 #include "base/qt/executors.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
 #include <atomic>
 #include <mutex>
 
-#include <gtest/gtest.h>
-
 #include "base/log.h"
+#include "tests/support/event_waits.h"
 
 namespace kelvra {
 namespace {
 
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition() && timer.elapsed() < timeoutMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return condition();
-}
+using kelvra::testing::waitUntil;
 
 TEST(ExecutorsTest, SerialQueueRunsInOrderOneAtATime) {
   SerialQueue queue(QStringLiteral("kelvra.test"));
@@ -70,7 +62,7 @@ TEST(ExecutorsTest, JobsCarryTheSubmittersScope) {
       done = true;
     });
   });
-  ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
+  ASSERT_TRUE(waitUntil([&] { return done.load(); }));
   EXPECT_EQ(background, "background:menu-bar");
 }
 
@@ -84,7 +76,7 @@ TEST(ExecutorsTest, PostToMainThreadRunsOnTheMainThread) {
     });
   });
   worker.join();
-  ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
+  ASSERT_TRUE(waitUntil([&] { return done.load(); }));
   EXPECT_EQ(seen, QCoreApplication::instance()->thread());
 }
 

@@ -4,37 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThreadPool>
-#include <condition_variable>
 #include <mutex>
 
 #include "blocking/ui/testing/recording_blocking_rule_store.h"
+#include "tests/support/event_waits.h"
+#include "tests/support/gate.h"
 #include "ui/kit/icons/symbol_icon.h"
 
 namespace kelvra {
 namespace {
 
+using kelvra::testing::Gate;
+using kelvra::testing::waitUntil;
+
 using testing::RecordingBlockingRuleStore;
-
-// A gate a worker waits at until the test opens it.
-class Gate {
- public:
-  void open() {
-    std::lock_guard lock(m_mutex);
-    m_open = true;
-    m_changed.notify_all();
-  }
-  void wait() {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_open; });
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_open = false;
-};
 
 // What the fakes were asked, in order, from any thread.
 class EventLog {
@@ -118,17 +102,6 @@ class FakeDiagnostics final : public BlockingDiagnosticsRunning {
   EventLog& m_log;
 };
 
-template <typename Predicate>
-bool pumpUntil(Predicate done, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
 BlockRule rule(BlockTargetType type, const std::string& value, bool enabled,
                std::optional<std::string> name = {}) {
   BlockRule rule;
@@ -177,7 +150,7 @@ class BlockingScreenModelTest : public ::testing::Test {
 
   void show() { model->setContext(context.get()); }
   bool settle() {
-    return pumpUntil([this] { return context->pendingWork() == 0 && !model->isLoading(); });
+    return waitUntil([this] { return context->pendingWork() == 0 && !model->isLoading(); });
   }
   std::vector<BlockListLine> lines() const { return model->blockList()->lines(); }
   const BlockListLine* line(const QString& title) const {
@@ -302,7 +275,7 @@ TEST_F(BlockingScreenModelTest, AddingChecksWhatIsTypedAndClearsTheFormOnlyOnSuc
 
   // A name of an installed app, and a whole site that is reconciled.
   model->editTargetValue(QStringLiteral("fractal"));
-  ASSERT_TRUE(pumpUntil([this] { return !model->valueNote().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([this] { return !model->valueNote().isEmpty(); }));
   EXPECT_EQ(model->valueNote(), QStringLiteral("Blocks org.gnome.fractal"));
   model->addBlock();
   ASSERT_TRUE(settle());
@@ -330,7 +303,7 @@ TEST_F(BlockingScreenModelTest, ASyncErrorStaysUntilAReconcileSucceeds) {
 
   // The installation fails and reloads; the reload does not clear the line.
   model->installHelper();
-  ASSERT_TRUE(pumpUntil([this] { return bool(installDone); }));
+  ASSERT_TRUE(waitUntil([this] { return bool(installDone); }));
   installDone(QStringLiteral(
       "Administrator approval is required to install or update the kelvra domain blocking "
       "helper."));
@@ -356,7 +329,7 @@ TEST_F(BlockingScreenModelTest, SuccessTextsWaitForTheReconcile) {
   reconciler->before = [gate] { gate->wait(); };
   const int reconciles = log.count("reconcile");
   model->turnOffAllBlocks();
-  ASSERT_TRUE(pumpUntil([&] { return log.count("reconcile") == reconciles + 1; }));
+  ASSERT_TRUE(waitUntil([&] { return log.count("reconcile") == reconciles + 1; }));
   QCoreApplication::processEvents();
   EXPECT_TRUE(model->bulkActionStatus().isEmpty());
   EXPECT_TRUE(model->isRunningBulkAction());
@@ -381,9 +354,9 @@ TEST_F(BlockingScreenModelTest, SuccessTextsWaitForTheReconcile) {
   auto second = std::make_shared<Gate>();
   reconciler->before = [second] { second->wait(); };
   model->installHelper();
-  ASSERT_TRUE(pumpUntil([this] { return bool(installDone); }));
+  ASSERT_TRUE(waitUntil([this] { return bool(installDone); }));
   installDone(QString());
-  ASSERT_TRUE(pumpUntil([&] { return log.count("reconcile") == reconciles + 3; }));
+  ASSERT_TRUE(waitUntil([&] { return log.count("reconcile") == reconciles + 3; }));
   QCoreApplication::processEvents();
   EXPECT_TRUE(model->isInstallingHelper());
   EXPECT_EQ(model->helperSetupStatus(),
@@ -400,7 +373,7 @@ TEST_F(BlockingScreenModelTest, SuccessTextsWaitForTheReconcile) {
   reconciler->fail("Helper is not installed.");
   installDone = nullptr;
   model->installHelper();
-  ASSERT_TRUE(pumpUntil([this] { return bool(installDone); }));
+  ASSERT_TRUE(waitUntil([this] { return bool(installDone); }));
   installDone(QString());
   ASSERT_TRUE(settle());
   EXPECT_EQ(model->helperSetupStatus(),
@@ -430,7 +403,7 @@ TEST_F(BlockingScreenModelTest, AnOlderReloadDoesNotUndoAPendingSwitch) {
             QStringLiteral("Allowed. Switch on to block it again."));
 
   reloadGate->open();
-  ASSERT_TRUE(pumpUntil([this] { return !model->isLoading(); }));
+  ASSERT_TRUE(waitUntil([this] { return !model->isLoading(); }));
   EXPECT_FALSE(line(QStringLiteral("Chat"))->isOn) << "the reload undid the switch";
   writeGate->open();
   holding = false;
@@ -455,7 +428,7 @@ TEST_F(BlockingScreenModelTest, AResultFromBeforeALiveDemoSwitchIsDropped) {
   auto gate = std::make_shared<Gate>();
   store->beforeCall = [gate](const std::string&) { gate->wait(); };
   show();
-  ASSERT_TRUE(pumpUntil([this] { return !store->calls().empty(); }));
+  ASSERT_TRUE(waitUntil([this] { return !store->calls().empty(); }));
 
   showingDemo = true;
   context->environmentDidChange();

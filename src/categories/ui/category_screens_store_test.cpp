@@ -7,8 +7,8 @@
 #include "store/local_calendar.h"
 #include "store/sqlite_screen_time_data_service.h"
 #include "tests/support/temp_dir.h"
-#include "ui/dashboards/testing/fake_screen_filter.h"
 #include "ui/dashboards/testing/held_calls.h"
+#include "ui/screen/fake/fake_screen_filter.h"
 
 namespace kelvra {
 namespace {
@@ -55,7 +55,8 @@ class CategoryScreensStoreTest : public ::testing::Test {
   testing::TempDir dir;
   std::filesystem::path path = dir / "screentime.db";
   testing::ScopedEnv mappings{"SCREENTIME_CATEGORY_MAPPINGS_DB_PATH", (dir / "category-mappings.db").c_str()};
-  testing::FakeScreenFilter filter;
+  FakeScreenFilter filter{dateFromSeconds(1'773'014'400),
+                          dateFromSeconds(1'773'100'799)};  // 2026-03-09 UTC
   std::unique_ptr<ScreenContext> screen;
 };
 

@@ -8,7 +8,7 @@ namespace kelvra {
 namespace {
 
 TEST(AdvancedTimeFiltersModel, EditsGoStraightIntoTheWindowFilter) {
-  testing::FakeScreenFilter filter(Date{}, Date{});
+  FakeScreenFilter filter(Date{}, Date{});
   AdvancedTimeFiltersModel model;
   model.setFilter(&filter);
   EXPECT_FALSE(model.hasAdvancedTimeFilters());

@@ -4,10 +4,7 @@
 // services of the environment (data, coordinator, stores, keyring, run),
 // preferences whose writes can fail, a manual clock and the desktop fakes.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,148 +26,14 @@
 #include "platform/desktop/fake/fake_folder_chooser.h"
 #include "platform/desktop/fake/fake_url_opener.h"
 #include "store/empty_screen_time_data_service.h"
+#include "tests/support/event_waits.h"
 #include "tests/support/failing_preferences_store.h"
+#include "tests/support/gate.h"
 #include "tests/support/temp_dir.h"
+#include "ui/screen/fake/fake_screen_filter.h"
 #include "ui/screen/screen_context.h"
-#include "ui/screen/screen_filter.h"
 
 namespace kelvra::testing {
-
-// Pumps the main thread until `done` holds (at most `limitMs`).
-template <typename Predicate>
-bool pumpUntil(Predicate done, int limitMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
-inline void pumpFor(int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// A gate a worker waits at until the test opens it.
-class Gate {
- public:
-  void open() {
-    std::lock_guard lock(m_mutex);
-    m_open = true;
-    m_changed.notify_all();
-  }
-  void wait() {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_open; });
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_open = false;
-};
-
-// The window's filter with a fixed range; everything else as the shell's.
-class FakeScreenFilter final : public ScreenFilter {
- public:
-  FakeScreenFilter(Date start, Date end) : m_start(start), m_end(end) {}
-
-  FilterSnapshot snapshot() const override {
-    FilterSnapshot snapshot;
-    snapshot.startDate = m_start;
-    snapshot.endDate = m_end;
-    snapshot.selectedApps = m_apps;
-    snapshot.selectedCategories = m_categories;
-    snapshot.timeOfDayRanges = m_ranges;
-    snapshot.weekdayFilter = m_weekdays;
-    snapshot.minDurationSeconds = m_min;
-    snapshot.maxDurationSeconds = m_max;
-    return snapshot;
-  }
-  QString granularity() const override { return QStringLiteral("day"); }
-  void setGranularity(const QString&) override {}
-  QDateTime startDate() const override {
-    return QDateTime::fromSecsSinceEpoch(qint64(secondsSince1970(m_start)));
-  }
-  QDateTime endDate() const override {
-    return QDateTime::fromSecsSinceEpoch(qint64(secondsSince1970(m_end)));
-  }
-  bool isFollowingCurrent() const override { return true; }
-  bool isAtCurrentPeriod() const override { return true; }
-  QString rangeLabel() const override { return QStringLiteral("Today"); }
-  void goToPreviousPeriod() override {}
-  void goToNextPeriod() override {}
-  void jumpToCurrentPeriod(const QString&) override {}
-  TimeGranularity timeGranularity() const override { return TimeGranularity::day; }
-  Date start() const override { return m_start; }
-  Date end() const override { return m_end; }
-  void setRange(Date start, Date end) override {
-    m_start = start;
-    m_end = end;
-    Q_EMIT rangeChanged();
-  }
-  qint64 refreshToken() const override { return 0; }
-  void incrementRefreshToken() override {}
-  QString dateRangeDescription() const override { return {}; }
-  const std::set<std::string>& selectedApps() const override { return m_apps; }
-  void setSelectedApps(std::set<std::string> apps) override { m_apps = std::move(apps); }
-  QStringList selectedAppsList() const override { return {}; }
-  void setSelectedAppsList(const QStringList&) override {}
-  const std::set<std::string>& selectedCategories() const override { return m_categories; }
-  void setSelectedCategories(std::set<std::string> categories) override {
-    m_categories = std::move(categories);
-  }
-  QStringList selectedCategoriesList() const override { return {}; }
-  void setSelectedCategoriesList(const QStringList&) override {}
-  const std::set<HeatmapCellCoordinate>& selectedHeatmapCells() const override { return m_cells; }
-  void setSelectedHeatmapCells(std::set<HeatmapCellCoordinate> cells) override {
-    m_cells = std::move(cells);
-  }
-  const std::vector<TimeOfDayRange>& timeOfDayRanges() const override { return m_ranges; }
-  void setTimeOfDayRanges(std::vector<TimeOfDayRange> ranges) override {
-    m_ranges = std::move(ranges);
-    Q_EMIT advancedTimeFiltersChanged();
-  }
-  const std::set<int>& weekdayFilter() const override { return m_weekdays; }
-  void setWeekdayFilter(std::set<int> weekdays) override {
-    m_weekdays = std::move(weekdays);
-    Q_EMIT advancedTimeFiltersChanged();
-  }
-  std::optional<double> minDurationSeconds() const override { return m_min; }
-  void setMinDurationSeconds(std::optional<double> seconds) override {
-    m_min = seconds;
-    Q_EMIT advancedTimeFiltersChanged();
-  }
-  std::optional<double> maxDurationSeconds() const override { return m_max; }
-  void setMaxDurationSeconds(std::optional<double> seconds) override {
-    m_max = seconds;
-    Q_EMIT advancedTimeFiltersChanged();
-  }
-  bool hasAdvancedTimeFilters() const override {
-    return !m_ranges.empty() || !m_weekdays.empty() || m_min || m_max;
-  }
-  void clearAdvancedTimeFilters() override {
-    m_ranges.clear();
-    m_weekdays.clear();
-    m_min.reset();
-    m_max.reset();
-    Q_EMIT advancedTimeFiltersChanged();
-  }
-
- private:
-  Date m_start;
-  Date m_end;
-  std::set<std::string> m_apps;
-  std::set<std::string> m_categories;
-  std::set<HeatmapCellCoordinate> m_cells;
-  std::vector<TimeOfDayRange> m_ranges;
-  std::set<int> m_weekdays;
-  std::optional<double> m_min;
-  std::optional<double> m_max;
-};
 
 // Apps and categories to offer; records the snapshots of the app queries.
 class FakeAvailableDataService final : public EmptyScreenTimeDataService {
@@ -312,6 +175,7 @@ struct ExportScreenWorld {
         run(std::make_shared<ExportRunController>()),
         registry(std::make_shared<platform::FakeAppRegistry>()),
         iconProvider(registry, [](const QString&, int) { return QImage(); }) {
+    filter.setAtCurrentPeriod(true);  // the range runs up to now
     ScreenContext::Dependencies dependencies;
     dependencies.currentEnvironment = [this] { return environment(); };
     dependencies.filter = &filter;
@@ -346,7 +210,7 @@ struct ExportScreenWorld {
   std::unique_ptr<ExportsViewModel> open() {
     auto viewModel = std::make_unique<ExportsViewModel>();
     viewModel->setContext(context.get());
-    pumpUntil([&] { return context->pendingWork() == 0; });
+    waitUntil([&] { return context->pendingWork() == 0; });
     return viewModel;
   }
 

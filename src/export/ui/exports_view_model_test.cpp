@@ -18,7 +18,7 @@ namespace {
 using testing::ExportScreenWorld;
 using testing::Gate;
 using testing::pumpFor;
-using testing::pumpUntil;
+using testing::waitUntil;
 
 std::vector<ExportSection> generalList() {
   return generalSections();
@@ -143,7 +143,7 @@ TEST(ExportsViewModel, TemplatesCommitOnFinishAndDeleteOnlyTheAutoExportsOwnFile
 
   viewModel->commitAutoExportFilenameTemplate(QStringLiteral("daily"));
   EXPECT_EQ(world.settings().autoSaveFilenameTemplate, "daily");
-  ASSERT_TRUE(pumpUntil([&] {
+  ASSERT_TRUE(waitUntil([&] {
     return world.preferences->stringListValue(FormattedAutoExporter::kWrittenFilesKey) ==
            std::vector<std::string>{};
   }));
@@ -182,7 +182,7 @@ TEST(ExportsViewModel, AvailableDataLoadsBothListsAndSortsAppsByShortName) {
   // A failed load keeps the lists.
   world.data->error = "database is locked";
   world.context->environmentDidChange();
-  pumpUntil([&] { return world.context->pendingWork() == 0; });
+  waitUntil([&] { return world.context->pendingWork() == 0; });
   EXPECT_EQ(viewModel->availableApps().size(), 3);
 }
 
@@ -310,7 +310,7 @@ TEST(ExportsViewModel, RunReachesTheCoordinatorWithTheExportsChoices) {
   EXPECT_EQ(viewModel->selectedExportPane(), QStringLiteral("run"));
   EXPECT_TRUE(world.run->isExporting());
   EXPECT_FALSE(viewModel->canExport());
-  ASSERT_TRUE(pumpUntil([&] { return !world.run->isExporting(); }));
+  ASSERT_TRUE(waitUntil([&] { return !world.run->isExporting(); }));
   EXPECT_TRUE(world.run->showSuccess());
   EXPECT_EQ(world.run->lastDeliveryResults(), (std::vector<ExportDeliveryResult>{csv, json, yaml}));
   EXPECT_EQ(world.run->progressStatusText(), QStringLiteral("Export complete"));
@@ -333,13 +333,13 @@ TEST(ExportsViewModel, CancelledRunIsNoFailureAndOutlivesTheScreen) {
   {
     auto viewModel = world.open();
     viewModel->startExport();
-    ASSERT_TRUE(pumpUntil([&] { return world.run->progress().totalRows() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return world.run->progress().totalRows() == 4; }));
     EXPECT_EQ(world.run->progressStatusText(), QStringLiteral("Exporting 0 of 4..."));
     viewModel->cancelExport();
     EXPECT_TRUE(world.run->isCancelling());
   }  // the screen goes; the run does not
   world.coordinator->runGate->open();
-  ASSERT_TRUE(pumpUntil([&] { return !world.run->isExporting(); }));
+  ASSERT_TRUE(waitUntil([&] { return !world.run->isExporting(); }));
   EXPECT_TRUE(world.run->wasCancelled());
   EXPECT_FALSE(world.run->showError());
   EXPECT_FALSE(world.run->showSuccess());
@@ -350,14 +350,14 @@ TEST(ExportsViewModel, CancelledRunIsNoFailureAndOutlivesTheScreen) {
   world.coordinator->runError = "The folder is full.";
   auto viewModel = world.open();
   viewModel->startExport();
-  ASSERT_TRUE(pumpUntil([&] { return !world.run->isExporting(); }));
+  ASSERT_TRUE(waitUntil([&] { return !world.run->isExporting(); }));
   EXPECT_TRUE(world.run->showError());
   EXPECT_EQ(world.run->errorMessage(), QStringLiteral("The folder is full."));
   world.coordinator->runError.clear();
   viewModel->startExport();
   EXPECT_FALSE(world.run->showError());
   EXPECT_EQ(world.run->errorMessage(), QStringLiteral("The folder is full."));
-  ASSERT_TRUE(pumpUntil([&] { return !world.run->isExporting(); }));
+  ASSERT_TRUE(waitUntil([&] { return !world.run->isExporting(); }));
 }
 
 TEST(ExportsViewModel, PreviewShowsTheFilesAndMarksTheNewestCopy) {
@@ -370,7 +370,7 @@ TEST(ExportsViewModel, PreviewShowsTheFilesAndMarksTheNewestCopy) {
   EXPECT_TRUE(viewModel->showPreview());
   EXPECT_TRUE(viewModel->isLoadingPreview());
   EXPECT_FALSE(viewModel->canPreview());
-  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isLoadingPreview(); }));
+  ASSERT_TRUE(waitUntil([&] { return !viewModel->isLoadingPreview(); }));
   ASSERT_TRUE(viewModel->exportPreview());
   const QVariantList files = viewModel->previewFiles();
   ASSERT_EQ(files.size(), 2);
@@ -393,7 +393,7 @@ TEST(ExportsViewModel, PreviewShowsTheFilesAndMarksTheNewestCopy) {
   viewModel->copyPreviewFile(b);
   pumpFor(900);  // A's timer has run out
   EXPECT_EQ(viewModel->copiedPreviewFileID(), b);
-  ASSERT_TRUE(pumpUntil([&] { return viewModel->copiedPreviewFileID().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return viewModel->copiedPreviewFileID().isEmpty(); }));
 }
 
 TEST(ExportsViewModel, ANewerPreviewWinsAndDoneCancelsABuild) {
@@ -401,28 +401,28 @@ TEST(ExportsViewModel, ANewerPreviewWinsAndDoneCancelsABuild) {
   auto viewModel = world.open();
   world.coordinator->buildGate = std::make_shared<Gate>();
   viewModel->startPreview();
-  ASSERT_TRUE(pumpUntil([&] { return world.coordinator->builds.load() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return world.coordinator->builds.load() == 1; }));
   viewModel->toggleFormat(QStringLiteral("json"));
   viewModel->buildPreview();  // supersedes the first
   world.coordinator->buildGate->open();
-  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isLoadingPreview(); }));
+  ASSERT_TRUE(waitUntil([&] { return !viewModel->isLoadingPreview(); }));
   ASSERT_TRUE(viewModel->exportPreview());
   EXPECT_EQ(viewModel->exportPreview()->files.size(), 2u);
 
   world.coordinator->buildGate = std::make_shared<Gate>();
   viewModel->buildPreview();
-  ASSERT_TRUE(pumpUntil([&] { return world.coordinator->builds.load() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return world.coordinator->builds.load() == 3; }));
   viewModel->setShowPreview(false);  // Done
   EXPECT_FALSE(viewModel->isLoadingPreview());
   world.coordinator->buildGate->open();
-  pumpUntil([&] { return world.context->pendingWork() == 0; });
+  waitUntil([&] { return world.context->pendingWork() == 0; });
   EXPECT_FALSE(viewModel->exportPreview());
   EXPECT_FALSE(viewModel->hasPreviewError());
 
   world.coordinator->buildGate.reset();
   world.coordinator->buildError = "The data could not be read.";
   viewModel->startPreview();
-  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isLoadingPreview(); }));
+  ASSERT_TRUE(waitUntil([&] { return !viewModel->isLoadingPreview(); }));
   EXPECT_EQ(viewModel->previewErrorMessage(), QStringLiteral("The data could not be read."));
 }
 
@@ -501,7 +501,7 @@ TEST(ExportsViewModelDelivery, SavingTheAPIDestinationAndItsSecret) {
   viewModel->setApiKeyHeaderName(QStringLiteral("X-API-Key"));
   viewModel->setApiSecretInput(QStringLiteral("  s3cret\n"));
   viewModel->saveAPIDestination();
-  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isSecretBusy(); }));
+  ASSERT_TRUE(waitUntil([&] { return !viewModel->isSecretBusy(); }));
   EXPECT_EQ(viewModel->apiStatusMessage(), QStringLiteral("Saved"));
   EXPECT_TRUE(viewModel->apiSecretInput().isEmpty());
   EXPECT_TRUE(viewModel->apiHasSavedSecret());
@@ -522,7 +522,7 @@ TEST(ExportsViewModelDelivery, SavingTheAPIDestinationAndItsSecret) {
   viewModel->setApiSecretInput(QStringLiteral("next"));
   world.credentials->failNextWith(5);
   viewModel->saveAPIDestination();
-  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isSecretBusy(); }));
+  ASSERT_TRUE(waitUntil([&] { return !viewModel->isSecretBusy(); }));
   EXPECT_EQ(viewModel->apiStatusMessage(),
             QStringLiteral("Could not save external API credential in the keyring (error 5)."));
   EXPECT_EQ(viewModel->apiSecretInput(), QStringLiteral("next"));
@@ -534,10 +534,10 @@ TEST(ExportsViewModelDelivery, SavingTheAPIDestinationAndItsSecret) {
   world.preferences->succeed();
 
   viewModel->clearAPISecret();
-  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isSecretBusy(); }));
+  ASSERT_TRUE(waitUntil([&] { return !viewModel->isSecretBusy(); }));
   EXPECT_EQ(viewModel->apiStatusMessage(), QStringLiteral("Secret cleared"));
   viewModel->clearAPISecret();  // nothing stored: still cleared
-  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isSecretBusy(); }));
+  ASSERT_TRUE(waitUntil([&] { return !viewModel->isSecretBusy(); }));
   EXPECT_EQ(viewModel->apiStatusMessage(), QStringLiteral("Secret cleared"));
   EXPECT_FALSE(viewModel->apiHasSavedSecret());
 }
@@ -552,7 +552,7 @@ TEST(ExportsViewModelDelivery, SaveSecretOnAFreshFormKeepsItsDestination) {
     viewModel->setApiSecretInput(QStringLiteral("token"));
     id = viewModel->apiDestination().credentialID;
     viewModel->saveAPISecret();
-    ASSERT_TRUE(pumpUntil([&] { return !viewModel->isSecretBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isSecretBusy(); }));
     EXPECT_EQ(viewModel->apiStatusMessage(), QStringLiteral("Secret saved"));
   }
   auto viewModel = world.open();
@@ -569,7 +569,7 @@ TEST(ExportsViewModelDelivery, TestConnectionThroughTheClientAndALoopbackServer)
   const auto test = [&] {
     viewModel->testConnection();
     EXPECT_TRUE(viewModel->isTestingAPI());
-    pumpUntil([&] { return !viewModel->isTestingAPI(); });
+    waitUntil([&] { return !viewModel->isTestingAPI(); });
     return viewModel->apiStatusMessage();
   };
   server.script = {answer(201)};
@@ -610,7 +610,7 @@ TEST(ExportsViewModelDelivery, TestConnectionTimesOut) {
                       ExternalAPIAuthMode::none, 1, 0);
   auto viewModel = world.open();
   viewModel->testConnection();
-  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isTestingAPI(); }, 30'000));
+  ASSERT_TRUE(waitUntil([&] { return !viewModel->isTestingAPI(); }, 30'000));
   EXPECT_TRUE(
       viewModel->apiStatusMessage().startsWith(QStringLiteral("External API request failed: ")));
 }
@@ -658,7 +658,7 @@ TEST(ExportsViewModelDelivery, SchedulingSavesADailyScheduleAndTurnsTheLiveExpor
   EXPECT_FALSE(world.scheduleStore->schedule()->isEnabled);
   viewModel->runScheduleNow();
   EXPECT_TRUE(viewModel->isRunningScheduleNow());
-  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isRunningScheduleNow(); }));
+  ASSERT_TRUE(waitUntil([&] { return !viewModel->isRunningScheduleNow(); }));
   EXPECT_EQ(world.performer.runs.load(), 1);
   EXPECT_TRUE(viewModel->hasLastRun());
   EXPECT_TRUE(viewModel->lastRunSucceeded());
@@ -721,7 +721,7 @@ TEST(ExportsViewModelDelivery, RunPaneTextsAndShowingTheFiles) {
   api.filename = "a.json";
   world.coordinator->results = {local, api};
   viewModel->startExport();
-  ASSERT_TRUE(pumpUntil([&] { return !world.run->isExporting(); }));
+  ASSERT_TRUE(waitUntil([&] { return !world.run->isExporting(); }));
   EXPECT_TRUE(viewModel->showSuccessRow());
   EXPECT_EQ(viewModel->resultsTitle(), QStringLiteral("2 Exports Complete"));
   viewModel->showExportedFiles();

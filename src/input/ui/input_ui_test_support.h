@@ -1,11 +1,7 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
-#include <QThread>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,6 +11,8 @@
 #include "input/input_tracking_controlling.h"
 #include "store/empty_screen_time_data_service.h"
 #include "store/screen_time_data_error.h"
+#include "tests/support/event_waits.h"
+#include "tests/support/gate.h"
 #include "ui/screen/fake/fake_screen_filter.h"
 #include "ui/screen/screen_context.h"
 
@@ -24,37 +22,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace kelvra::testing {
-
-template <typename Predicate>
-bool waitUntil(Predicate predicate, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!predicate()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
-// A gate queries wait at until the test opens it.
-class Gate {
- public:
-  void open() {
-    std::lock_guard lock(m_mutex);
-    m_open = true;
-    m_changed.notify_all();
-  }
-  void wait() {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_open; });
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_open = false;
-};
 
 // The input answers a test sets, counted per query; a query can be held at
 // a gate, and can fail.

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,10 +8,13 @@
 #include "platform/desktop/fake/fake_clipboard.h"
 #include "platform/desktop/fake/fake_file_revealer.h"
 #include "platform/desktop/fake/fake_url_opener.h"
+#include "tests/support/event_waits.h"
 #include "ui/screen/screen_context.h"
 #include "web_history/browser_settings.h"
 
 namespace kelvra::settings::testing {
+
+using kelvra::testing::waitUntil;
 
 // The browser store as the settings see it: switches in the preferences,
 // persistence writes recorded in place of the archive's start and stop.
@@ -77,16 +76,5 @@ struct TestWorld {
     context = std::make_unique<ScreenContext>(std::move(dependencies));
   }
 };
-
-// Pumps the event loop until `done` holds (at most five seconds).
-inline bool waitUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 5000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
-  }
-  return done();
-}
 
 }  // namespace kelvra::settings::testing

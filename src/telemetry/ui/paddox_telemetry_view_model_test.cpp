@@ -21,7 +21,7 @@ namespace kelvra {
 namespace {
 
 using testing::FakeTelemetryService;
-using testing::pumpUntil;
+using testing::waitUntil;
 
 class PaddoxTelemetryViewModelTest : public ::testing::Test {
  protected:
@@ -65,7 +65,7 @@ TEST_F(PaddoxTelemetryViewModelTest, OffLoadsOnceAndRunsNoLoop) {
   auto model = makeModel();
   EXPECT_TRUE(model->isLoading());
   EXPECT_EQ(model->loadingText(), QStringLiteral("Loading cached Paddox data…"));
-  ASSERT_TRUE(pumpUntil([&] { return model->hasData(); }));
+  ASSERT_TRUE(waitUntil([&] { return model->hasData(); }));
   EXPECT_EQ(service->dashboardCalls(), 1);
   EXPECT_EQ(service->importCalls(), 0);
   EXPECT_FALSE(model->isLoopArmed());
@@ -80,7 +80,7 @@ TEST_F(PaddoxTelemetryViewModelTest, OnLoadsImportsLoadsThenImportsEveryThirtySe
   service->importResult.insertedEvents = 2;
   service->importResult.linesRead = 2;
   auto model = makeModel();
-  ASSERT_TRUE(pumpUntil([&] { return model->isLoopArmed(); }));
+  ASSERT_TRUE(waitUntil([&] { return model->isLoopArmed(); }));
   EXPECT_EQ(service->calls(), (std::vector<std::string>{"status", "dashboard", "import", "status", "dashboard"}));
   EXPECT_EQ(model->statusMessage(), QStringLiteral("Auto-synced 2 focus intervals."));
   EXPECT_FALSE(model->isSyncing());
@@ -88,7 +88,7 @@ TEST_F(PaddoxTelemetryViewModelTest, OnLoadsImportsLoadsThenImportsEveryThirtySe
   scheduler.advance(29);
   EXPECT_EQ(service->importCalls(), 1);
   scheduler.advance(1);
-  ASSERT_TRUE(pumpUntil([&] { return service->importCalls() == 2 && model->isLoopArmed(); }));
+  ASSERT_TRUE(waitUntil([&] { return service->importCalls() == 2 && model->isLoopArmed(); }));
   // The next turn is armed only after the one before ended.
   EXPECT_EQ(scheduler.pendingCount(), 1u);
 }
@@ -96,18 +96,18 @@ TEST_F(PaddoxTelemetryViewModelTest, OnLoadsImportsLoadsThenImportsEveryThirtySe
 TEST_F(PaddoxTelemetryViewModelTest, ARangeOrRefreshChangeStartsATurnAtOnce) {
   enable(true);
   auto model = makeModel();
-  ASSERT_TRUE(pumpUntil([&] { return model->isLoopArmed(); }));
+  ASSERT_TRUE(waitUntil([&] { return model->isLoopArmed(); }));
   filter->incrementRefreshToken();
-  ASSERT_TRUE(pumpUntil([&] { return service->importCalls() == 2 && model->isLoopArmed(); }));
+  ASSERT_TRUE(waitUntil([&] { return service->importCalls() == 2 && model->isLoopArmed(); }));
   filter->goToPreviousPeriod();
-  ASSERT_TRUE(pumpUntil([&] { return service->importCalls() == 3 && model->isLoopArmed(); }));
+  ASSERT_TRUE(waitUntil([&] { return service->importCalls() == 3 && model->isLoopArmed(); }));
   EXPECT_EQ(scheduler.pendingCount(), 1u);
 }
 
 TEST_F(PaddoxTelemetryViewModelTest, LeavingDuringTheWaitImportsNothing) {
   enable(true);
   auto model = makeModel();
-  ASSERT_TRUE(pumpUntil([&] { return model->isLoopArmed(); }));
+  ASSERT_TRUE(waitUntil([&] { return model->isLoopArmed(); }));
   model.reset();
   scheduler.advance(60);
   QCoreApplication::processEvents();
@@ -116,10 +116,10 @@ TEST_F(PaddoxTelemetryViewModelTest, LeavingDuringTheWaitImportsNothing) {
 
 TEST_F(PaddoxTelemetryViewModelTest, AFailureShowsTheErrorAndKeepsTheDataUntilASuccess) {
   auto model = makeModel();
-  ASSERT_TRUE(pumpUntil([&] { return model->hasData(); }));
+  ASSERT_TRUE(waitUntil([&] { return model->hasData(); }));
   service->failDashboard = true;
   filter->incrementRefreshToken();
-  ASSERT_TRUE(pumpUntil([&] { return model->loadError() != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return model->loadError() != nullptr; }));
   EXPECT_TRUE(model->hasData());
   EXPECT_TRUE(model->loadError()->isPermissionDenied());
   EXPECT_EQ(model->loadError()->path(), QStringLiteral("/data/paddox-telemetry.db"));
@@ -128,20 +128,20 @@ TEST_F(PaddoxTelemetryViewModelTest, AFailureShowsTheErrorAndKeepsTheDataUntilAS
 
   service->failDashboard = false;
   filter->incrementRefreshToken();
-  ASSERT_TRUE(pumpUntil([&] { return model->loadError() == nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return model->loadError() == nullptr; }));
 }
 
 TEST_F(PaddoxTelemetryViewModelTest, TwoImportingReloadsImportOnce) {
   enable(true);
   service->holdImports();
   auto model = makeModel();
-  ASSERT_TRUE(pumpUntil([&] { return service->importCalls() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return service->importCalls() == 1; }));
   EXPECT_TRUE(model->isSyncing());
   EXPECT_EQ(model->syncLabel(), QStringLiteral("Syncing…"));
   model->setTelemetryEnabled(true);  // another importing reload while one runs
   filter->incrementRefreshToken();
   service->releaseImports();
-  ASSERT_TRUE(pumpUntil([&] { return model->isLoopArmed(); }));
+  ASSERT_TRUE(waitUntil([&] { return model->isLoopArmed(); }));
   EXPECT_EQ(service->importCalls(), 1);
   EXPECT_FALSE(model->isSyncing());
 }
@@ -151,7 +151,7 @@ TEST_F(PaddoxTelemetryViewModelTest, RowsShareTheLargestRepositoryAndDaysReadAsH
   service->data.repoCount = 11;
   service->data.dailyFocus = {{"2026-03-10", 5400}, {"2026-03-11", 0}};
   auto model = makeModel();
-  ASSERT_TRUE(pumpUntil([&] { return model->hasData(); }));
+  ASSERT_TRUE(waitUntil([&] { return model->hasData(); }));
   const auto rows = model->repoRows();
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0].toMap()[QStringLiteral("name")], QStringLiteral("atlas"));

@@ -11,7 +11,7 @@ namespace kelvra {
 namespace {
 
 using testing::FakeTelemetryService;
-using testing::pumpUntil;
+using testing::waitUntil;
 
 class TelemetrySettingsModelTest : public ::testing::Test {
  protected:
@@ -51,7 +51,7 @@ TEST_F(TelemetrySettingsModelTest, SwitchingOnImportsOnceThenOpensTheDashboard) 
   });
   model->setTelemetryEnabled(true);
   EXPECT_TRUE(enabled());
-  ASSERT_TRUE(pumpUntil([&] { return !visited.empty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !visited.empty(); }));
   EXPECT_EQ(visited, std::vector<NavigationDestination>{NavigationDestination::paddox});
   EXPECT_EQ(service->importCalls(), 1);
   EXPECT_EQ(messages, (std::vector<QString>{
@@ -68,7 +68,8 @@ TEST_F(TelemetrySettingsModelTest, SwitchingOnImportsOnceThenOpensTheDashboard) 
 TEST_F(TelemetrySettingsModelTest, ANewerSwitchStopsTheOlderOneAtItsNextStep) {
   model->setTelemetryEnabled(true);
   model->setTelemetryEnabled(false);
-  ASSERT_TRUE(pumpUntil([&] { return model->statusMessage() == QStringLiteral("Paddox work tracking is off."); }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return model->statusMessage() == QStringLiteral("Paddox work tracking is off."); }));
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -91,7 +92,7 @@ TEST_F(TelemetrySettingsModelTest, WithTheFlagOffTheSwitchStoresOffAndStopsTheIm
 
 TEST_F(TelemetrySettingsModelTest, StatusRowsAndTheBridgeCommand) {
   model->refreshStatus();
-  ASSERT_TRUE(pumpUntil([&] { return model->hasStatus(); }));
+  ASSERT_TRUE(waitUntil([&] { return model->hasStatus(); }));
   const auto rows = model->statusRows();
   ASSERT_EQ(rows.size(), 4);
   EXPECT_EQ(rows[0].toMap()[QStringLiteral("value")], QStringLiteral("Disabled"));

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -12,20 +9,9 @@
 #include "base/data_access.h"
 #include "store/screen_time_data_error.h"
 #include "telemetry/paddox_telemetry_serving.h"
+#include "tests/support/event_waits.h"
 
 namespace kelvra::testing {
-
-// Pumps the main thread until `done` holds (at most 5 s).
-template <typename Predicate>
-bool pumpUntil(Predicate done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 5000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 // A telemetry service that records its calls (with their scopes) and whose
 // imports can be held until the test releases them.

@@ -1,52 +1,24 @@
 #include "ui/screen/screen_load_runner.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
 
 #include "store/screen_time_data_error.h"
+#include "tests/support/event_waits.h"
+#include "tests/support/gate.h"
 
 namespace kelvra {
 namespace {
 
-// A gate a job waits at until the test opens it.
-class Gate {
- public:
-  void open() {
-    std::lock_guard lock(m_mutex);
-    m_open = true;
-    m_changed.notify_all();
-  }
-  void wait() {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_open; });
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_open = false;
-};
-
-// Pumps the main thread until `done` holds (at most 5 s).
-template <typename Predicate>
-bool pumpUntil(Predicate done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 5000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using kelvra::testing::Gate;
+using kelvra::testing::waitUntil;
 
 class ScreenLoadRunnerTest : public ::testing::Test {
  protected:
@@ -100,14 +72,14 @@ TEST_F(ScreenLoadRunnerTest, NewestRequestWinsAndQueuedRequestsCollapse) {
   auto apply = [&](LoadResult<int> result) { applied.push_back(result.value()); };
 
   runner->request("a", job(1, &first), apply);
-  ASSERT_TRUE(pumpUntil([&] { return started == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return started == 1; }));
   runner->request("b", job(2, nullptr), apply);
   runner->request("c", job(3, nullptr), apply);
   EXPECT_TRUE(runner->isLoading());
   EXPECT_EQ(context->pendingWork(), 1);
 
   first.open();
-  ASSERT_TRUE(pumpUntil([&] { return !runner->isLoading(); }));
+  ASSERT_TRUE(waitUntil([&] { return !runner->isLoading(); }));
   // The superseded load finished but showed nothing; the middle one never ran.
   EXPECT_EQ(applied, std::vector<int>{3});
   EXPECT_EQ(ran, (std::vector<int>{1, 3}));
@@ -126,7 +98,7 @@ TEST_F(ScreenLoadRunnerTest, JobsRunInTheScreenScopeWithTheEnvironmentOfTheReque
         return 0;
       },
       [&](LoadResult<int>) { done = true; });
-  ASSERT_TRUE(pumpUntil([&] { return done; }));
+  ASSERT_TRUE(waitUntil([&] { return done; }));
   ASSERT_TRUE(seenScope.has_value());
   EXPECT_EQ(seenScope->description(), "screen:overview");
   EXPECT_EQ(seenMode, AppMode::live);
@@ -138,7 +110,7 @@ TEST_F(ScreenLoadRunnerTest, ErrorsReachTheScreenWithTheirKind) {
   runner->request(
       "", []() -> int { throw ScreenTimeDataError::permissionDenied("/data/screentime.db"); },
       [&](LoadResult<int> result) { outcome = std::move(result); });
-  ASSERT_TRUE(pumpUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
   EXPECT_FALSE(outcome->ok());
   const auto error = outcome->errorAs<ScreenTimeDataError>();
   ASSERT_TRUE(error.has_value());
@@ -160,11 +132,11 @@ TEST_F(ScreenLoadRunnerTest, AResultFromBeforeAnEnvironmentSwitchIsDropped) {
         return 1;
       },
       [&](LoadResult<int>) { applied = true; });
-  ASSERT_TRUE(pumpUntil([&] { return started.load(); }));
+  ASSERT_TRUE(waitUntil([&] { return started.load(); }));
   mode = AppMode::demo;
   context->environmentDidChange();
   gate.open();
-  ASSERT_TRUE(pumpUntil([&] { return !runner->isLoading(); }));
+  ASSERT_TRUE(waitUntil([&] { return !runner->isLoading(); }));
   QCoreApplication::processEvents();
   EXPECT_FALSE(applied);
 }
@@ -184,7 +156,7 @@ TEST_F(ScreenLoadRunnerTest, ARunnerDestroyedWhileItsJobBlocksDropsTheResult) {
         return *held;
       },
       [&](LoadResult<int>) { applied = true; });
-  ASSERT_TRUE(pumpUntil([&] { return started.load(); }));
+  ASSERT_TRUE(waitUntil([&] { return started.load(); }));
   runner.reset();
   EXPECT_EQ(context->pendingWork(), 0);
   gate.open();
@@ -206,7 +178,7 @@ TEST_F(ScreenLoadRunnerTest, ADelayedRequestCountsAsLoadingAndANewerOneReplacesI
   EXPECT_EQ(context->pendingWork(), 1);
   runner->requestAfter(std::chrono::milliseconds(40), "later", [&] { return ++runs, 2; },
                        [&](LoadResult<int> result) { applied.push_back(result.value()); });
-  ASSERT_TRUE(pumpUntil([&] { return !runner->isLoading(); }));
+  ASSERT_TRUE(waitUntil([&] { return !runner->isLoading(); }));
   EXPECT_EQ(applied, std::vector<int>{2});
   EXPECT_EQ(runs, 1);
 
@@ -229,7 +201,7 @@ TEST_F(ScreenLoadRunnerTest, AnApplyMayStartTheNextLoad) {
     runner->request("second", [] { return 2; },
                     [&](LoadResult<int> next) { applied.push_back(next.value()); });
   });
-  ASSERT_TRUE(pumpUntil([&] { return applied.size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return applied.size() == 2; }));
   EXPECT_EQ(applied, (std::vector<int>{1, 2}));
   EXPECT_FALSE(runner->isLoading());
 }

@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
@@ -13,9 +12,12 @@
 #include <vector>
 
 #include "base/data_access.h"
+#include "tests/support/event_waits.h"
 
 namespace kelvra {
 namespace {
+
+using kelvra::testing::waitUntil;
 
 QByteArray pngBytes() {
   QImage image(32, 32, QImage::Format_ARGB32);
@@ -25,17 +27,6 @@ QByteArray pngBytes() {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return bytes;
-}
-
-template <typename Predicate>
-bool pumpUntil(Predicate done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 5000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
 }
 
 // Lookups the test answers by hand, with the scope each one ran in.
@@ -68,14 +59,14 @@ class WebsiteFaviconImageProviderTest : public ::testing::Test {
 TEST_F(WebsiteFaviconImageProviderTest, LooksUpInTheScreensScopeAndHoldsItsWork) {
   auto response = request(QStringLiteral("blocking/example.com"));
   QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
-  ASSERT_TRUE(pumpUntil([&] { return lookups.lookups.size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return lookups.lookups.size() == 1; }));
   EXPECT_EQ(lookups.lookups[0].host, QStringLiteral("example.com"));
   EXPECT_EQ(lookups.lookups[0].scope, "screen:blocking");
   EXPECT_EQ(context.pendingWork(), 1);
 
   lookups.lookups[0].done(pngBytes());
   EXPECT_EQ(context.pendingWork(), 0);
-  ASSERT_TRUE(pumpUntil([&] { return finished.count() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
   EXPECT_TRUE(response->errorString().isEmpty());
   std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
   ASSERT_TRUE(texture);
@@ -85,17 +76,17 @@ TEST_F(WebsiteFaviconImageProviderTest, LooksUpInTheScreensScopeAndHoldsItsWork)
 TEST_F(WebsiteFaviconImageProviderTest, BytesThatAreNoImageAndUnknownScreensGiveNoImage) {
   auto garbage = request(QStringLiteral("webHistory/example.org"));
   QSignalSpy garbageFinished(garbage.get(), &QQuickImageResponse::finished);
-  ASSERT_TRUE(pumpUntil([&] { return lookups.lookups.size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return lookups.lookups.size() == 1; }));
   EXPECT_EQ(lookups.lookups[0].scope, "screen:webHistory");
   lookups.lookups[0].done(QByteArray("<html>not found</html>"));
-  ASSERT_TRUE(pumpUntil([&] { return garbageFinished.count() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return garbageFinished.count() == 1; }));
   EXPECT_TRUE(garbage->errorString().isEmpty());
   EXPECT_EQ(garbage->textureFactory(), nullptr);
 
   for (const auto* id : {"nowhere/example.com", "blocking/", "example.com"}) {
     auto refused = request(QString::fromLatin1(id));
     QSignalSpy finished(refused.get(), &QQuickImageResponse::finished);
-    ASSERT_TRUE(pumpUntil([&] { return finished.count() == 1; })) << id;
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; })) << id;
     EXPECT_EQ(refused->textureFactory(), nullptr) << id;
   }
   QCoreApplication::processEvents();
@@ -104,7 +95,7 @@ TEST_F(WebsiteFaviconImageProviderTest, BytesThatAreNoImageAndUnknownScreensGive
 
 TEST_F(WebsiteFaviconImageProviderTest, AnAnswerForAResponseThatIsGoneTouchesNothing) {
   auto response = request(QStringLiteral("blocking/example.com"));
-  ASSERT_TRUE(pumpUntil([&] { return lookups.lookups.size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return lookups.lookups.size() == 1; }));
   response->cancel();
   response.reset();
   lookups.lookups[0].done(pngBytes());
@@ -113,7 +104,7 @@ TEST_F(WebsiteFaviconImageProviderTest, AnAnswerForAResponseThatIsGoneTouchesNot
 
   // A lookup that never answers releases its work when it is dropped.
   auto forgotten = request(QStringLiteral("blocking/example.net"));
-  ASSERT_TRUE(pumpUntil([&] { return lookups.lookups.size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return lookups.lookups.size() == 2; }));
   EXPECT_EQ(context.pendingWork(), 1);
   lookups.lookups.clear();
   EXPECT_EQ(context.pendingWork(), 0);

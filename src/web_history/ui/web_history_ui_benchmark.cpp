@@ -43,7 +43,7 @@ namespace kelvra::web_history {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::pumpUntil;
+using testing::waitUntil;
 
 constexpr int kVisitsPerBrowser = 100000;
 constexpr int kDomains = 300;
@@ -253,7 +253,7 @@ class YearOfHistory {
   }
 
   void settle(const WebHistoryViewModel& viewModel) {
-    if (!pumpUntil([&] { return viewModel.hasLoadedOnce() && m_context->pendingWork() == 0; },
+    if (!waitUntil([&] { return viewModel.hasLoadedOnce() && m_context->pendingWork() == 0; },
                    60000))
       throw std::runtime_error("the screen did not settle");
     if (viewModel.hasError()) throw std::runtime_error(viewModel.errorMessage().toStdString());
@@ -357,7 +357,7 @@ void BM_ExpandDomain(benchmark::State& state) {
     const QString domain = viewModel->domainRows()->rows().front().domain;
     state.ResumeTiming();
     viewModel->toggleDomain(domain);
-    if (!pumpUntil([&] { return viewModel->domainPages().count(domain) > 0; }))
+    if (!waitUntil([&] { return viewModel->domainPages().count(domain) > 0; }))
       state.SkipWithError("pages never arrived");
   }
 }
@@ -442,7 +442,7 @@ void BM_ScrollDomains(benchmark::State& state) {
   std::vector<QString> domains;
   for (const auto& row : screen.viewModel->domainRows()->rows()) domains.push_back(row.domain);
   for (const QString& domain : domains) screen.viewModel->toggleDomain(domain);
-  if (!pumpUntil([&] { return screen.viewModel->loadingDomains().empty(); }, 120000))
+  if (!waitUntil([&] { return screen.viewModel->loadingDomains().empty(); }, 120000))
     state.SkipWithError("pages missing");
   state.counters["rows"] = screen.viewModel->domainRows()->count();
   for (auto _ : state) {

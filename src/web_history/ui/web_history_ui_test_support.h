@@ -3,49 +3,20 @@
 // Test helpers of the web-history screen: a scripted service that records
 // every call, gates to hold a call on its worker, and a main-thread pump.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/event_waits.h"
+#include "tests/support/gate.h"
 #include "web_history/browsing_history_serving.h"
 
 namespace kelvra::web_history::testing {
 
-// A gate a worker waits at until the test opens it.
-class Gate {
- public:
-  void open() {
-    std::lock_guard lock(m_mutex);
-    m_open = true;
-    m_changed.notify_all();
-  }
-  void wait() {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_open; });
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_open = false;
-};
-
-// Pumps the main thread until `done` holds (at most `limitMs`).
-template <typename Predicate>
-bool pumpUntil(Predicate done, qint64 limitMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
+using kelvra::testing::Gate;
+using kelvra::testing::waitUntil;
 
 // Answers from scripts and records each call. Every call first runs `hook`
 // (on the worker): it may wait at a gate or throw the service's error.

@@ -17,7 +17,7 @@ namespace {
 
 using testing::FakeBrowsingHistoryService;
 using testing::Gate;
-using testing::pumpUntil;
+using testing::waitUntil;
 using Kind = FakeBrowsingHistoryService::Kind;
 using B = BrowserSource;
 
@@ -80,10 +80,10 @@ class WebHistoryViewModelTest : public ::testing::Test {
     viewModel->setThreadPool(&pool);
     viewModel->setContext(context.get());
     ASSERT_TRUE(
-        pumpUntil([&] { return viewModel->hasLoadedOnce() && context->pendingWork() == 0; }));
+        waitUntil([&] { return viewModel->hasLoadedOnce() && context->pendingWork() == 0; }));
   }
   void settle() {
-    ASSERT_TRUE(pumpUntil([&] { return context->pendingWork() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return context->pendingWork() == 0; }));
   }
   QString firstVisitId() const {
     return viewModel->visits()->count() ? viewModel->visits()->rows().front().id : QString();
@@ -118,7 +118,7 @@ TEST_F(WebHistoryViewModelTest, ShowsTheSkeletonUntilOneFullLoadAfterAvailabilit
   EXPECT_EQ(service->count(Kind::composite), 0u);  // nothing loads before the browsers are known
 
   availability.open();
-  ASSERT_TRUE(pumpUntil([&] { return viewModel->hasLoadedOnce(); }));
+  ASSERT_TRUE(waitUntil([&] { return viewModel->hasLoadedOnce(); }));
   settle();
   EXPECT_FALSE(viewModel->showsSkeleton());
   EXPECT_FALSE(viewModel->isLoading());
@@ -313,10 +313,10 @@ TEST_F(WebHistoryViewModelTest, OnlyTheNewestFullLoadAndTheNewestVisitsRequestLa
     if (call.kind == Kind::composite && service->count(Kind::composite) == 2) held.wait();
   });
   filters->incrementRefreshToken();
-  ASSERT_TRUE(pumpUntil([&] { return service->count(Kind::composite) == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return service->count(Kind::composite) == 2; }));
   filters->incrementRefreshToken();
   held.open();
-  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isLoading(); }));
+  ASSERT_TRUE(waitUntil([&] { return !viewModel->isLoading(); }));
   settle();
   EXPECT_EQ(firstVisitId(), QStringLiteral("newer"));
   EXPECT_EQ(viewModel->totalVisits(), QStringLiteral("7"));
@@ -335,10 +335,10 @@ TEST_F(WebHistoryViewModelTest, OnlyTheNewestFullLoadAndTheNewestVisitsRequestLa
   filters->incrementRefreshToken();
   viewModel->setSearchText(QStringLiteral("s"));
   viewModel->submitSearch();
-  ASSERT_TRUE(pumpUntil([&] { return firstVisitId() == QStringLiteral("search"); }));
+  ASSERT_TRUE(waitUntil([&] { return firstVisitId() == QStringLiteral("search"); }));
   EXPECT_TRUE(viewModel->isLoading());
   fullHeld.open();
-  ASSERT_TRUE(pumpUntil([&] { return !viewModel->isLoading(); }));
+  ASSERT_TRUE(waitUntil([&] { return !viewModel->isLoading(); }));
   settle();
   EXPECT_EQ(firstVisitId(), QStringLiteral("search"));
   EXPECT_EQ(viewModel->totalVisits(), QStringLiteral("9"));
@@ -354,9 +354,9 @@ TEST_F(WebHistoryViewModelTest, OnlyTheNewestFullLoadAndTheNewestVisitsRequestLa
     }
   });
   viewModel->submitSearch();
-  ASSERT_TRUE(pumpUntil([&] { return service->count(Kind::visits) == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return service->count(Kind::visits) == 2; }));
   filters->incrementRefreshToken();
-  ASSERT_TRUE(pumpUntil([&] { return firstVisitId() == QStringLiteral("latest"); }));
+  ASSERT_TRUE(waitUntil([&] { return firstVisitId() == QStringLiteral("latest"); }));
   searchHeld.open();
   settle();
   EXPECT_EQ(firstVisitId(), QStringLiteral("latest"));
@@ -385,7 +385,7 @@ TEST_F(WebHistoryViewModelTest, PagesLoadOnceAndALateListOfAnOldPeriodIsDropped)
   // Collapsing and expanding while the request runs asks for nothing more.
   viewModel->toggleDomain(domain);
   viewModel->toggleDomain(domain);
-  ASSERT_TRUE(pumpUntil([&] { return service->count(Kind::pages) == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return service->count(Kind::pages) == 1; }));
   const auto request = service->calls(Kind::pages).front();
   EXPECT_EQ(request.domain, "first.example");
   EXPECT_EQ(request.browser, B::all);
@@ -462,7 +462,7 @@ TEST_F(WebHistoryViewModelTest, FooterAtTheVisitLimitAndEmptyStateOnlyWhenSettle
   viewModel->setContext(context.get());
   EXPECT_FALSE(viewModel->showsTimelineEmpty());  // loading: the header, not the empty text
   held.open();
-  ASSERT_TRUE(pumpUntil([&] { return viewModel->hasLoadedOnce(); }));
+  ASSERT_TRUE(waitUntil([&] { return viewModel->hasLoadedOnce(); }));
   EXPECT_TRUE(viewModel->showsTimelineEmpty());
   EXPECT_EQ(viewModel->peakHour(), QStringLiteral("\u2014"));
   EXPECT_FALSE(viewModel->hasDomains());

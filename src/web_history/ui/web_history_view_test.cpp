@@ -30,7 +30,7 @@ namespace kelvra::web_history {
 namespace {
 
 using testing::FakeBrowsingHistoryService;
-using testing::pumpUntil;
+using testing::waitUntil;
 
 QStringList g_messages;
 
@@ -81,7 +81,7 @@ class WebHistoryViewTest : public ::testing::Test {
     viewModel = view->property("viewModel").value<WebHistoryViewModel*>();
     ASSERT_TRUE(viewModel);
     ASSERT_TRUE(
-        pumpUntil([&] { return viewModel->hasLoadedOnce() && context->pendingWork() == 0; }));
+        waitUntil([&] { return viewModel->hasLoadedOnce() && context->pendingWork() == 0; }));
   }
 
   QQuickItem* list() const {
@@ -161,16 +161,16 @@ TEST_F(WebHistoryViewTest, EachTabOfTheDemoRendersWithoutWarnings) {
   save(QStringLiteral("timeline"));
 
   viewModel->selectTab(WebHistoryViewModel::TopDomains);
-  ASSERT_TRUE(pumpUntil([&] { return created("domainTableRow") > 0; }));
+  ASSERT_TRUE(waitUntil([&] { return created("domainTableRow") > 0; }));
   save(QStringLiteral("domains"));
 
   viewModel->toggleDomain(viewModel->domainRows()->rows().front().domain);
-  ASSERT_TRUE(pumpUntil(
+  ASSERT_TRUE(waitUntil(
       [&] { return context->pendingWork() == 0 && viewModel->loadingDomains().empty(); }));
   save(QStringLiteral("domains-expanded"));
 
   viewModel->selectTab(WebHistoryViewModel::Activity);
-  ASSERT_TRUE(pumpUntil([&] { return created("domainTableRow", true) == 0; }));
+  ASSERT_TRUE(waitUntil([&] { return created("domainTableRow", true) == 0; }));
   EXPECT_EQ(created("visitRow", true), 0);
   save(QStringLiteral("activity"));
 

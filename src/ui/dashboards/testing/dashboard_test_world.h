@@ -8,9 +8,9 @@
 #include "base/preferences.h"
 #include "platform/app_registry/app_registry.h"
 #include "platform/desktop/fake/fake_file_revealer.h"
-#include "ui/dashboards/testing/fake_screen_filter.h"
 #include "ui/dashboards/testing/held_services.h"
 #include "ui/kit/icons/app_icon_provider.h"
+#include "ui/screen/fake/fake_screen_filter.h"
 #include "ui/screen/screen_context.h"
 
 namespace kelvra::testing {
@@ -53,7 +53,8 @@ struct DashboardTestWorld {
   std::shared_ptr<HeldBrowsingHistoryService> browsing =
       std::make_shared<HeldBrowsingHistoryService>();
   std::shared_ptr<ExportCoordinating> exporter;
-  FakeScreenFilter filter;
+  FakeScreenFilter filter{dateFromSeconds(1'773'014'400),
+                          dateFromSeconds(1'773'100'799)};  // 2026-03-09 UTC
   std::shared_ptr<InMemoryPreferencesStore> preferences =
       std::make_shared<InMemoryPreferencesStore>();
   std::shared_ptr<platform::FakeAppRegistry> registry =

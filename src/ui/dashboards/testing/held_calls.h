@@ -4,9 +4,6 @@
 // answers them, so tests decide the order in which loads finish; each call
 // records its thread and data-access scope.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <any>
 #include <condition_variable>
 #include <deque>
@@ -21,20 +18,9 @@
 
 #include "base/data_access.h"
 #include "store/models.h"
+#include "tests/support/event_waits.h"
 
 namespace kelvra::testing {
-
-// Pumps the main thread's events until `done` or the timeout.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
 
 // One call made on a worker; it returns once answered or failed.
 class HeldCall {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
 #include <chrono>
 #include <optional>
 #include <set>
@@ -11,14 +13,27 @@
 
 namespace kelvra {
 
-// A window filter for screen tests: a range set by the test, a refresh token
-// it bumps, and selections kept as given. Nothing moves by itself.
+// A window filter for screen tests: a range set by the test (2026-03-02 UTC
+// unless given) that the period arrows move by a day, a refresh token it
+// bumps, and selections kept as given. Nothing moves by itself; date-times
+// are UTC so texts do not depend on the machine's zone.
 class FakeScreenFilter final : public ScreenFilter {
  public:
   explicit FakeScreenFilter(Date start = Date(std::chrono::seconds(1772409600)),
                             Date end = Date(std::chrono::seconds(1772409600 + 86399)),
                             QObject* parent = nullptr)
       : ScreenFilter(parent), m_start(start), m_end(end) {}
+
+  // Moves the range by whole days.
+  void shiftDays(int days) {
+    const auto shift = std::chrono::seconds(86'400LL * days);
+    setRange(m_start + shift, m_end + shift);
+  }
+  // The toolbar's label, "Today" unless set: the shell words it from the
+  // range and "now", which a fake leaves to the test.
+  void setRangeLabel(QString label) { m_rangeLabel = std::move(label); }
+  // Whether the range counts as the current period, following "now".
+  void setAtCurrentPeriod(bool atCurrent) { m_atCurrent = atCurrent; }
 
   FilterSnapshot snapshot() const override {
     FilterSnapshot snapshot;
@@ -44,12 +59,12 @@ class FakeScreenFilter final : public ScreenFilter {
   }
   QDateTime startDate() const override { return toQDateTime(m_start); }
   QDateTime endDate() const override { return toQDateTime(m_end); }
-  bool isFollowingCurrent() const override { return false; }
-  bool isAtCurrentPeriod() const override { return false; }
-  QString rangeLabel() const override { return dateRangeDescription(); }
-  void goToPreviousPeriod() override {}
-  void goToNextPeriod() override {}
-  void jumpToCurrentPeriod(const QString&) override {}
+  bool isFollowingCurrent() const override { return m_atCurrent; }
+  bool isAtCurrentPeriod() const override { return m_atCurrent; }
+  QString rangeLabel() const override { return m_rangeLabel; }
+  void goToPreviousPeriod() override { shiftDays(-1); }
+  void goToNextPeriod() override { shiftDays(1); }
+  void jumpToCurrentPeriod(const QString& granularity) override { setGranularity(granularity); }
 
   TimeGranularity timeGranularity() const override { return m_granularity; }
   Date start() const override { return m_start; }
@@ -65,9 +80,11 @@ class FakeScreenFilter final : public ScreenFilter {
     ++m_refreshToken;
     Q_EMIT refreshTokenChanged();
   }
+  // The shell's wording ("Mar 2, 2026 – Mar 8, 2026"), in a fixed locale.
   QString dateRangeDescription() const override {
-    return startDate().toString(Qt::ISODate) + QStringLiteral(" – ") +
-           endDate().toString(Qt::ISODate);
+    const QString medium = QStringLiteral("MMM d, yyyy");
+    return QLocale::c().toString(startDate(), medium) + QStringLiteral(" \u2013 ") +
+           QLocale::c().toString(endDate(), medium);
   }
 
   const std::set<std::string>& selectedApps() const override { return m_apps; }
@@ -126,7 +143,8 @@ class FakeScreenFilter final : public ScreenFilter {
  private:
   static QDateTime toQDateTime(Date date) {
     return QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count(),
+        QTimeZone::utc());
   }
   static QStringList toList(const std::set<std::string>& values) {
     QStringList list;
@@ -143,6 +161,8 @@ class FakeScreenFilter final : public ScreenFilter {
   Date m_end;
   TimeGranularity m_granularity = TimeGranularity::day;
   qint64 m_refreshToken = 0;
+  QString m_rangeLabel = QStringLiteral("Today");
+  bool m_atCurrent = false;
   std::set<std::string> m_apps;
   std::set<std::string> m_categories;
   std::set<HeatmapCellCoordinate> m_cells;
