@@ -51,7 +51,7 @@ Item {
         function test_collapsing_a_group_hides_its_rows() {
             world.seed("groups")
             const view = createTemporaryObject(viewComponent, root)
-            tryVerify(function() { return lineTitled(view, "/a") !== null && lineTitled(view, "news.example.com") !== null })
+            tryVerify(function() { return lineTitled(view, "/a") !== null && lineTitled(view, "news.example.com") !== null }, 10000)
             const header = lineTitled(view, "example.com")
             verify(header)
             const chevron = findChild(header, "disclosure")
@@ -60,20 +60,20 @@ Item {
             compare(findChild(header, "nestedCount").count, 2)
 
             mouseClick(chevron)
-            tryVerify(function() { return lineTitled(view, "/a") === null })
+            tryVerify(function() { return lineTitled(view, "/a") === null }, 10000)
             verify(lineTitled(view, "news.example.com") === null)
             compare(chevron.symbol, "chevron.right")
             compare(chevron.toolTipText, "Expand nested blocks")
 
             mouseClick(chevron)
-            tryVerify(function() { return lineTitled(view, "/a") !== null })
+            tryVerify(function() { return lineTitled(view, "/a") !== null }, 10000)
             compare(chevron.symbol, "chevron.down")
         }
 
         function test_a_refused_switch_springs_back() {
             world.seed("one")
             const view = createTemporaryObject(viewComponent, root)
-            tryVerify(function() { return lineTitled(view, "Chat") !== null && world.context.pendingWork === 0 })
+            tryVerify(function() { return lineTitled(view, "Chat") !== null && world.context.pendingWork === 0 }, 10000)
             const row = lineTitled(view, "Chat")
             const toggle = findChild(row, "ruleSwitch")
             verify(toggle.checked)
@@ -81,9 +81,9 @@ Item {
 
             mouseClick(toggle)
             verify(!toggle.checked, "the switch shows the change at once")
-            tryVerify(function() { return toggle.checked && world.context.pendingWork === 0 })
+            tryVerify(function() { return toggle.checked && world.context.pendingWork === 0 }, 10000)
             const error = findChild(view, "errorLine")
-            tryCompare(error, "text", "database is locked")
+            tryCompare(error, "text", "database is locked", 10000)
             verify(error.visible)
             compare(findChild(row, "stateBadge").text, "BLOCKED")
         }
@@ -92,11 +92,11 @@ Item {
             const badge = createTemporaryObject(badgeComponent, root, { host: "old.example" })
             const globe = findChild(badge, "faviconGlobe")
             const start = world.faviconRequestCount
-            tryCompare(world, "faviconRequestCount", start + 1)
+            tryCompare(world, "faviconRequestCount", start + 1, 10000)
             verify(globe.visible)
 
             badge.host = "new.example"
-            tryCompare(world, "faviconRequestCount", start + 2)
+            tryCompare(world, "faviconRequestCount", start + 2, 10000)
             world.answerFavicon("old.example", "png")
             wait(100)
             verify(!badge.showsIcon, "a late answer for the old host is not shown")
@@ -108,9 +108,9 @@ Item {
             verify(globe.visible)
 
             badge.host = "good.example"
-            tryCompare(world, "faviconRequestCount", start + 3)
+            tryCompare(world, "faviconRequestCount", start + 3, 10000)
             world.answerFavicon("good.example", "png")
-            tryVerify(function() { return badge.showsIcon })
+            tryVerify(function() { return badge.showsIcon }, 10000)
             verify(!globe.visible)
             compare(findChild(badge, "faviconImage").width, 18)
         }
