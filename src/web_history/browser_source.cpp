@@ -37,4 +37,24 @@ std::string_view caseName(BrowserSource browser) {
 
 std::string displayName(BrowserSource browser) { return std::string(rawValue(browser)); }
 
+std::string_view symbolName(BrowserSource browser) {
+  switch (browser) {
+    case BrowserSource::all:
+      return "globe";
+    case BrowserSource::safari:
+      return "safari";
+    case BrowserSource::chrome:
+      return "globe.americas";
+    case BrowserSource::firefox:
+      return "flame";
+    case BrowserSource::arc:
+      return "circle.hexagongrid";
+    case BrowserSource::brave:
+      return "shield.lefthalf.filled";
+    case BrowserSource::edge:
+      return "e.circle";
+  }
+  return "globe";
+}
+
 }  // namespace kelvra::web_history

@@ -28,5 +28,7 @@ std::optional<BrowserSource> browserSourceFromRawValue(std::string_view text);
 std::string_view caseName(BrowserSource browser);
 // The name shown to people; only `all` is translated, by the caller's catalogue.
 std::string displayName(BrowserSource browser);
+// The kit symbol a screen shows for the browser: neutral shapes, no logos.
+std::string_view symbolName(BrowserSource browser);
 
 }  // namespace kelvra::web_history

@@ -64,23 +64,8 @@ void BrowserTrackingRowsModel::update(const std::array<Row, 6>& rows) {
 }
 
 QString BrowserTrackingRowsModel::symbolName(BrowserSource source) {
-  switch (source) {
-    case BrowserSource::all:
-      return QStringLiteral("globe");
-    case BrowserSource::safari:
-      return QStringLiteral("safari");
-    case BrowserSource::chrome:
-      return QStringLiteral("globe.americas");
-    case BrowserSource::firefox:
-      return QStringLiteral("flame");
-    case BrowserSource::arc:
-      return QStringLiteral("circle.hexagongrid");
-    case BrowserSource::brave:
-      return QStringLiteral("shield.lefthalf.filled");
-    case BrowserSource::edge:
-      return QStringLiteral("e.circle");
-  }
-  return QStringLiteral("globe");
+  const auto name = web_history::symbolName(source);
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 BrowserSettingsModel::Dependencies BrowserSettingsModel::liveDependencies() {

@@ -81,23 +81,8 @@ std::optional<WebHistoryTab> tabFromPageName(const QString& page) {
 }
 
 QString browserSymbol(BrowserSource browser) {
-  switch (browser) {
-    case BrowserSource::all:
-      return QStringLiteral("globe");
-    case BrowserSource::safari:
-      return QStringLiteral("safari");
-    case BrowserSource::chrome:
-      return QStringLiteral("globe.americas");
-    case BrowserSource::firefox:
-      return QStringLiteral("flame");
-    case BrowserSource::arc:
-      return QStringLiteral("circle.hexagongrid");
-    case BrowserSource::brave:
-      return QStringLiteral("shield.lefthalf.filled");
-    case BrowserSource::edge:
-      return QStringLiteral("e.circle");
-  }
-  return QStringLiteral("globe");
+  const auto name = web_history::symbolName(browser);
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QStringList webHistorySymbolNames() {
