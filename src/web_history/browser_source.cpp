@@ -39,20 +39,13 @@ std::string displayName(BrowserSource browser) { return std::string(rawValue(bro
 
 std::string_view symbolName(BrowserSource browser) {
   switch (browser) {
-    case BrowserSource::all:
-      return "globe";
-    case BrowserSource::safari:
-      return "safari";
-    case BrowserSource::chrome:
-      return "globe.americas";
-    case BrowserSource::firefox:
-      return "flame";
-    case BrowserSource::arc:
-      return "circle.hexagongrid";
-    case BrowserSource::brave:
-      return "shield.lefthalf.filled";
-    case BrowserSource::edge:
-      return "e.circle";
+    case BrowserSource::all: return "globe";
+    case BrowserSource::safari: return "safari";
+    case BrowserSource::chrome: return "globe.americas";
+    case BrowserSource::firefox: return "flame";
+    case BrowserSource::arc: return "circle.hexagongrid";
+    case BrowserSource::brave: return "shield.lefthalf.filled";
+    case BrowserSource::edge: return "e.circle";
   }
   return "globe";
 }
