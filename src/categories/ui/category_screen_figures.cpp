@@ -26,6 +26,14 @@ bool containsIgnoringCase(const std::string& text, const QString& searchText) {
 
 }  // namespace
 
+AppsAndMappings fetchAppsAndMappings(ScreenTimeDataServing& service, const FilterSnapshot& snapshot) {
+  constexpr int kTopAppsLimit = 100;
+  AppsAndMappings lists;
+  lists.topApps = service.fetchTopApps(snapshot, kTopAppsLimit);
+  lists.mappings = service.fetchCategoryMappings();
+  return lists;
+}
+
 CategoryLookup makeCategoryLookup(const std::vector<AppCategoryMapping>& mappings) {
   CategoryLookup lookup;
   lookup.reserve(mappings.size());

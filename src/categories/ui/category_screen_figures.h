@@ -10,6 +10,7 @@
 
 #include "store/analytics_types.h"
 #include "store/models.h"
+#include "store/screen_time_data_serving.h"
 #include "ui/dashboards/category_grouping.h"
 
 // What the projects and rules screens compute from one load, as plain
@@ -18,6 +19,14 @@ namespace kelvra::categories {
 
 // The group of apps without a mapping; a mapping with this very name joins it.
 inline constexpr const char* kUncategorized = "Uncategorized";
+
+// What both screens load: the top apps of the range and every mapping, read
+// in one job so apps are never grouped by the mappings of another load.
+struct AppsAndMappings {
+  std::vector<AppUsageSummary> topApps;
+  std::vector<AppCategoryMapping> mappings;
+};
+AppsAndMappings fetchAppsAndMappings(ScreenTimeDataServing& service, const FilterSnapshot& snapshot);
 
 // App name to category. Names are matched exactly (case-sensitive, untrimmed),
 // as the screen-time queries join them; a repeated name keeps its first row.

@@ -7,7 +7,6 @@
 namespace kelvra {
 namespace {
 
-constexpr int kTopAppsLimit = 100;
 constexpr int kPrefetchLimit = 60;
 constexpr int kIconSize = 16;
 
@@ -49,11 +48,8 @@ void KelvraProjectsViewModel::load() {
       "",
       [snapshot](const AppEnvironment& environment) {
         if (!environment.dataService) throw std::runtime_error("No screen-time data service.");
-        // Both lists come from one load, so apps are never grouped by the
-        // mappings of another.
-        auto topApps = environment.dataService->fetchTopApps(snapshot, kTopAppsLimit);
-        auto mappings = environment.dataService->fetchCategoryMappings();
-        return makeProjectsContent(std::move(topApps), std::move(mappings));
+        auto lists = categories::fetchAppsAndMappings(*environment.dataService, snapshot);
+        return makeProjectsContent(std::move(lists.topApps), std::move(lists.mappings));
       },
       [this](LoadResult<ProjectsContent> result) { apply(result); });
   Q_EMIT loadingChanged();

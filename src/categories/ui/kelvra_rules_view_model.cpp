@@ -10,7 +10,6 @@
 namespace kelvra {
 namespace {
 
-constexpr int kTopAppsLimit = 100;
 constexpr int kPrefetchLimit = 60;
 constexpr int kIconSize = 16;
 
@@ -48,11 +47,8 @@ void KelvraRulesViewModel::load() {
       "",
       [snapshot](const AppEnvironment& environment) {
         if (!environment.dataService) throw std::runtime_error("No screen-time data service.");
-        // Both lists come from one load: a row never shows the category of
-        // another load's mappings.
-        auto topApps = environment.dataService->fetchTopApps(snapshot, kTopAppsLimit);
-        auto mappings = environment.dataService->fetchCategoryMappings();
-        return makeRulesContent(std::move(topApps), std::move(mappings));
+        auto lists = categories::fetchAppsAndMappings(*environment.dataService, snapshot);
+        return makeRulesContent(std::move(lists.topApps), std::move(lists.mappings));
       },
       [this](LoadResult<RulesContent> result) { apply(result); });
   Q_EMIT loadingChanged();
