@@ -19,9 +19,13 @@ packages=(
   # X11 front window, input capture
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-xtest0-dev libxcb-randr0-dev
   libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev at-spi2-core
+  # Wayland front window (wlroots foreign toplevels; wayland-scanner generates the protocol code)
+  libwayland-dev libwayland-bin
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev gnome-keyring
   xvfb xauth dbus dbus-x11 python3-dbusmock
+  # a headless Wayland session with real windows
+  sway foot
   # fonts for offscreen rendering
   fonts-dejavu-core
 )
