@@ -17,6 +17,7 @@
 #include "platform/input_capture/monitor_layout.h"
 #include "store/screen_time_data_serving.h"
 #include "telemetry/paddox_telemetry_serving.h"
+#include "tracking/window_tracking_control.h"
 #include "web_history/browser_settings.h"
 #include "web_history/browsing_history_serving.h"
 
@@ -108,6 +109,10 @@ struct AppEnvironment {
   // the display server: call it off the main thread).
   std::shared_ptr<InputTrackingControlling> inputTracking;
   std::shared_ptr<const platform::MonitorLayout> monitorLayout;
+  // Live only: how the front window is seen on this session and the GNOME
+  // Shell extension's installation (self-tests and screenshots: a fixed
+  // X11 state).
+  std::shared_ptr<WindowTrackingControlling> windowTracking;
 };
 
 }  // namespace kelvra

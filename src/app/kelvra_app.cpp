@@ -31,7 +31,8 @@ KelvraApp::KelvraApp(std::shared_ptr<PreferencesStore> preferences, GlobalFilter
                 [this] { return m_hooks.isApplicationActive ? m_hooks.isApplicationActive() : true; }) {
   // The helper is installed for the live system only; without live services
   // (self-test, screenshots) the step says it is not available.
-  m_onboarding = std::make_unique<OnboardingModel>(m_preferences, m_live.installDomainBlockHelper);
+  m_onboarding =
+      std::make_unique<OnboardingModel>(m_preferences, m_live.installDomainBlockHelper, m_live.windowTracking);
   connect(m_onboarding.get(), &OnboardingModel::demoRequested, this, &KelvraApp::startDemo);
   connect(m_onboarding.get(), &OnboardingModel::completed, this, &KelvraApp::rootContentChanged);
   connect(m_filters, &GlobalFilterStore::granularityChanged, this, &KelvraApp::onGranularityChanged);

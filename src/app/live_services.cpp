@@ -52,8 +52,8 @@ class LiveServices::BlockingDispatchAdapter final : public AppBlockingEventDispa
   AppBlockingEventDispatcher& m_dispatcher;
 };
 
-// The front-application events app blocks react to, from a front-window
-// connection of their own (the tracker's source takes one listener).
+// The front-application events app blocks react to, from a view of the
+// tracker's front-window source with a listener of its own.
 class LiveServices::FrontApplications final : public FrontApplicationSource {
  public:
   explicit FrontApplications(platform::FrontWindowSource& source) : m_source(source) {}
@@ -131,9 +131,10 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   m_tracking = std::make_unique<TrackingServices>(trackingOptions);
 
   auto store = std::make_shared<const BlockRuleStore>();
-  m_blockFrontWindow = platform::createLinuxFrontWindowSource(m_tracking->appRegistry());
+  m_blockFrontWindow = m_tracking->makeFrontWindowView();
   m_frontApplications = std::make_unique<FrontApplications>(*m_blockFrontWindow);
-  m_appController = createLinuxAppBlockController(std::function<void()>{});
+  m_appController = createLinuxAppBlockController(std::function<void()>{}, m_tracking->appRegistry(),
+                                                  m_tracking->frontWindowBackend());
   m_noticeController = std::make_unique<AppBlockNoticeWindowController>();
   m_noticePresenter = std::make_unique<AppBlockNoticeWindowPresenter>(*m_noticeController);
   auto registryForBlocks = appRegistry();
@@ -169,6 +170,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
 LiveServices::~LiveServices() {
   m_pathBlockWatcher.reset();
   m_appBlockWatcher.reset();
+  m_blockFrontWindow.reset();
   m_input.reset();
   m_inputCapture.reset();
   // A snapshot cycle may still be exporting on the pool; let it end before
@@ -176,6 +178,10 @@ LiveServices::~LiveServices() {
   m_tracking.reset();
   QThreadPool::globalInstance()->waitForDone(3000);
   m_exports.reset();
+}
+
+std::shared_ptr<WindowTrackingControlling> LiveServices::windowTrackingControl() const {
+  return m_tracking->windowTrackingControl();
 }
 
 bool LiveServices::canObserveFrontWindow() const { return m_blockFrontWindow->isAvailable(); }

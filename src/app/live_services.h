@@ -12,6 +12,7 @@ class PreferencesStore;
 class ScreenTimeDataServing;
 class SerialQueue;
 class TrackingServices;
+class WindowTrackingControlling;
 class WebsiteAccessEventSource;
 class AppBlockingEventDispatcher;
 class InputTrackingServices;
@@ -50,6 +51,8 @@ class LiveServices : public QObject {
   ExportServices& exportServices() { return *m_exports; }
   // The input services as the settings section switches them.
   std::shared_ptr<InputTrackingControlling> inputTrackingControl() const { return m_inputControl; }
+  // How the front window is seen (settings window, onboarding).
+  std::shared_ptr<WindowTrackingControlling> windowTrackingControl() const;
 
   // The blocking screen's share: the queue the launch synchronisation and
   // domain-block reconciliation run on (its reconciles queue behind them),

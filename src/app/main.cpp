@@ -326,6 +326,12 @@ static int runApplication(int argc, char* argv[]) {
     live.inputTracking = control;
   }
   live.monitorLayout = platform::createLinuxMonitorLayout();
+  if (liveServices) {
+    live.windowTracking = liveServices->windowTrackingControl();
+  } else {
+    live.windowTracking = std::make_shared<FakeWindowTrackingControl>(
+        WindowTrackingState{platform::FrontWindowBackend::x11, false, true});
+  }
   AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, demoBlockRules,
                       coordinatorFor(demoData.get(), demoBrowsing.get()),
                       std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};

@@ -62,7 +62,7 @@ const std::vector<OnboardingPage>& onboardingPageTable() {
        {{"bolt.fill", "Real-time tracking uses local desktop window events"},
         {"lock.fill", "Screen time, browser history, and exports stay on-device"},
         {"person.slash", "No app account or sign-up required"}},
-       "", true},
+       "", true, false, false, true},
       {"shield.lefthalf.filled.badge.checkmark", "13 / OPTIONAL", "Optional one-time blocking setup",
        "Install a tiny system helper once so website blocks can update /etc/hosts without asking for your password "
        "every time a domain changes.",
@@ -95,10 +95,15 @@ std::vector<OnboardingPage> visibleOnboardingPages() {
 
 OnboardingModel::OnboardingModel(std::shared_ptr<PreferencesStore> preferences, HelperInstaller installer,
                                  QObject* parent)
+    : OnboardingModel(std::move(preferences), std::move(installer), nullptr, parent) {}
+
+OnboardingModel::OnboardingModel(std::shared_ptr<PreferencesStore> preferences, HelperInstaller installer,
+                                 std::shared_ptr<WindowTrackingControlling> windowTracking, QObject* parent)
     : QObject(parent),
       m_preferences(std::move(preferences)),
       m_installer(std::move(installer)),
-      m_pages(visibleOnboardingPages()) {}
+      m_pages(visibleOnboardingPages()),
+      m_windowTracking(std::make_unique<WindowTrackingStatus>(std::move(windowTracking))) {}
 
 QVariantList OnboardingModel::pages() const {
   QVariantList list;
@@ -119,6 +124,7 @@ QVariantList OnboardingModel::pages() const {
         {QStringLiteral("alignsHeaderWithScreenshotSlides"), page.alignsHeaderWithScreenshotSlides},
         {QStringLiteral("showsDomainHelperSetup"), page.showsDomainHelperSetup},
         {QStringLiteral("usesAppIcon"), page.usesAppIcon},
+        {QStringLiteral("showsWindowTracking"), page.showsWindowTracking},
     });
   }
   return list;

@@ -114,6 +114,63 @@ Rectangle {
             }
         }
 
+        // How windows are tracked on this desktop, on the privacy page; on
+        // GNOME the extension's installation.
+        ColumnLayout {
+            objectName: "onboardingWindowTracking"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.leftMargin: 56
+            Layout.rightMargin: 56
+            Layout.bottomMargin: 18
+            Layout.maximumWidth: 620
+            spacing: 8
+            visible: root.page !== null && root.page.showsWindowTracking
+                     && root.model.windowTracking !== null && root.model.windowTracking.known
+
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: 560
+                text: root.model.windowTracking
+                      ? qsTr("On this desktop: %1 — %2").arg(root.model.windowTracking.source)
+                                                         .arg(root.model.windowTracking.status)
+                      : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.textSecondary
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: 560
+                text: root.model.windowTracking ? root.model.windowTracking.detail : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 12
+                color: Theme.textTertiary
+            }
+            PrimaryButton {
+                Layout.alignment: Qt.AlignHCenter
+                visible: root.model.windowTracking !== null && root.model.windowTracking.offersExtensionInstall
+                text: qsTr("Install GNOME Shell extension")
+                enabled: root.model.windowTracking !== null && !root.model.windowTracking.isInstalling
+                onClicked: root.model.windowTracking.installExtension()
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: 560
+                visible: text.length > 0
+                text: root.model.windowTracking ? root.model.windowTracking.installMessage : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 12
+                color: Theme.textSecondary
+            }
+        }
+
         RowLayout {
             Layout.fillWidth: true
             Layout.leftMargin: 40

@@ -52,6 +52,9 @@ class FrontWindowSource {
   // window system tells them; inside a listener call they describe the
   // window that call reports.
   virtual FrontWindowDetails frontWindowDetails() { return {frontmostApplication(), {}, std::nullopt}; }
+  // Windows are being reported now (a shell extension or script that is
+  // not running yet reports none although the source is available).
+  virtual bool isReporting() const { return isAvailable(); }
   // Which window system this source speaks to.
   virtual FrontWindowBackend backend() const { return isAvailable() ? FrontWindowBackend::x11 : FrontWindowBackend::none; }
 };

@@ -41,6 +41,10 @@ bool hasOwner(const QDBusConnection& bus, const char* name) {
 
 }  // namespace
 
+bool isWaylandSession() {
+  return !environment("WAYLAND_DISPLAY").empty() || lowercase(environment("XDG_SESSION_TYPE")) == "wayland";
+}
+
 DesktopSession currentDesktopSession() {
   DesktopSession session;
   session.sessionType = environment("XDG_SESSION_TYPE");

@@ -18,6 +18,9 @@ struct DesktopSession {
   bool gnomeShellOnBus = false;  // org.gnome.Shell has an owner
 };
 
+// WAYLAND_DISPLAY or XDG_SESSION_TYPE says this is a Wayland session.
+bool isWaylandSession();
+
 // The session as this process sees it; the bus is asked only on Wayland.
 DesktopSession currentDesktopSession();
 

@@ -55,6 +55,7 @@ class View final : public FrontWindowSource {
   void setActivationListener(ActivationListener listener) override { m_hub->setListener(m_key, std::move(listener)); }
   FrontWindowDetails frontWindowDetails() override { return m_hub->source().frontWindowDetails(); }
   FrontWindowBackend backend() const override { return m_hub->source().backend(); }
+  bool isReporting() const override { return m_hub->source().isReporting(); }
 
  private:
   std::shared_ptr<SharedFrontWindowSource::Hub> m_hub;

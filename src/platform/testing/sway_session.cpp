@@ -114,6 +114,25 @@ qint64 SwaySession::pidOf(const QString& appId) const {
   return 0;
 }
 
+bool SwaySession::isInScratchpad(const QString& appId) const {
+  const auto root = QJsonDocument::fromJson(swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")})).object();
+  std::function<bool(const QJsonObject&)> search = [&](const QJsonObject& node) {
+    if (node.value(QStringLiteral("name")) == QStringLiteral("__i3_scratch")) {
+      std::vector<QJsonObject> hidden;
+      collectWindows(node, hidden);
+      for (const auto& window : hidden) {
+        if (window.value(QStringLiteral("app_id")).toString() == appId) return true;
+      }
+      return false;
+    }
+    for (const auto& child : node.value(QStringLiteral("nodes")).toArray()) {
+      if (search(child.toObject())) return true;
+    }
+    return false;
+  };
+  return search(root);
+}
+
 int SwaySession::windowCount(const QString& appId) const {
   int count = 0;
   for (const auto& window : windows()) {

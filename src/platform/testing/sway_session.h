@@ -32,6 +32,8 @@ class SwaySession {
   qint64 pidOf(const QString& appId) const;
   // How many windows with `appId` sway has.
   int windowCount(const QString& appId) const;
+  // Whether the window with `appId` sits in sway's scratchpad (hidden).
+  bool isInScratchpad(const QString& appId) const;
   // Runs one sway command and answers whether sway reported success.
   bool command(const QString& text) const;
 

@@ -62,6 +62,7 @@ void SettingsScaffoldModel::setContext(ScreenContext* context) {
     // No environment epoch: a deletion under way always reports its end.
     m_deletion = std::make_unique<ScreenLoadRunner>(std::move(options));
     connect(m_context, &ScreenContext::environmentChanged, this, [this] {
+      rebuildWindowTracking();
       Q_EMIT environmentChanged();
       Q_EMIT sectionsChanged();
       Q_EMIT activePaneChanged();
@@ -70,11 +71,19 @@ void SettingsScaffoldModel::setContext(ScreenContext* context) {
     if (auto pane = settingsPaneFromRawValue(m_context->initialPage().toStdString()))
       m_selected = *pane;
   }
+  rebuildWindowTracking();
   Q_EMIT contextChanged();
   Q_EMIT environmentChanged();
   Q_EMIT sectionsChanged();
   Q_EMIT selectedPaneChanged();
   Q_EMIT activePaneChanged();
+}
+
+void SettingsScaffoldModel::rebuildWindowTracking() {
+  auto control = m_context ? m_context->environment().windowTracking : nullptr;
+  // QML may still hold the old one until environmentChanged reaches it.
+  if (m_windowTracking) m_windowTracking.release()->deleteLater();
+  m_windowTracking = std::make_unique<WindowTrackingStatus>(std::move(control));
 }
 
 void SettingsScaffoldModel::setSearchText(const QString& text) {

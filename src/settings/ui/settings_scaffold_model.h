@@ -15,6 +15,7 @@
 #include "settings/ui/interface_preferences.h"
 #include "settings/ui/support_model.h"
 #include "ui/screen/screen_context.h"
+#include "tracking/window_tracking_status.h"
 #include "ui/screen/screen_load_runner.h"
 
 namespace kelvra::settings {
@@ -51,6 +52,9 @@ class SettingsScaffoldModel : public QObject {
   Q_PROPERTY(kelvra::settings::CLIAccessModel* cliAccess READ cliAccess CONSTANT)
   Q_PROPERTY(kelvra::settings::BrowserSettingsModel* browsers READ browsers CONSTANT)
   Q_PROPERTY(kelvra::settings::SupportModel* support READ support CONSTANT)
+  // How the front window is seen on this session (a WindowTrackingStatus);
+  // `known` is false in the demo.
+  Q_PROPERTY(QObject* windowTracking READ windowTracking NOTIFY environmentChanged)
 
  public:
   struct Dependencies {
@@ -99,6 +103,7 @@ class SettingsScaffoldModel : public QObject {
   CLIAccessModel* cliAccess() { return &m_cli; }
   BrowserSettingsModel* browsers() { return &m_browsers; }
   SupportModel* support() { return &m_support; }
+  QObject* windowTracking() const { return m_windowTracking.get(); }
 
   // The screen came into view: the installed browsers and the link status
   // are read again (in the demo too: they are the machine's).
@@ -128,6 +133,7 @@ class SettingsScaffoldModel : public QObject {
 
  private:
   SettingsPane active() const;
+  void rebuildWindowTracking();
 
   Dependencies m_dependencies;
   QPointer<ScreenContext> m_context;
@@ -135,6 +141,7 @@ class SettingsScaffoldModel : public QObject {
   CLIAccessModel m_cli;
   BrowserSettingsModel m_browsers;
   SupportModel m_support;
+  std::unique_ptr<WindowTrackingStatus> m_windowTracking;
   std::unique_ptr<ScreenLoadRunner> m_deletion;
   QString m_searchText;
   SettingsPane m_selected = SettingsPane::appearance;

@@ -37,6 +37,7 @@ class GnomeShellFrontWindowSource final : public QObject, public FrontWindowSour
   FrontWindowDetails frontWindowDetails() override { return m_front; }
   void setActivationListener(ActivationListener listener) override { m_listener = std::move(listener); }
   FrontWindowBackend backend() const override { return FrontWindowBackend::gnomeShell; }
+  bool isReporting() const override { return m_extensionActive; }
 
   // The extension has answered or signalled since the shell last appeared.
   bool extensionActive() const { return m_extensionActive; }

@@ -53,6 +53,7 @@ class KWinFrontWindowSource final : public QObject, public FrontWindowSource, pr
   FrontWindowDetails frontWindowDetails() override { return m_front; }
   void setActivationListener(ActivationListener listener) override { m_listener = std::move(listener); }
   FrontWindowBackend backend() const override { return FrontWindowBackend::kwin; }
+  bool isReporting() const override { return m_scriptLoaded; }
 
   // Whether KWin has accepted the script (after its asynchronous load).
   bool isScriptLoaded() const { return m_scriptLoaded; }
