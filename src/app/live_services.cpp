@@ -184,7 +184,10 @@ std::shared_ptr<WindowTrackingControlling> LiveServices::windowTrackingControl()
   return m_tracking->windowTrackingControl();
 }
 
-bool LiveServices::canObserveFrontWindow() const { return m_blockFrontWindow->isAvailable(); }
+bool LiveServices::canObserveFrontWindow() const {
+  // A shell extension or script that is not reporting yet sees nothing.
+  return m_blockFrontWindow->isAvailable() && m_blockFrontWindow->isReporting();
+}
 
 std::shared_ptr<const platform::AppRegistry> LiveServices::appRegistry() const {
   // The registry lives as long as the tracking graph, which outlives every user.

@@ -214,7 +214,7 @@ std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts
            "whole-site block covers its site.";
   }
   if (!facts.frontWindowObservable) {
-    return "Saved, but not enforced: on Wayland kelvra cannot see or hide other apps' windows.";
+    return "Saved, but not enforced: kelvra cannot see which app is in front on this desktop (Settings, Window Tracking, says what it needs).";
   }
   switch (facts.appAction) {
     case AppBlockEnforcementAction::showCountdownAndHide:

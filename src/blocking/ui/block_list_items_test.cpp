@@ -129,7 +129,7 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
       {row(BlockTargetType::app, "chat"), notice, BlockStateBadge::blocked,
        "A notice is shown when the app is opened until you switch this off."},
       {row(BlockTargetType::app, "chat"), wayland, BlockStateBadge::notEnforced,
-       "Saved, but not enforced: on Wayland kelvra cannot see or hide other apps' windows."},
+       "Saved, but not enforced: kelvra cannot see which app is in front on this desktop (Settings, Window Tracking, says what it needs)."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ruleBadge(c.row.rule, c.facts), c.badge) << c.row.rule.target.value;

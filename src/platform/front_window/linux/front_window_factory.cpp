@@ -52,6 +52,9 @@ std::unique_ptr<FrontWindowSource> tryBackend(FrontWindowBackend backend, const 
     }
     case FrontWindowBackend::gnomeShell: {
       auto source = std::make_unique<GnomeShellFrontWindowSource>(registry, QDBusConnection::sessionBus());
+      // The shell answers at once when the extension runs; then the tracker
+      // starts with the window in front and app blocks know they work.
+      source->refreshNow(500);
       if (source->isAvailable()) return source;
       return nullptr;
     }

@@ -48,22 +48,34 @@ void GnomeShellFrontWindowSource::refresh() {
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* call) {
     call->deleteLater();
     if (generation != m_refreshGeneration) return;  // a later refresh or signal knows better
-    QDBusPendingReply<QString, QString, QString, QString, int> reply = *call;
-    if (reply.isError()) {
-      if (m_extensionActive || generation == 1) {
-        logLine(kLogComponent,
-                "The GNOME Shell extension " + std::string(gnome_shell::kExtensionUuid) +
-                    " does not answer; application usage is not recorded until it is enabled (" +
-                    reply.error().name().toStdString() + ")",
-                LogLevel::Warning);
-      }
-      setExtensionActive(false);
-      return;
-    }
-    setExtensionActive(true);
-    apply(reply.argumentAt<0>(), reply.argumentAt<1>(), reply.argumentAt<2>(), reply.argumentAt<3>(),
-          reply.argumentAt<4>());
+    applyReply(call->reply(), generation == 1);
   });
+}
+
+void GnomeShellFrontWindowSource::refreshNow(int timeoutMs) {
+  if (!m_subscribed) return;
+  auto call = QDBusMessage::createMethodCall(latin(gnome_shell::kService), latin(gnome_shell::kPath),
+                                             latin(gnome_shell::kInterface), QStringLiteral("GetFocusedWindow"));
+  const auto generation = ++m_refreshGeneration;
+  applyReply(m_bus.call(call, QDBus::Block, timeoutMs), generation == 1);
+}
+
+void GnomeShellFrontWindowSource::applyReply(const QDBusMessage& reply, bool first) {
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QStringLiteral("ssssi")) {
+    if (m_extensionActive || first) {
+      logLine(kLogComponent,
+              "The GNOME Shell extension " + std::string(gnome_shell::kExtensionUuid) +
+                  " does not answer; application usage is not recorded until it is enabled (" +
+                  reply.errorName().toStdString() + ")",
+              LogLevel::Warning);
+    }
+    setExtensionActive(false);
+    return;
+  }
+  const auto arguments = reply.arguments();
+  setExtensionActive(true);
+  apply(arguments[0].toString(), arguments[1].toString(), arguments[2].toString(), arguments[3].toString(),
+        arguments[4].toInt());
 }
 
 void GnomeShellFrontWindowSource::onShellOwnerChanged(const QString& newOwner) {

@@ -43,6 +43,10 @@ class GnomeShellFrontWindowSource final : public QObject, public FrontWindowSour
   bool extensionActive() const { return m_extensionActive; }
   // Asks the extension for the focused window again (as at start).
   void refresh();
+  // The same, waiting up to `timeoutMs` for the answer: at start, so the
+  // tracker and app blocks know the front window and whether the extension
+  // runs before they ask.
+  void refreshNow(int timeoutMs);
 
  Q_SIGNALS:
   void extensionActiveChanged(bool active);
@@ -53,6 +57,7 @@ class GnomeShellFrontWindowSource final : public QObject, public FrontWindowSour
 
  private:
   void onShellOwnerChanged(const QString& newOwner);
+  void applyReply(const QDBusMessage& reply, bool first);
   void apply(const QString& appId, const QString& wmClass, const QString& wmClassInstance, const QString& title,
              int pid);
   void setExtensionActive(bool active);

@@ -65,6 +65,7 @@ KWinFrontWindowSource::~KWinFrontWindowSource() {
 void KWinFrontWindowSource::onKWinOwnerChanged(const QString& newOwner) {
   m_kwinOwner = newOwner;
   m_scriptLoaded = false;
+  m_scriptRefused = false;
   if (m_kwinOwner.isEmpty()) {
     // Without KWin nothing is known about the front window.
     if (m_front.application || !m_front.title.empty()) {
@@ -99,6 +100,7 @@ bool KWinFrontWindowSource::writeScript() {
 
 void KWinFrontWindowSource::loadScript() {
   if (!writeScript()) {
+    m_scriptRefused = true;
     Q_EMIT scriptLoadFinished(false);
     return;
   }
@@ -121,6 +123,7 @@ void KWinFrontWindowSource::loadScript() {
               "KWin did not load the front-window script: " +
                   (reply.isError() ? reply.error().message().toStdString() : std::string("it refused the file")),
               LogLevel::Warning);
+      m_scriptRefused = true;
       Q_EMIT scriptLoadFinished(false);
       return;
     }

@@ -53,7 +53,8 @@ class KWinFrontWindowSource final : public QObject, public FrontWindowSource, pr
   FrontWindowDetails frontWindowDetails() override { return m_front; }
   void setActivationListener(ActivationListener listener) override { m_listener = std::move(listener); }
   FrontWindowBackend backend() const override { return FrontWindowBackend::kwin; }
-  bool isReporting() const override { return m_scriptLoaded; }
+  // Until KWin refuses the script (its load answers later), it is taken to report.
+  bool isReporting() const override { return m_registered && !m_kwinOwner.isEmpty() && !m_scriptRefused; }
 
   // Whether KWin has accepted the script (after its asynchronous load).
   bool isScriptLoaded() const { return m_scriptLoaded; }
@@ -82,6 +83,7 @@ class KWinFrontWindowSource final : public QObject, public FrontWindowSource, pr
   QString m_kwinOwner;
   bool m_registered = false;
   bool m_scriptLoaded = false;
+  bool m_scriptRefused = false;
   FrontWindowDetails m_front;
   ActivationListener m_listener;
 };
