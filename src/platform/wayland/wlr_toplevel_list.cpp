@@ -141,7 +141,10 @@ void WlrToplevelList::onReadable() {
   // The reading protocol of libwayland: drain what is queued, announce the
   // read, read what the socket holds, then dispatch it.
   while (wl_display_prepare_read(m_display) != 0) {
-    if (wl_display_dispatch_pending(m_display) < 0) break;
+    if (wl_display_dispatch_pending(m_display) < 0) {
+      disconnect("the connection to the compositor was lost");
+      return;
+    }
   }
   wl_display_flush(m_display);
   if (wl_display_read_events(m_display) < 0 && errno != EAGAIN) {
