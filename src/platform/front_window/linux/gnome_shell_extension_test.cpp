@@ -76,8 +76,8 @@ TEST(GnomeShellExtension, PublishesTheFocusedWindowAndEachChange) {
   EXPECT_TRUE(evaluate(engine, "exported.xml").contains(QStringLiteral("io.kelvra.FrontWindow.GnomeShell1")));
   // Enabling announces the window in front; each focus change does again.
   EXPECT_EQ(evaluate(engine, "JSON.stringify(emitted[0])"),
-            QStringLiteral(R"(["FocusChanged","(ssssi)",["org.gnome.Nautilus.desktop","org.gnome.Nautilus",)"
-                           R"("org.gnome.Nautilus","Home",100]])"));
+            QStringLiteral(R"json(["FocusChanged","(ssssi)",["org.gnome.Nautilus.desktop","org.gnome.Nautilus",)json"
+                           R"json("org.gnome.Nautilus","Home",100]])json"));
   engine.evaluate(QStringLiteral("global.display.focus_window = windows[2]; focusHandler();"));
   EXPECT_EQ(evaluate(engine, "JSON.stringify(emitted[1][2])"), QStringLiteral(R"(["","foot","foot","~",300])"));
   engine.evaluate(QStringLiteral("global.display.focus_window = null; focusHandler();"));
