@@ -101,3 +101,15 @@ kelvra_unity_exclude(web_history_test
 
 kelvra_unity_exclude(ui_kit_test
   icons/symbol_set_test.cpp)
+
+kelvra_unity_exclude(kelvra_platform
+  front_window/linux/front_window_factory.cpp
+  front_window/linux/gnome_shell_extension_installer.cpp
+  front_window/linux/gnome_shell_front_window_source.cpp
+  front_window/linux/kwin_front_window_source.cpp
+  front_window/window_identity.cpp
+  wayland/wlr_toplevel_list.cpp)
+
+kelvra_unity_exclude(kelvra_platform
+  app_control/linux/shell_app_window_controllers.cpp
+  session/linux/logind_session_event_source.cpp)
