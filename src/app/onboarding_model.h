@@ -36,6 +36,9 @@ const std::vector<OnboardingPage>& onboardingPageTable();
 std::vector<OnboardingPage> visibleOnboardingPages();
 // "08 / REPORTS" from position 8 and the stored "09 / REPORTS".
 std::string renumberedTag(const std::string& storedTag, int position);
+// The screen a page's screenshot shows, as a destination's raw value
+// ("OnboardingWebHistory" → "webHistory"); empty for none.
+std::string previewDestination(const std::string& screenshot);
 
 // First-run onboarding: steps through the visible pages to a closing step.
 // Finishing stores hasCompletedMacOnboarding; the demo card does not.
@@ -50,6 +53,8 @@ class OnboardingModel : public QObject {
   Q_PROPERTY(QString continueIcon READ continueIcon NOTIFY currentPageChanged)
   Q_PROPERTY(bool isInstallingDomainHelper READ isInstallingDomainHelper NOTIFY domainHelperChanged)
   Q_PROPERTY(QString domainHelperStatus READ domainHelperStatus NOTIFY domainHelperChanged)
+  // The closing step's heading, numbered after the pages.
+  Q_PROPERTY(QString closingTag READ closingTag CONSTANT)
 
  public:
   // Installs the website-blocking helper; calls `done` on the main thread
@@ -68,6 +73,9 @@ class OnboardingModel : public QObject {
   QString continueIcon() const;
   bool isInstallingDomainHelper() const { return m_installing; }
   QString domainHelperStatus() const;
+  QString closingTag() const;
+  // Jumps to a step (screenshots of one step); out of range is ignored.
+  void showStep(int step);
 
   Q_INVOKABLE void advance();
   Q_INVOKABLE void goBack();

@@ -61,19 +61,38 @@ Rectangle {
         }
 
         Item {
+            id: stepArea
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.topMargin: 14
+
+            // Every step comes in from a little to the right, fading in.
+            property real shift: 0
+            Connections {
+                target: root.model
+                function onCurrentPageChanged() { enter.restart() }
+            }
+            ParallelAnimation {
+                id: enter
+                NumberAnimation { target: stepArea; property: "shift"; from: 20; to: 0; duration: 300; easing.type: Easing.InOutQuad }
+                NumberAnimation { target: stepArea; property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.InOutQuad }
+            }
 
             OnboardingPage {
-                anchors.fill: parent
+                x: stepArea.shift
+                width: parent.width
+                height: parent.height
                 visible: root.page !== null
                 page: root.page
+                previewContext: KelvraApp.previewContext
             }
 
             OnboardingClosingStep {
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 80, 560)
+                x: (parent.width - width) / 2 + stepArea.shift
+                y: Math.max(0, (parent.height - implicitHeight) / 2 - 20)
+                width: Math.min(parent.width - 80, 640)
                 visible: root.model.isClosingStep
+                tag: root.model.closingTag
                 onStartDemo: root.model.startDemo()
             }
         }
