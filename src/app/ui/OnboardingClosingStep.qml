@@ -70,12 +70,20 @@ ColumnLayout {
         contentItem: RowLayout {
             spacing: 14
             Rectangle {
+                id: tile
                 Layout.alignment: Qt.AlignVCenter
                 Layout.preferredWidth: 42
                 Layout.preferredHeight: 42
                 radius: 12
                 color: Theme.dark ? Qt.rgba(1, 1, 1, 0.92) : Qt.rgba(0, 0, 0, 0.08)
-                SymbolIcon { anchors.centerIn: parent; width: 18; height: 18; name: "play.circle.fill"; color: "black" }
+                SymbolIcon {
+                    anchors.centerIn: parent
+                    width: 18
+                    height: 18
+                    name: "play.circle.fill"
+                    color: "black"
+                    knockoutColor: Qt.tint(Theme.surface, tile.color)
+                }
             }
             ColumnLayout {
                 Layout.fillWidth: true

@@ -5,13 +5,15 @@ import Kelvra.App
 
 // One page of the tour: its tag, title and subtitle, then what the page
 // shows: its area's screen on sample data, filling the room left, or its
-// list of features. A page with neither centres a large symbol above the
-// texts.
+// list of features (and, on its page, the helper setup). A page with neither
+// centres a large symbol above the texts.
 Item {
     id: root
     property var page: null
     // Where the previews find their (demo) services.
     property var previewContext: null
+    // The tour's model, for the helper setup.
+    property var onboarding: null
 
     readonly property bool largeSymbol: page !== null && page.usesLargeSymbolLayout
     readonly property bool hasScreenshot: page !== null && page.screenshot !== ""
@@ -144,6 +146,45 @@ Item {
                         }
                     }
                 }
+            }
+        }
+
+        // The helper setup, on its page: the button, and the hint or the
+        // outcome of the last attempt.
+        ColumnLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 24
+            Layout.preferredWidth: Math.min(root.width - 80, 560)
+            spacing: 10
+            visible: root.page !== null && root.page.showsDomainHelperSetup && root.onboarding !== null
+
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 10
+                KitButton {
+                    objectName: "installDomainHelper"
+                    implicitHeight: 34
+                    leftPadding: 16
+                    rightPadding: 16
+                    prominent: true
+                    symbol: "shield.lefthalf.filled.badge.checkmark"
+                    text: qsTr("Set up website blocking helper")
+                    enabled: root.onboarding !== null && !root.onboarding.isInstallingDomainHelper
+                    onClicked: root.onboarding.installDomainHelper()
+                }
+                KitBusyIndicator {
+                    visible: root.onboarding !== null && root.onboarding.isInstallingDomainHelper
+                    running: visible
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                text: root.onboarding ? root.onboarding.domainHelperStatus : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 12
+                color: Theme.textTertiary
             }
         }
 

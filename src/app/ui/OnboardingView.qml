@@ -85,6 +85,7 @@ Rectangle {
                 visible: root.page !== null
                 page: root.page
                 previewContext: KelvraApp.previewContext
+                onboarding: root.model
             }
 
             OnboardingClosingStep {
@@ -94,42 +95,6 @@ Rectangle {
                 visible: root.model.isClosingStep
                 tag: root.model.closingTag
                 onStartDemo: root.model.startDemo()
-            }
-        }
-
-        // Helper setup, only on its page.
-        ColumnLayout {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.leftMargin: 56
-            Layout.rightMargin: 56
-            Layout.bottomMargin: 18
-            spacing: 8
-            visible: root.page !== null && root.page.showsDomainHelperSetup
-
-            RowLayout {
-                Layout.alignment: Qt.AlignHCenter
-                spacing: 10
-                PrimaryButton {
-                    text: qsTr("Set up website blocking helper")
-                    enabled: !root.model.isInstallingDomainHelper
-                    onClicked: root.model.installDomainHelper()
-                }
-                BusyIndicator {
-                    Layout.preferredWidth: 20
-                    Layout.preferredHeight: 20
-                    visible: root.model.isInstallingDomainHelper
-                    running: visible
-                }
-            }
-            Text {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: 560
-                text: root.model.domainHelperStatus
-                textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
-                horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 12
-                color: Theme.textTertiary
             }
         }
 
