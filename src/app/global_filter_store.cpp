@@ -175,8 +175,11 @@ QString GlobalFilterStore::spanLabel() const {
 }
 
 QString GlobalFilterStore::dateRangeDescription() const {
-  const QString medium = QStringLiteral("MMM d, yyyy");
-  return formatDate(m_startDate, medium) + QStringLiteral(" \u2013 ") + formatDate(m_endDate, medium);
+  // The locale's medium date, in its own order and words.
+  const auto day = [this](Date date) {
+    return m_dateLocale.mediumDate(QDate::fromString(QString::fromStdString(m_calendar.formatDayKey(date)), Qt::ISODate));
+  };
+  return day(m_startDate) + QStringLiteral(" \u2013 ") + day(m_endDate);
 }
 
 void GlobalFilterStore::setSelectedApps(std::set<std::string> apps) {

@@ -13,6 +13,7 @@
 #include "base/clock.h"
 #include "store/local_calendar.h"
 #include "store/models.h"
+#include "ui/kit/controls/date_time_locale.h"
 #include "ui/screen/screen_filter.h"
 
 namespace kelvra {
@@ -84,12 +85,16 @@ class GlobalFilterStore : public ScreenFilter {
   Date currentPeriodStart(TimeGranularity granularity) const;
   Date periodEnd(Date start, int days) const;
 
+  // The locale of dateRangeDescription(); the process's own unless set.
+  void setDateLocale(kit::DateTimeLocale locale) { m_dateLocale = std::move(locale); }
+
  private:
   void setFollowing(bool following);
   QString formatDate(Date date, const QString& pattern) const;
 
   const Clock& m_clock;
   LocalCalendar m_calendar;
+  kit::DateTimeLocale m_dateLocale;
   Date m_startDate;
   Date m_endDate;
   TimeGranularity m_granularity = TimeGranularity::day;

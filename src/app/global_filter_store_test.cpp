@@ -78,6 +78,25 @@ TEST(GlobalFilterStoreTest, SpanLabelsAcrossYears) {
   EXPECT_EQ(f.store->rangeLabel(), QStringLiteral("Mar 1 \u2013 Mar 30, 2025"));
 }
 
+// The range under the titles reads in the user's locale: its words and its
+// order of day, month and year.
+TEST(GlobalFilterStoreTest, DateRangeDescriptionFollowsTheLocale) {
+  Fixture f;
+  f.store->setRange(at(f.calendar, 2025, 12, 3), at(f.calendar, 2026, 1, 1, 23, 59, 59));
+  const struct {
+    const char* locale;
+    const char* text;
+  } cases[] = {
+      {"en_US", "Dec 3, 2025 \u2013 Jan 1, 2026"},
+      {"de_DE", "03.12.2025 \u2013 01.01.2026"},
+      {"ja_JP", "2025/12/03 \u2013 2026/01/01"},
+  };
+  for (const auto& c : cases) {
+    f.store->setDateLocale(kit::DateTimeLocale(QString::fromLatin1(c.locale)));
+    EXPECT_EQ(f.store->dateRangeDescription(), QString::fromUtf8(c.text)) << c.locale;
+  }
+}
+
 TEST(GlobalFilterStoreTest, DayChangeMovesOnlyAFollowingRange) {
   Fixture f;
   QSignalSpy token(f.store.get(), &GlobalFilterStore::refreshTokenChanged);

@@ -33,6 +33,7 @@
 #include "input/input_tracking_control.h"
 #include "input/input_tracking_services.h"
 #include "platform/input_capture/input_capture_source.h"
+#include "platform/power/power_profile_source.h"
 #include "store/history_store.h"
 #include "tracking/tracking_services.h"
 #include "web_history/web_history_archive_scheduler.h"
@@ -93,7 +94,8 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
       m_preferences(std::move(preferences)),
       m_liveData(std::move(liveData)),
       m_blockingQueue(std::make_shared<SerialQueue>(QStringLiteral("kelvra.blocking-policy"))),
-      m_blockStateQueue(std::make_shared<SerialQueue>(QStringLiteral("kelvra.block-state-sync"))) {
+      m_blockStateQueue(std::make_shared<SerialQueue>(QStringLiteral("kelvra.block-state-sync"))),
+      m_power(platform::createLinuxPowerProfileSource()) {
   ExportServices::Options exports;
   exports.dataService = m_liveData;
   exports.browsingService =
@@ -201,14 +203,12 @@ void LiveServices::registerWith(KelvraApp& app) {
 
   services.addStartStep({"prefetch browser history", [this] {
                            // Waits so launch stays responsive, then reads in the background.
-                           QTimer::singleShot(m_prefetchDelay, this, [] {
-                             DataAccessContext::withScope(DataAccessScope::background("browser-history-prefetch"), [] {
-                               BackgroundExecutor().submit([] {
-                                 try {
+                           QTimer::singleShot(m_prefetchDelay, this, [power = m_power] {
+                             DataAccessContext::withScope(DataAccessScope::background("browser-history-prefetch"), [power] {
+                               BackgroundExecutor().submit([power] {
+                                 prefetchUnlessPowerSaving(*power, [] {
                                    web_history::makeLiveBrowsingHistoryService().prefetchAtLaunch();
-                                 } catch (const std::exception& error) {
-                                   logLine("KelvraApp", std::string("Browser history prefetch failed: ") + error.what());
-                                 }
+                                 });
                                });
                              });
                            });
@@ -291,6 +291,20 @@ void LiveServices::registerWith(KelvraApp& app) {
 
   connect(&m_tracking->tracker(), &ActiveAppTracker::activeAppTrackerDidRecordSession, &app,
           [&app] { app.sessionRecorded(); });
+}
+
+void LiveServices::prefetchUnlessPowerSaving(const platform::PowerProfileSource& power,
+                                             const std::function<void()>& prefetch) {
+  // Asked when the job runs, off the main thread: the answer takes a bus call.
+  if (power.isPowerSaverActive()) {
+    logLine("KelvraApp", "Browser history prefetch skipped: the power profile is power-saver");
+    return;
+  }
+  try {
+    prefetch();
+  } catch (const std::exception& error) {
+    logLine("KelvraApp", std::string("Browser history prefetch failed: ") + error.what());
+  }
 }
 
 void LiveServices::refreshIntervalChanged() {

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace kelvra {
@@ -28,6 +29,7 @@ class ExportServices;
 namespace platform {
 class InputCaptureSource;
 class FrontWindowSource;
+class PowerProfileSource;
 }
 
 namespace platform {
@@ -70,6 +72,14 @@ class LiveServices : public QObject {
   // How long after the start the browser-history prefetch waits (10 s, so
   // launch stays responsive); tests shorten it.
   void setPrefetchDelay(std::chrono::milliseconds delay) { m_prefetchDelay = delay; }
+  // Where the prefetch learns whether the machine saves power (tests fake it).
+  void setPowerProfileSource(std::shared_ptr<const platform::PowerProfileSource> source) {
+    m_power = std::move(source);
+  }
+  // The launch prefetch itself, on a worker thread: skipped (and said so)
+  // while the power profile is power-saver.
+  static void prefetchUnlessPowerSaving(const platform::PowerProfileSource& power,
+                                        const std::function<void()>& prefetch);
 
  private:
   class BlockingDispatchAdapter;
@@ -81,6 +91,7 @@ class LiveServices : public QObject {
   std::shared_ptr<SerialQueue> m_blockingQueue;
   // Block-state synchronisation, then domain-block reconciliation, in order.
   std::shared_ptr<SerialQueue> m_blockStateQueue;
+  std::shared_ptr<const platform::PowerProfileSource> m_power;
   // Built before tracking: the snapshot writer runs its auto-export.
   std::unique_ptr<ExportServices> m_exports;
   std::unique_ptr<AppBlockingEventDispatcher> m_dispatcher;

@@ -19,6 +19,7 @@
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
 #include "app/live_services.h"
+#include "app/main_window_controller.h"
 #include "app/menu_bar_extra_model.h"
 #include "app/menu_bar_formats.h"
 #include "app/navigation.h"
@@ -53,6 +54,7 @@
 #include "input/input_statistics_queries.h"
 #include "input/input_tracking_controlling.h"
 #include "platform/app_registry/app_registry.h"
+#include "platform/desktop/notifier.h"
 #include "platform/input_capture/monitor_layout.h"
 #include "store/empty_screen_time_data_service.h"
 #include "telemetry/paddox_telemetry_auto_importer.h"
@@ -156,10 +158,9 @@ Options parseOptions(QApplication& app) {
 }
 
 // Applies a visibility mode: the tray icon and whether the main window keeps
-// its taskbar entry.
+// its taskbar entry. Closing the window never quits, whatever the mode.
 void applyVisibility(AppVisibilityMode mode, TrayController& tray, QQuickWindow* window) {
   tray.setShown(showsMenuBarExtra(mode));
-  QApplication::setQuitOnLastWindowClosed(!tray.isShown());
   if (!window) return;
   const bool tool = !showsDockIcon(mode);
   if (window->flags().testFlag(Qt::Tool) != tool) window->setFlag(Qt::Tool, tool);
@@ -167,16 +168,16 @@ void applyVisibility(AppVisibilityMode mode, TrayController& tray, QQuickWindow*
 
 // Calls `done` once the screens have no work pending and have stayed quiet
 // for a few frames (false), or after 10 s (true: still busy).
-void whenScreensSettle(QObject* owner, const ScreenContext& context, std::function<void(bool timedOut)> done) {
+void whenScreensSettle(QObject* owner, std::function<int()> pendingWork, std::function<void(bool timedOut)> done) {
   auto* poll = new QTimer(owner);
   auto* waited = new QElapsedTimer();
   waited->start();
   auto quiet = std::make_shared<int>(0);
   poll->setInterval(50);
-  QObject::connect(poll, &QTimer::timeout, owner, [poll, waited, quiet, &context, done = std::move(done)] {
+  QObject::connect(poll, &QTimer::timeout, owner, [poll, waited, quiet, pendingWork = std::move(pendingWork), done = std::move(done)] {
     const bool timedOut = waited->elapsed() > 10'000;
     if (!timedOut) {
-      if (context.pendingWork() > 0 || waited->elapsed() < 300) {
+      if (pendingWork() > 0 || waited->elapsed() < 300) {
         *quiet = 0;
         return;
       }
@@ -188,13 +189,6 @@ void whenScreensSettle(QObject* owner, const ScreenContext& context, std::functi
     done(timedOut);
   });
   poll->start();
-}
-
-void raise(QQuickWindow* window) {
-  if (!window) return;
-  window->show();
-  window->raise();
-  window->requestActivate();
 }
 
 }  // namespace
@@ -390,6 +384,12 @@ static int runApplication(int argc, char* argv[]) {
   GlobalFilterStore filters(clock, calendar);
   TrayController tray;
   QQuickWindow* mainWindow = nullptr;
+  // The window of a tracker that keeps running: a close hides it, and the
+  // first such close without a tray icon says so in a notification.
+  QApplication::setQuitOnLastWindowClosed(!interactive);
+  const std::unique_ptr<platform::DesktopNotifier> notifier =
+      interactive ? platform::createLinuxDesktopNotifier() : nullptr;
+  MainWindowController windowController({preferences, notifier.get(), [&tray] { return tray.isShown(); }});
 
   KelvraApp::Hooks hooks;
   hooks.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
@@ -433,8 +433,14 @@ static int runApplication(int argc, char* argv[]) {
   screenDependencies.urlOpener = platform::createLinuxUrlOpener();
   screenDependencies.fileRevealer = platform::createLinuxFileRevealer();
   screenDependencies.folderChooser = platform::createLinuxFolderChooser();
+  ScreenContext::Dependencies previewDependencies = screenDependencies;
   ScreenContext screenContext(std::move(screenDependencies));
   kelvra.setScreenContext(&screenContext);
+  // The onboarding shows each area's screen on the demo's sample data.
+  previewDependencies.currentEnvironment = [&kelvra] { return kelvra.demoEnvironment(); };
+  previewDependencies.navigate = [](NavigationDestination) {};
+  ScreenContext previewContext(std::move(previewDependencies));
+  kelvra.setPreviewContext(&previewContext);
 
   // The start table, in its specified order.
   if (liveServices) {
@@ -451,6 +457,9 @@ static int runApplication(int argc, char* argv[]) {
   if (options.screenshot) {
     if (options.screenshot->destination) kelvra.pinDestination(*options.screenshot->destination);
     screenContext.setInitialPage(options.screenshot->page);
+    if (!options.screenshot->destination && !options.screenshot->page.isEmpty()) {
+      kelvra.onboarding()->showStep(options.screenshot->page.toInt() - 1);
+    }
     if (!options.granularity.isEmpty()) kelvra.selectGranularity(options.granularity);
   }
   if (options.demo) kelvra.startDemo();
@@ -475,12 +484,15 @@ static int runApplication(int argc, char* argv[]) {
                                       &screenContext));
   bool created = true;
   QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [&] { created = false; });
+  // Opened where it was left, inside the screen's available area.
+  if (interactive) engine.setInitialProperties(windowController.initialWindowProperties(QSize(1360, 860), QSize(960, 620)));
   engine.load(QUrl(QStringLiteral("qrc:/Kelvra/App/Main.qml")));
   if (!created || engine.rootObjects().isEmpty()) {
     logLine("Kelvra", "The main window could not be created", LogLevel::Error);
     return 1;
   }
   mainWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  windowController.attach(mainWindow);
   if (!options.colorScheme.isEmpty()) {
     if (auto* theme = engine.singletonInstance<kit::Theme*>(qmlTypeId("Kelvra.Kit", 1, 0, "Theme"))) {
       theme->setPreviewScheme(options.colorScheme);
@@ -492,8 +504,7 @@ static int runApplication(int argc, char* argv[]) {
   if (!popupObject) logLine("Kelvra", "The tray popup could not be created: " + popupComponent.errorString().toStdString(), LogLevel::Error);
   auto* popup = qobject_cast<QQuickWindow*>(popupObject.get());
   if (popup) {
-    QObject::connect(popup, SIGNAL(openMainWindow()), mainWindow, SLOT(show()));
-    QObject::connect(popup, SIGNAL(openMainWindow()), mainWindow, SLOT(raise()));
+    QObject::connect(popup, SIGNAL(openMainWindow()), &windowController, SLOT(show()));
     QObject::connect(popup, SIGNAL(quitRequested()), &app, SLOT(quit()));
   }
   QObject::connect(&tray, &TrayController::activated, &app, [&](QRect icon) {
@@ -511,12 +522,15 @@ static int runApplication(int argc, char* argv[]) {
     popup->show();
     popup->requestActivate();
   });
-  QObject::connect(&tray, &TrayController::showMainWindowRequested, &app, [&] { raise(mainWindow); });
+  QObject::connect(&tray, &TrayController::showMainWindowRequested, &windowController, &MainWindowController::show);
   QObject::connect(&tray, &TrayController::quitRequested, &app, &QCoreApplication::quit);
-  QObject::connect(&instance, &SingleInstanceGuard::activationRequested, &app, [&] { raise(mainWindow); });
+  // A second launch (desktop entry, command line) brings the window back.
+  QObject::connect(&instance, &SingleInstanceGuard::activationRequested, &windowController,
+                   &MainWindowController::show);
   const auto showTrayLabel = [&] {
-    tray.setLabel(showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle"))) ? menuBar.labelText()
-                                                                                              : QString());
+    const MenuBarStyle style = menuBarStyleFromStored(preferences->stringValue("menuBarStyle"));
+    tray.setShowsClock(showsClock(style));
+    tray.setLabel(showsTime(style) ? menuBar.labelText() : QString());
   };
   QObject::connect(&menuBar, &MenuBarExtraModel::labelChanged, &tray, showTrayLabel);
   QObject::connect(&app, &QGuiApplication::applicationStateChanged, &kelvra, [&](Qt::ApplicationState state) {
@@ -524,7 +538,10 @@ static int runApplication(int argc, char* argv[]) {
   });
   // One shutdown path for every way out (window, tray, signal).
   UnixSignalQuit signalQuit;
-  QObject::connect(&app, &QCoreApplication::aboutToQuit, &kelvra, [&] { kelvra.terminate(); });
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &kelvra, [&] {
+    if (interactive) windowController.rememberGeometry();
+    kelvra.terminate();
+  });
 
   // Day changes move a range that follows the current period.
   QTimer midnight;
@@ -547,6 +564,7 @@ static int runApplication(int argc, char* argv[]) {
   };
   applyVisibility(currentAppVisibilityMode(*preferences), tray, mainWindow);
   updateTrayLabel();
+  showTrayLabel();
   QObject::connect(&tray, &TrayController::shownChanged, &menuBar, updateTrayLabel);
   // The tray label follows a change of style at once.
   screenContext.observePreference("menuBarStyle", &tray, [&] {
@@ -554,11 +572,13 @@ static int runApplication(int argc, char* argv[]) {
     showTrayLabel();
   });
 
+  // Work the screens (and the onboarding's previews) still have under way.
+  const auto pendingScreenWork = [&] { return screenContext.pendingWork() + previewContext.pendingWork(); };
   if (options.screenshot) {
     mainWindow->resize(options.width, options.height);
     // Delayed loads are in the picture: wait until the screen has settled.
     int status = 0;
-    whenScreensSettle(&app, screenContext, [&](bool timedOut) {
+    whenScreensSettle(&app, pendingScreenWork, [&](bool timedOut) {
       if (timedOut) {
         logLine("Kelvra", "The screen was still loading after 10 s", LogLevel::Error);
         status = 1;
@@ -595,7 +615,7 @@ static int runApplication(int argc, char* argv[]) {
         next = 0;
       }
       kelvra.pinDestination(visits[next++]);
-      whenScreensSettle(&app, screenContext, [&](bool timedOut) {
+      whenScreensSettle(&app, pendingScreenWork, [&](bool timedOut) {
         if (timedOut) {
           logLine("Kelvra", "Self-test: " + kelvra.resolvedDestination().toStdString() + " was still loading after 10 s",
                   LogLevel::Error);
@@ -604,7 +624,7 @@ static int runApplication(int argc, char* argv[]) {
         visitNext();
       });
     };
-    whenScreensSettle(&app, screenContext, [&](bool) { visitNext(); });
+    whenScreensSettle(&app, pendingScreenWork, [&](bool) { visitNext(); });
     app.exec();
     std::string failure = popup ? messages.failureReason() : "the tray popup could not be created";
     if (failure.empty() && stuck) failure = "a screen was still loading after 10 s";

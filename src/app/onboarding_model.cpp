@@ -83,6 +83,19 @@ std::string renumberedTag(const std::string& storedTag, int position) {
   return std::string(number) + " / " + label;
 }
 
+std::string previewDestination(const std::string& screenshot) {
+  static const std::pair<const char*, const char*> kScreens[] = {
+      {"OnboardingOverview", "overview"}, {"OnboardingDetails", "details"},       {"OnboardingProjects", "projects"},
+      {"OnboardingRules", "rules"},       {"OnboardingBlocking", "blocking"},     {"OnboardingWebHistory", "webHistory"},
+      {"OnboardingPaddox", "paddox"},     {"OnboardingReports", "reports"},       {"OnboardingExport", "export"},
+      {"OnboardingSettings", "settings"},
+  };
+  for (const auto& [name, destination] : kScreens) {
+    if (screenshot == name) return destination;
+  }
+  return {};
+}
+
 std::vector<OnboardingPage> visibleOnboardingPages() {
   std::vector<OnboardingPage> pages;
   for (const auto& page : onboardingPageTable()) {
@@ -120,6 +133,7 @@ QVariantList OnboardingModel::pages() const {
         {QStringLiteral("subtitle"), q(page.subtitle)},
         {QStringLiteral("features"), features},
         {QStringLiteral("screenshot"), q(page.screenshot)},
+        {QStringLiteral("previewDestination"), q(previewDestination(page.screenshot))},
         {QStringLiteral("usesLargeSymbolLayout"), largeSymbol},
         {QStringLiteral("alignsHeaderWithScreenshotSlides"), page.alignsHeaderWithScreenshotSlides},
         {QStringLiteral("showsDomainHelperSetup"), page.showsDomainHelperSetup},
@@ -144,6 +158,16 @@ QString OnboardingModel::continueIcon() const {
 QString OnboardingModel::domainHelperStatus() const {
   if (!m_helperStatus.isEmpty()) return m_helperStatus;
   return tr("You can skip this and set it up later from Blocking → Domain blocking helper.");
+}
+
+QString OnboardingModel::closingTag() const {
+  return q(renumberedTag("READY", stepCount()));
+}
+
+void OnboardingModel::showStep(int step) {
+  if (step < 0 || step >= stepCount() || step == m_currentPage) return;
+  m_currentPage = step;
+  Q_EMIT currentPageChanged();
 }
 
 void OnboardingModel::advance() {

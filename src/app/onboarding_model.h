@@ -39,6 +39,9 @@ const std::vector<OnboardingPage>& onboardingPageTable();
 std::vector<OnboardingPage> visibleOnboardingPages();
 // "08 / REPORTS" from position 8 and the stored "09 / REPORTS".
 std::string renumberedTag(const std::string& storedTag, int position);
+// The screen a page's screenshot shows, as a destination's raw value
+// ("OnboardingWebHistory" → "webHistory"); empty for none.
+std::string previewDestination(const std::string& screenshot);
 
 // First-run onboarding: steps through the visible pages to a closing step.
 // Finishing stores hasCompletedMacOnboarding; the demo card does not.
@@ -55,6 +58,8 @@ class OnboardingModel : public QObject {
   Q_PROPERTY(QString domainHelperStatus READ domainHelperStatus NOTIFY domainHelperChanged)
   // A WindowTrackingStatus; `known` false without live tracking.
   Q_PROPERTY(QObject* windowTracking READ windowTracking CONSTANT)
+  // The closing step's heading, numbered after the pages.
+  Q_PROPERTY(QString closingTag READ closingTag CONSTANT)
 
  public:
   // Installs the website-blocking helper; calls `done` on the main thread
@@ -78,6 +83,9 @@ class OnboardingModel : public QObject {
   bool isInstallingDomainHelper() const { return m_installing; }
   QString domainHelperStatus() const;
   QObject* windowTracking() const { return m_windowTracking.get(); }
+  QString closingTag() const;
+  // Jumps to a step (screenshots of one step); out of range is ignored.
+  void showStep(int step);
 
   Q_INVOKABLE void advance();
   Q_INVOKABLE void goBack();

@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/preferences.h"
 #include "sql/database.h"
+#include "store/device_info.h"
 #include "store/internal/daily_rollups.h"
 #include "store/screen_time_data_error.h"
 #include "tests/support/temp_dir.h"
@@ -408,11 +409,74 @@ TEST(ScreenTimeSchema, MigratesAnOlderLayoutAndDeduplicatesOnce) {
   EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
                           [](const std::string& line) { return line.find("duplicate usage rows") != std::string::npos; }),
             1);
+  // The rows as they were stay in one copy beside the database.
+  const auto copy = dir / "screentime.db.before-usage-dedup-v2";
+  EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  auto kept = sql::Database::open(copy);
+  auto count = kept.prepare("SELECT COUNT(*) FROM usage");
+  ASSERT_TRUE(count.step());
+  EXPECT_EQ(count.columnInt(0), 6);
+  EXPECT_FALSE(std::filesystem::exists(dir / "screentime.db.before-usage-dedup-v2-2"));
 
   expectSameRollups(readRollups(db), {{{"2024-03-10", 10, "org.gnome.Nautilus", "app_usage", "all"}, {1200, 1}},
                                       {{"2024-03-10", 11, "org.gnome.Nautilus", "app_usage", "all"}, {600, 0}},
                                       {{"2024-03-10", 11, "firefox-esr", "app_usage", "all"}, {600, 1}},
                                       {{"2024-03-10", 12, "example.org", "web_usage", "all"}, {600, 2}}});
+}
+
+// Where colliding rows differ, the one this device tracked itself stays,
+// then any directly observed one, then the lowest id; a database without
+// collisions gets no copy.
+TEST(ScreenTimeSchema, DeduplicationKeepsThisDevicesOwnTracking) {
+  TempDir dir;
+  const auto path = dir / "screentime.db";
+  const std::string self = DeviceInfo::current().id;
+  {
+    auto legacy = sql::Database::open(path, {.mode = sql::OpenMode::ReadWriteCreate});
+    legacy.execute(
+        "CREATE TABLE usage (id INTEGER PRIMARY KEY AUTOINCREMENT, app_name TEXT NOT NULL, duration_seconds REAL "
+        "NOT NULL, start_time TEXT NOT NULL, stream_type TEXT NOT NULL DEFAULT 'app_usage', source_timestamp REAL, "
+        "device_id TEXT, metadata_hash TEXT)");
+    auto insert = legacy.prepare(
+        "INSERT INTO usage (id, app_name, duration_seconds, start_time, source_timestamp, device_id, metadata_hash) "
+        "VALUES (?, ?, ?, '2024-03-10T10:00:00', ?, ?, ?)");
+    const struct {
+      int id;
+      const char* app;
+      double seconds;
+      double timestamp;
+      std::optional<std::string> device;
+      std::optional<std::string> metadata;
+    } rows[] = {
+        {1, "editor", 1200, 100, "other-device", "knowledgec-import"},
+        {2, "editor", 1800, 100, "other-device", "direct_observation"},
+        {3, "editor", 1700, 100, self, "direct_observation"},  // this device's own: stays
+        {4, "mail", 60, 200, std::nullopt, "knowledgec-import"},
+        {5, "mail", 90, 200, "other-device", "direct_observation"},  // directly observed: stays
+        {6, "shell", 30, 300, std::nullopt, std::nullopt},  // lowest id: stays
+        {7, "shell", 45, 300, std::nullopt, std::nullopt},
+        {8, "alone", 10, 400, std::nullopt, std::nullopt},
+    };
+    for (const auto& row : rows) {
+      insert.bind(1, row.id).bind(2, row.app).bind(3, row.seconds).bind(4, row.timestamp);
+      insert.bind(5, row.device).bind(6, row.metadata).run();
+      insert.reset();
+    }
+  }
+  HistoryStore::ensureScreenTimeSchema(path);
+
+  auto db = sql::Database::open(path);
+  std::vector<int> ids;
+  auto rows = db.prepare("SELECT id FROM usage ORDER BY id");
+  while (rows.step()) ids.push_back(rows.columnInt(0));
+  EXPECT_EQ(ids, (std::vector<int>{3, 5, 6, 8}));
+  EXPECT_TRUE(std::filesystem::exists(dir / "screentime.db.before-usage-dedup-v2"));
+
+  TempDir clean;
+  HistoryStore::ensureScreenTimeSchema(clean / "screentime.db");
+  for (const auto& entry : std::filesystem::directory_iterator(clean.path()))
+    EXPECT_EQ(entry.path().string().find(".before-"), std::string::npos) << entry.path();
 }
 
 TEST(ScreenTimeSchema, CreatedFilesArePrivate) {

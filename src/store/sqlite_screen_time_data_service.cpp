@@ -1,5 +1,6 @@
 #include "store/sqlite_screen_time_data_service.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,8 +27,7 @@ std::string join(const std::vector<std::string>& items, const char* separator) {
 }
 
 [[noreturn]] void throwOpenError(const sql::SqlError& error, const std::string& path) {
-  if (error.isPermission()) throw ScreenTimeDataError::permissionDenied(path);
-  throw ScreenTimeDataError::sqlite(path, internal::sqliteMessage(error));
+  throwDatabaseOpenError(error.extendedCode(), error.isPermission(), path, internal::sqliteMessage(error));
 }
 
 }  // namespace
@@ -96,8 +96,13 @@ ResolvedDatabase SQLiteScreenTimeDataService::resolveDatabase(const std::optiona
   try {
     const auto folder = HistoryStore::applicationSupportDirectory();
     canonical = folder / "screentime.db";
-    // An existing file the user may not open is reported as such, not as a
-    // failed schema application; access() spares a probe connection per read.
+    // A link is refused (never followed) and said to be one; an existing
+    // file the user may not open is reported as such, not as a failed schema
+    // application. lstat() and access() spare a probe connection per read.
+    struct stat entry {};
+    if (::lstat(canonical.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+      throw ScreenTimeDataError::symbolicLink(canonical.string());
+    }
     if (::access(canonical.c_str(), F_OK) == 0 && ::access(canonical.c_str(), R_OK | W_OK) != 0 &&
         (errno == EACCES || errno == EPERM)) {
       throw ScreenTimeDataError::permissionDenied(canonical.string());

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one test executable in a private world: pinned time zone and locale,
-# a fresh HOME and XDG folders, offscreen Qt, and on request a private X
-# server, a private headless sway (a Wayland session) and/or a private D-Bus
+# a fresh HOME and XDG folders (the list of system data folders included),
+# offscreen Qt, and on request a private X server, a private headless sway (a
+# Wayland session) and/or a private D-Bus
 # session bus.
 set -uo pipefail
 mode=$1; shift
@@ -9,11 +10,23 @@ mode=$1; shift
 outer_tmp=${TMPDIR:-/tmp}
 world=$(mktemp -d "$outer_tmp/kelvra-test.XXXXXX")
 trap 'rm -rf "$world"' EXIT
-mkdir -p "$world/home" "$world/data" "$world/config" "$world/cache" "$world/runtime" "$world/state"
+mkdir -p "$world/home" "$world/data" "$world/config" "$world/cache" "$world/runtime" "$world/state" "$world/share"
 chmod 0700 "$world/runtime"
+# The system data folders without their desktop entries and icon themes, so
+# no test sees the host's applications: only the D-Bus services (the session
+# bus activates the accessibility bus from there), the MIME database and the
+# GSettings schemas are lent from the system.
+for shared in dbus-1 mime glib-2.0; do
+  for system in /usr/local/share /usr/share; do
+    if [ -e "$system/$shared" ] && [ ! -e "$world/share/$shared" ]; then
+      ln -s "$system/$shared" "$world/share/$shared"
+    fi
+  done
+done
 
 export HOME="$world/home"
 export XDG_DATA_HOME="$world/data"
+export XDG_DATA_DIRS="$world/share"
 export XDG_CONFIG_HOME="$world/config"
 export XDG_CACHE_HOME="$world/cache"
 export XDG_STATE_HOME="$world/state"
