@@ -340,9 +340,9 @@ void InputTrackingServices::start() {
 void InputTrackingServices::stop(InputEventTracker::FlushWait wait) {
   m_tracker->stop(wait);
   m_aggregator->stop();
-  // What was just written is counted at once rather than at the next start.
+  // What was just written is counted at once rather than at the next start;
+  // nobody waits for it, and a quit drops or interrupts it.
   submitDroppable(*m_env.queue, m_jobs, "input-aggregation", [](InputJobs& jobs) { jobs.aggregate(); });
-  if (wait == InputEventTracker::FlushWait::untilWritten) m_env.queue->waitForIdle(kQuitWaitMs);
 }
 
 void InputTrackingServices::startPruning() { m_pruner->start(); }
