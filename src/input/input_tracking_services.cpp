@@ -80,7 +80,8 @@ CapturedPointerEvent toPointerEvent(const platform::CapturedPointer& p) {
   return {p.kind, p.button, p.x, p.y, p.screenID, p.scrollDX, p.scrollDY};
 }
 
-// A job that gives way to a quit: skipped once it began, in a scope of its own.
+// A job that gives way to a quit: skipped when the quit came first, else
+// interrupted by it; it runs in a data-access scope of its own.
 void submitDroppable(SerialQueue& queue, const std::shared_ptr<InputJobs>& jobs, const char* scope,
                      std::function<void(InputJobs&)> work) {
   queue.submit([jobs, scope, work = std::move(work)] {
