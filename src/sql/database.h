@@ -146,7 +146,8 @@ class Statement {
 
 // Lets another thread stop the work a connection is doing (a long
 // compaction when the program quits). The code doing the work attaches its
-// connection for as long as it runs; interrupt() is safe from any thread at
+// connection for as long as it runs (one connection at a time, as on a
+// serial queue); interrupt() is safe from any thread at
 // any time: the running statement ends with SQLITE_INTERRUPT (its
 // transaction rolls back), and once interrupted, attaching throws at once.
 class Interrupter {
