@@ -352,12 +352,14 @@ TEST_F(ServicesTest, TypingAndMovingOnAnX11DesktopIsCountedWithoutCharactersWhen
   }
   input.click();
   ASSERT_TRUE(waitUntil([&] {
-    return services.tracker().recorder().bufferedKeystrokes() + services.tracker().recorder().bufferedMouseEvents() >= 10 ||
-           (std::filesystem::exists(dir / "input-tracking.db") &&
-            count("SELECT (SELECT COUNT(*) FROM keystroke_events) + (SELECT COUNT(*) FROM mouse_events)") +
-                    static_cast<std::int64_t>(services.tracker().recorder().bufferedKeystrokes() +
-                                              services.tracker().recorder().bufferedMouseEvents()) >=
-                10);
+    std::int64_t events = static_cast<std::int64_t>(services.tracker().recorder().bufferedKeystrokes() +
+                                                    services.tracker().recorder().bufferedMouseEvents());
+    try {
+      events += count("SELECT (SELECT COUNT(*) FROM keystroke_events) + (SELECT COUNT(*) FROM mouse_events)");
+    } catch (const sql::SqlError&) {
+      // The file is there before its tables: the due prune at start creates it.
+    }
+    return events >= 10;
   }));
   services.stop();
   ASSERT_TRUE(services.aggregator().runOnce());
