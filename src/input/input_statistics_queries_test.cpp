@@ -324,6 +324,7 @@ TEST(InputStatisticsQueriesPlans, AnswerAsThePlainStatementsDoBeforeAndAfterTheS
     auto prune = db.prepare("DELETE FROM mouse_events WHERE ts < ?");
     prune.bind(1, start + 86400).run();
     db.execute("UPDATE keystroke_events SET ts = ts + 61.5 WHERE id % 13 = 0;"
+               "UPDATE keystroke_events SET key_code = (key_code + 3) % 40 WHERE id % 19 = 0;"
                "DELETE FROM keystroke_events WHERE id % 17 = 0;"
                "UPDATE mouse_events SET bundle_id = 'c.three' WHERE id % 7 = 0;"
                "UPDATE mouse_events SET ts = ts + 5000 WHERE id % 11 = 0;"
