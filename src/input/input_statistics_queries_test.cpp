@@ -329,6 +329,8 @@ TEST(InputStatisticsQueriesPlans, AnswerAsThePlainStatementsDoBeforeAndAfterTheS
                "UPDATE mouse_events SET bundle_id = 'c.three' WHERE id % 7 = 0;"
                "UPDATE mouse_events SET ts = ts + 5000 WHERE id % 11 = 0;"
                "DELETE FROM cursor_heatmap_bins WHERE bin_x = 3;"
+               "DELETE FROM typed_words WHERE word = 'merge' AND count > 3;"
+               "UPDATE OR IGNORE typed_words SET hour_bucket = '2026-03-30 12:00' WHERE word = 'focus' AND count = 2;"
                "UPDATE OR IGNORE cursor_heatmap_bins SET hour_bucket = '2026-03-30 12:00' WHERE bin_x = 4 AND bin_y = 4;");
   }
   compareAll("after writes under the triggers");
