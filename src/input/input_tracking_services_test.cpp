@@ -351,15 +351,15 @@ TEST_F(ServicesTest, TypingAndMovingOnAnX11DesktopIsCountedWithoutCharactersWhen
     QThread::msleep(70);
   }
   input.click();
+  // Written within the flush delay: every key press and the click's release,
+  // the last event sent (a busy machine may thin the moves further).
   ASSERT_TRUE(waitUntil([&] {
-    std::int64_t events = static_cast<std::int64_t>(services.tracker().recorder().bufferedKeystrokes() +
-                                                    services.tracker().recorder().bufferedMouseEvents());
     try {
-      events += count("SELECT (SELECT COUNT(*) FROM keystroke_events) + (SELECT COUNT(*) FROM mouse_events)");
+      return count("SELECT (SELECT COUNT(*) FROM keystroke_events) = 4 AND EXISTS (SELECT 1 FROM mouse_events "
+                   "WHERE kind = " + std::to_string(MouseEventKind::kRelease) + ")") == 1;
     } catch (const sql::SqlError&) {
-      // The file is there before its tables: the due prune at start creates it.
+      return false;  // the file is there before its tables: the due prune at start creates it
     }
-    return events >= 10;
   }));
   services.stop();
   ASSERT_TRUE(services.aggregator().runOnce());
