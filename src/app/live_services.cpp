@@ -155,6 +155,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   input.environment.queue = std::make_shared<SerialQueue>(QStringLiteral("kelvra.input-event-flush"));
   input.capture = m_inputCapture.get();
   input.context = captureContextFrom(m_tracking->tracker());
+  input.secureInput = &m_tracking->secureInput();
   m_input = std::make_unique<InputTrackingServices>(std::move(input));
   m_inputControl = std::make_shared<InputTrackingControl>(*m_input);
 
@@ -282,6 +283,8 @@ void LiveServices::registerWith(KelvraApp& app) {
 
   services.addStartStep({"start input tracking", [this] { m_input->start(); },
                          [preferences] { return preferences->boolValue("inputTrackingEnabled").value_or(false); }});
+  // The retention holds for what is stored, whether or not capture is on.
+  services.addStartStep({"start input data pruning", [this] { m_input->startPruning(); }});
 
   services.addStopStep({"stop tracking", [this] { m_tracking->stop(); }});
   services.addStopStep({"stop input tracking", [this] { m_input->stop(); }});

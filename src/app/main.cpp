@@ -51,12 +51,15 @@
 #include "demo/demo_screen_time_data_service.h"
 #include "export/service/export_services.h"
 #include "export/ui/export_screen_services.h"
+#include "input/input_database.h"
 #include "input/input_statistics_queries.h"
 #include "input/input_tracking_controlling.h"
 #include "platform/app_registry/app_registry.h"
 #include "platform/desktop/notifier.h"
 #include "platform/input_capture/monitor_layout.h"
+#include "platform/secure_input/secure_input_source.h"
 #include "store/empty_screen_time_data_service.h"
+#include "store/history_store.h"
 #include "telemetry/paddox_telemetry_auto_importer.h"
 #include "telemetry/paddox_telemetry_serving.h"
 #include "store/local_calendar.h"
@@ -309,7 +312,10 @@ static int runApplication(int argc, char* argv[]) {
                                   : std::make_shared<StaticBlockingHelperStatusProvider>(
                                         DomainBlockHelperStatus::unavailable())};
   // Input tracking is live only. Self-tests and screenshots get a control
-  // that captures nothing but reports this session's type.
+  // that captures nothing but reports this session's type; a screenshot's
+  // also says what a live run would: whether this session's accessibility
+  // bus tells password fields apart, and whether the (copied) data folder
+  // holds input.
   if (liveServices) {
     live.inputTracking = liveServices->inputTrackingControl();
   } else {
@@ -317,6 +323,15 @@ static int runApplication(int argc, char* argv[]) {
         std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
     auto control = std::make_shared<FakeInputTrackingControl>(session);
     if (preferences->boolValue("inputTrackingEnabled").value_or(false)) control->start();
+    if (options.screenshot && !options.demo) {
+      control->secureDetection = platform::createLinuxSecureInputSource()->detection();
+      try {
+        control->storedData =
+            InputDatabase::hasStoredData(HistoryStore::applicationSupportDirectory() / InputDatabase::kFileName);
+      } catch (const std::exception&) {
+        // An unreadable file shows as none.
+      }
+    }
     live.inputTracking = control;
   }
   live.monitorLayout = platform::createLinuxMonitorLayout();

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "base/log.h"
@@ -629,6 +632,88 @@ TEST_F(LegacyMoveTest, IncompleteLegacyInputTablesFailAndRetry) {
   EXPECT_EQ(count(dir / "screentime.db", "SELECT COUNT(*) FROM keystroke_events"), 2);
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_THAT(logs[0], ::testing::HasSubstr("[HistoryStore] input tracking migration failed: "));
+}
+
+// ---- later input schema steps --------------------------------------------
+
+std::set<std::string> indexNames(const std::filesystem::path& file) {
+  auto db = sql::Database::open(file, {.mode = sql::OpenMode::ReadOnly});
+  auto statement = db.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+  std::set<std::string> names;
+  while (statement.step()) names.insert(statement.columnText(0));
+  return names;
+}
+
+std::string inputRows(const std::filesystem::path& file) {
+  auto db = sql::Database::open(file, {.mode = sql::OpenMode::ReadOnly});
+  std::string rows;
+  for (const char* sql : {"SELECT ts, key_code, char FROM keystroke_events ORDER BY id",
+                          "SELECT ts, kind, x, y FROM mouse_events ORDER BY id",
+                          "SELECT word, count FROM typed_words ORDER BY word",
+                          "SELECT hour_bucket, bin_x, bin_y, samples FROM cursor_heatmap_bins ORDER BY hour_bucket"}) {
+    auto statement = db.prepare(sql);
+    while (statement.step()) {
+      for (int i = 0; i < statement.columnCount(); ++i) rows += statement.columnOptionalText(i).value_or("NULL") + "|";
+      rows += "\n";
+    }
+  }
+  return rows;
+}
+
+int userVersionOf(const std::filesystem::path& file) {
+  auto db = sql::Database::open(file, {.mode = sql::OpenMode::ReadOnly});
+  auto statement = db.prepare("PRAGMA user_version");
+  return statement.step() ? statement.columnInt(0) : -1;
+}
+
+TEST(InputSchemaSteps, AnOlderFileIsMigratedInOneTransactionAndAFailedStepLeavesItWhole) {
+  TempDir dir;
+  std::vector<std::string> logs;
+  setLogSinkForTesting([&](LogLevel, const std::string& line) { logs.push_back(line); });
+  // What a new file gets at once.
+  HistoryStore::ensureInputTrackingSchema(dir / "new.db");
+  const auto latestIndexes = indexNames(dir / "new.db");
+  const int latestVersion = userVersionOf(dir / "new.db");
+
+  const auto path = dir / "input-tracking.db";
+  sql::Database::open(path, {.mode = sql::OpenMode::ReadWriteCreate})
+      .execute(testing::readFile(std::filesystem::path(KELVRA_STORE_FIXTURES) / "input_tracking_v0.sql"));
+  const auto olderIndexes = indexNames(path);
+  const auto rows = inputRows(path);
+  std::vector<std::string> added;
+  std::set_difference(latestIndexes.begin(), latestIndexes.end(), olderIndexes.begin(), olderIndexes.end(),
+                      std::back_inserter(added));
+  ASSERT_GT(latestVersion, 0);
+  ASSERT_FALSE(added.empty());
+
+  // Another connection writing: the step waits for nobody and is left for later.
+  {
+    auto writer = sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite});
+    sql::Transaction busy(writer);
+    HistoryStore::ensureInputTrackingSchema(path);
+  }
+  EXPECT_EQ(userVersionOf(path), 0);
+  EXPECT_TRUE(logs.empty());
+
+  // A step that fails part-way (an object already holds the name of an index
+  // it adds) leaves nothing of itself behind, and the file stays usable.
+  sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite})
+      .execute("CREATE TABLE \"" + added.back() + "\" (x)");
+  EXPECT_NO_THROW(HistoryStore::ensureInputTrackingSchema(path));
+  EXPECT_EQ(userVersionOf(path), 0);
+  auto afterFailure = indexNames(path);
+  EXPECT_EQ(afterFailure, olderIndexes);
+  EXPECT_EQ(inputRows(path), rows);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_THAT(logs[0], ::testing::HasSubstr("input schema step"));
+
+  // The next use, once the obstacle is gone, migrates.
+  sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite}).execute("DROP TABLE \"" + added.back() + "\"");
+  HistoryStore::ensureInputTrackingSchema(path);
+  EXPECT_EQ(userVersionOf(path), latestVersion);
+  EXPECT_EQ(indexNames(path), latestIndexes);
+  EXPECT_EQ(inputRows(path), rows);
+  setLogSinkForTesting({});
 }
 
 TEST(LegacyMove, NoLegacyDatabaseSetsBothFlags) {
