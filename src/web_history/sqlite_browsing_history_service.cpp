@@ -211,35 +211,37 @@ BrowsingHistoryComposite SQLiteBrowsingHistoryService::queryComposite(BrowserSou
   BrowsingHistoryComposite composite;
   if (browser == BrowserSource::all) return composite;
   if (visitLimit >= 1) composite.visits = queryVisits(browser, start, end, search, visitLimit);
-  composite.topDomains = queryTopDomains(browser, start, end, std::max<std::int64_t>(domainLimit, 0));
+  domainLimit = std::max<std::int64_t>(domainLimit, 0);
   if (browser == BrowserSource::firefox) {
+    DomainTable domains;
     DayTable days;
     std::array<std::int64_t, 24> hours{};
-    std::array<bool, 24> seen{};
     for (auto& handle : openDatabases(browser)) {
       auto lock = handle->lock();
-      for (const auto& day : readers::firefoxDailyCounts(handle->db(), start, end)) days.add(day);
-      for (const auto& [hour, count] : readers::firefoxHourlyCounts(handle->db(), start, end)) {
-        if (hour < 0 || hour > 23) continue;
-        hours[static_cast<std::size_t>(hour)] += count;
-        seen[static_cast<std::size_t>(hour)] = true;
-      }
+      const auto tally = readers::firefoxTally(handle->db(), start, end);
+      for (const auto& summary : tally.domains) domains.fold(summary);
+      for (const auto& day : tally.days) days.add(day);
+      for (const auto& hour : tally.hours) hours[static_cast<std::size_t>(hour.hour)] += hour.visitCount;
     }
+    composite.topDomains = domains.sorted(domainLimit);
     composite.dailyCounts = days.sorted();
     for (int hour = 0; hour < 24; ++hour) {
-      if (seen[static_cast<std::size_t>(hour)]) composite.hourlyCounts.push_back({hour, hours[static_cast<std::size_t>(hour)]});
+      if (const auto count = hours[static_cast<std::size_t>(hour)]; count > 0) composite.hourlyCounts.push_back({hour, count});
     }
     return composite;
   }
   auto handle = openHistory(browser);
   auto lock = handle->lock();
   if (browser == BrowserSource::safari) {
+    composite.topDomains = readers::safariTopDomains(handle->db(), start, end, domainLimit);
     composite.dailyCounts = readers::safariDailyCounts(handle->db(), start, end);
     composite.hourlyCounts = readers::safariHourlyCounts(handle->db(), start, end);
-  } else {
-    composite.dailyCounts = readers::chromiumDailyCounts(handle->db(), browser, start, end);
-    composite.hourlyCounts = readers::chromiumHourlyCounts(handle->db(), browser, start, end);
+    return composite;
   }
+  auto tally = readers::chromiumTally(handle->db(), browser, start, end, domainLimit);
+  composite.topDomains = std::move(tally.domains);
+  composite.dailyCounts = std::move(tally.days);
+  composite.hourlyCounts = std::move(tally.hours);
   return composite;
 }
 
