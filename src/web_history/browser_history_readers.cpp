@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "web_history/browsing_history_error.h"
@@ -76,6 +77,21 @@ class DayHourCounts {
   std::int64_t m_lastDay = INT64_MIN;
   std::int64_t* m_lastCount = nullptr;
 };
+
+// Whether a window spans most of the time a visits table covers: then one
+// scan of the table is cheaper than walking its time index with a row
+// look-up per visit (a year of history against a week's window, say).
+bool windowCoversMostVisits(sql::Database& db, std::string_view table, std::string_view column, double from,
+                            double to) {
+  auto span = db.prepare("SELECT (SELECT MIN(" + std::string(column) + ") FROM " + std::string(table) +
+                         "), (SELECT MAX(" + std::string(column) + ") FROM " + std::string(table) + ")");
+  if (!span.step() || span.isNull(0) || span.isNull(1)) return false;
+  const double first = span.columnDouble(0);
+  const double last = span.columnDouble(1);
+  if (last <= first) return true;
+  const double covered = std::min(to, last) - std::max(from, first);
+  return covered >= (last - first) / 3;
+}
 
 // Calls `found(id, row)` for each of `ids` (ascending) that has a row, in
 // ascending order: one look-up per id when they are few beside the table,
@@ -326,10 +342,14 @@ HistoryTally chromiumTally(sql::Database& db, BrowserSource browser, Instant sta
     };
     std::unordered_map<std::int64_t, UrlTally> urls;
     DayHourCounts counts;
-    auto statement = db.prepare(
-        "SELECT v.url, v.visit_time, v.visit_duration\n"
-        "FROM visits v\n"
-        "WHERE v.visit_time >= ?1 AND v.visit_time <= ?2");
+    // "+" keeps the planner off the time index where a scan is cheaper.
+    const bool scan = windowCoversMostVisits(db, "visits", "visit_time", chromiumTime(start), chromiumTime(end));
+    auto statement = db.prepare(scan ? "SELECT v.url, v.visit_time, v.visit_duration\n"
+                                       "FROM visits v\n"
+                                       "WHERE +v.visit_time >= ?1 AND +v.visit_time <= ?2"
+                                     : "SELECT v.url, v.visit_time, v.visit_duration\n"
+                                       "FROM visits v\n"
+                                       "WHERE v.visit_time >= ?1 AND v.visit_time <= ?2");
     statement.bind(1, chromiumTime(start)).bind(2, chromiumTime(end));
     while (statement.step()) {
       const auto time = statement.columnInt64(1);
@@ -376,15 +396,46 @@ std::vector<DomainSummary> chromiumTopDomains(sql::Database& db, BrowserSource b
 
 namespace {
 
-// What a page visit takes from its URL, worked out once per URL of a
-// domain's visits.
+// What a page visit takes from its URL, worked out once per URL.
 struct PageUrl {
-  bool matches = false;
   std::string url;
   std::string title;
   std::string path;
   std::string hash;
 };
+
+// One visit of a page, before it becomes a PageVisit.
+struct PageHit {
+  const PageUrl* page;
+  std::int64_t time;
+  std::optional<double> duration;
+};
+
+// The domain's URLs: only URLs holding the domain's text (lower-cased) can
+// match it, as its host is part of the URL as written; the exact test
+// decides. `select` reads id, URL and title of such URLs by "?1".
+std::unordered_map<std::int64_t, PageUrl> pageUrls(sql::Database& db, const std::string& select,
+                                                   const std::string& domain, bool sanitize) {
+  std::unordered_map<std::int64_t, PageUrl> pages;
+  auto statement = db.prepare(select);
+  statement.bind(1, lowercasedASCII(domain));
+  while (statement.step()) {
+    auto url = sanitize ? sanitizedURL(statement.columnOptionalText(1)) : std::optional(textOrEmpty(statement, 1));
+    if (!url || !matchesPageDomain(*url, domain)) continue;
+    PageUrl page;
+    page.path = pathFromURL(*url);
+    const auto title = textOrEmpty(statement, 2);
+    page.title = title.empty() ? page.path : title;
+    page.hash = urlHashText(*url);
+    page.url = std::move(*url);
+    pages.emplace(statement.columnInt64(0), std::move(page));
+  }
+  return pages;
+}
+
+void sortNewestFirst(std::vector<PageHit>& hits) {
+  std::stable_sort(hits.begin(), hits.end(), [](const PageHit& a, const PageHit& b) { return a.time > b.time; });
+}
 
 }  // namespace
 
@@ -392,41 +443,33 @@ std::vector<PageVisit> chromiumPageVisits(sql::Database& db, BrowserSource brows
                                           Instant start, Instant end) {
   const std::string name(rawValue(browser));
   return guarded(db, name.c_str(), [&] {
-    // Only URLs holding the domain's text can match it (its host is part of
-    // the URL as written); the exact test below decides.
-    auto statement = db.prepare(
-        "SELECT v.url, u.url, u.title, v.visit_time, v.visit_duration\n"
+    const auto pages =
+        pageUrls(db, "SELECT c.id, c.url, c.title FROM urls c WHERE instr(lower(c.url), ?1) > 0", domain, false);
+    // Each page's visits through the URL index: a busy domain's visits are
+    // a fraction of the window's.
+    auto visitsOf = db.prepare(
+        "SELECT v.visit_time, v.visit_duration\n"
         "FROM visits v\n"
-        "JOIN urls u ON u.id = v.url\n"
-        "WHERE v.visit_time >= ?1 AND v.visit_time <= ?2\n"
-        "  AND v.url IN (SELECT c.id FROM urls c WHERE instr(lower(c.url), ?3) > 0)\n"
-        "ORDER BY v.visit_time DESC");
-    statement.bind(1, chromiumTime(start)).bind(2, chromiumTime(end)).bind(3, lowercasedASCII(domain));
+        "WHERE v.url = ?1 AND +v.visit_time >= ?2 AND +v.visit_time <= ?3");
+    visitsOf.bind(2, chromiumTime(start)).bind(3, chromiumTime(end));
+    std::vector<PageHit> hits;
+    for (const auto& [id, page] : pages) {
+      visitsOf.bind(1, id);
+      while (visitsOf.step()) hits.push_back({&page, visitsOf.columnInt64(0), chromiumDuration(visitsOf, 1)});
+      visitsOf.reset();
+    }
+    sortNewestFirst(hits);
     const std::string prefix = lowercasedASCII(name) + "-page-";
-    std::unordered_map<std::int64_t, PageUrl> seen;
     std::vector<PageVisit> visits;
-    while (statement.step()) {
-      auto [it, inserted] = seen.try_emplace(statement.columnInt64(0));
-      PageUrl& page = it->second;
-      if (inserted) {
-        page.url = textOrEmpty(statement, 1);
-        page.matches = matchesPageDomain(page.url, domain);
-        if (page.matches) {
-          page.path = pathFromURL(page.url);
-          const auto title = textOrEmpty(statement, 2);
-          page.title = title.empty() ? page.path : title;
-          page.hash = urlHashText(page.url);
-        }
-      }
-      if (!page.matches) continue;
-      const auto stored = statement.columnInt64(3);
+    visits.reserve(hits.size());
+    for (const auto& hit : hits) {
       PageVisit visit;
-      visit.id = prefix + std::to_string(stored) + "-" + page.hash;
-      visit.url = page.url;
-      visit.path = page.path;
-      visit.title = page.title;
-      visit.visitTime = fromChromiumTime(stored);
-      visit.durationSeconds = chromiumDuration(statement, 4);
+      visit.id = prefix + std::to_string(hit.time) + "-" + hit.page->hash;
+      visit.url = hit.page->url;
+      visit.path = hit.page->path;
+      visit.title = hit.page->title;
+      visit.visitTime = fromChromiumTime(hit.time);
+      visit.durationSeconds = hit.duration;
       visit.browser = browser;
       visits.push_back(std::move(visit));
     }
@@ -488,10 +531,17 @@ HistoryTally firefoxTally(sql::Database& db, Instant start, Instant end) {
     };
     std::vector<VisitTime> visitTimes;
     DayHourCounts counts;
-    auto statement = db.prepare(
-        "SELECT v.place_id, v.visit_date\n"
-        "FROM moz_historyvisits v\n"
-        "WHERE v.visit_date >= ?1 AND v.visit_date <= ?2 AND v.place_id IS NOT NULL");
+    // Over most of the history, the (place, date) index holds every column
+    // read: "+" keeps the planner off the date index.
+    const bool scan = windowCoversMostVisits(db, "moz_historyvisits", "visit_date",
+                                             static_cast<double>(firefoxTime(start)),
+                                             static_cast<double>(firefoxTime(end)));
+    auto statement = db.prepare(scan ? "SELECT v.place_id, v.visit_date\n"
+                                       "FROM moz_historyvisits v\n"
+                                       "WHERE +v.visit_date >= ?1 AND +v.visit_date <= ?2 AND v.place_id IS NOT NULL"
+                                     : "SELECT v.place_id, v.visit_date\n"
+                                       "FROM moz_historyvisits v\n"
+                                       "WHERE v.visit_date >= ?1 AND v.visit_date <= ?2 AND v.place_id IS NOT NULL");
     statement.bind(1, firefoxTime(start)).bind(2, firefoxTime(end));
     while (statement.step()) {
       const auto id = statement.columnInt64(0);
@@ -546,40 +596,31 @@ std::vector<DomainSummary> firefoxTopDomains(sql::Database& db, Instant start, I
 
 std::vector<PageVisit> firefoxPages(sql::Database& db, const std::string& domain, Instant start, Instant end) {
   return guarded(db, "Firefox", [&] {
-    // As chromiumPageVisits: a cheap superset first, the exact test below.
-    auto statement = db.prepare(
-        "SELECT v.place_id, p.url, p.title, v.visit_date\n"
-        "FROM moz_historyvisits v\n"
-        "JOIN moz_places p ON p.id = v.place_id\n"
-        "WHERE v.visit_date >= ?1 AND v.visit_date <= ?2\n"
-        "  AND IFNULL(p.hidden, 0) = 0\n"
-        "  AND v.place_id IN (SELECT c.id FROM moz_places c WHERE instr(lower(c.url), ?3) > 0)\n"
-        "ORDER BY v.visit_date DESC");
-    statement.bind(1, firefoxTime(start)).bind(2, firefoxTime(end)).bind(3, lowercasedASCII(domain));
-    std::unordered_map<std::int64_t, PageUrl> seen;
+    const auto pages = pageUrls(db,
+                                "SELECT c.id, c.url, c.title FROM moz_places c\n"
+                                "WHERE instr(lower(c.url), ?1) > 0 AND IFNULL(c.hidden, 0) = 0",
+                                domain, true);
+    // The (place, date) index answers each page's visits alone.
+    auto visitsOf = db.prepare(
+        "SELECT v.visit_date FROM moz_historyvisits v\n"
+        "WHERE v.place_id = ?1 AND v.visit_date >= ?2 AND v.visit_date <= ?3");
+    visitsOf.bind(2, firefoxTime(start)).bind(3, firefoxTime(end));
+    std::vector<PageHit> hits;
+    for (const auto& [id, page] : pages) {
+      visitsOf.bind(1, id);
+      while (visitsOf.step()) hits.push_back({&page, visitsOf.columnInt64(0), std::nullopt});
+      visitsOf.reset();
+    }
+    sortNewestFirst(hits);
     std::vector<PageVisit> visits;
-    while (statement.step()) {
-      auto [it, inserted] = seen.try_emplace(statement.columnInt64(0));
-      PageUrl& page = it->second;
-      if (inserted) {
-        const auto url = sanitizedURL(statement.columnOptionalText(1));
-        page.matches = url && matchesPageDomain(*url, domain);
-        if (page.matches) {
-          page.url = *url;
-          page.path = pathFromURL(page.url);
-          const auto title = textOrEmpty(statement, 2);
-          page.title = title.empty() ? page.path : title;
-          page.hash = urlHashText(page.url);
-        }
-      }
-      if (!page.matches) continue;
-      const auto stored = statement.columnInt64(3);
+    visits.reserve(hits.size());
+    for (const auto& hit : hits) {
       PageVisit visit;
-      visit.id = "firefox-page-" + std::to_string(stored) + "-" + page.hash;
-      visit.url = page.url;
-      visit.path = page.path;
-      visit.title = page.title;
-      visit.visitTime = fromFirefoxTime(stored);
+      visit.id = "firefox-page-" + std::to_string(hit.time) + "-" + hit.page->hash;
+      visit.url = hit.page->url;
+      visit.path = hit.page->path;
+      visit.title = hit.page->title;
+      visit.visitTime = fromFirefoxTime(hit.time);
       visit.browser = BrowserSource::firefox;
       visits.push_back(std::move(visit));
     }

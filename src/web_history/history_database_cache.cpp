@@ -227,9 +227,11 @@ CachedDatabaseHandle makeDatabaseCopy(BrowserSource browser, const fs::path& sou
         copy.emplace(copyDatabaseFiles(source, copyPath));
       }
     }
-    // The copy is only ever read.
+    // The copy is only ever read, and by this process alone: mapping it
+    // spares a system call per page its readers touch.
     try {
       copy->execute("PRAGMA query_only = 1");
+      copy->execute("PRAGMA mmap_size = 1073741824");
     } catch (const sql::SqlError&) {
     }
     return std::make_shared<CachedDatabase>(std::move(*copy), copyPath, clock.now());

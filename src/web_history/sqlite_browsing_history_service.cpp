@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <thread>
 #include <unordered_map>
@@ -175,7 +176,7 @@ std::vector<BrowsingVisit> SQLiteBrowsingHistoryService::queryVisits(BrowserSour
     for (auto& handle : openDatabases(browser)) {
       auto lock = handle->lock();
       auto profile = readers::firefoxVisits(handle->db(), start, end, search, limit);
-      visits.insert(visits.end(), profile.begin(), profile.end());
+      visits.insert(visits.end(), std::make_move_iterator(profile.begin()), std::make_move_iterator(profile.end()));
     }
     sortVisitsNewestFirst(visits);
     keepFirst(visits, limit);
@@ -253,7 +254,7 @@ std::vector<PageVisit> SQLiteBrowsingHistoryService::queryPageVisits(BrowserSour
     for (auto& handle : openDatabases(browser)) {
       auto lock = handle->lock();
       auto profile = readers::firefoxPages(handle->db(), domain, start, end);
-      visits.insert(visits.end(), profile.begin(), profile.end());
+      visits.insert(visits.end(), std::make_move_iterator(profile.begin()), std::make_move_iterator(profile.end()));
     }
     std::stable_sort(visits.begin(), visits.end(),
                      [](const PageVisit& a, const PageVisit& b) { return a.visitTime > b.visitTime; });
@@ -295,12 +296,12 @@ std::vector<BrowsingVisit> SQLiteBrowsingHistoryService::fetchVisits(BrowserSour
   if (persistent) {
     for (auto source : archiveSources(browser)) {
       auto part = archive().searchVisits(source, start, end, search.value_or(""), limit);
-      visits.insert(visits.end(), part.begin(), part.end());
+      visits.insert(visits.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
     }
   } else {
     for (auto source : readableSources(browser)) {
       auto part = queryVisits(source, start, end, search.value_or(""), limit);
-      visits.insert(visits.end(), part.begin(), part.end());
+      visits.insert(visits.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
     }
   }
   sortVisitsNewestFirst(visits);
@@ -339,7 +340,8 @@ BrowsingHistoryComposite SQLiteBrowsingHistoryService::fetchCompositeHistory(Bro
     if (visitLimit >= 1) {
       for (auto source : archiveSources(browser)) {
         auto part = archive().searchVisits(source, start, end, search.value_or(""), visitLimit);
-        composite.visits.insert(composite.visits.end(), part.begin(), part.end());
+        composite.visits.insert(composite.visits.end(), std::make_move_iterator(part.begin()),
+                               std::make_move_iterator(part.end()));
       }
       sortVisitsNewestFirst(composite.visits);
       keepFirst(composite.visits, visitLimit);
@@ -351,7 +353,8 @@ BrowsingHistoryComposite SQLiteBrowsingHistoryService::fetchCompositeHistory(Bro
   std::array<std::int64_t, 24> hours{};
   for (auto source : readableSources(browser)) {
     auto part = queryComposite(source, start, end, search.value_or(""), visitLimit, kPerBrowserDomainLimit);
-    composite.visits.insert(composite.visits.end(), part.visits.begin(), part.visits.end());
+    composite.visits.insert(composite.visits.end(), std::make_move_iterator(part.visits.begin()),
+                           std::make_move_iterator(part.visits.end()));
     for (const auto& summary : part.topDomains) domains.fold(summary);
     for (const auto& day : part.dailyCounts) days.add(day);
     for (const auto& hour : part.hourlyCounts) {

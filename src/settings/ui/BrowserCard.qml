@@ -44,8 +44,8 @@ Rectangle {
                 height: 16
                 name: card.symbol
                 color: card.tracking ? Theme.accent
-                                     : (card.isInstalled ? Theme.textSecondary
-                                                         : Theme.withAlpha(Theme.textTertiary, 0.5))
+                                     : (card.isInstalled || card.hasNoProfile
+                                            ? Theme.textSecondary : Theme.withAlpha(Theme.textTertiary, 0.5))
             }
         }
 
