@@ -129,6 +129,9 @@ sql::Database copyDatabaseFiles(const fs::path& source, const fs::path& target) 
     sql::OpenOptions options;
     options.mode = sql::OpenMode::ReadWrite;
     auto copy = sql::Database::open(target, options);
+    // A private, throw-away copy: rolling back a copied journal or folding
+    // in a copied log needs no flush to disk.
+    copy.execute("PRAGMA synchronous = OFF");
     // SQLite opens lazily; reading the schema proves the file is a database.
     copy.prepare("SELECT COUNT(*) FROM sqlite_master").step();
     try {
@@ -210,6 +213,10 @@ CachedDatabaseHandle makeDatabaseCopy(BrowserSource browser, const fs::path& sou
         sql::OpenOptions copyOptions;
         copyOptions.mode = sql::OpenMode::ReadWriteCreate;
         copy.emplace(sql::Database::open(copyPath, copyOptions));
+        // Nothing to recover should this process die mid-copy: no journal,
+        // and no flush to disk at the end of the copy.
+        copy->execute("PRAGMA synchronous = OFF");
+        copy->execute("PRAGMA journal_mode = OFF");
       } catch (const sql::SqlError&) {
         throw BrowsingHistoryError::sqlite(copyPath.string(), "Cannot create temp database");
       }
