@@ -90,6 +90,52 @@ Item {
             compare(world.writeCount(), 0)
         }
 
+        // The rows the list has built stand one under the other, in model
+        // order, each at its own height.
+        function rowsStacked(list) {
+            let built = 0
+            for (let i = 0; i + 1 < list.count; ++i) {
+                const row = list.itemAtIndex(i)
+                const next = list.itemAtIndex(i + 1)
+                if (row === null || next === null)
+                    continue
+                ++built
+                if (Math.abs(next.y - (row.y + row.height)) > 0.5 || next.opacity < 1)
+                    return false
+            }
+            return built > 0
+        }
+
+        function appRowCount(list) {
+            let apps = 0
+            for (let i = 0; i < list.count; ++i) {
+                const row = list.itemAtIndex(i)
+                if (row !== null && !row.isCategory)
+                    ++apps
+            }
+            return apps
+        }
+
+        function test_opened_categories_show_each_app_on_its_own_row() {
+            const view = loaded(projectsComponent)
+            const list = findChild(view, "projectsPage")
+            const categories = list.count
+            mouseClick(findChild(view, "expandAllButton"))
+            tryCompare(view.viewModel, "expandAllTitle", "Collapse All")
+            verify(list.count > categories)
+            tryVerify(() => rowsStacked(list), 2000, "every app under the one before it")
+            compare(appRowCount(list), list.count - categories)
+
+            mouseClick(findChild(view, "expandAllButton"))
+            tryCompare(list, "count", categories)
+            tryVerify(() => rowsStacked(list))
+
+            // One chevron: its apps open under their category.
+            mouseClick(delegateWith(list, "category", "Development"))
+            tryVerify(() => list.count > categories)
+            tryVerify(() => rowsStacked(list), 2000, "the opened apps under their category")
+        }
+
         function test_ticking_rows_shows_the_bulk_bar_and_a_chip_fills_it() {
             const view = loaded(rulesComponent)
             const list = findChild(view, "rulesPage")
