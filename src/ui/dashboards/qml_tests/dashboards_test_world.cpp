@@ -20,6 +20,8 @@ DashboardCompositeData composite() {
   data.summary.totalSeconds = 3600 * 15;
   data.periodSummary.totalSeconds = 3600 * 15;
   data.periodSummary.topAppName = names[0];
+  data.insights = {{"i1", "clock.fill", "Total screen time: 15.0h across the selected period", InsightSentiment::neutral},
+                   {"i2", "timer", "Longest session: 1h 0m in Terminal", InsightSentiment::neutral}};
   data.heatmapCells = {{1, 9, 3900}};
   data.heatmapMax = 3900;
   for (int hour = 0; hour < 24; ++hour) {
