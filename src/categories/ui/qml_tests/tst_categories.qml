@@ -90,20 +90,19 @@ Item {
             compare(world.writeCount(), 0)
         }
 
-        // The rows the list has built stand one under the other, in model
-        // order, each at its own height.
+        // Every row stands under the one before it, in model order, each at
+        // its own height (the fixture's rows all fit the page, so a row not
+        // built yet means the list has not laid out the change).
         function rowsStacked(list) {
-            let built = 0
             for (let i = 0; i + 1 < list.count; ++i) {
                 const row = list.itemAtIndex(i)
                 const next = list.itemAtIndex(i + 1)
                 if (row === null || next === null)
-                    continue
-                ++built
+                    return false
                 if (Math.abs(next.y - (row.y + row.height)) > 0.5 || next.opacity < 1)
                     return false
             }
-            return built > 0
+            return list.count > 0
         }
 
         function appRowCount(list) {
