@@ -9,7 +9,7 @@
 namespace kelvra {
 namespace {
 
-std::shared_ptr<const platform::AppRegistry> installed() {
+std::shared_ptr<const platform::AppRegistry> displayNamesTestRegistry() {
   auto registry = std::make_shared<platform::FakeAppRegistry>();
   registry->add({.id = "firefox-esr", .name = "Firefox ESR"});
   registry->add({.id = "org.gnome.Nautilus", .name = "Files"});
@@ -18,7 +18,7 @@ std::shared_ptr<const platform::AppRegistry> installed() {
 }
 
 TEST(AppDisplayNamesTest, InstalledNamesThenTheSharedFallback) {
-  const auto names = installedAppDisplayNames(installed());
+  const auto names = installedAppDisplayNames(displayNamesTestRegistry());
   const std::pair<const char*, const char*> cases[] = {
       {"firefox-esr", "Firefox ESR"},         // a desktop-file ID without a dot
       {"org.gnome.Nautilus", "Files"},
@@ -38,7 +38,7 @@ TEST(AppDisplayNamesTest, InstalledNamesThenTheSharedFallback) {
 TEST(AppDisplayNamesTest, InsightSentencesUseTheInstalledNames) {
   SQLiteScreenTimeDataService::Dependencies dependencies;
   dependencies.categories = std::make_shared<CategoryMappingStoreSource>();
-  dependencies.displayName = installedAppDisplayNames(installed());
+  dependencies.displayName = installedAppDisplayNames(displayNamesTestRegistry());
   const SQLiteScreenTimeDataService service("/nonexistent/screentime.db", dependencies);
   const std::vector<AppUsageSummary> top = {{"firefox-esr", 3600, 4}, {"github.com", 1800, 2}};
   const auto insights = service.buildInsights(top, {}, LongestSession{"org.gnome.Nautilus", 600, Date{}},
