@@ -133,13 +133,25 @@ bool GlobalFilterStore::isAtCurrentPeriod() const {
 }
 
 void GlobalFilterStore::incrementRefreshToken() {
+  // A range that follows the clock ("Today", "Last 7 Days") ends now at every
+  // refresh, so screens that read up to the range's end see what came since.
+  // Both fields change before either signal, so a listener that compares a
+  // key made of them reloads once.
+  bool moved = false;
+  if (m_isFollowingCurrent) {
+    const Date start = currentPeriodStart(m_granularity);
+    const Date end = m_clock.now();
+    moved = start != m_startDate || end != m_endDate;
+    m_startDate = start;
+    m_endDate = end;
+  }
   ++m_refreshToken;
+  if (moved) Q_EMIT rangeChanged();
   Q_EMIT refreshTokenChanged();
 }
 
 void GlobalFilterStore::refreshIfFollowingCurrent() {
   if (!m_isFollowingCurrent || isAtCurrentPeriod()) return;
-  jumpToCurrentPeriod(m_granularity);
   incrementRefreshToken();
 }
 

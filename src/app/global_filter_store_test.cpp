@@ -113,6 +113,40 @@ TEST(GlobalFilterStoreTest, DayChangeMovesOnlyAFollowingRange) {
   EXPECT_EQ(f.store->refreshToken(), 1);
 }
 
+// "Today" and "Last 7 Days" end at the moment of each refresh; a range the
+// user stepped away from keeps its end.
+TEST(GlobalFilterStoreTest, RefreshMovesTheEndOfAFollowingRangeToNow) {
+  Fixture f;
+  f.store->setTimeGranularity(TimeGranularity::week);
+  f.store->jumpToCurrentPeriod(TimeGranularity::week);
+  QSignalSpy range(f.store.get(), &GlobalFilterStore::rangeChanged);
+  QSignalSpy token(f.store.get(), &GlobalFilterStore::refreshTokenChanged);
+  // Listeners see the new end and the new token together.
+  std::vector<std::string> endsSeenWithToken;
+  QObject::connect(f.store.get(), &GlobalFilterStore::rangeChanged, [&] {
+    endsSeenWithToken.push_back(f.stamp(f.store->end()) + " #" + std::to_string(f.store->refreshToken()));
+  });
+
+  f.clock.advanceSeconds(25 * 60);
+  f.store->incrementRefreshToken();
+  EXPECT_EQ(f.stamp(f.store->start()), "2026-05-09T00:00:00");
+  EXPECT_EQ(f.stamp(f.store->end()), "2026-05-15T14:25:00");
+  EXPECT_EQ(f.stamp(f.store->snapshot().endDate), "2026-05-15T14:25:00");
+  EXPECT_EQ(range.count(), 1);
+  EXPECT_EQ(token.count(), 1);
+  EXPECT_EQ(endsSeenWithToken, std::vector<std::string>{"2026-05-15T14:25:00 #1"});
+  EXPECT_EQ(f.store->rangeLabel(), QStringLiteral("Last 7 Days"));
+
+  f.store->goToPreviousPeriod();
+  const Date end = f.store->end();
+  range.clear();
+  f.clock.advanceSeconds(3600);
+  f.store->incrementRefreshToken();
+  EXPECT_EQ(f.store->end(), end);
+  EXPECT_EQ(range.count(), 0);
+  EXPECT_EQ(f.store->refreshToken(), 2);
+}
+
 TEST(GlobalFilterStoreTest, PeriodsKeepWallClockAcrossDaylightSaving) {
   Fixture f("Europe/Berlin");
   f.clock.set(at(f.calendar, 2026, 3, 31, 12, 0));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "app/app_display_names.h"
 #include "app/kelvra_app.h"
 #include "base/data_access.h"
 #include "base/log.h"
@@ -22,6 +23,7 @@
 #include "blocking/enforcement/domain_block_enforcer.h"
 #include "blocking/enforcement/platform_app_block_controller.h"
 #include "blocking/enforcement/privileged_domain_block_helper_client.h"
+#include "platform/app_registry/linux/desktop_entry_registry.h"
 #include "platform/front_window/front_window_source.h"
 #include "blocking/browsing_history_visit_reader.h"
 #include "blocking/website_access_event_source.h"
@@ -89,10 +91,12 @@ std::optional<std::string> userCategory(const std::string& app) {
 }  // namespace
 
 LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
-                           std::shared_ptr<ScreenTimeDataServing> liveData, QObject* parent)
+                           std::shared_ptr<ScreenTimeDataServing> liveData,
+                           std::shared_ptr<const platform::AppRegistry> registry, QObject* parent)
     : QObject(parent),
       m_preferences(std::move(preferences)),
       m_liveData(std::move(liveData)),
+      m_registry(registry ? std::move(registry) : std::make_shared<platform::DesktopEntryRegistry>()),
       m_blockingQueue(std::make_shared<SerialQueue>(QStringLiteral("kelvra.blocking-policy"))),
       m_blockStateQueue(std::make_shared<SerialQueue>(QStringLiteral("kelvra.block-state-sync"))),
       m_power(platform::createLinuxPowerProfileSource()) {
@@ -100,13 +104,8 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   exports.dataService = m_liveData;
   exports.browsingService =
       std::make_shared<web_history::SQLiteBrowsingHistoryService>(web_history::makeLiveBrowsingHistoryService());
-  // Names come from the registry's index of desktop entries; unknown ids
-  // fall back to the recorded name. Looked up at export time, after the
-  // tracking graph that owns the registry exists.
-  exports.appDisplayName = [this](const std::string& id) {
-    const auto entry = m_tracking ? m_tracking->appRegistry().entry(id) : std::nullopt;
-    return entry ? entry->name : std::string();
-  };
+  // The names insights and the cards use: the installed application's Name.
+  exports.appDisplayName = installedAppDisplayNames(m_registry);
   exports.preferences = m_preferences;
   m_exports = std::make_unique<ExportServices>(std::move(exports));
 
@@ -127,6 +126,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   TrackingServices::Options trackingOptions;
   trackingOptions.dataService = m_liveData;
   trackingOptions.preferences = m_preferences;
+  trackingOptions.registry = m_registry;
   trackingOptions.blockingDispatcher = m_dispatchAdapter.get();
   trackingOptions.shouldRunFormattedAutoExport = m_exports->shouldRunFormattedAutoExport();
   trackingOptions.formattedAutoExport = m_exports->formattedAutoExport();
@@ -192,10 +192,7 @@ bool LiveServices::canObserveFrontWindow() const {
   return m_blockFrontWindow->isAvailable() && m_blockFrontWindow->isReporting();
 }
 
-std::shared_ptr<const platform::AppRegistry> LiveServices::appRegistry() const {
-  // The registry lives as long as the tracking graph, which outlives every user.
-  return std::shared_ptr<const platform::AppRegistry>(&m_tracking->appRegistry(), [](const platform::AppRegistry*) {});
-}
+std::shared_ptr<const platform::AppRegistry> LiveServices::appRegistry() const { return m_registry; }
 
 void LiveServices::registerWith(KelvraApp& app) {
   auto& services = app.services();

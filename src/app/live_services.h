@@ -43,8 +43,10 @@ class LiveServices : public QObject {
   Q_OBJECT
 
  public:
+  // `registry`: the installed applications the whole process shares (names,
+  // icons, categories, the front window's identity); its own when null.
   LiveServices(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<ScreenTimeDataServing> liveData,
-               QObject* parent = nullptr);
+               std::shared_ptr<const platform::AppRegistry> registry = nullptr, QObject* parent = nullptr);
   ~LiveServices() override;
 
   // The installed applications (desktop entries), shared with the views.
@@ -87,6 +89,7 @@ class LiveServices : public QObject {
 
   std::shared_ptr<PreferencesStore> m_preferences;
   std::shared_ptr<ScreenTimeDataServing> m_liveData;
+  std::shared_ptr<const platform::AppRegistry> m_registry;
   std::chrono::milliseconds m_prefetchDelay{10'000};
   std::shared_ptr<SerialQueue> m_blockingQueue;
   // Block-state synchronisation, then domain-block reconciliation, in order.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/app_display_names.h"
 #include "app/app_environment.h"
 #include "app/browser_settings_store.h"
 #include "app/global_filter_store.h"
@@ -252,10 +253,20 @@ static int runApplication(int argc, char* argv[]) {
   auto browserSettings = std::make_shared<BrowserSettingsStore>(
       preferences, interactive ? BrowserSettingsStore::liveEffects() : BrowserSettingsStore::Effects{});
 
+  // The installed applications: names and icons on every screen, the
+  // tracker's identities. Screenshots read the desktop entries too (which
+  // writes nothing); the self-test knows none.
+  std::shared_ptr<const platform::AppRegistry> registry =
+      options.selfTest ? std::shared_ptr<const platform::AppRegistry>(std::make_shared<platform::FakeAppRegistry>())
+                       : std::make_shared<platform::DesktopEntryRegistry>();
+  // One name rule for the services' sentences and exports, live and demo.
+  const AppDisplayNameFunction appNames = installedAppDisplayNames(registry);
+
   // The composition root: the live and the demo environment, built once.
   SQLiteScreenTimeDataService::Dependencies liveDependencies;
   liveDependencies.categories = std::make_shared<CategoryMappingStoreSource>();
   liveDependencies.inputStatistics = std::make_shared<InputStatisticsQueries>();
+  liveDependencies.displayName = appNames;
   // The self-test never reads data; screenshots read the private copy.
   std::shared_ptr<ScreenTimeDataServing> liveData =
       !options.selfTest ? std::shared_ptr<ScreenTimeDataServing>(std::make_shared<SQLiteScreenTimeDataService>(
@@ -266,20 +277,13 @@ static int runApplication(int argc, char* argv[]) {
   // Background services always work on live data; self-tests and screenshots
   // start none of them.
   std::unique_ptr<LiveServices> liveServices;
-  std::shared_ptr<const platform::AppRegistry> registry = std::make_shared<platform::FakeAppRegistry>();
-  if (interactive) {
-    liveServices = std::make_unique<LiveServices>(preferences, liveData);
-    registry = liveServices->appRegistry();
-  } else if (options.screenshot) {
-    // Screenshots show the installed apps' names and icons; reading the
-    // desktop entries writes nothing.
-    registry = std::make_shared<platform::DesktopEntryRegistry>();
-  }
+  if (interactive) liveServices = std::make_unique<LiveServices>(preferences, liveData, registry);
 
   auto liveBrowsing =
       std::make_shared<web_history::SQLiteBrowsingHistoryService>(web_history::makeLiveBrowsingHistoryService());
   // Sample data anchored to this moment, touching no file.
-  auto demoData = DemoScreenTimeDataService::makeDemo(std::shared_ptr<const Clock>(&clock, [](const Clock*) {}), calendar);
+  auto demoData =
+      DemoScreenTimeDataService::makeDemo(std::shared_ptr<const Clock>(&clock, [](const Clock*) {}), calendar, appNames);
   auto demoBrowsing = std::make_shared<DemoBrowsingHistoryService>(calendar);
   // Without live services (self-test, screenshot) exports have no network or secrets.
   const auto coordinatorFor = [&](ScreenTimeDataServing* data,
@@ -288,7 +292,7 @@ static int runApplication(int argc, char* argv[]) {
     ExportCoordinator::Dependencies dependencies;
     dependencies.dataService = data;
     dependencies.browsingService = browsing;
-    dependencies.appDisplayName = [](const std::string& name) { return name; };
+    dependencies.appDisplayName = appNames;
     return std::make_shared<ExportCoordinator>(std::move(dependencies));
   };
   // The demo's helper looks installed and applied, touching nothing.

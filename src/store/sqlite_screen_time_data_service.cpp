@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/preference_types.h"
 #include "store/history_store.h"
 #include "store/internal/sqlite_message.h"
 #include "store/screen_time_data_error.h"
@@ -34,16 +35,7 @@ std::string join(const std::vector<std::string>& items, const char* separator) {
 
 std::string fallbackAppDisplayName(const std::string& appName) {
   if (appName == "Other" || appName == "Unknown" || appName.find('.') == std::string::npos) return appName;
-  std::string last;
-  std::size_t start = 0;
-  while (start <= appName.size()) {
-    const auto dot = appName.find('.', start);
-    const auto piece = appName.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-    if (!piece.empty()) last = piece;
-    if (dot == std::string::npos) break;
-    start = dot + 1;
-  }
-  return last.empty() ? appName : last;
+  return fallbackShortName(appName);
 }
 
 SQLiteScreenTimeDataService::SQLiteScreenTimeDataService(std::optional<std::string> overridePath,

@@ -18,7 +18,7 @@ constexpr const char* kRefreshIntervalKey = "dataSourceRefreshInterval";
 TrackingServices::TrackingServices(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {
   if (!m_options.preferences) m_options.preferences = standardPreferences();
-  m_registry = std::make_unique<platform::DesktopEntryRegistry>();
+  m_registry = m_options.registry ? m_options.registry : std::make_shared<platform::DesktopEntryRegistry>();
   m_sharedFrontWindow =
       std::make_unique<platform::SharedFrontWindowSource>(platform::createLinuxFrontWindowSource(*m_registry));
   m_frontWindow = m_sharedFrontWindow->makeView();

@@ -15,7 +15,7 @@ class ScreenTimeDataServing;
 class PreferencesStore;
 
 namespace platform {
-class DesktopEntryRegistry;
+class AppRegistry;
 class SharedFrontWindowSource;
 }
 
@@ -31,6 +31,9 @@ class TrackingServices final : public QObject {
   struct Options {
     std::shared_ptr<ScreenTimeDataServing> dataService;     // required
     std::shared_ptr<PreferencesStore> preferences;           // standardPreferences() when null
+    // The installed applications, shared with the rest of the process; a
+    // desktop-entry registry of its own when null.
+    std::shared_ptr<const platform::AppRegistry> registry;
     AppBlockingEventDispatching* blockingDispatcher = nullptr;  // none until block policy exists
     // The formatted auto-export after each snapshot; none when empty.
     std::function<bool()> shouldRunFormattedAutoExport;
@@ -58,7 +61,7 @@ class TrackingServices final : public QObject {
 
  private:
   Options m_options;
-  std::unique_ptr<platform::DesktopEntryRegistry> m_registry;
+  std::shared_ptr<const platform::AppRegistry> m_registry;
   std::unique_ptr<platform::SharedFrontWindowSource> m_sharedFrontWindow;
   std::unique_ptr<platform::FrontWindowSource> m_frontWindow;
   std::unique_ptr<platform::SessionEventSource> m_sessionEvents;

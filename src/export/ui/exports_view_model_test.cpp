@@ -194,11 +194,11 @@ TEST(ExportsViewModel, SelectionSheetsAndSummaries) {
   auto viewModel = world.open();
   viewModel->toggleApp(QStringLiteral("com.a.Two"));
   EXPECT_EQ(viewModel->appsStatusText(), QStringLiteral("1 app selected"));
-  viewModel->toggleApp(QStringLiteral("gone.app"));  // selected earlier, no longer offered
+  viewModel->toggleApp(QStringLiteral("gone.app"));  // selected earlier, no longer offered; a host keeps its name
   viewModel->toggleApp(QStringLiteral("com.a.One"));
   viewModel->toggleApp(QStringLiteral("com.a.Four"));
   EXPECT_EQ(viewModel->appSelectionCountText(), QStringLiteral("4 of 4 selected"));
-  EXPECT_EQ(viewModel->selectedAppsSummary(), QStringLiteral("app, Four, One +1 more"));
+  EXPECT_EQ(viewModel->selectedAppsSummary(), QStringLiteral("Four, gone.app, One +1 more"));
   viewModel->selectAllApps();
   EXPECT_FALSE(viewModel->selectedApps().contains("gone.app"));
   EXPECT_EQ(viewModel->selectedAppCount(), 4);
