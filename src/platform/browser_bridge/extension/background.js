@@ -12,9 +12,6 @@ const FIRST_RETRY_MS = 5000;
 const LAST_RETRY_MS = 300000;
 
 const api = globalThis.browser ?? globalThis.chrome;
-// Firefox refuses data: addresses in tabs.update; there the page is shown
-// by a page of this extension instead.
-const isFirefox = api.runtime.getURL("").startsWith("moz-extension:");
 
 let port = null;
 let connectedAt = 0;
@@ -99,8 +96,10 @@ async function report() {
   send({type: "tab", url, focused: state.focused});
 }
 
+// Browsers do not let an extension open a data: address over a loaded page
+// (Chromium ignores it, Firefox refuses it), so kelvra's page is shown by a
+// page of this extension, which reads the page's texts and nothing else.
 function blockedPageFor(url) {
-  if (!isFirefox) return url;
   return api.runtime.getURL("blocked.html") + "#" + encodeURIComponent(url);
 }
 

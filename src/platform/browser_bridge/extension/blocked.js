@@ -1,6 +1,6 @@
-// Shows kelvra's blocked page where the browser refuses to open it as a
-// data: address (Firefox). The page's texts are read with an inert parser
-// and shown as plain text; nothing from it runs.
+// Shows kelvra's blocked page, which browsers do not let an extension open
+// as a data: address. The page's texts are read with an inert parser and
+// shown as plain text; nothing from it runs.
 "use strict";
 
 const PREFIX = "data:text/html;charset=utf-8,";
