@@ -22,6 +22,8 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev gnome-keyring
   xvfb xauth dbus dbus-x11 python3-dbusmock
+  # the browser bridge's end-to-end test
+  chromium
   # fonts for offscreen rendering
   fonts-dejavu-core
 )

@@ -57,6 +57,17 @@ class BrowserBridge {
   virtual void setChangeHandler(ChangeHandler handler) = 0;
 };
 
+// The bridge when the application cannot listen for hosts (no private
+// socket folder): nothing ever connects.
+class DisconnectedBrowserBridge final : public BrowserBridge {
+ public:
+  std::vector<BrowserBridgeConnection> connections() const override { return {}; }
+  nlohmann::json request(std::uint64_t, nlohmann::json, double) override {
+    throw BrowserBridgeError(BrowserBridgeError::Kind::disconnected, "The browser bridge is not available.");
+  }
+  void setChangeHandler(ChangeHandler) override {}
+};
+
 // The seconds of std::chrono::steady_clock, the bridge's report clock.
 double steadySeconds();
 

@@ -46,6 +46,18 @@ std::optional<std::string> ourManifestHostPath(const fs::path& file) {
 
 }  // namespace
 
+std::optional<fs::path> findBrowserHostExecutable(const fs::path& binaryFolder) {
+  for (const fs::path& folder : {binaryFolder / ".." / "lib" / "kelvra", binaryFolder / ".." / "cli"}) {
+    const fs::path candidate = folder / kBrowserHostExecutableName;
+    if (::access(candidate.c_str(), X_OK) == 0) {
+      std::error_code error;
+      const auto canonical = fs::canonical(candidate, error);
+      return error ? candidate.lexically_normal() : canonical;
+    }
+  }
+  return std::nullopt;
+}
+
 fs::path browserBridgeExtensionFolder(const fs::path& hostExecutable, BrowserBridgeFamily family) {
   return hostExecutable.parent_path() / "browser-bridge" /
          (family == BrowserBridgeFamily::firefox ? "firefox" : "chromium");

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ inline constexpr const char* kBrowserBridgeFirefoxExtensionId = "browser-bridge@
 inline constexpr const char* kBrowserHostExecutableName = "kelvra-browser-host";
 
 enum class BrowserBridgeFamily { chromium, firefox };
+
+// The host program of this installation, beside a binary in `binaryFolder`:
+// ../lib/kelvra when installed, else ../cli in the build tree; nothing when
+// neither holds it. Never a program found on the PATH.
+std::optional<std::filesystem::path> findBrowserHostExecutable(const std::filesystem::path& binaryFolder);
 
 // The extension folder a person loads into a browser of that family: beside
 // the host, browser-bridge/chromium or browser-bridge/firefox.
