@@ -50,12 +50,14 @@ class SettingsScaffoldModel : public QObject {
                  CONSTANT)
   Q_PROPERTY(kelvra::settings::CLIAccessModel* cliAccess READ cliAccess CONSTANT)
   Q_PROPERTY(kelvra::settings::BrowserSettingsModel* browsers READ browsers CONSTANT)
+  Q_PROPERTY(kelvra::settings::BrowserBridgeModel* browserBridge READ browserBridge CONSTANT)
   Q_PROPERTY(kelvra::settings::SupportModel* support READ support CONSTANT)
 
  public:
   struct Dependencies {
     CLIAccessModel::Dependencies cli;
     BrowserSettingsModel::Dependencies browsers;
+    BrowserBridgeModel::Dependencies browserBridge;
     SupportModel::Dependencies support;
     std::function<bool()> isTrayAvailable;
     // Empties the web-history archive; runs on a worker and throws on
@@ -98,6 +100,7 @@ class SettingsScaffoldModel : public QObject {
   InterfacePreferences* interfacePreferences() { return &m_interface; }
   CLIAccessModel* cliAccess() { return &m_cli; }
   BrowserSettingsModel* browsers() { return &m_browsers; }
+  BrowserBridgeModel* browserBridge() { return &m_browserBridge; }
   SupportModel* support() { return &m_support; }
 
   // The screen came into view: the installed browsers and the link status
@@ -134,6 +137,7 @@ class SettingsScaffoldModel : public QObject {
   InterfacePreferences m_interface;
   CLIAccessModel m_cli;
   BrowserSettingsModel m_browsers;
+  BrowserBridgeModel m_browserBridge;
   SupportModel m_support;
   std::unique_ptr<ScreenLoadRunner> m_deletion;
   QString m_searchText;
