@@ -138,8 +138,14 @@ void BrowserBridgeModel::run(Action action) {
         if (result.ok()) {
           m_states = std::move(result.value().states);
           if (action != Action::check) m_status = result.value().status;
-        } else if (const auto error = result.errorAs<std::exception>()) {
-          m_status = QStringLiteral("The browser bridge could not be changed: ") + q(error->what());
+        } else {
+          try {
+            std::rethrow_exception(result.error());
+          } catch (const std::exception& error) {
+            m_status = QStringLiteral("The browser bridge could not be changed: ") + q(error.what());
+          } catch (...) {
+            m_status = QStringLiteral("The browser bridge could not be changed.");
+          }
         }
         Q_EMIT changed();
       });
