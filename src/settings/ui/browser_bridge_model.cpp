@@ -1,4 +1,4 @@
-#include "browser_bridge_model.h"
+#include "settings/ui/browser_bridge_model.h"
 
 #include <QCoreApplication>
 #include <QUrl>

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "settings/settings_pane.h"
+#include "settings/ui/browser_bridge_model.h"
 #include "settings/ui/browser_settings_model.h"
 #include "settings/ui/cli_access_model.h"
 #include "settings/ui/interface_preferences.h"
