@@ -23,7 +23,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev gnome-keyring
   xvfb xauth dbus dbus-x11 python3-dbusmock
   # the browser bridge's end-to-end test
-  chromium
+  chromium firefox-esr
   # fonts for offscreen rendering
   fonts-dejavu-core
 )
