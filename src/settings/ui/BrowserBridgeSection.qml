@@ -19,6 +19,14 @@ Rectangle {
     border.width: 1
     border.color: Theme.withAlpha(Theme.border, 0.3)
 
+    // A browser connecting or leaving shows up while the pane is open.
+    Timer {
+        interval: 2000
+        repeat: true
+        running: section.visible
+        onTriggered: section.bridge.refreshConnections()
+    }
+
     ColumnLayout {
         id: layout
         x: 12

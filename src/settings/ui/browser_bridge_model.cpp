@@ -70,6 +70,13 @@ QString BrowserBridgeModel::stateText(const BrowserBridgeBrowserState& state, bo
   return QStringLiteral("Bridge not installed");
 }
 
+void BrowserBridgeModel::refreshConnections() {
+  auto connected = connectedBrowsers();
+  if (connected == m_shownConnections) return;
+  m_shownConnections = std::move(connected);
+  Q_EMIT changed();
+}
+
 QVariantList BrowserBridgeModel::rows() const {
   const auto connected = connectedBrowsers();
   QVariantList rows;
@@ -135,6 +142,7 @@ void BrowserBridgeModel::run(Action action) {
       },
       [this, action](LoadResult<Outcome> result) {
         m_busy = false;
+        m_shownConnections = connectedBrowsers();
         if (result.ok()) {
           m_states = std::move(result.value().states);
           if (action != Action::check) m_status = result.value().status;

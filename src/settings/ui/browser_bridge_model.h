@@ -61,6 +61,9 @@ class BrowserBridgeModel : public QObject {
   QString firefoxFolder() const;
 
   Q_INVOKABLE void refresh();
+  // Re-reads only the running bridge's connections (no files): the pane
+  // calls it while shown, so a browser that connects shows up.
+  Q_INVOKABLE void refreshConnections();
   Q_INVOKABLE void install();
   Q_INVOKABLE void remove();
   // "chromium" or "firefox": shows the extension folder in the file manager.
@@ -82,6 +85,7 @@ class BrowserBridgeModel : public QObject {
   std::unique_ptr<ScreenLoadRunner> m_runner;
   std::optional<std::filesystem::path> m_host;
   std::vector<platform::BrowserBridgeBrowserState> m_states;
+  std::set<std::string> m_shownConnections;
   bool m_busy = false;
   QString m_status;
 };
