@@ -21,7 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 
 template <typename Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds limit = 5s) {
+bool waitForBridge(Condition condition, std::chrono::milliseconds limit = 5s) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -89,7 +89,7 @@ TEST_F(BrowserBridgeServerTest, KeepsEachBrowsersLastReportAndAnswersRequests) {
 
   TestHost host(socket);
   ASSERT_TRUE(host.connected());
-  ASSERT_TRUE(waitFor([&] { return server->connections().size() == 1; }));
+  ASSERT_TRUE(waitForBridge([&] { return server->connections().size() == 1; }));
   EXPECT_EQ(changes.load(), 1);
   const auto id = server->connections().front().id;
   EXPECT_EQ(server->connections().front().browser, "Chromium");
@@ -98,7 +98,7 @@ TEST_F(BrowserBridgeServerTest, KeepsEachBrowsersLastReportAndAnswersRequests) {
 
   host.send({{"type", "hello"}, {"protocol", 1}});
   host.send({{"type", "tab"}, {"url", "https://example.com/videos"}, {"focused", true}});
-  ASSERT_TRUE(waitFor([&] { return server->connections().front().url.has_value(); }));
+  ASSERT_TRUE(waitForBridge([&] { return server->connections().front().url.has_value(); }));
   EXPECT_EQ(*server->connections().front().url, "https://example.com/videos");
   EXPECT_TRUE(server->connections().front().focused);
   EXPECT_GT(server->connections().front().reportedAt, 0);
@@ -125,7 +125,7 @@ TEST_F(BrowserBridgeServerTest, KeepsEachBrowsersLastReportAndAnswersRequests) {
 
 TEST_F(BrowserBridgeServerTest, AWaitingRequestEndsWhenTheBrowserGoes) {
   auto host = std::make_unique<TestHost>(socket);
-  ASSERT_TRUE(waitFor([&] { return server->connections().size() == 1; }));
+  ASSERT_TRUE(waitForBridge([&] { return server->connections().size() == 1; }));
   const auto id = server->connections().front().id;
   auto answer = std::async(std::launch::async, [&] { return server->request(id, {{"type", "query"}}, 30); });
   ASSERT_FALSE(host->receive().is_discarded());
@@ -143,21 +143,21 @@ TEST_F(BrowserBridgeServerTest, AWaitingRequestEndsWhenTheBrowserGoes) {
 
 TEST_F(BrowserBridgeServerTest, BadInputIsRefusedWithoutLosingTheConnection) {
   TestHost host(socket);
-  ASSERT_TRUE(waitFor([&] { return server->connections().size() == 1; }));
+  ASSERT_TRUE(waitForBridge([&] { return server->connections().size() == 1; }));
   host.sendRaw(std::string("\x05\x00\x00\x00{nope", 9));
   host.send({{"type", "tab"}, {"url", 42}});
   // An address past the limit keeps host and path; one still too long is none.
   const std::string longPath(kMaxBridgeAddressBytes, 'p');
   host.send({{"type", "tab"}, {"url", "https://example.com/videos?q=" + longPath}});
-  ASSERT_TRUE(waitFor([&] { return server->connections().front().url.has_value(); }));
+  ASSERT_TRUE(waitForBridge([&] { return server->connections().front().url.has_value(); }));
   EXPECT_EQ(*server->connections().front().url, "https://example.com/videos");
   host.send({{"type", "tab"}, {"url", "https://example.com/" + longPath}});
-  ASSERT_TRUE(waitFor([&] { return !server->connections().front().url.has_value(); }));
+  ASSERT_TRUE(waitForBridge([&] { return !server->connections().front().url.has_value(); }));
 
   // A length over the limit ends the connection.
   host.sendRaw(std::string("\xff\xff\xff\x7f", 4));
   EXPECT_TRUE(host.closedByPeer());
-  EXPECT_TRUE(waitFor([&] { return server->connections().empty(); }));
+  EXPECT_TRUE(waitForBridge([&] { return server->connections().empty(); }));
 }
 
 TEST(BrowserBridgeServerPeerTest, RefusesPeersOfAnotherUser) {
@@ -211,7 +211,7 @@ TEST_F(BrowserBridgeServerTest, OneServerPerSocketAndAStaleSocketIsReplaced) {
   ASSERT_TRUE(std::filesystem::exists(socket));
   server = std::make_unique<BrowserBridgeServer>(options);
   TestHost host(socket);
-  EXPECT_TRUE(waitFor([&] { return server->connections().size() == 1; }));
+  EXPECT_TRUE(waitForBridge([&] { return server->connections().size() == 1; }));
 }
 
 TEST(BrowserBridgeHostParentTest, NamesTheBrowserThatStartedTheHost) {

@@ -50,7 +50,7 @@ struct BrowserPipes {
 };
 
 template <typename Condition>
-bool waitFor(Condition condition) {
+bool waitForRelay(Condition condition) {
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -83,12 +83,12 @@ TEST_F(BrowserHostTest, ExitsAtOnceWhenTheApplicationIsNotRunning) {
 TEST_F(BrowserHostTest, RelaysBothWaysAndRefusesMalformedMessages) {
   auto app = startApp();
   auto host = startHost();
-  ASSERT_TRUE(waitFor([&] { return app->connections().size() == 1; }));
+  ASSERT_TRUE(waitForRelay([&] { return app->connections().size() == 1; }));
   const auto id = app->connections().front().id;
 
   ASSERT_TRUE(writeAll(browser.toHost[1], std::string("\x03\x00\x00\x00{{{", 7)));
   ASSERT_TRUE(writeAll(browser.toHost[1], frameNativeMessage({{"type", "tab"}, {"url", "https://example.com/a"}})));
-  ASSERT_TRUE(waitFor([&] { return app->connections().front().url == "https://example.com/a"; }));
+  ASSERT_TRUE(waitForRelay([&] { return app->connections().front().url == "https://example.com/a"; }));
 
   auto answer = std::async(std::launch::async, [&] {
     return app->request(id, {{"type", "navigate"}, {"url", "data:text/html;charset=utf-8,x"}}, 5);
@@ -102,22 +102,22 @@ TEST_F(BrowserHostTest, RelaysBothWaysAndRefusesMalformedMessages) {
   // the browser go.
   browser.closeInput();
   EXPECT_EQ(host.get(), 0);
-  EXPECT_TRUE(waitFor([&] { return app->connections().empty(); }));
+  EXPECT_TRUE(waitForRelay([&] { return app->connections().empty(); }));
 }
 
 TEST_F(BrowserHostTest, AnOversizedMessageEndsTheRelay) {
   auto app = startApp();
   auto host = startHost();
-  ASSERT_TRUE(waitFor([&] { return app->connections().size() == 1; }));
+  ASSERT_TRUE(waitForRelay([&] { return app->connections().size() == 1; }));
   ASSERT_TRUE(writeAll(browser.toHost[1], std::string("\x01\x00\x10\x00", 4)));  // 1 MiB + 1
   EXPECT_EQ(host.get(), 2);
-  EXPECT_TRUE(waitFor([&] { return app->connections().empty(); }));
+  EXPECT_TRUE(waitForRelay([&] { return app->connections().empty(); }));
 }
 
 TEST_F(BrowserHostTest, EndsWhenTheApplicationQuits) {
   auto app = startApp();
   auto host = startHost();
-  ASSERT_TRUE(waitFor([&] { return app->connections().size() == 1; }));
+  ASSERT_TRUE(waitForRelay([&] { return app->connections().size() == 1; }));
   app.reset();
   EXPECT_EQ(host.get(), 0);
 }
