@@ -26,6 +26,8 @@ packages=(
   xvfb xauth dbus dbus-x11 python3-dbusmock
   # a headless Wayland session with real windows
   sway foot
+  # the browser bridge's end-to-end test
+  chromium firefox-esr
   # fonts for offscreen rendering
   fonts-dejavu-core
 )

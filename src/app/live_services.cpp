@@ -1,5 +1,6 @@
 #include "app/live_services.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -21,9 +22,13 @@
 #include "blocking/enforcement/app_block_notice_window.h"
 #include "blocking/enforcement/browser_path_block_activation_watcher.h"
 #include "blocking/enforcement/domain_block_enforcer.h"
+#include "blocking/enforcement/linux_browser_url_controller.h"
 #include "blocking/enforcement/platform_app_block_controller.h"
 #include "blocking/enforcement/privileged_domain_block_helper_client.h"
 #include "platform/app_registry/linux/desktop_entry_registry.h"
+#include "platform/browser_bridge/browser_bridge_server.h"
+#include "platform/browser_bridge/browser_bridge_setup.h"
+#include "platform/app_registry/app_registry.h"
 #include "platform/front_window/front_window_source.h"
 #include "blocking/browsing_history_visit_reader.h"
 #include "blocking/website_access_event_source.h"
@@ -56,26 +61,53 @@ class LiveServices::BlockingDispatchAdapter final : public AppBlockingEventDispa
 };
 
 // The front-application events app blocks react to, from a view of the
-// tracker's front-window source with a listener of its own.
+// tracker's front-window source with a listener of its own. The last front
+// application is also kept for the browser-path watcher, which asks from its
+// own thread.
 class LiveServices::FrontApplications final : public FrontApplicationSource {
  public:
-  explicit FrontApplications(platform::FrontWindowSource& source) : m_source(source) {}
+  FrontApplications(platform::FrontWindowSource& source, const platform::AppRegistry& registry)
+      : m_source(source), m_registry(registry) {
+    remember(m_source.frontmostApplication());
+    m_source.setActivationListener([this](const platform::FrontApplicationId& id) {
+      remember(id);
+      if (id && m_handler) m_handler(FrontApplication{*id, std::nullopt, std::nullopt});
+    });
+  }
+  ~FrontApplications() override { m_source.setActivationListener({}); }
   std::optional<FrontApplication> currentFrontApplication() const override {
     auto id = m_source.frontmostApplication();
     if (!id) return std::nullopt;
     return FrontApplication{*id, std::nullopt, std::nullopt};
   }
   std::uint64_t subscribe(Handler handler) override {
-    m_source.setActivationListener([handler](const platform::FrontApplicationId& id) {
-      if (id) handler(FrontApplication{*id, std::nullopt, std::nullopt});
-    });
+    m_handler = std::move(handler);
     return ++m_token;
   }
-  void unsubscribe(std::uint64_t) override { m_source.setActivationListener({}); }
+  void unsubscribe(std::uint64_t) override { m_handler = {}; }
+  // Any thread.
+  std::optional<FrontApplication> lastFrontApplication() const {
+    std::lock_guard lock(m_mutex);
+    return m_last;
+  }
 
  private:
+  void remember(const platform::FrontApplicationId& id) {
+    std::optional<FrontApplication> front;
+    if (id) {
+      const auto entry = m_registry.entry(*id);
+      front = FrontApplication{*id, entry ? entry->name : *id, std::nullopt};
+    }
+    std::lock_guard lock(m_mutex);
+    m_last = std::move(front);
+  }
+
   platform::FrontWindowSource& m_source;
+  const platform::AppRegistry& m_registry;
+  Handler m_handler;
   std::uint64_t m_token = 0;
+  mutable std::mutex m_mutex;
+  std::optional<FrontApplication> m_last;
 };
 
 namespace {
@@ -134,7 +166,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
 
   auto store = std::make_shared<const BlockRuleStore>();
   m_blockFrontWindow = m_tracking->makeFrontWindowView();
-  m_frontApplications = std::make_unique<FrontApplications>(*m_blockFrontWindow);
+  m_frontApplications = std::make_unique<FrontApplications>(*m_blockFrontWindow, m_tracking->appRegistry());
   m_appController = createLinuxAppBlockController(std::function<void()>{}, m_tracking->appRegistry(),
                                                   m_tracking->frontWindowBackend());
   m_noticeController = std::make_unique<AppBlockNoticeWindowController>();
@@ -147,7 +179,23 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
                                       }},
       *m_appController, *m_noticePresenter, Clock::system(), AppBlockEnforcer::settingsFromPreferences(*m_preferences));
   m_appBlockWatcher = std::make_unique<AppBlockActivationWatcher>(*m_frontApplications, *m_appBlockEnforcer);
-  m_pathBlockWatcher = BrowserPathBlockActivationWatcher::createLive();
+  try {
+    m_browserBridge = std::make_shared<platform::BrowserBridgeServer>(platform::BrowserBridgeServer::Options{});
+  } catch (const std::exception& error) {
+    logLine("KelvraApp", std::string("Browser bridge unavailable; website path blocks are not enforced: ") + error.what(),
+            LogLevel::Warning);
+    m_browserBridge = std::make_shared<platform::DisconnectedBrowserBridge>();
+  }
+  const auto host = platform::findBrowserHostExecutable(QCoreApplication::applicationDirPath().toStdString());
+  m_browserTabs = std::make_shared<LinuxBrowserURLController>(
+      m_browserBridge, [front = m_frontApplications.get()] { return front->lastFrontApplication(); },
+      [host] {
+        if (!host) return std::vector<platform::BrowserBridgeBrowserState>{};
+        return platform::BrowserBridgeSetup(platform::BrowserBridgeSetup::liveLocations(*host)).inspect();
+      });
+  m_pathBlockWatcher = BrowserPathBlockActivationWatcher::createLive(m_browserTabs);
+  // A browser connecting or leaving may start or stop the watcher's ticks.
+  m_browserBridge->setChangeHandler([watcher = m_pathBlockWatcher.get()] { watcher->requestRefresh(); });
 
   m_inputCapture = platform::createLinuxInputCaptureSource();
   InputEventTracker::Dependencies input;
@@ -171,8 +219,11 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
 }
 
 LiveServices::~LiveServices() {
+  m_browserBridge->setChangeHandler({});
   m_pathBlockWatcher.reset();
   m_appBlockWatcher.reset();
+  // Its listener lives on the view: gone before the view is.
+  m_frontApplications.reset();
   m_blockFrontWindow.reset();
   m_input.reset();
   m_inputCapture.reset();

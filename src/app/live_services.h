@@ -24,12 +24,14 @@ class AppBlockNoticeWindowController;
 class AppBlockNoticeWindowPresenter;
 class AppBlockControlling;
 class BrowserPathBlockActivationWatcher;
+class BrowserURLControlling;
 class ExportServices;
 
 namespace platform {
 class InputCaptureSource;
 class FrontWindowSource;
 class PowerProfileSource;
+class BrowserBridge;
 }
 
 namespace platform {
@@ -63,6 +65,10 @@ class LiveServices : public QObject {
   // and whether app blocks can see the front window at all.
   std::shared_ptr<SerialQueue> blockStateQueue() const { return m_blockStateQueue; }
   bool canObserveFrontWindow() const;
+  // Website path blocks: the browser bridge (browsers connected to this
+  // application) and the tab controller over it.
+  std::shared_ptr<platform::BrowserBridge> browserBridge() const { return m_browserBridge; }
+  std::shared_ptr<BrowserURLControlling> browserTabs() const { return m_browserTabs; }
 
   // Adds every start and stop step to the application's table.
   void registerWith(KelvraApp& app);
@@ -109,7 +115,10 @@ class LiveServices : public QObject {
   std::unique_ptr<AppBlockNoticeWindowPresenter> m_noticePresenter;
   std::unique_ptr<AppBlockEnforcer> m_appBlockEnforcer;
   std::unique_ptr<AppBlockActivationWatcher> m_appBlockWatcher;
-  // Website path blocks: stored and evaluated; tabs cannot be scripted here.
+  // Website path blocks: enforced in the tabs of browsers connected through
+  // the browser bridge.
+  std::shared_ptr<platform::BrowserBridge> m_browserBridge;
+  std::shared_ptr<BrowserURLControlling> m_browserTabs;
   std::unique_ptr<BrowserPathBlockActivationWatcher> m_pathBlockWatcher;
   // Destroyed before the capture source and the tracker they read.
   std::unique_ptr<platform::InputCaptureSource> m_inputCapture;

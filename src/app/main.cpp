@@ -44,7 +44,6 @@
 #include "blocking/enforcement/blocking_diagnostics.h"
 #include "blocking/enforcement/domain_block_enforcer.h"
 #include "blocking/enforcement/domain_block_helper_installer.h"
-#include "blocking/enforcement/linux_browser_url_controller.h"
 #include "categories/category_mapping_store.h"
 #include "demo/demo_blocking_rule_store.h"
 #include "demo/demo_paddox_telemetry_service.h"
@@ -352,8 +351,11 @@ static int runApplication(int argc, char* argv[]) {
   // the live system's reconciler, diagnostics and helper installation.
   BlockingCapabilities capabilities;
   capabilities.frontWindowObservable = liveServices ? liveServices->canObserveFrontWindow() : true;
-  for (const auto& browser : LinuxBrowserURLController().tabScriptingSupport()) {
-    capabilities.browserTabsScriptable = capabilities.browserTabsScriptable || browser.supported;
+  // Browser tabs: through the live browser bridge, in the demo too (what
+  // this machine can do); none without live services.
+  if (liveServices) {
+    capabilities.browserTabs = liveServices->browserTabs();
+    live.browserBridge = demo.browserBridge = liveServices->browserBridge();
   }
   live.blockingCapabilities = demo.blockingCapabilities = capabilities;
   if (liveServices) {
@@ -363,7 +365,8 @@ static int runApplication(int argc, char* argv[]) {
         blockRules, PrivilegedDomainBlockHelperClient::shared(), now);
     live.blockingDiagnostics = std::make_shared<LiveBlockingDiagnostics>(
         blockRules, PrivilegedDomainBlockHelperClient::shared(),
-        [preferences] { return AppBlockEnforcer::isEnforcementEnabled(*preferences); }, now);
+        [preferences] { return AppBlockEnforcer::isEnforcementEnabled(*preferences); }, now, DomainBlockSystemPaths{},
+        liveServices->browserTabs());
     // Waits for the administrator's approval, so never on the main thread.
     live.installDomainBlockHelper = [](std::function<void(QString)> done) {
       BackgroundExecutor().submit([done = std::move(done)] {

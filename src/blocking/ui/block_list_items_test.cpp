@@ -114,9 +114,8 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
       {site("example.com/"), linux, BlockStateBadge::blocked,
        "Website is not viewable until you switch this off."},
       {site("example.com/videos"), linux, BlockStateBadge::notEnforced,
-       "Saved, but not enforced: kelvra cannot check browser tabs on Linux. The path is blocked "
-       "only while a "
-       "whole-site block covers its site."},
+       "Saved, but not enforced: no browser is connected through the browser bridge (Settings, Web "
+       "Browsers). The path is blocked only while a whole-site block covers its site."},
       {site("example.com/videos"), bridged, BlockStateBadge::blocked,
        "This website path is not viewable until you switch it off. Other pages on the site stay "
        "allowed."},

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "settings/settings_pane.h"
+#include "settings/ui/browser_bridge_model.h"
 #include "settings/ui/browser_settings_model.h"
 #include "settings/ui/cli_access_model.h"
 #include "settings/ui/interface_preferences.h"
@@ -51,6 +52,7 @@ class SettingsScaffoldModel : public QObject {
                  CONSTANT)
   Q_PROPERTY(kelvra::settings::CLIAccessModel* cliAccess READ cliAccess CONSTANT)
   Q_PROPERTY(kelvra::settings::BrowserSettingsModel* browsers READ browsers CONSTANT)
+  Q_PROPERTY(kelvra::settings::BrowserBridgeModel* browserBridge READ browserBridge CONSTANT)
   Q_PROPERTY(kelvra::settings::SupportModel* support READ support CONSTANT)
   // How the front window is seen on this session (a WindowTrackingStatus);
   // `known` is false in the demo.
@@ -60,6 +62,7 @@ class SettingsScaffoldModel : public QObject {
   struct Dependencies {
     CLIAccessModel::Dependencies cli;
     BrowserSettingsModel::Dependencies browsers;
+    BrowserBridgeModel::Dependencies browserBridge;
     SupportModel::Dependencies support;
     std::function<bool()> isTrayAvailable;
     // Empties the web-history archive; runs on a worker and throws on
@@ -102,6 +105,7 @@ class SettingsScaffoldModel : public QObject {
   InterfacePreferences* interfacePreferences() { return &m_interface; }
   CLIAccessModel* cliAccess() { return &m_cli; }
   BrowserSettingsModel* browsers() { return &m_browsers; }
+  BrowserBridgeModel* browserBridge() { return &m_browserBridge; }
   SupportModel* support() { return &m_support; }
   QObject* windowTracking() const { return m_windowTracking.get(); }
 
@@ -140,6 +144,7 @@ class SettingsScaffoldModel : public QObject {
   InterfacePreferences m_interface;
   CLIAccessModel m_cli;
   BrowserSettingsModel m_browsers;
+  BrowserBridgeModel m_browserBridge;
   SupportModel m_support;
   std::unique_ptr<WindowTrackingStatus> m_windowTracking;
   std::unique_ptr<ScreenLoadRunner> m_deletion;
