@@ -414,7 +414,13 @@ std::vector<ExportDeliveryResult> ExportCoordinator::deliverToExternalAPI(
     throwIfCancelled(progress);
     const auto observer = fileObserver(progress, format, static_cast<int>(i), static_cast<int>(plans.size()));
     renderInto(file, record, registry, &observer);
-    const auto response = client->send(file, destination, secret, false);
+    ExternalAPIExportResponse response;
+    try {
+      response = client->send(file, destination, secret, false,
+                              progress ? progress->cancellation : std::stop_token());
+    } catch (const ExternalAPIExportCancelled&) {
+      throw ExportCancelledError();
+    }
     ExportDeliveryResult result;
     result.kind = ExportDeliveryKind::externalAPI;
     result.filename = file.fileName();

@@ -23,7 +23,8 @@ class FakeSender final : public ExternalAPIExportSending {
   };
   ExternalAPIExportResponse send(const ExportKit::PlannedExportFile& file,
                                  const ExternalAPIExportDestination& destination,
-                                 const std::optional<std::string>& secret, bool isTest) override {
+                                 const std::optional<std::string>& secret, bool isTest,
+                                 std::stop_token) override {
     if (static_cast<int>(sent.size()) == failAt) throw ExternalAPIExportError::requestFailed(500, "down");
     sent.push_back({file, destination, secret, isTest});
     return {200 + static_cast<int>(sent.size()), static_cast<std::int64_t>(file.content.size()), "req-1", "ok", {}};
