@@ -1,8 +1,12 @@
 #include "app/live_services.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -99,14 +103,21 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   exports.browsingService =
       std::make_shared<web_history::SQLiteBrowsingHistoryService>(web_history::makeLiveBrowsingHistoryService());
   // Names come from the registry's index of desktop entries; unknown ids
-  // fall back to the recorded name. Looked up at export time, after the
-  // tracking graph that owns the registry exists.
-  exports.appDisplayName = [this](const std::string& id) {
-    const auto entry = m_tracking ? m_tracking->appRegistry().entry(id) : std::nullopt;
+  // fall back to the recorded name. The registry belongs to the tracking
+  // graph built below; the workers reach it through this shared slot, never
+  // through `this`, which may be gone while a late worker runs at quit.
+  auto registryForNames = std::make_shared<std::atomic<const platform::AppRegistry*>>(nullptr);
+  exports.appDisplayName = [registryForNames](const std::string& id) {
+    const auto* registry = registryForNames->load();
+    const auto entry = registry ? registry->entry(id) : std::nullopt;
     return entry ? entry->name : std::string();
   };
   exports.preferences = m_preferences;
   m_exports = std::make_unique<ExportServices>(std::move(exports));
+  // Schedules run until the process ends, also in the demo; the quit ends
+  // their deliveries at once instead of waiting for them.
+  if (auto* application = QCoreApplication::instance())
+    connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_exports->cancelAll(); });
 
   AppBlockingEventDispatcher::Dependencies dispatch;
   dispatch.preferences = m_preferences;
@@ -129,6 +140,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   trackingOptions.shouldRunFormattedAutoExport = m_exports->shouldRunFormattedAutoExport();
   trackingOptions.formattedAutoExport = m_exports->formattedAutoExport();
   m_tracking = std::make_unique<TrackingServices>(trackingOptions);
+  registryForNames->store(&m_tracking->appRegistry());
 
   auto store = std::make_shared<const BlockRuleStore>();
   m_blockFrontWindow = platform::createLinuxFrontWindowSource(m_tracking->appRegistry());
@@ -167,14 +179,30 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
 }
 
 LiveServices::~LiveServices() {
+  // A quit never waits long on background work: every delivery and export
+  // is cancelled (the quit did so already) and the workers get one bound in
+  // all before what they use goes.
+  const QDeadlineTimer deadline(kWorkerStopBound);
+  m_exports->cancelAll();
+  const bool scheduledRunEnded = m_exports->waitForScheduledRun(deadline);
   m_pathBlockWatcher.reset();
   m_appBlockWatcher.reset();
   m_input.reset();
   m_inputCapture.reset();
-  // A snapshot cycle may still be exporting on the pool; let it end before
-  // the exports it calls go away. The scheduled runner waits for its own run.
+  // The pool's runs (the export screen's, a snapshot cycle's auto-export)
+  // use the exports and the tracking graph's app names; the tracking graph
+  // was stopped with the services, so it posts no new ones.
+  const qint64 left = deadline.remainingTime();
+  const bool poolEnded = QThreadPool::globalInstance()->waitForDone(static_cast<int>(std::max<qint64>(left, 0)));
+  if (!scheduledRunEnded || !poolEnded) {
+    logLine("KelvraApp", "Background work was still running at quit; its services are left in place",
+            LogLevel::Warning);
+    // A late worker still finds what it uses; the process ends regardless.
+    (void)m_exports.release();
+    (void)m_tracking.release();
+    return;
+  }
   m_tracking.reset();
-  QThreadPool::globalInstance()->waitForDone(3000);
   m_exports.reset();
 }
 
