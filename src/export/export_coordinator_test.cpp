@@ -288,6 +288,18 @@ TEST_F(Coordinator, ExternalAPIRunFailures) {
   } catch (const ExternalAPIExportError& error) {
     EXPECT_EQ(error.description(), "External API endpoint is invalid: missing URL");
   }
+
+  // An endpoint without authentication never asks the keyring, which may be
+  // locked or missing on this desktop.
+  sender = FakeSender();
+  auto open = api();
+  open.authMode = ExternalAPIAuthMode::none;
+  secrets.failNextWith(-1);
+  EXPECT_EQ(make().runExport(request, formats, filters, settings, ExportDeliveryDestination::externalAPI(open), nullptr)
+                .size(),
+            3u);
+  ASSERT_EQ(sender.sent.size(), 3u);
+  EXPECT_FALSE(sender.sent[0].secret);
 }
 
 TEST_F(Coordinator, ConnectionTestSendsTheSmallJSONFile) {
