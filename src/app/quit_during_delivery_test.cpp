@@ -59,7 +59,7 @@ TEST(QuitDuringDelivery, SigtermEndsTheProcessAtOnceWithoutAnotherRequest) {
   preferences.setBool("hasCompletedMacOnboarding", true);
 
   QProcess kelvra;
-  kelvra.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  kelvra.setProcessChannelMode(QProcess::MergedChannels);
   kelvra.start(QStringLiteral(KELVRA_APP_EXECUTABLE), {});
   ASSERT_TRUE(kelvra.waitForStarted(10000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !server.seen.empty() || kelvra.state() == QProcess::NotRunning; }, 60000))
@@ -78,9 +78,12 @@ TEST(QuitDuringDelivery, SigtermEndsTheProcessAtOnceWithoutAnotherRequest) {
     kelvra.kill();
     kelvra.waitForFinished();
   }
-  ASSERT_TRUE(ended) << "the process was still running 10 s after SIGTERM";
-  EXPECT_EQ(kelvra.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(kelvra.exitCode(), 0);
+  const std::string log = kelvra.readAll().toStdString();
+  ASSERT_TRUE(ended) << "the process was still running 10 s after SIGTERM\n" << log;
+  EXPECT_EQ(kelvra.exitStatus(), QProcess::NormalExit) << log;
+  EXPECT_EQ(kelvra.exitCode(), 0) << log;
+  // The delivery was cancelled, not left running when the process ended.
+  EXPECT_EQ(log.find("still running at quit"), std::string::npos) << log;
   QTest::qWait(200);
   EXPECT_EQ(server.seen.size(), 1u) << "requests were sent after the quit";
   // The cancelled run is not recorded: it is due again at the next launch.
