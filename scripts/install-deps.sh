@@ -22,7 +22,7 @@ packages=(
   libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev at-spi2-core
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev gnome-keyring
-  xvfb xauth dbus dbus-x11 python3-dbusmock
+  xvfb xauth xdotool dbus dbus-x11 python3-dbusmock
   # fonts for offscreen rendering
   fonts-dejavu-core
 )
