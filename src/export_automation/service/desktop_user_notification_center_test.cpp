@@ -148,5 +148,34 @@ TEST(DesktopUserNotificationCenterTest, PendingExportRoundTripThroughTheNotifica
   EXPECT_EQ(center->shownCount(), 0u);
 }
 
+// The body is escaped only for a server that reads it as markup; one that
+// shows plain text gets the text as it is.
+TEST(DesktopUserNotificationCenterTest, TheBodyIsEscapedOnlyForAServerThatReadsMarkup) {
+  struct Case {
+    const char* capabilities;
+    QString body;
+  };
+  for (const Case& c : {Case{"body actions", QStringLiteral("Data <unavailable> & kept")},
+                        Case{"body body-markup actions", QStringLiteral("Data &lt;unavailable&gt; &amp; kept")}}) {
+    const QString path = QStringLiteral("/org/freedesktop/Notifications");
+    platform::testing::DbusMockProcess server(
+        QStringLiteral("org.freedesktop.Notifications"),
+        {QStringLiteral("--template"), QStringLiteral("notification_daemon"), QStringLiteral("--parameters"),
+         QStringLiteral(R"({"capabilities": "%1"})").arg(QLatin1String(c.capabilities))});
+    ASSERT_TRUE(server.isRunning()) << server.errorText().toStdString();
+    platform::FreedesktopNotifier notifier(QDBusConnection::sessionBus(), QStringLiteral("kelvra"));
+    int answered = 0;
+    for (int i = 1; i <= 2; ++i) {  // the second one goes out on the kept answer
+      notifier.notify({QStringLiteral("Export waiting"), QStringLiteral("Data <unavailable> & kept"), {}, {}, -1},
+                      [&](quint32 id, const QString&) { answered += id != 0 ? 1 : 0; });
+      ASSERT_TRUE(QTest::qWaitFor([&] { return answered == i; }, 5000)) << c.capabilities;
+    }
+    const auto calls = server.methodCalls(path, QStringLiteral("Notify"));
+    ASSERT_EQ(calls.size(), 2) << c.capabilities;
+    for (const auto& call : calls) EXPECT_EQ(call.value(4).toString(), c.body) << c.capabilities;
+    EXPECT_EQ(server.methodCalls(path, QStringLiteral("GetCapabilities")).size(), 1) << c.capabilities;
+  }
+}
+
 }  // namespace
 }  // namespace kelvra

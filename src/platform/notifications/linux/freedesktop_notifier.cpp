@@ -2,6 +2,7 @@
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QPointer>
 #include <QTimer>
 
@@ -35,6 +36,9 @@ FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, QString applicatio
                                     SLOT(onNotificationClosed(quint32, quint32)));
   if (!invoked || !closed)
     logLine("DesktopNotifier", "Cannot watch the notification server's answers", LogLevel::Warning);
+  // Another server may read the body differently.
+  auto* watcher = new QDBusServiceWatcher(qs(names::kService), m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+  connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { m_readsMarkup.reset(); });
 }
 
 void FreedesktopNotifier::notify(const DesktopNotification& notification, Completion done) {
@@ -43,11 +47,39 @@ void FreedesktopNotifier::notify(const DesktopNotification& notification, Comple
     QTimer::singleShot(0, this, [done = std::move(done)] { done(0, QStringLiteral("No session bus is available.")); });
     return;
   }
+  if (m_readsMarkup) {
+    send(notification, std::move(done), *m_readsMarkup);
+    return;
+  }
+  m_waiting.emplace_back(notification, std::move(done));
+  askCapabilities();
+}
+
+void FreedesktopNotifier::askCapabilities() {
+  if (m_askingCapabilities) return;
+  m_askingCapabilities = true;
+  const QDBusMessage call = QDBusMessage::createMethodCall(qs(names::kService), qs(names::kPath),
+                                                           qs(names::kInterface), qs(names::kGetCapabilitiesMethod));
+  auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    m_askingCapabilities = false;
+    const QDBusPendingReply<QStringList> reply = *w;
+    // No answer: nothing is kept, and the notifications go out plain (a
+    // server that is not there fails them with its own error).
+    const bool readsMarkup = !reply.isError() && reply.value().contains(qs(names::kBodyMarkupCapability));
+    if (!reply.isError()) m_readsMarkup = readsMarkup;
+    auto waiting = std::exchange(m_waiting, {});
+    for (auto& [notification, done] : waiting) send(notification, std::move(done), readsMarkup);
+  });
+}
+
+void FreedesktopNotifier::send(const DesktopNotification& notification, Completion done, bool escapeBody) {
   QDBusMessage call = QDBusMessage::createMethodCall(qs(names::kService), qs(names::kPath), qs(names::kInterface),
                                                      qs(names::kNotifyMethod));
   call << m_applicationName << quint32(0) << QString() << notification.summary
-       << notification.body.toHtmlEscaped() << notification.actions << notification.hints
-       << qint32(notification.expireTimeoutMs);
+       << (escapeBody ? notification.body.toHtmlEscaped() : notification.body) << notification.actions
+       << notification.hints << qint32(notification.expireTimeoutMs);
   auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [done = std::move(done)](QDBusPendingCallWatcher* w) {
     w->deleteLater();

@@ -3,13 +3,19 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "platform/notifications/desktop_notifier.h"
 
 namespace kelvra::platform {
 
 // Notify and CloseNotification as asynchronous calls; ActionInvoked and
 // NotificationClosed are taken only from the owner of the server's name.
-// The body is escaped (&, <, >), since servers may read it as markup.
+// The body is escaped (&, <, >) for a server that reads it as markup (its
+// capabilities are asked before the first notification, and again when
+// another server takes the name), and sent as it is to one that does not.
 class FreedesktopNotifier final : public DesktopNotifier {
   Q_OBJECT
 
@@ -25,8 +31,15 @@ class FreedesktopNotifier final : public DesktopNotifier {
   void onNotificationClosed(quint32 id, quint32 reason);
 
  private:
+  void askCapabilities();
+  void send(const DesktopNotification& notification, Completion done, bool escapeBody);
+
   QDBusConnection m_bus;
   QString m_applicationName;
+  // Whether the current server reads markup; unknown until it answered.
+  std::optional<bool> m_readsMarkup;
+  bool m_askingCapabilities = false;
+  std::vector<std::pair<DesktopNotification, Completion>> m_waiting;
 };
 
 }  // namespace kelvra::platform
