@@ -5,8 +5,8 @@
 // loop on the calling thread, so it is meant for worker threads.
 //
 // - TLS verification is Qt's default and stays on.
-// - A request that carries a credential follows no redirect; one without
-//   follows same-origin redirects only.
+// - No redirect is followed (it would carry the body and its credential
+//   wherever the server says); a 3xx answer is reported as it came.
 // - One call puts the request on the wire once: Qt's own resend of a request
 //   whose connection closed early is refused, so an attempt is one request.
 // - A stop of the call's token aborts the transfer at once and the call
