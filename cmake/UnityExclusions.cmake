@@ -69,6 +69,7 @@ kelvra_unity_exclude(kelvra_input
 
 kelvra_unity_exclude(kelvra_platform
   front_window/linux/xcb_front_window_source.cpp
+  notifications/linux/freedesktop_notifier.cpp
   secure_input/linux/atspi_secure_input_source.cpp)
 
 kelvra_unity_exclude(kelvra_platform_desktop

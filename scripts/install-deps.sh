@@ -13,6 +13,7 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qtqml-models
   qml6-module-qtcharts qml6-module-qttest qml6-module-qt-labs-platform
+  qml6-module-qt-labs-folderlistmodel
   qml6-module-qt-labs-settings
   # core libraries
   libsqlite3-dev sqlite3 libicu-dev nlohmann-json3-dev libssl-dev libsecret-1-dev
@@ -23,7 +24,7 @@ packages=(
   libwayland-dev libwayland-bin
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev gnome-keyring
-  xvfb xauth dbus dbus-x11 python3-dbusmock
+  xvfb xauth xdotool dbus dbus-x11 python3-dbusmock
   # a headless Wayland session with real windows
   sway foot
   # the browser bridge's end-to-end test

@@ -1,9 +1,12 @@
 #include "app/live_services.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -140,6 +143,10 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   exports.appDisplayName = installedAppDisplayNames(m_registry);
   exports.preferences = m_preferences;
   m_exports = std::make_unique<ExportServices>(std::move(exports));
+  // Schedules run until the process ends, also in the demo; the quit ends
+  // their deliveries at once instead of waiting for them.
+  if (auto* application = QCoreApplication::instance())
+    connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_exports->cancelAll(); });
 
   AppBlockingEventDispatcher::Dependencies dispatch;
   dispatch.preferences = m_preferences;
@@ -220,6 +227,12 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
 
 LiveServices::~LiveServices() {
   m_browserBridge->setChangeHandler({});
+  // A quit never waits long on background work: every delivery and export
+  // is cancelled (the quit did so already) and the workers get one bound in
+  // all before what they use goes.
+  const QDeadlineTimer deadline(kWorkerStopBound);
+  m_exports->cancelAll();
+  const bool scheduledRunEnded = m_exports->waitForScheduledRun(deadline);
   m_pathBlockWatcher.reset();
   m_appBlockWatcher.reset();
   // Its listener lives on the view: gone before the view is.
@@ -227,10 +240,20 @@ LiveServices::~LiveServices() {
   m_blockFrontWindow.reset();
   m_input.reset();
   m_inputCapture.reset();
-  // A snapshot cycle may still be exporting on the pool; let it end before
-  // the exports it calls go away. The scheduled runner waits for its own run.
+  // The pool's runs (the export screen's, a snapshot cycle's auto-export)
+  // use the exports and the tracking graph's app names; the tracking graph
+  // was stopped with the services, so it posts no new ones.
+  const qint64 left = deadline.remainingTime();
+  const bool poolEnded = QThreadPool::globalInstance()->waitForDone(static_cast<int>(std::max<qint64>(left, 0)));
+  if (!scheduledRunEnded || !poolEnded) {
+    logLine("KelvraApp", "Background work was still running at quit; its services are left in place",
+            LogLevel::Warning);
+    // A late worker still finds what it uses; the process ends regardless.
+    (void)m_exports.release();
+    (void)m_tracking.release();
+    return;
+  }
   m_tracking.reset();
-  QThreadPool::globalInstance()->waitForDone(3000);
   m_exports.reset();
 }
 

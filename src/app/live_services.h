@@ -77,6 +77,9 @@ class LiveServices : public QObject {
   // An early snapshot write (which refreshes the live auto-export files)
   // after `delaySeconds`; main thread.
   void requestSnapshotWrite(double delaySeconds);
+  // How long the destructor waits, in all, for background work that uses
+  // these services (the scheduled export's worker, the global pool).
+  static constexpr std::chrono::milliseconds kWorkerStopBound{2000};
   // How long after the start the browser-history prefetch waits (10 s, so
   // launch stays responsive); tests shorten it.
   void setPrefetchDelay(std::chrono::milliseconds delay) { m_prefetchDelay = delay; }

@@ -55,7 +55,7 @@
 #include "input/input_statistics_queries.h"
 #include "input/input_tracking_controlling.h"
 #include "platform/app_registry/app_registry.h"
-#include "platform/desktop/notifier.h"
+#include "platform/notifications/desktop_notifier.h"
 #include "platform/input_capture/monitor_layout.h"
 #include "platform/secure_input/secure_input_source.h"
 #include "store/empty_screen_time_data_service.h"
@@ -410,7 +410,7 @@ static int runApplication(int argc, char* argv[]) {
   // first such close without a tray icon says so in a notification.
   QApplication::setQuitOnLastWindowClosed(!interactive);
   const std::unique_ptr<platform::DesktopNotifier> notifier =
-      interactive ? platform::createLinuxDesktopNotifier() : nullptr;
+      interactive ? platform::createLinuxDesktopNotifier(QStringLiteral("Kelvra")) : nullptr;
   MainWindowController windowController({preferences, notifier.get(), [&tray] { return tray.isShown(); }});
 
   KelvraApp::Hooks hooks;

@@ -8,7 +8,7 @@
 #include "app/window_placement.h"
 #include "base/log.h"
 #include "base/preferences.h"
-#include "platform/desktop/notifier.h"
+#include "platform/notifications/desktop_notifier.h"
 
 namespace kelvra {
 
@@ -83,15 +83,17 @@ void MainWindowController::closedByUser() {
   // Said once: remembered only when a notification server showed it.
   m_noticePending = true;
   QPointer<MainWindowController> self(this);
-  m_deps.notifier->notify(
-      {tr("Kelvra keeps tracking"),
-       tr("The window is closed, but Kelvra keeps recording your screen time. Open Kelvra again to bring the "
-          "window back. To stop it, choose File \u2192 Quit (Ctrl+Q).")},
-      [self](bool shown) {
-        if (!self) return;
-        self->m_noticePending = false;
-        if (shown) self->m_deps.preferences->setBool(kNoticeShownKey, true);
-      });
+  platform::DesktopNotification notice;
+  notice.summary = tr("Kelvra keeps tracking");
+  notice.body = tr("The window is closed, but Kelvra keeps recording your screen time. Open Kelvra again to bring "
+                   "the window back. To stop it, choose File \u2192 Quit (Ctrl+Q).");
+  // Servers take the icon from the desktop entry.
+  notice.hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("kelvra"));
+  m_deps.notifier->notify(notice, [self](quint32 id, const QString&) {
+    if (!self) return;
+    self->m_noticePending = false;
+    if (id != 0) self->m_deps.preferences->setBool(kNoticeShownKey, true);
+  });
 }
 
 void MainWindowController::show() {

@@ -1,5 +1,6 @@
 #include "app/main_window_controller.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 #include "base/preferences.h"
 #include "platform/app_registry/linux/desktop_entry_index.h"
 #include "tests/support/temp_dir.h"
-#include "platform/desktop/fake/fake_desktop_notifier.h"
+#include "platform/notifications/fake/fake_desktop_notifier.h"
 
 namespace kelvra {
 namespace {
@@ -17,6 +18,11 @@ struct Fixture {
     controller.attach(&window);
     window.setGeometry(100, 120, 900, 640);
     window.show();
+  }
+  // The notifier answers on the next event-loop turn, like a server.
+  void close() {
+    window.close();
+    QCoreApplication::processEvents();
   }
   void reopen() {
     controller.show();
@@ -34,34 +40,38 @@ struct Fixture {
 TEST(MainWindowControllerTest, CloseHidesTheWindowAndSaysSoOnceWithoutATray) {
   Fixture f;
   QSignalSpy hidden(&f.controller, &MainWindowController::hiddenByClose);
-  f.window.close();
+  f.close();
   EXPECT_FALSE(f.window.isVisible());
   EXPECT_EQ(hidden.count(), 1);
-  ASSERT_EQ(f.notifier.notifications.size(), 1u);
-  EXPECT_EQ(f.notifier.notifications[0].summary, QStringLiteral("Kelvra keeps tracking"));
-  EXPECT_TRUE(f.notifier.notifications[0].body.contains(QStringLiteral("File \u2192 Quit")));
+  ASSERT_EQ(f.notifier.shown.size(), 1u);
+  EXPECT_EQ(f.notifier.shown[0].notification.summary, QStringLiteral("Kelvra keeps tracking"));
+  EXPECT_TRUE(f.notifier.shown[0].notification.body.contains(QStringLiteral("File \u2192 Quit")));
   EXPECT_EQ(f.preferences->stringValue(MainWindowController::kGeometryKey), "900x640+100+120");
 
   f.reopen();
-  f.window.close();
+  f.close();
   EXPECT_EQ(hidden.count(), 2);
-  EXPECT_EQ(f.notifier.notifications.size(), 1u) << "said once";
+  EXPECT_EQ(f.notifier.shown.size(), 1u) << "said once";
 
   // With a tray icon on show nothing needs saying; an unseen notice is tried
   // again at the next close.
   f.preferences->setBool(MainWindowController::kNoticeShownKey, false);
   f.trayShown = true;
   f.reopen();
-  f.window.close();
-  EXPECT_EQ(f.notifier.notifications.size(), 1u);
+  f.close();
+  EXPECT_EQ(f.notifier.shown.size(), 1u);
   f.trayShown = false;
-  f.notifier.shown = false;
+  f.notifier.failWith = QStringLiteral("no server");
   for (int i = 0; i < 2; ++i) {
     f.reopen();
-    f.window.close();
+    f.close();
   }
-  EXPECT_EQ(f.notifier.notifications.size(), 3u);
   EXPECT_FALSE(f.preferences->boolValue(MainWindowController::kNoticeShownKey).value_or(false));
+  f.notifier.failWith.clear();
+  f.reopen();
+  f.close();
+  EXPECT_EQ(f.notifier.shown.size(), 2u) << "an unseen notice is said again";
+  EXPECT_TRUE(f.preferences->boolValue(MainWindowController::kNoticeShownKey).value_or(false));
 }
 
 TEST(MainWindowControllerTest, OpensWhereItWasLeft) {

@@ -27,17 +27,6 @@ inline constexpr char kDirectoryOption[] = "directory";
 inline constexpr char kCurrentFolderOption[] = "current_folder";  // ay, NUL-terminated
 inline constexpr char kUrisResult[] = "uris";
 
-inline constexpr char kNotificationsService[] = "org.freedesktop.Notifications";
-inline constexpr char kNotificationsPath[] = "/org/freedesktop/Notifications";
-inline constexpr char kNotificationsInterface[] = "org.freedesktop.Notifications";
-// (s app_name, u replaces_id, s app_icon, s summary, s body, as actions,
-//  a{sv} hints, i expire_timeout) -> u id
-inline constexpr char kNotifyMethod[] = "Notify";
-inline constexpr char kApplicationName[] = "Kelvra";
-inline constexpr char kDesktopEntryHint[] = "desktop-entry";
-inline constexpr char kDesktopEntryName[] = "kelvra";
-inline constexpr char kUrgencyHint[] = "urgency";
-inline constexpr unsigned char kNormalUrgency = 1;
 
 // Request.Response codes.
 inline constexpr unsigned kResponseSuccess = 0;
