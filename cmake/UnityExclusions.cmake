@@ -114,3 +114,8 @@ kelvra_unity_exclude(kelvra_platform
 kelvra_unity_exclude(kelvra_platform
   app_control/linux/shell_app_window_controllers.cpp
   session/linux/logind_session_event_source.cpp)
+
+kelvra_unity_exclude(app_test
+  community_invite_test.cpp
+  data_refresh_scheduler_test.cpp
+  main_window_controller_test.cpp)
