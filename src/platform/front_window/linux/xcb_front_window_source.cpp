@@ -6,13 +6,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <system_error>
 
 #include "base/log.h"
 #include "platform/app_registry/app_registry.h"
+#include "platform/front_window/window_identity.h"
 
 namespace kelvra::platform {
 
@@ -25,25 +23,6 @@ struct FreeDeleter {
 };
 template <typename T>
 using XcbReply = std::unique_ptr<T, FreeDeleter>;
-
-// The program of a process: its executable's file name, else its comm name.
-// The path is built from a number the X server gave, never from a name.
-std::string executableOfProcess(uint32_t pid) {
-  if (pid == 0) return {};
-  const std::filesystem::path proc = std::filesystem::path("/proc") / std::to_string(pid);
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink(proc / "exe", error);
-  if (!error && !exe.empty()) {
-    auto name = exe.filename().string();
-    // A replaced binary shows as "name (deleted)".
-    if (const auto suffix = name.find(" (deleted)"); suffix != std::string::npos) name.erase(suffix);
-    return name;
-  }
-  std::ifstream comm(proc / "comm");
-  std::string name;
-  std::getline(comm, name);
-  return name;
-}
 
 }  // namespace
 
@@ -141,7 +120,7 @@ WindowIdentity XcbFrontWindowSource::identityOf(uint32_t window) {
   if (format == 32 && pid.size() >= sizeof(uint32_t)) {
     uint32_t value = 0;
     std::memcpy(&value, pid.data(), sizeof value);
-    identity.processExecutable = executableOfProcess(value);
+    identity.processExecutable = processExecutableName(value);
   }
   return identity;
 }
