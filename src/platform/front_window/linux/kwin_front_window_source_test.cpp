@@ -107,6 +107,8 @@ TEST(KWinFrontWindowSource, LoadsItsScriptAndFollowsKWinsReports) {
     std::vector<FrontApplicationId> seen;
     source.setActivationListener([&](const FrontApplicationId& id) { seen.push_back(id); });
     ASSERT_TRUE(waitUntil([&] { return source.isScriptLoaded(); }));
+    // The start call follows the load without waiting for its answer.
+    (void)waitUntil([&] { return kwin->calls().size() >= kLoadSequence.size(); });
     EXPECT_EQ(kwin->calls(), kLoadSequence);  // a script left by a crashed run goes first
     scriptFile = source.scriptFile();
     struct stat info {};
