@@ -22,6 +22,8 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev gnome-keyring
   xvfb xauth dbus dbus-x11 python3-dbusmock
+  # a real window manager for the X11 window-control tests
+  openbox
   # fonts for offscreen rendering
   fonts-dejavu-core
 )

@@ -1,7 +1,9 @@
 #include "app/live_services.h"
 
+#include <QGuiApplication>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdlib>
 #include <mutex>
@@ -18,10 +20,13 @@
 #include "blocking/enforcement/app_block_activation_watcher.h"
 #include "blocking/enforcement/app_block_enforcer.h"
 #include "blocking/enforcement/app_block_notice_window.h"
+#include "blocking/enforcement/app_block_policy_cache.h"
 #include "blocking/enforcement/browser_path_block_activation_watcher.h"
 #include "blocking/enforcement/domain_block_enforcer.h"
 #include "blocking/enforcement/platform_app_block_controller.h"
 #include "blocking/enforcement/privileged_domain_block_helper_client.h"
+#include "blocking/enforcement/queued_domain_block_reconciler.h"
+#include "platform/app_registry/app_registry.h"
 #include "platform/front_window/front_window_source.h"
 #include "blocking/browsing_history_visit_reader.h"
 #include "blocking/website_access_event_source.h"
@@ -53,27 +58,52 @@ class LiveServices::BlockingDispatchAdapter final : public AppBlockingEventDispa
 };
 
 // The front-application events app blocks react to, from a front-window
-// connection of their own (the tracker's source takes one listener).
+// connection of their own (the tracker's source takes one listener): the
+// application, its window's process and its name from its desktop entry.
 class LiveServices::FrontApplications final : public FrontApplicationSource {
  public:
-  explicit FrontApplications(platform::FrontWindowSource& source) : m_source(source) {}
+  FrontApplications(platform::FrontWindowSource& source, std::shared_ptr<const platform::AppRegistry> registry)
+      : m_source(source), m_registry(std::move(registry)) {}
   std::optional<FrontApplication> currentFrontApplication() const override {
-    auto id = m_source.frontmostApplication();
-    if (!id) return std::nullopt;
-    return FrontApplication{*id, std::nullopt, std::nullopt};
+    return describe(m_source.frontmostWindow());
   }
   std::uint64_t subscribe(Handler handler) override {
-    m_source.setActivationListener([handler](const platform::FrontApplicationId& id) {
-      if (id) handler(FrontApplication{*id, std::nullopt, std::nullopt});
+    m_source.setFrontWindowListener([this, handler](const platform::FrontWindow& window) {
+      if (const auto front = describe(window)) handler(*front);
     });
     return ++m_token;
   }
-  void unsubscribe(std::uint64_t) override { m_source.setActivationListener({}); }
+  void unsubscribe(std::uint64_t) override { m_source.setFrontWindowListener({}); }
 
  private:
+  std::optional<FrontApplication> describe(const platform::FrontWindow& window) const {
+    if (!window.applicationId) return std::nullopt;
+    std::optional<std::string> name;
+    if (const auto entry = m_registry->entry(*window.applicationId); entry && !entry->name.empty()) {
+      name = entry->name;
+    }
+    return FrontApplication{*window.applicationId, std::move(name), window.processIdentifier};
+  }
+
   platform::FrontWindowSource& m_source;
+  std::shared_ptr<const platform::AppRegistry> m_registry;
   std::uint64_t m_token = 0;
 };
+
+namespace {
+
+// Kelvra's main window (the QML root named "main") while it is on screen,
+// minimised included; none while it is closed to the tray.
+std::optional<unsigned> ownMainWindow() {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->objectName() == QLatin1String("main") && window->isVisible()) {
+      return static_cast<unsigned>(window->winId());
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 namespace {
 
@@ -132,8 +162,8 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
 
   auto store = std::make_shared<const BlockRuleStore>();
   m_blockFrontWindow = platform::createLinuxFrontWindowSource(m_tracking->appRegistry());
-  m_frontApplications = std::make_unique<FrontApplications>(*m_blockFrontWindow);
-  m_appController = createLinuxAppBlockController(std::function<void()>{});
+  m_frontApplications = std::make_unique<FrontApplications>(*m_blockFrontWindow, appRegistry());
+  m_appController = createLinuxAppBlockController(ownMainWindow);
   m_noticeController = std::make_unique<AppBlockNoticeWindowController>();
   m_noticePresenter = std::make_unique<AppBlockNoticeWindowPresenter>(*m_noticeController);
   auto registryForBlocks = appRegistry();
@@ -143,7 +173,16 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
                                         return AppCategorizer::categoryFromBundle(app, *registryForBlocks);
                                       }},
       *m_appController, *m_noticePresenter, Clock::system(), AppBlockEnforcer::settingsFromPreferences(*m_preferences));
+  // Window switches read the rules from memory; the copy follows the store
+  // on the blocking queue, where the audit rows are written too.
+  m_appBlockPolicy = std::make_unique<AppBlockPolicyCache>(store, m_blockingQueue);
+  m_appBlockEnforcer->setPolicyReader([cache = m_appBlockPolicy.get()] { return cache->snapshot(); });
+  m_appBlockEnforcer->setAuditWriter(
+      [cache = m_appBlockPolicy.get()](const BlockAuditEvent& event) { cache->writeAudit(event); });
   m_appBlockWatcher = std::make_unique<AppBlockActivationWatcher>(*m_frontApplications, *m_appBlockEnforcer);
+  // An application already in front when the rules arrive is judged then.
+  connect(m_appBlockPolicy.get(), &AppBlockPolicyCache::loaded, this,
+          [this] { m_appBlockWatcher->reevaluateFrontApplication(); });
   m_pathBlockWatcher = BrowserPathBlockActivationWatcher::createLive();
 
   m_inputCapture = platform::createLinuxInputCaptureSource();
@@ -162,6 +201,16 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   poll.engine = std::make_shared<const BlockPolicyEngine>(store);
   poll.preferences = m_preferences;
   poll.shouldPollDomainHistory = [store] { return store->hasEnabledDomainNetworkRules(); };
+  // A visit that starts a cooldown reaches the hosts file through the queue
+  // the launch reconcile and the blocking screen use; so does a cooldown's end.
+  const auto now = [] { return Clock::system().secondsSince1970(); };
+  auto reconciles = std::make_shared<QueuedDomainBlockReconciler>(
+      std::make_shared<DomainBlockEnforcer>(store, PrivilegedDomainBlockHelperClient::shared(), now),
+      m_blockStateQueue, now, [](const std::string& error) {
+        logLine("WebsiteAccessEventSource", "Failed to reconcile domain blocks: " + error, LogLevel::Warning);
+      });
+  poll.domainReconcilerFactory = [reconciles] { return reconciles; };
+  poll.nextNetworkBlockEnd = [store](double at) { return WebsiteAccessPoller::nextNetworkBlockEnd(*store, at); };
   m_websiteSource = std::make_unique<WebsiteAccessEventSource>(std::make_shared<WebsiteAccessPoller>(poll),
                                                                m_blockingQueue);
 }
@@ -169,6 +218,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
 LiveServices::~LiveServices() {
   m_pathBlockWatcher.reset();
   m_appBlockWatcher.reset();
+  m_appBlockPolicy.reset();
   m_input.reset();
   m_inputCapture.reset();
   // A snapshot cycle may still be exporting on the pool; let it end before
@@ -244,7 +294,10 @@ void LiveServices::registerWith(KelvraApp& app) {
                            });
                          }});
   services.addStartStep({"start the website-access event source", [this] { m_websiteSource->start(); }});
-  services.addStartStep({"start the app-block activation watcher", [this] { m_appBlockWatcher->start(); }});
+  services.addStartStep({"start the app-block activation watcher", [this] {
+                           m_appBlockPolicy->start();
+                           m_appBlockWatcher->start();
+                         }});
   services.addStartStep({"start the browser-path block watcher", [this] { m_pathBlockWatcher->start(); }});
   services.addStartStep({"reconcile domain blocks", [this] {
                            // Off the main thread: the helper may take seconds to answer.
@@ -277,7 +330,10 @@ void LiveServices::registerWith(KelvraApp& app) {
   services.addStopStep({"stop tracking", [this] { m_tracking->stop(); }});
   services.addStopStep({"stop input tracking", [this] { m_input->stop(); }});
   services.addStopStep({"stop the website-access event source", [this] { m_websiteSource->stop(); }});
-  services.addStopStep({"stop the app-block activation watcher", [this] { m_appBlockWatcher->stop(); }});
+  services.addStopStep({"stop the app-block activation watcher", [this] {
+                          m_appBlockWatcher->stop();
+                          m_appBlockPolicy->stop();
+                        }});
   services.addStopStep({"stop the browser-path block watcher", [this] { m_pathBlockWatcher->stop(); }});
 
   connect(&m_tracking->tracker(), &ActiveAppTracker::activeAppTrackerDidRecordSession, &app,

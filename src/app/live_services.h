@@ -21,6 +21,7 @@ class AppBlockActivationWatcher;
 class AppBlockNoticeWindowController;
 class AppBlockNoticeWindowPresenter;
 class AppBlockControlling;
+class AppBlockPolicyCache;
 class BrowserPathBlockActivationWatcher;
 class ExportServices;
 
@@ -91,6 +92,7 @@ class LiveServices : public QObject {
   std::unique_ptr<AppBlockNoticeWindowController> m_noticeController;
   std::unique_ptr<AppBlockNoticeWindowPresenter> m_noticePresenter;
   std::unique_ptr<AppBlockEnforcer> m_appBlockEnforcer;
+  std::unique_ptr<AppBlockPolicyCache> m_appBlockPolicy;
   std::unique_ptr<AppBlockActivationWatcher> m_appBlockWatcher;
   // Website path blocks: stored and evaluated; tabs cannot be scripted here.
   std::unique_ptr<BrowserPathBlockActivationWatcher> m_pathBlockWatcher;

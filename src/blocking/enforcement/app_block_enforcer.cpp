@@ -191,7 +191,11 @@ void AppBlockEnforcer::recordAudit(const AppBlockEnforcementResult& result) cons
       {"blockedUntil", BlockPolicyEngine::formatNumber(result.blockedUntil)},
       {"error", result.errorDescription.value_or("")},
   };
-  m_store->insertAuditEvent(event);
+  if (m_auditWriter) {
+    m_auditWriter(event);
+  } else {
+    m_store->insertAuditEvent(event);
+  }
 }
 
 std::optional<AppBlockEnforcementResult> AppBlockEnforcer::evaluateFrontmostApp(
@@ -202,10 +206,16 @@ std::optional<AppBlockEnforcementResult> AppBlockEnforcer::evaluateFrontmostApp(
 
   std::optional<AppBlockMatch> found;
   try {
-    m_engine.clearExpiredBlocks(date);
-    const auto rules = m_store->fetchRules(true);
-    const auto states = m_store->fetchStates();
-    found = match(app, BlockPolicyEngine::activeBlocks(rules, states, date));
+    AppBlockPolicySnapshot policy;
+    if (m_policyReader) {
+      // Blocks that ended are left to the next cleanup; activeBlocks skips them.
+      policy = m_policyReader();
+    } else {
+      m_engine.clearExpiredBlocks(date);
+      policy.rules = m_store->fetchRules(true);
+      policy.states = m_store->fetchStates();
+    }
+    found = match(app, BlockPolicyEngine::activeBlocks(policy.rules, policy.states, date));
   } catch (const std::exception& error) {
     logLine(kComponent,
             "Failed to evaluate app block for " + app.identifier + ": " + error.what(), LogLevel::Error);
@@ -235,6 +245,7 @@ std::optional<AppBlockEnforcementResult> AppBlockEnforcer::evaluateFrontmostApp(
     result.didPerformAction = false;
     result.errorDescription = error.what();
   }
+  m_presenter.actionFinished(result.didPerformAction);
   {
     std::lock_guard lock(m_lock);
     m_lastActionByAppIdentifier[app.identifier] = date;

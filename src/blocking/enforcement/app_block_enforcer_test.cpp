@@ -10,10 +10,12 @@ namespace {
 
 struct RecordingPresenter final : AppBlockNoticePresenting {
   std::vector<std::string> shown;
+  std::vector<bool> outcomes;
   void present(const AppBlockCandidate& app, const AppBlockMatch&, double,
                AppBlockEnforcementAction) override {
     shown.push_back(app.identifier);
   }
+  void actionFinished(bool didPerformAction) override { outcomes.push_back(didPerformAction); }
 };
 
 class AppBlockEnforcerTest : public ::testing::Test {
@@ -156,6 +158,30 @@ TEST_F(AppBlockEnforcerTest, PreferencesAreReadStrictly) {
   EXPECT_TRUE(AppBlockEnforcer::isEnforcementEnabled(preferences));
   preferences.setBool("appCategoryBlockEnforcementEnabled", false);
   EXPECT_FALSE(AppBlockEnforcer::settingsFromPreferences(preferences).enabled);
+}
+
+TEST_F(AppBlockEnforcerTest, ReadsRulesAndWritesAuditThroughTheLiveHooks) {
+  block(BlockTargetType::app, "org.example.game", indefiniteBlockEndDate);
+  AppBlockPolicySnapshot policy{store->fetchRules(true), store->fetchStates()};
+  // A store nobody can open: the evaluation must not touch it.
+  store = std::make_shared<BlockRuleStore>(dir / "missing/folder/blocking-rules.db");
+  auto enforcer = make();
+  enforcer.setPolicyReader([&] { return policy; });
+  std::vector<BlockAuditEvent> audit;
+  enforcer.setAuditWriter([&](const BlockAuditEvent& event) { audit.push_back(event); });
+  controller.hideAnswer = false;  // the window manager refused
+
+  const auto result = enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.game", "Game", 7));
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(result->didPerformAction);
+  EXPECT_EQ(presenter.outcomes, std::vector<bool>{false});
+  ASSERT_EQ(audit.size(), 1u);
+  EXPECT_EQ(audit[0].metadata.at("appDisplayName"), "Game");
+  EXPECT_EQ(audit[0].metadata.at("didPerformAction"), "false");
+
+  policy.states.clear();  // switched off: the next copy has no block
+  clock.advanceSeconds(10);
+  EXPECT_FALSE(enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.game", "Game", 7)));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,13 @@ class AppRegistry;
 // the active window's application, else its WM_CLASS class; none when the
 // active window cannot be attributed (no window, the desktop, no class).
 using FrontApplicationId = std::optional<std::string>;
+
+// The front window's application and, where the window system says, the
+// process that owns the window (app blocks act on that process's windows).
+struct FrontWindow {
+  FrontApplicationId applicationId;
+  std::optional<std::int32_t> processIdentifier;
+};
 
 // Reports which application is in front and every change of it. Events come
 // on the thread that owns the source (the main thread), never by polling.
@@ -30,6 +38,21 @@ class FrontWindowSource {
   // Called for every change of the active window. Replaces any earlier one;
   // an empty function stops delivery.
   virtual void setActivationListener(ActivationListener listener) = 0;
+
+  // The same with the window's process where the source knows it. Sources
+  // that do not override these report no process.
+  using FrontWindowListener = std::function<void(const FrontWindow&)>;
+  virtual FrontWindow frontmostWindow() { return {frontmostApplication(), std::nullopt}; }
+  // Replaces the activation listener (and any earlier one of these).
+  virtual void setFrontWindowListener(FrontWindowListener listener) {
+    if (!listener) {
+      setActivationListener({});
+      return;
+    }
+    setActivationListener([listener = std::move(listener)](const FrontApplicationId& id) {
+      listener(FrontWindow{id, std::nullopt});
+    });
+  }
 };
 
 // An X11 source when a display can be opened, else a source that is not

@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -142,11 +143,22 @@ WindowIdentity XcbFrontWindowSource::identityOf(uint32_t window) {
     uint32_t value = 0;
     std::memcpy(&value, pid.data(), sizeof value);
     identity.processExecutable = executableOfProcess(value);
+    if (value > 0 && value <= static_cast<uint32_t>(INT32_MAX)) identity.processIdentifier = static_cast<std::int32_t>(value);
   }
   return identity;
 }
 
-FrontApplicationId XcbFrontWindowSource::frontmostApplication() {
+void XcbFrontWindowSource::setActivationListener(ActivationListener listener) {
+  if (!listener) {
+    m_listener = nullptr;
+    return;
+  }
+  m_listener = [listener = std::move(listener)](const FrontWindow& front) { listener(front.applicationId); };
+}
+
+FrontApplicationId XcbFrontWindowSource::frontmostApplication() { return frontmostWindow().applicationId; }
+
+FrontWindow XcbFrontWindowSource::frontmostWindow() {
   const auto front = resolveFront();
   // Reading the replies may have moved pending events into xcb's queue,
   // where the socket notifier cannot see them; look at them soon.
@@ -154,11 +166,14 @@ FrontApplicationId XcbFrontWindowSource::frontmostApplication() {
   return front;
 }
 
-FrontApplicationId XcbFrontWindowSource::resolveFront() {
-  if (!m_connection) return std::nullopt;
+FrontWindow XcbFrontWindowSource::resolveFront() {
+  if (!m_connection) return {};
   const uint32_t window = activeWindow();
-  if (window == XCB_WINDOW_NONE || window == m_root) return std::nullopt;
-  return resolveApplicationId(identityOf(window), m_registry);
+  if (window == XCB_WINDOW_NONE || window == m_root) return {};
+  const auto identity = identityOf(window);
+  FrontWindow front{resolveApplicationId(identity, m_registry), identity.processIdentifier};
+  if (!front.applicationId) front.processIdentifier.reset();
+  return front;
 }
 
 void XcbFrontWindowSource::onSocketActivated() {
@@ -199,7 +214,7 @@ void XcbFrontWindowSource::disconnectAfterError() {
   m_notifier = nullptr;
   xcb_disconnect(m_connection);
   m_connection = nullptr;
-  if (m_listener) m_listener(std::nullopt);
+  if (m_listener) m_listener(FrontWindow{});
 }
 
 namespace {

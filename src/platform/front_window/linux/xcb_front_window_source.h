@@ -28,14 +28,16 @@ class XcbFrontWindowSource final : public QObject, public FrontWindowSource {
 
   bool isAvailable() const override { return m_connection != nullptr; }
   FrontApplicationId frontmostApplication() override;
-  void setActivationListener(ActivationListener listener) override { m_listener = std::move(listener); }
+  void setActivationListener(ActivationListener listener) override;
+  FrontWindow frontmostWindow() override;
+  void setFrontWindowListener(FrontWindowListener listener) override { m_listener = std::move(listener); }
 
   // The properties of one window (exposed for tests and diagnostics).
   WindowIdentity identityOf(uint32_t window);
 
  private:
   void onSocketActivated();
-  FrontApplicationId resolveFront();
+  FrontWindow resolveFront();
   void handleEvent(const void* event);
   void disconnectAfterError();
   uint32_t activeWindow();
@@ -52,7 +54,7 @@ class XcbFrontWindowSource final : public QObject, public FrontWindowSource {
   uint32_t m_atomWmPid = 0;
   uint32_t m_atomUtf8String = 0;
   QSocketNotifier* m_notifier = nullptr;
-  ActivationListener m_listener;
+  FrontWindowListener m_listener;
 };
 
 }  // namespace kelvra::platform
