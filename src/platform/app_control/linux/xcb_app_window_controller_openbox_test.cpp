@@ -23,7 +23,9 @@ extern char** environ;
 namespace kelvra::platform {
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
+// Generous: openbox reads its theme and menus before it manages anything, and
+// a busy machine can take seconds for that.
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -75,6 +77,14 @@ class Display {
     return window;
   }
 
+  // A map request that reached openbox while it was still starting can be
+  // lost: ask again.
+  void remap(xcb_window_t window) {
+    xcb_unmap_window(m_connection, window);
+    xcb_map_window(m_connection, window);
+    xcb_flush(m_connection);
+  }
+
  private:
   xcb_connection_t* m_connection;
   xcb_window_t m_root;
@@ -106,10 +116,16 @@ TEST(XcbAppWindowControllerUnderOpenbox, MinimisesTheAppsWindowAndRaisesOurOwn) 
       << "openbox did not start";
 
   const auto window = display.mapAppWindow(std::string("hidetest\0Hidetest\0", 18));
+  auto asked = std::chrono::steady_clock::now();
   ASSERT_TRUE(waitFor([&] {
     const auto clients = display.rootWindows("_NET_CLIENT_LIST");
-    return std::find(clients.begin(), clients.end(), window) != clients.end();
-  }));
+    if (std::find(clients.begin(), clients.end(), window) != clients.end()) return true;
+    if (std::chrono::steady_clock::now() - asked > std::chrono::seconds(1)) {
+      display.remap(window);
+      asked = std::chrono::steady_clock::now();
+    }
+    return false;
+  })) << "openbox did not manage the window";
 
   XcbAppWindowController controller;
   EXPECT_EQ(controller.windowsOf({"hidetest", ::getpid()}), std::vector<unsigned>{window});
