@@ -1,5 +1,7 @@
 #include "blocking/enforcement/app_block_enforcer.h"
 
+#include <algorithm>
+
 #include "base/log.h"
 #include "blocking/block_uuid.h"
 #include "blocking/internal/text.h"
@@ -116,6 +118,18 @@ std::optional<AppBlockMatch> AppBlockEnforcer::match(const AppBlockCandidate& ap
   const std::string trimmed = internal::trimWhiteSpace(app.identifier);
   if (trimmed.empty()) throw BlockRuleValidationError::emptyTarget(BlockTargetType::app);
   const std::string appKey = trimmed.find('.') != std::string::npos ? internal::lowercased(trimmed) : trimmed;
+
+  // The category lookups read the user's mapping database: skip them when
+  // neither an app block matches nor a category block is in force, as they
+  // could change nothing then.
+  const bool appMatches = std::any_of(blocks.begin(), blocks.end(), [&](const ActiveBlock& block) {
+    return enforceable(block, BlockTargetType::app) &&
+           (block.state.target.value == appKey || block.state.target.value == app.identifier);
+  });
+  const bool categoryBlocks = std::any_of(blocks.begin(), blocks.end(), [](const ActiveBlock& block) {
+    return enforceable(block, BlockTargetType::category);
+  });
+  if (!appMatches && !categoryBlocks) return std::nullopt;
 
   std::optional<std::string> category;
   auto ask = [&](const AppBlockCategoryResolver::Lookup& lookup, const std::optional<std::string>& key) {

@@ -26,10 +26,12 @@ class AppBlockEnforcerTest : public ::testing::Test {
   RecordingPresenter presenter;
   ManualClock clock{1700000000.0};
   std::map<std::string, std::string> categories;
+  int categoryLookups = 0;
 
   AppBlockEnforcer make(AppBlockEnforcer::Settings settings = {}) {
     AppBlockCategoryResolver resolver;
     resolver.categoryForApp = [this](const std::string& app) -> std::optional<std::string> {
+      ++categoryLookups;
       if (app == "broken") throw std::runtime_error("mapping store unreadable");
       const auto found = categories.find(app);
       if (found == categories.end()) return std::nullopt;
@@ -178,6 +180,11 @@ TEST_F(AppBlockEnforcerTest, ReadsRulesAndWritesAuditThroughTheLiveHooks) {
   ASSERT_EQ(audit.size(), 1u);
   EXPECT_EQ(audit[0].metadata.at("appDisplayName"), "Game");
   EXPECT_EQ(audit[0].metadata.at("didPerformAction"), "false");
+
+  // Another app, and no category block in force: the mapping database is not asked.
+  categoryLookups = 0;
+  EXPECT_FALSE(enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.mail", "Mail", 8)));
+  EXPECT_EQ(categoryLookups, 0);
 
   policy.states.clear();  // switched off: the next copy has no block
   clock.advanceSeconds(10);

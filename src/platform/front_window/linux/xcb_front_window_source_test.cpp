@@ -51,6 +51,20 @@ TEST(XcbFrontWindowSource, FollowsActiveWindowChangesOnTheRootWindow) {
   wm.activate(0);
   ASSERT_TRUE(waitFor(4));
   EXPECT_EQ(seen.back(), std::nullopt);
+
+  // App blocks listen for the window's process as well.
+  wm.setCardinalProperty(terminal, "_NET_WM_PID", 4242);
+  std::vector<FrontWindow> windows;
+  source.setFrontWindowListener([&](const FrontWindow& window) { windows.push_back(window); });
+  wm.activate(terminal);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !windows.empty(); }, 5000));
+  EXPECT_EQ(windows.back().applicationId, "XTerm");
+  EXPECT_EQ(windows.back().processIdentifier, 4242);
+  EXPECT_EQ(source.frontmostWindow().processIdentifier, 4242);
+  EXPECT_EQ(seen.size(), 4u);  // the listener it replaced hears nothing more
+  wm.activate(browser);  // no _NET_WM_PID: no process
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windows.size() == 2; }, 5000));
+  EXPECT_EQ(windows.back().processIdentifier, std::nullopt);
 }
 
 TEST(XcbFrontWindowSource, ReportsUnavailableWithoutADisplay) {
