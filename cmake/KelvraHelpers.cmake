@@ -122,3 +122,21 @@ function(kelvra_add_screen_module target)
     set_property(GLOBAL PROPERTY KELVRA_SCREENSHOT_PREFERENCES_${_id} ${ARG_SCREENSHOT_PREFERENCES})
   endforeach()
 endfunction()
+
+#   kelvra_unity_exclude(<target> <source>...)
+#       Keeps sources out of the target's unity batches (CI builds with
+#       CMAKE_UNITY_BUILD): files whose file-local names clash with a
+#       neighbour's. Paths are relative to the target's source folder.
+function(kelvra_unity_exclude target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(_dir ${target} SOURCE_DIR)
+  foreach(_source IN LISTS ARGN)
+    if(NOT IS_ABSOLUTE "${_source}")
+      set(_source "${_dir}/${_source}")
+    endif()
+    set_source_files_properties("${_source}" TARGET_DIRECTORY ${target}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
