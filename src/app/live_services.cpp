@@ -65,24 +65,28 @@ class LiveServices::FrontApplications final : public FrontApplicationSource {
   FrontApplications(platform::FrontWindowSource& source, std::shared_ptr<const platform::AppRegistry> registry)
       : m_source(source), m_registry(std::move(registry)) {}
   std::optional<FrontApplication> currentFrontApplication() const override {
-    return describe(m_source.frontmostWindow());
+    return describe(m_source.frontWindowDetails());
   }
   std::uint64_t subscribe(Handler handler) override {
-    m_source.setFrontWindowListener([this, handler](const platform::FrontWindow& window) {
+    m_source.setActivationListener([this, handler](const platform::FrontApplicationId& id) {
+      if (!id) return;
+      // Inside the call the details describe the window it reports.
+      auto window = m_source.frontWindowDetails();
+      window.application = id;
       if (const auto front = describe(window)) handler(*front);
     });
     return ++m_token;
   }
-  void unsubscribe(std::uint64_t) override { m_source.setFrontWindowListener({}); }
+  void unsubscribe(std::uint64_t) override { m_source.setActivationListener({}); }
 
  private:
-  std::optional<FrontApplication> describe(const platform::FrontWindow& window) const {
-    if (!window.applicationId) return std::nullopt;
+  std::optional<FrontApplication> describe(const platform::FrontWindowDetails& window) const {
+    if (!window.application) return std::nullopt;
     std::optional<std::string> name;
-    if (const auto entry = m_registry->entry(*window.applicationId); entry && !entry->name.empty()) {
+    if (const auto entry = m_registry->entry(*window.application); entry && !entry->name.empty()) {
       name = entry->name;
     }
-    return FrontApplication{*window.applicationId, std::move(name), window.processIdentifier};
+    return FrontApplication{*window.application, std::move(name), window.processId};
   }
 
   platform::FrontWindowSource& m_source;

@@ -15,11 +15,12 @@ class AppRegistry;
 // active window cannot be attributed (no window, the desktop, no class).
 using FrontApplicationId = std::optional<std::string>;
 
-// The front window's application and, where the window system says, the
-// process that owns the window (app blocks act on that process's windows).
-struct FrontWindow {
-  FrontApplicationId applicationId;
-  std::optional<std::int32_t> processIdentifier;
+// What the window system tells about the window in front, beyond its
+// application; empty or none where it does not tell.
+struct FrontWindowDetails {
+  FrontApplicationId application;
+  std::string title;
+  std::optional<std::int32_t> processId;
 };
 
 // Reports which application is in front and every change of it. Events come
@@ -38,21 +39,10 @@ class FrontWindowSource {
   // Called for every change of the active window. Replaces any earlier one;
   // an empty function stops delivery.
   virtual void setActivationListener(ActivationListener listener) = 0;
-
-  // The same with the window's process where the source knows it. Sources
-  // that do not override these report no process.
-  using FrontWindowListener = std::function<void(const FrontWindow&)>;
-  virtual FrontWindow frontmostWindow() { return {frontmostApplication(), std::nullopt}; }
-  // Replaces the activation listener (and any earlier one of these).
-  virtual void setFrontWindowListener(FrontWindowListener listener) {
-    if (!listener) {
-      setActivationListener({});
-      return;
-    }
-    setActivationListener([listener = std::move(listener)](const FrontApplicationId& id) {
-      listener(FrontWindow{id, std::nullopt});
-    });
-  }
+  // The front window's application, title and process id as far as the
+  // window system tells them; inside a listener call they describe the
+  // window that call reports.
+  virtual FrontWindowDetails frontWindowDetails() { return {frontmostApplication(), {}, std::nullopt}; }
 };
 
 // An X11 source when a display can be opened, else a source that is not

@@ -148,17 +148,10 @@ WindowIdentity XcbFrontWindowSource::identityOf(uint32_t window) {
   return identity;
 }
 
-void XcbFrontWindowSource::setActivationListener(ActivationListener listener) {
-  if (!listener) {
-    m_listener = nullptr;
-    return;
-  }
-  m_listener = [listener = std::move(listener)](const FrontWindow& front) { listener(front.applicationId); };
-}
+FrontApplicationId XcbFrontWindowSource::frontmostApplication() { return frontWindowDetails().application; }
 
-FrontApplicationId XcbFrontWindowSource::frontmostApplication() { return frontmostWindow().applicationId; }
-
-FrontWindow XcbFrontWindowSource::frontmostWindow() {
+FrontWindowDetails XcbFrontWindowSource::frontWindowDetails() {
+  if (m_delivering) return *m_delivering;
   const auto front = resolveFront();
   // Reading the replies may have moved pending events into xcb's queue,
   // where the socket notifier cannot see them; look at them soon.
@@ -166,14 +159,23 @@ FrontWindow XcbFrontWindowSource::frontmostWindow() {
   return front;
 }
 
-FrontWindow XcbFrontWindowSource::resolveFront() {
+FrontWindowDetails XcbFrontWindowSource::resolveFront() {
   if (!m_connection) return {};
   const uint32_t window = activeWindow();
   if (window == XCB_WINDOW_NONE || window == m_root) return {};
   const auto identity = identityOf(window);
-  FrontWindow front{resolveApplicationId(identity, m_registry), identity.processIdentifier};
-  if (!front.applicationId) front.processIdentifier.reset();
+  FrontWindowDetails front{resolveApplicationId(identity, m_registry), {}, identity.processIdentifier};
+  if (!front.application) front.processId.reset();
   return front;
+}
+
+void XcbFrontWindowSource::deliver(const FrontWindowDetails& front) {
+  if (!m_listener) return;
+  m_delivering = front;
+  // A copy: the listener may replace itself.
+  const auto listener = m_listener;
+  listener(front.application);
+  m_delivering.reset();
 }
 
 void XcbFrontWindowSource::onSocketActivated() {
@@ -204,7 +206,7 @@ void XcbFrontWindowSource::onSocketActivated() {
       }
       std::free(event);
     }
-    if (m_listener) m_listener(more ? resolveFront() : front);
+    deliver(more ? resolveFront() : front);
   }
 }
 
@@ -214,7 +216,7 @@ void XcbFrontWindowSource::disconnectAfterError() {
   m_notifier = nullptr;
   xcb_disconnect(m_connection);
   m_connection = nullptr;
-  if (m_listener) m_listener(FrontWindow{});
+  deliver(FrontWindowDetails{});
 }
 
 namespace {

@@ -28,16 +28,17 @@ class XcbFrontWindowSource final : public QObject, public FrontWindowSource {
 
   bool isAvailable() const override { return m_connection != nullptr; }
   FrontApplicationId frontmostApplication() override;
-  void setActivationListener(ActivationListener listener) override;
-  FrontWindow frontmostWindow() override;
-  void setFrontWindowListener(FrontWindowListener listener) override { m_listener = std::move(listener); }
+  void setActivationListener(ActivationListener listener) override { m_listener = std::move(listener); }
+  // The process id from _NET_WM_PID; no title.
+  FrontWindowDetails frontWindowDetails() override;
 
   // The properties of one window (exposed for tests and diagnostics).
   WindowIdentity identityOf(uint32_t window);
 
  private:
   void onSocketActivated();
-  FrontWindow resolveFront();
+  FrontWindowDetails resolveFront();
+  void deliver(const FrontWindowDetails& front);
   void handleEvent(const void* event);
   void disconnectAfterError();
   uint32_t activeWindow();
@@ -54,7 +55,9 @@ class XcbFrontWindowSource final : public QObject, public FrontWindowSource {
   uint32_t m_atomWmPid = 0;
   uint32_t m_atomUtf8String = 0;
   QSocketNotifier* m_notifier = nullptr;
-  FrontWindowListener m_listener;
+  ActivationListener m_listener;
+  // The window a listener call under way reports.
+  std::optional<FrontWindowDetails> m_delivering;
 };
 
 }  // namespace kelvra::platform
