@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -67,15 +68,24 @@ struct World {
 
 const auto kCandidate = AppBlockCandidate::make("org.example.Editor", "Editor", 4242);
 
+// Google Benchmark calls each case several times while it sizes the run;
+// the databases are filled once per size (each write is a commit).
+World& worldOf(int count) {
+  static std::map<int, std::unique_ptr<World>> worlds;
+  auto& world = worlds[count];
+  if (!world) world = std::make_unique<World>(count);
+  return *world;
+}
+
 void BM_WindowSwitchReadingTheDatabase(benchmark::State& state) {
-  World world(static_cast<int>(state.range(0)));
+  auto& world = worldOf(static_cast<int>(state.range(0)));
   auto enforcer = world.enforcer();
   for (auto _ : state) benchmark::DoNotOptimize(enforcer.evaluateFrontmostApp(kCandidate));
 }
 BENCHMARK(BM_WindowSwitchReadingTheDatabase)->Arg(30)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 void BM_WindowSwitchReadingTheCopyInMemory(benchmark::State& state) {
-  World world(static_cast<int>(state.range(0)));
+  auto& world = worldOf(static_cast<int>(state.range(0)));
   auto enforcer = world.enforcer();
   const AppBlockPolicySnapshot policy{world.store->fetchRules(true), world.store->fetchStates()};
   enforcer.setPolicyReader([&policy] { return policy; });
