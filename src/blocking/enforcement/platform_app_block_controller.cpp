@@ -31,4 +31,11 @@ std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(PlatformAppBl
                                                       std::move(ownWindow));
 }
 
+std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(PlatformAppBlockController::OwnWindow ownWindow,
+                                                                  const platform::AppRegistry& registry,
+                                                                  platform::FrontWindowBackend backend) {
+  return std::make_unique<PlatformAppBlockController>(platform::createSessionAppWindowController(registry, backend),
+                                                      std::move(ownWindow));
+}
+
 }  // namespace kelvra

@@ -35,5 +35,11 @@ class PlatformAppBlockController : public AppBlockControlling {
 
 // The controller app blocks use on this system (X11 window control).
 std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(PlatformAppBlockController::OwnWindow ownWindow);
+// The same over the window system the tracker's front window comes from
+// (wlroots, KWin, GNOME Shell or X11); bringing Kelvra forward works where
+// that controller can activate a window (X11).
+std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(PlatformAppBlockController::OwnWindow ownWindow,
+                                                                  const platform::AppRegistry& registry,
+                                                                  platform::FrontWindowBackend backend);
 
 }  // namespace kelvra
