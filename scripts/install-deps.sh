@@ -29,6 +29,8 @@ packages=(
   sway foot
   # the browser bridge's end-to-end test
   chromium firefox-esr
+  # a real window manager for the X11 window-control tests
+  openbox
   # fonts for offscreen rendering
   fonts-dejavu-core
 )

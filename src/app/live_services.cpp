@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -23,11 +25,13 @@
 #include "blocking/enforcement/app_block_activation_watcher.h"
 #include "blocking/enforcement/app_block_enforcer.h"
 #include "blocking/enforcement/app_block_notice_window.h"
+#include "blocking/enforcement/app_block_policy_cache.h"
 #include "blocking/enforcement/browser_path_block_activation_watcher.h"
 #include "blocking/enforcement/domain_block_enforcer.h"
 #include "blocking/enforcement/linux_browser_url_controller.h"
 #include "blocking/enforcement/platform_app_block_controller.h"
 #include "blocking/enforcement/privileged_domain_block_helper_client.h"
+#include "blocking/enforcement/queued_domain_block_reconciler.h"
 #include "platform/app_registry/linux/desktop_entry_registry.h"
 #include "platform/browser_bridge/browser_bridge_server.h"
 #include "platform/browser_bridge/browser_bridge_setup.h"
@@ -64,24 +68,27 @@ class LiveServices::BlockingDispatchAdapter final : public AppBlockingEventDispa
 };
 
 // The front-application events app blocks react to, from a view of the
-// tracker's front-window source with a listener of its own. The last front
+// tracker's front-window source with a listener of its own: the application,
+// its window's process and its name from its desktop entry. The last front
 // application is also kept for the browser-path watcher, which asks from its
 // own thread.
 class LiveServices::FrontApplications final : public FrontApplicationSource {
  public:
   FrontApplications(platform::FrontWindowSource& source, const platform::AppRegistry& registry)
       : m_source(source), m_registry(registry) {
-    remember(m_source.frontmostApplication());
+    remember(describe(m_source.frontWindowDetails()));
     m_source.setActivationListener([this](const platform::FrontApplicationId& id) {
-      remember(id);
-      if (id && m_handler) m_handler(FrontApplication{*id, std::nullopt, std::nullopt});
+      // Inside the call the details describe the window it reports.
+      auto window = m_source.frontWindowDetails();
+      window.application = id;
+      const auto front = describe(window);
+      remember(front);
+      if (front && m_handler) m_handler(*front);
     });
   }
   ~FrontApplications() override { m_source.setActivationListener({}); }
   std::optional<FrontApplication> currentFrontApplication() const override {
-    auto id = m_source.frontmostApplication();
-    if (!id) return std::nullopt;
-    return FrontApplication{*id, std::nullopt, std::nullopt};
+    return describe(m_source.frontWindowDetails());
   }
   std::uint64_t subscribe(Handler handler) override {
     m_handler = std::move(handler);
@@ -95,12 +102,13 @@ class LiveServices::FrontApplications final : public FrontApplicationSource {
   }
 
  private:
-  void remember(const platform::FrontApplicationId& id) {
-    std::optional<FrontApplication> front;
-    if (id) {
-      const auto entry = m_registry.entry(*id);
-      front = FrontApplication{*id, entry ? entry->name : *id, std::nullopt};
-    }
+  std::optional<FrontApplication> describe(const platform::FrontWindowDetails& window) const {
+    if (!window.application) return std::nullopt;
+    const auto entry = m_registry.entry(*window.application);
+    std::string name = entry && !entry->name.empty() ? entry->name : *window.application;
+    return FrontApplication{*window.application, std::move(name), window.processId};
+  }
+  void remember(std::optional<FrontApplication> front) {
     std::lock_guard lock(m_mutex);
     m_last = std::move(front);
   }
@@ -112,6 +120,21 @@ class LiveServices::FrontApplications final : public FrontApplicationSource {
   mutable std::mutex m_mutex;
   std::optional<FrontApplication> m_last;
 };
+
+namespace {
+
+// Kelvra's main window (the QML root named "main") while it is on screen,
+// minimised included; none while it is closed to the tray.
+std::optional<unsigned> ownMainWindow() {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->objectName() == QLatin1String("main") && window->isVisible()) {
+      return static_cast<unsigned>(window->winId());
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 namespace {
 
@@ -174,7 +197,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   auto store = std::make_shared<const BlockRuleStore>();
   m_blockFrontWindow = m_tracking->makeFrontWindowView();
   m_frontApplications = std::make_unique<FrontApplications>(*m_blockFrontWindow, m_tracking->appRegistry());
-  m_appController = createLinuxAppBlockController(std::function<void()>{}, m_tracking->appRegistry(),
+  m_appController = createLinuxAppBlockController(ownMainWindow, m_tracking->appRegistry(),
                                                   m_tracking->frontWindowBackend());
   m_noticeController = std::make_unique<AppBlockNoticeWindowController>();
   m_noticePresenter = std::make_unique<AppBlockNoticeWindowPresenter>(*m_noticeController);
@@ -185,7 +208,16 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
                                         return AppCategorizer::categoryFromBundle(app, *registryForBlocks);
                                       }},
       *m_appController, *m_noticePresenter, Clock::system(), AppBlockEnforcer::settingsFromPreferences(*m_preferences));
+  // Window switches read the rules from memory; the copy follows the store
+  // on the blocking queue, where the audit rows are written too.
+  m_appBlockPolicy = std::make_unique<AppBlockPolicyCache>(store, m_blockingQueue);
+  m_appBlockEnforcer->setPolicyReader([cache = m_appBlockPolicy.get()] { return cache->snapshot(); });
+  m_appBlockEnforcer->setAuditWriter(
+      [cache = m_appBlockPolicy.get()](const BlockAuditEvent& event) { cache->writeAudit(event); });
   m_appBlockWatcher = std::make_unique<AppBlockActivationWatcher>(*m_frontApplications, *m_appBlockEnforcer);
+  // An application already in front when the rules arrive is judged then.
+  connect(m_appBlockPolicy.get(), &AppBlockPolicyCache::loaded, this,
+          [this] { m_appBlockWatcher->reevaluateFrontApplication(); });
   try {
     m_browserBridge = std::make_shared<platform::BrowserBridgeServer>(platform::BrowserBridgeServer::Options{});
   } catch (const std::exception& error) {
@@ -221,6 +253,16 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   poll.engine = std::make_shared<const BlockPolicyEngine>(store);
   poll.preferences = m_preferences;
   poll.shouldPollDomainHistory = [store] { return store->hasEnabledDomainNetworkRules(); };
+  // A visit that starts a cooldown reaches the hosts file through the queue
+  // the launch reconcile and the blocking screen use; so does a cooldown's end.
+  const auto now = [] { return Clock::system().secondsSince1970(); };
+  auto reconciles = std::make_shared<QueuedDomainBlockReconciler>(
+      std::make_shared<DomainBlockEnforcer>(store, PrivilegedDomainBlockHelperClient::shared(), now),
+      m_blockStateQueue, now, [](const std::string& error) {
+        logLine("WebsiteAccessEventSource", "Failed to reconcile domain blocks: " + error, LogLevel::Warning);
+      });
+  poll.domainReconcilerFactory = [reconciles] { return reconciles; };
+  poll.nextNetworkBlockEnd = [store](double at) { return WebsiteAccessPoller::nextNetworkBlockEnd(*store, at); };
   m_websiteSource = std::make_unique<WebsiteAccessEventSource>(std::make_shared<WebsiteAccessPoller>(poll),
                                                                m_blockingQueue);
 }
@@ -235,6 +277,7 @@ LiveServices::~LiveServices() {
   const bool scheduledRunEnded = m_exports->waitForScheduledRun(deadline);
   m_pathBlockWatcher.reset();
   m_appBlockWatcher.reset();
+  m_appBlockPolicy.reset();
   // Its listener lives on the view: gone before the view is.
   m_frontApplications.reset();
   m_blockFrontWindow.reset();
@@ -325,7 +368,10 @@ void LiveServices::registerWith(KelvraApp& app) {
                            });
                          }});
   services.addStartStep({"start the website-access event source", [this] { m_websiteSource->start(); }});
-  services.addStartStep({"start the app-block activation watcher", [this] { m_appBlockWatcher->start(); }});
+  services.addStartStep({"start the app-block activation watcher", [this] {
+                           m_appBlockPolicy->start();
+                           m_appBlockWatcher->start();
+                         }});
   services.addStartStep({"start the browser-path block watcher", [this] { m_pathBlockWatcher->start(); }});
   services.addStartStep({"reconcile domain blocks", [this] {
                            // Off the main thread: the helper may take seconds to answer.
@@ -360,7 +406,10 @@ void LiveServices::registerWith(KelvraApp& app) {
   services.addStopStep({"stop tracking", [this] { m_tracking->stop(); }});
   services.addStopStep({"stop input tracking", [this] { m_input->stop(); }});
   services.addStopStep({"stop the website-access event source", [this] { m_websiteSource->stop(); }});
-  services.addStopStep({"stop the app-block activation watcher", [this] { m_appBlockWatcher->stop(); }});
+  services.addStopStep({"stop the app-block activation watcher", [this] {
+                          m_appBlockWatcher->stop();
+                          m_appBlockPolicy->stop();
+                        }});
   services.addStopStep({"stop the browser-path block watcher", [this] { m_pathBlockWatcher->stop(); }});
 
   connect(&m_tracking->tracker(), &ActiveAppTracker::activeAppTrackerDidRecordSession, &app,

@@ -23,6 +23,7 @@ class AppBlockActivationWatcher;
 class AppBlockNoticeWindowController;
 class AppBlockNoticeWindowPresenter;
 class AppBlockControlling;
+class AppBlockPolicyCache;
 class BrowserPathBlockActivationWatcher;
 class BrowserURLControlling;
 class ExportServices;
@@ -117,6 +118,7 @@ class LiveServices : public QObject {
   std::unique_ptr<AppBlockNoticeWindowController> m_noticeController;
   std::unique_ptr<AppBlockNoticeWindowPresenter> m_noticePresenter;
   std::unique_ptr<AppBlockEnforcer> m_appBlockEnforcer;
+  std::unique_ptr<AppBlockPolicyCache> m_appBlockPolicy;
   std::unique_ptr<AppBlockActivationWatcher> m_appBlockWatcher;
   // Website path blocks: enforced in the tabs of browsers connected through
   // the browser bridge.

@@ -233,9 +233,34 @@ void WebsiteAccessPoller::processVisits(std::vector<WebsiteVisit> visits,
   if (latest && latest != mark) m_deps.highWaterStore->setHighWater(*latest, browser);
 }
 
+std::optional<double> WebsiteAccessPoller::nextNetworkBlockEnd(const BlockRuleStore& store, double now) {
+  std::optional<double> next;
+  for (const auto& block : BlockPolicyEngine::activeBlocks(store.fetchRules(true), store.fetchStates(), now)) {
+    const auto& target = block.state.target;
+    if (target.type != BlockTargetType::domain || websitePath(target.value)) continue;
+    if (block.rule && !(block.rule->enabled &&
+                        block.rule->enforcementMode == BlockEnforcementMode::domainNetwork)) {
+      continue;
+    }
+    if (isIndefiniteBlockEnd(block.effectiveBlockedUntil)) continue;
+    if (!next || block.effectiveBlockedUntil < *next) next = block.effectiveBlockedUntil;
+  }
+  return next;
+}
+
 void WebsiteAccessPoller::reconcileIfNeeded(const std::vector<BlockPolicyDecision>& decisions,
                                             double now) {
-  if (std::none_of(decisions.begin(), decisions.end(), needsReconcile)) return;
+  const bool blockEnded = m_nextNetworkBlockEnd && now >= *m_nextNetworkBlockEnd;
+  if (m_deps.nextNetworkBlockEnd) {
+    try {
+      m_nextNetworkBlockEnd = m_deps.nextNetworkBlockEnd(now);
+    } catch (const std::exception& error) {
+      m_nextNetworkBlockEnd.reset();
+      logLine(kComponent, std::string("Failed to inspect domain blocking rules: ") + error.what(),
+              LogLevel::Warning);
+    }
+  }
+  if (!blockEnded && std::none_of(decisions.begin(), decisions.end(), needsReconcile)) return;
   if (!m_deps.domainReconcilerFactory) return;
   const auto reconciler = m_deps.domainReconcilerFactory();
   if (!reconciler) return;

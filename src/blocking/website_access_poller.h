@@ -14,6 +14,7 @@
 #include "base/clock.h"
 #include "base/preferences.h"
 #include "blocking/block_policy_engine.h"
+#include "blocking/block_rule_store.h"
 
 namespace kelvra {
 
@@ -116,6 +117,11 @@ class WebsiteAccessPoller {
     std::function<bool()> shouldPollDomainHistory;
     // Optional; gives no reconciler when the enforcement is not available.
     std::function<std::shared_ptr<WebsiteDomainBlockReconciling>()> domainReconcilerFactory;
+    // Optional: the earliest end after `now` of a cooldown on a whole-site
+    // network block (none when no such block runs); may throw. A poll that
+    // finds the end it saw last time passed reconciles too, so an ended
+    // cooldown leaves the hosts file within one poll.
+    std::function<std::optional<double>(double now)> nextNetworkBlockEnd;
     const Clock* clock = &Clock::system();
     WebsiteAccessDeduplicator deduplicator;
     double lookbackInterval = 300;
@@ -137,6 +143,11 @@ class WebsiteAccessPoller {
   std::vector<BlockPolicyDecision> pollWithScope(const std::string& browser);
   bool isPolling() const { return m_isPolling.load(); }
 
+  // The earliest end after `now` of a cooldown on a whole-site block the
+  // hosts file carries (no rule, or an enabled domainNetwork rule); none
+  // while only on/off blocks or none run. Throws the store's error.
+  static std::optional<double> nextNetworkBlockEnd(const BlockRuleStore& store, double now);
+
  private:
   void processVisits(std::vector<WebsiteVisit> visits, const std::string& browser,
                      std::optional<double> mark, std::unordered_set<std::string>& seenKeys,
@@ -145,6 +156,7 @@ class WebsiteAccessPoller {
 
   Dependencies m_deps;
   std::atomic<bool> m_isPolling{false};
+  std::optional<double> m_nextNetworkBlockEnd;  // read and written by the poll in progress only
 };
 
 }  // namespace kelvra

@@ -69,6 +69,7 @@ class PollerTest : public ::testing::Test {
       return store->hasEnabledDomainNetworkRules();
     };
     deps.domainReconcilerFactory = [this] { return reconciler; };
+    deps.nextNetworkBlockEnd = [this](double now) { return WebsiteAccessPoller::nextNetworkBlockEnd(*store, now); };
     deps.clock = &clock;
     poller = std::make_unique<WebsiteAccessPoller>(std::move(deps));
     setLogSinkForTesting([this](LogLevel, const std::string& line) { logLines.push_back(line); });
@@ -219,6 +220,32 @@ TEST_F(PollerTest, ReconcileOnlyForWholeSiteNetworkRules) {
   EXPECT_EQ(reconciler->calls.size(), 1u);
   EXPECT_EQ(logLines.back(),
             "[WebsiteAccessEventSource] Failed to reconcile domain blocks: helper unavailable");
+}
+
+TEST_F(PollerTest, AnEndedCooldownLeavesTheHostsFileAtTheNextPoll) {
+  history->browsers = {"Firefox"};
+  history->visits["Firefox"] = {visit("https://example.com/", 9990)};  // a 60 s cooldown to 10050
+  poller->pollOnce("Firefox");
+  EXPECT_EQ(reconciler->calls, std::vector<double>{10000});
+
+  clock.setSecondsSince1970(10015);  // still cooling down, nothing new
+  poller->pollOnce("Firefox");
+  EXPECT_EQ(reconciler->calls.size(), 1u);
+
+  clock.setSecondsSince1970(10060);  // over: the hosts file must let the site through again
+  poller->pollOnce("Firefox");
+  EXPECT_EQ(reconciler->calls, (std::vector<double>{10000, 10060}));
+  clock.setSecondsSince1970(10075);
+  poller->pollOnce("Firefox");
+  EXPECT_EQ(reconciler->calls.size(), 2u);
+
+  // On/off blocks have no end to wait for.
+  EXPECT_EQ(WebsiteAccessPoller::nextNetworkBlockEnd(*store, 10075), std::nullopt);
+  BlockState onOff;
+  onOff.target = BlockTarget::make(BlockTargetType::domain, "example.com");
+  onOff.blockedUntil = indefiniteBlockEndDate;
+  store->upsertState(onOff);
+  EXPECT_EQ(WebsiteAccessPoller::nextNetworkBlockEnd(*store, 10075), std::nullopt);
 }
 
 TEST_F(PollerTest, NoBrowsersAndOverlappingPolls) {

@@ -32,6 +32,11 @@ void AppBlockActivationWatcher::stop() {
   m_token.reset();
 }
 
+void AppBlockActivationWatcher::reevaluateFrontApplication() {
+  if (!m_token) return;
+  if (const auto front = m_source.currentFrontApplication()) handleActivation(*front);
+}
+
 void AppBlockActivationWatcher::handleActivation(const FrontApplication& app) {
   const std::string identifier = app.identifier.value_or(app.name.value_or(""));
   std::optional<std::string_view> name;
@@ -51,7 +56,8 @@ std::string appBlockCountdownText(double remainingSeconds) {
 
 AppBlockNoticeTexts appBlockNoticeTexts(const AppBlockCandidate& app, const AppBlockMatch& match,
                                         double blockedUntil, AppBlockEnforcementAction action, double now,
-                                        const std::function<std::string(double)>& shortTime) {
+                                        const std::function<std::string(double)>& shortTime,
+                                        std::optional<bool> actionPerformed) {
   const std::string appName =
       app.displayName && !app.displayName->empty() ? *app.displayName : app.identifier;
   const std::optional<std::string> category =
@@ -64,6 +70,18 @@ AppBlockNoticeTexts appBlockNoticeTexts(const AppBlockCandidate& app, const AppB
       break;
     case AppBlockEnforcementAction::terminate: sentence = "kelvra requested the app to quit."; break;
     case AppBlockEnforcementAction::notifyOnly: sentence = "kelvra is only showing this reminder."; break;
+  }
+  if (actionPerformed == false) {
+    switch (action) {
+      case AppBlockEnforcementAction::showCountdownAndHide:
+      case AppBlockEnforcementAction::hide:
+        sentence = "kelvra could not hide the app. Switch to something else yourself.";
+        break;
+      case AppBlockEnforcementAction::terminate:
+        sentence = "kelvra could not ask the app to quit. Close it yourself.";
+        break;
+      case AppBlockEnforcementAction::notifyOnly: break;
+    }
   }
   AppBlockNoticeTexts texts;
   if (isIndefiniteBlockEnd(blockedUntil)) {

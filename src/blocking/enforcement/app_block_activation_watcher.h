@@ -52,6 +52,8 @@ class AppBlockActivationWatcher {
   void stop();
   bool isStarted() const { return m_token.has_value(); }
   void handleActivation(const FrontApplication& app);
+  // Evaluates the application in front again (once the rules are known).
+  void reevaluateFrontApplication();
 
  private:
   FrontApplicationSource& m_source;
@@ -64,9 +66,12 @@ struct AppBlockNoticeTexts {
   std::string message;
   std::string detail;
 };
+// `actionPerformed` is the action's outcome once known: a hide or quit
+// request that did not succeed is reported as such.
 AppBlockNoticeTexts appBlockNoticeTexts(const AppBlockCandidate& app, const AppBlockMatch& match,
                                         double blockedUntil, AppBlockEnforcementAction action, double now,
-                                        const std::function<std::string(double)>& shortTime);
+                                        const std::function<std::string(double)>& shortTime,
+                                        std::optional<bool> actionPerformed = std::nullopt);
 // "2m 5s", "42s": whole seconds rounded up, never negative.
 std::string appBlockCountdownText(double remainingSeconds);
 

@@ -1,5 +1,7 @@
 #include "blocking/enforcement/app_block_enforcer.h"
 
+#include <algorithm>
+
 #include "base/log.h"
 #include "blocking/block_uuid.h"
 #include "blocking/internal/text.h"
@@ -117,6 +119,18 @@ std::optional<AppBlockMatch> AppBlockEnforcer::match(const AppBlockCandidate& ap
   if (trimmed.empty()) throw BlockRuleValidationError::emptyTarget(BlockTargetType::app);
   const std::string appKey = trimmed.find('.') != std::string::npos ? internal::lowercased(trimmed) : trimmed;
 
+  // The category lookups read the user's mapping database: skip them when
+  // neither an app block matches nor a category block is in force, as they
+  // could change nothing then.
+  const bool appMatches = std::any_of(blocks.begin(), blocks.end(), [&](const ActiveBlock& block) {
+    return enforceable(block, BlockTargetType::app) &&
+           (block.state.target.value == appKey || block.state.target.value == app.identifier);
+  });
+  const bool categoryBlocks = std::any_of(blocks.begin(), blocks.end(), [](const ActiveBlock& block) {
+    return enforceable(block, BlockTargetType::category);
+  });
+  if (!appMatches && !categoryBlocks) return std::nullopt;
+
   std::optional<std::string> category;
   auto ask = [&](const AppBlockCategoryResolver::Lookup& lookup, const std::optional<std::string>& key) {
     if (category || !lookup || !key) return;
@@ -191,7 +205,11 @@ void AppBlockEnforcer::recordAudit(const AppBlockEnforcementResult& result) cons
       {"blockedUntil", BlockPolicyEngine::formatNumber(result.blockedUntil)},
       {"error", result.errorDescription.value_or("")},
   };
-  m_store->insertAuditEvent(event);
+  if (m_auditWriter) {
+    m_auditWriter(event);
+  } else {
+    m_store->insertAuditEvent(event);
+  }
 }
 
 std::optional<AppBlockEnforcementResult> AppBlockEnforcer::evaluateFrontmostApp(
@@ -202,10 +220,16 @@ std::optional<AppBlockEnforcementResult> AppBlockEnforcer::evaluateFrontmostApp(
 
   std::optional<AppBlockMatch> found;
   try {
-    m_engine.clearExpiredBlocks(date);
-    const auto rules = m_store->fetchRules(true);
-    const auto states = m_store->fetchStates();
-    found = match(app, BlockPolicyEngine::activeBlocks(rules, states, date));
+    AppBlockPolicySnapshot policy;
+    if (m_policyReader) {
+      // Blocks that ended are left to the next cleanup; activeBlocks skips them.
+      policy = m_policyReader();
+    } else {
+      m_engine.clearExpiredBlocks(date);
+      policy.rules = m_store->fetchRules(true);
+      policy.states = m_store->fetchStates();
+    }
+    found = match(app, BlockPolicyEngine::activeBlocks(policy.rules, policy.states, date));
   } catch (const std::exception& error) {
     logLine(kComponent,
             "Failed to evaluate app block for " + app.identifier + ": " + error.what(), LogLevel::Error);
@@ -235,6 +259,7 @@ std::optional<AppBlockEnforcementResult> AppBlockEnforcer::evaluateFrontmostApp(
     result.didPerformAction = false;
     result.errorDescription = error.what();
   }
+  m_presenter.actionFinished(result.didPerformAction);
   {
     std::lock_guard lock(m_lock);
     m_lastActionByAppIdentifier[app.identifier] = date;

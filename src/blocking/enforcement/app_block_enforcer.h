@@ -55,6 +55,15 @@ class AppBlockNoticePresenting {
   virtual ~AppBlockNoticePresenting() = default;
   virtual void present(const AppBlockCandidate& app, const AppBlockMatch& match, double blockedUntil,
                        AppBlockEnforcementAction action) = 0;
+  // After the action of the notice shown last: whether it was carried out,
+  // so the notice never claims an app was hidden when it was not.
+  virtual void actionFinished(bool didPerformAction) { (void)didPerformAction; }
+};
+
+// The rules and states an evaluation reads.
+struct AppBlockPolicySnapshot {
+  std::vector<BlockRule> rules;
+  std::vector<BlockState> states;
 };
 
 // Turns active app and category blocks into an effect when an application
@@ -83,6 +92,15 @@ class AppBlockEnforcer {
   // monitors, screen lockers, and this application.
   static std::set<std::string> defaultProtectedAppIdentifiers();
 
+  // Where evaluations read rules and states (may throw): by default the
+  // store, after clearing expired blocks; the live enforcer reads a copy kept
+  // in memory, so a window switch opens no database on the main thread.
+  using PolicyReader = std::function<AppBlockPolicySnapshot()>;
+  void setPolicyReader(PolicyReader reader) { m_policyReader = std::move(reader); }
+  // Where audit events go (by default straight into the store).
+  using AuditWriter = std::function<void(const BlockAuditEvent&)>;
+  void setAuditWriter(AuditWriter writer) { m_auditWriter = std::move(writer); }
+
   std::optional<AppBlockEnforcementResult> evaluateFrontmostApp(const AppBlockCandidate& app);
   bool isProtected(const AppBlockCandidate& app) const;
   // Throws BlockRuleValidationError (empty app or category key).
@@ -99,6 +117,8 @@ class AppBlockEnforcer {
   AppBlockNoticePresenting& m_presenter;
   const Clock& m_clock;
   Settings m_settings;
+  PolicyReader m_policyReader;
+  AuditWriter m_auditWriter;
   mutable std::mutex m_lock;
   std::map<std::string, double> m_lastActionByAppIdentifier;
 };

@@ -10,10 +10,12 @@ namespace {
 
 struct RecordingPresenter final : AppBlockNoticePresenting {
   std::vector<std::string> shown;
+  std::vector<bool> outcomes;
   void present(const AppBlockCandidate& app, const AppBlockMatch&, double,
                AppBlockEnforcementAction) override {
     shown.push_back(app.identifier);
   }
+  void actionFinished(bool didPerformAction) override { outcomes.push_back(didPerformAction); }
 };
 
 class AppBlockEnforcerTest : public ::testing::Test {
@@ -24,10 +26,12 @@ class AppBlockEnforcerTest : public ::testing::Test {
   RecordingPresenter presenter;
   ManualClock clock{1700000000.0};
   std::map<std::string, std::string> categories;
+  int categoryLookups = 0;
 
   AppBlockEnforcer make(AppBlockEnforcer::Settings settings = {}) {
     AppBlockCategoryResolver resolver;
     resolver.categoryForApp = [this](const std::string& app) -> std::optional<std::string> {
+      ++categoryLookups;
       if (app == "broken") throw std::runtime_error("mapping store unreadable");
       const auto found = categories.find(app);
       if (found == categories.end()) return std::nullopt;
@@ -156,6 +160,35 @@ TEST_F(AppBlockEnforcerTest, PreferencesAreReadStrictly) {
   EXPECT_TRUE(AppBlockEnforcer::isEnforcementEnabled(preferences));
   preferences.setBool("appCategoryBlockEnforcementEnabled", false);
   EXPECT_FALSE(AppBlockEnforcer::settingsFromPreferences(preferences).enabled);
+}
+
+TEST_F(AppBlockEnforcerTest, ReadsRulesAndWritesAuditThroughTheLiveHooks) {
+  block(BlockTargetType::app, "org.example.game", indefiniteBlockEndDate);
+  AppBlockPolicySnapshot policy{store->fetchRules(true), store->fetchStates()};
+  // A store nobody can open: the evaluation must not touch it.
+  store = std::make_shared<BlockRuleStore>(dir / "missing/folder/blocking-rules.db");
+  auto enforcer = make();
+  enforcer.setPolicyReader([&] { return policy; });
+  std::vector<BlockAuditEvent> audit;
+  enforcer.setAuditWriter([&](const BlockAuditEvent& event) { audit.push_back(event); });
+  controller.hideAnswer = false;  // the window manager refused
+
+  const auto result = enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.game", "Game", 7));
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(result->didPerformAction);
+  EXPECT_EQ(presenter.outcomes, std::vector<bool>{false});
+  ASSERT_EQ(audit.size(), 1u);
+  EXPECT_EQ(audit[0].metadata.at("appDisplayName"), "Game");
+  EXPECT_EQ(audit[0].metadata.at("didPerformAction"), "false");
+
+  // Another app, and no category block in force: the mapping database is not asked.
+  categoryLookups = 0;
+  EXPECT_FALSE(enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.mail", "Mail", 8)));
+  EXPECT_EQ(categoryLookups, 0);
+
+  policy.states.clear();  // switched off: the next copy has no block
+  clock.advanceSeconds(10);
+  EXPECT_FALSE(enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.game", "Game", 7)));
 }
 
 }  // namespace

@@ -36,11 +36,14 @@ void AppBlockNoticeWindowController::build() {
   messageFont.setWeight(QFont::DemiBold);
   m_messageLabel->setFont(messageFont);
   m_messageLabel->setWordWrap(true);
+  // Names come from other programs' windows: never markup.
+  m_messageLabel->setTextFormat(Qt::PlainText);
   m_detailLabel = new QLabel(window);
   QFont detailFont = m_detailLabel->font();
   detailFont.setPointSize(14);
   m_detailLabel->setFont(detailFont);
   m_detailLabel->setWordWrap(true);
+  m_detailLabel->setTextFormat(Qt::PlainText);
   m_detailLabel->setForegroundRole(QPalette::PlaceholderText);
   layout->addWidget(m_messageLabel);
   layout->addWidget(m_detailLabel);
@@ -56,7 +59,8 @@ void AppBlockNoticeWindowController::updateText() {
       m_app, m_match, m_blockedUntil, m_action, m_clock.secondsSince1970(), [](double seconds) {
         const auto time = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000)).time();
         return QLocale().toString(time, QLocale::ShortFormat).toStdString();
-      });
+      },
+      m_actionPerformed);
   m_messageLabel->setText(QString::fromStdString(texts.message));
   m_detailLabel->setText(QString::fromStdString(texts.detail));
 }
@@ -67,6 +71,7 @@ void AppBlockNoticeWindowController::show(const AppBlockCandidate& app, const Ap
   m_match = match;
   m_blockedUntil = blockedUntil;
   m_action = action;
+  m_actionPerformed.reset();
   if (!m_window) build();
   updateText();
   m_window->show();
@@ -74,6 +79,11 @@ void AppBlockNoticeWindowController::show(const AppBlockCandidate& app, const Ap
   m_window->activateWindow();
   m_timer.stop();
   if (!isIndefiniteBlockEnd(blockedUntil)) m_timer.start();
+}
+
+void AppBlockNoticeWindowController::setActionPerformed(bool performed) {
+  m_actionPerformed = performed;
+  if (m_window) updateText();
 }
 
 void AppBlockNoticeWindowController::tick() {

@@ -21,6 +21,8 @@ class AppBlockNoticeWindowController : public QObject {
 
   void show(const AppBlockCandidate& app, const AppBlockMatch& match, double blockedUntil,
             AppBlockEnforcementAction action);
+  // The outcome of the action the shown notice announced.
+  void setActionPerformed(bool performed);
   void tick();
   void close();
 
@@ -42,6 +44,7 @@ class AppBlockNoticeWindowController : public QObject {
   AppBlockMatch m_match;
   double m_blockedUntil = 0;
   AppBlockEnforcementAction m_action = AppBlockEnforcementAction::showCountdownAndHide;
+  std::optional<bool> m_actionPerformed;
 };
 
 // The live presenter: forwards to one controller.
@@ -53,6 +56,7 @@ class AppBlockNoticeWindowPresenter final : public AppBlockNoticePresenting {
                AppBlockEnforcementAction action) override {
     m_controller.show(app, match, blockedUntil, action);
   }
+  void actionFinished(bool didPerformAction) override { m_controller.setActionPerformed(didPerformAction); }
 
  private:
   AppBlockNoticeWindowController& m_controller;

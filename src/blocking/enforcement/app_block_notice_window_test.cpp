@@ -35,6 +35,27 @@ TEST(AppBlockNoticeWindow, CountsDownAndClosesAtTheEnd) {
   EXPECT_TRUE(controller.detailText().endsWith(QStringLiteral("kelvra is only showing this reminder.")));
 }
 
+TEST(AppBlockNoticeWindow, ShowsOutsideNamesAsTheyAreAndWhatTheActionAchieved) {
+  ManualClock clock(1000.0);
+  AppBlockNoticeWindowController controller(clock);
+  // Any X client can name its window class: it must not become markup.
+  controller.show(AppBlockCandidate::make("<b>x</b>", "<img src=x>Player", 4242), AppBlockMatch{},
+                  indefiniteBlockEndDate, AppBlockEnforcementAction::showCountdownAndHide);
+  const auto labels = controller.window()->findChildren<QLabel*>();
+  ASSERT_EQ(labels.size(), 2);
+  for (const auto* label : labels) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  EXPECT_EQ(controller.messageText(), QStringLiteral("<img src=x>Player is blocked"));
+  EXPECT_TRUE(controller.detailText().endsWith(QStringLiteral("kelvra hid the app so you can switch to something else.")));
+
+  controller.setActionPerformed(false);  // the window manager kept it on screen
+  EXPECT_TRUE(controller.detailText().endsWith(
+      QStringLiteral("kelvra could not hide the app. Switch to something else yourself.")));
+  controller.show(AppBlockCandidate::make("game", "Game", 1), AppBlockMatch{}, indefiniteBlockEndDate,
+                  AppBlockEnforcementAction::terminate);
+  controller.setActionPerformed(false);
+  EXPECT_TRUE(controller.detailText().endsWith(QStringLiteral("kelvra could not ask the app to quit. Close it yourself.")));
+}
+
 TEST(AppBlockNoticeWindow, StopsCountingWhenTheUserClosesIt) {
   ManualClock clock(1000.0);
   AppBlockNoticeWindowController controller(clock);

@@ -17,13 +17,29 @@ BlockingDiagnosticCheck check(std::string id, std::string title, S severity, std
   return {std::move(id), std::move(title), severity, std::move(message), std::move(hint)};
 }
 
+// "example.com, example.org", or "none".
 std::string listText(const std::vector<std::string>& names) {
-  std::string text = "[";
+  if (names.empty()) return "none";
+  std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) text += ", ";
-    text += "\"" + names[i] + "\"";
+    text += names[i];
   }
-  return text + "]";
+  return text;
+}
+
+std::string unreadableText(const std::filesystem::path& path, const std::system_error& error) {
+  return "Unable to read " + path.string() + " (" + error.code().message() + ").";
+}
+
+// Reads a file as the application does: absent, its bytes, or unreadable.
+ManagedFileInspection readManaged(const std::filesystem::path& path, std::optional<std::string>& bytes) {
+  try {
+    bytes = readWholeFileIfPresent(path);
+    return {bytes ? ManagedFileState::present : ManagedFileState::absent, std::nullopt};
+  } catch (const std::system_error& error) {
+    return {ManagedFileState::unreadable, unreadableText(path, error)};
+  }
 }
 
 std::size_t countOf(const std::string& text, std::string_view needle) {
@@ -48,6 +64,15 @@ bool enforcesApp(const ActiveBlock& block) {
          (!block.rule || block.rule->enforcementMode != BlockEnforcementMode::monitorOnly);
 }
 
+// The privileged client's status file unless another one is given.
+std::filesystem::path helperStatusFileOf(DomainBlockHelperClient& helper, std::filesystem::path given) {
+  if (!given.empty()) return given;
+  if (const auto* privileged = dynamic_cast<const PrivilegedDomainBlockHelperClient*>(&helper)) {
+    return privileged->statusFilePath();
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string_view rawValue(BlockingDiagnosticSeverity severity) {
@@ -61,33 +86,29 @@ std::string_view rawValue(BlockingDiagnosticSeverity severity) {
 
 BlockingManagedFileInspecting::Result DomainBlockingManagedFileInspector::inspect() const {
   Result result;
-  try {
-    const auto bytes = readWholeFileIfPresent(m_paths.hostsPath);
-    if (bytes) {
-      if (!DomainBlockHostsFile::isValidUtf8(*bytes)) {
-        result.hosts = {ManagedFileState::unreadable,
-                        DomainBlockHelperError::hostsFileNotUTF8().errorDescription()};
+  std::optional<std::string> bytes;
+  result.hosts = readManaged(m_paths.hostsPath, bytes);
+  if (bytes) {
+    if (!DomainBlockHostsFile::isValidUtf8(*bytes)) {
+      result.hosts = {ManagedFileState::unreadable,
+                      DomainBlockHelperError::hostsFileNotUTF8().errorDescription()};
+    } else {
+      const auto begins = countOf(*bytes, DomainBlockHostsFile::beginMarker);
+      const auto ends = countOf(*bytes, DomainBlockHostsFile::endMarker);
+      if (begins == 0 && ends == 0) {
+        result.hosts = {ManagedFileState::absent, std::nullopt};
+      } else if (begins == ends) {
+        result.hosts = {ManagedFileState::present, std::nullopt};
       } else {
-        const auto begins = countOf(*bytes, DomainBlockHostsFile::beginMarker);
-        const auto ends = countOf(*bytes, DomainBlockHostsFile::endMarker);
-        if (begins == 0 && ends == 0) {
-          result.hosts = {ManagedFileState::absent, std::nullopt};
-        } else if (begins == ends) {
-          result.hosts = {ManagedFileState::present, std::nullopt};
-        } else {
-          result.hosts = {ManagedFileState::incomplete, "Found an incomplete kelvra hosts marker block."};
-        }
+        result.hosts = {ManagedFileState::incomplete, "Found an incomplete kelvra hosts marker block."};
       }
     }
-  } catch (const std::exception& error) {
-    result.hosts = {ManagedFileState::unreadable, std::string(error.what())};
   }
-  try {
-    const auto bytes = readWholeFileIfPresent(m_paths.pfAnchorPath);
-    if (bytes && !bytes->empty()) result.pfAnchor = {ManagedFileState::present, std::nullopt};
-  } catch (const std::exception& error) {
-    result.pfAnchor = {ManagedFileState::unreadable, std::string(error.what())};
+  result.pfAnchor = readManaged(m_paths.pfAnchorPath, bytes);
+  if (result.pfAnchor.state == ManagedFileState::present && bytes->empty()) {
+    result.pfAnchor = {ManagedFileState::absent, std::nullopt};
   }
+  if (!m_helperStatusFile.empty()) result.helperStatusFile = readManaged(m_helperStatusFile, bytes);
   return result;
 }
 
@@ -114,7 +135,7 @@ BlockingDiagnosticCheck BlockingDiagnosticsService::helperStatusCheck(
   }
   switch (status.installState) {
     case DomainBlockHelperInstallState::installed:
-      return check(id, title, S::healthy, "Domain helper is reachable.");
+      return check(id, title, S::healthy, "The website blocking helper is installed.");
     case DomainBlockHelperInstallState::needsUpgrade:
       return check(id, title, S::degraded, "Domain helper needs an upgrade before enforcing blocks.",
                    "Install or upgrade the helper.");
@@ -123,10 +144,22 @@ BlockingDiagnosticCheck BlockingDiagnosticsService::helperStatusCheck(
   }
   if (!desired.empty()) {
     return check(id, title, S::degraded,
-                 "Active domain blocks exist but the helper is not installed or unavailable.",
-                 "Install the helper or remove active domain blocks.");
+                 "Website blocks are on, but the website blocking helper is not installed, so they "
+                 "do not reach the hosts file.",
+                 "Set up the helper once, or switch the website blocks off.");
   }
-  return check(id, title, S::healthy, "No active domain blocks require the helper.");
+  // Nothing needs it yet, but website blocking is not ready either.
+  return check(id, title, S::degraded,
+               "The website blocking helper is not installed. No website block is on yet, but one "
+               "would not take effect until the helper is set up.",
+               "Set up the helper once before adding a website block.");
+}
+
+BlockingDiagnosticCheck BlockingDiagnosticsService::unreadableHelperStatusCheck(
+    const ManagedFileInspection& inspection) {
+  return check("helper-status", "Domain helper connectivity", S::broken,
+               inspection.detail.value_or("The helper's status file could not be read."),
+               "Run Repair helper to make the helper's files readable again.");
 }
 
 BlockingDiagnosticCheck BlockingDiagnosticsService::desiredStateCheck(
@@ -137,12 +170,12 @@ BlockingDiagnosticCheck BlockingDiagnosticsService::desiredStateCheck(
   std::sort(wanted.begin(), wanted.end());
   if (helper == wanted) {
     return check("domain-desired-state", "Domain desired state", S::healthy,
-                 "Helper active domain set matches policy state.");
+                 "The helper has applied exactly the website blocks that are on.");
   }
   return check("domain-desired-state", "Domain desired state", S::degraded,
-               "Helper domains " + listText(helper) + " do not match desired domains " +
-                   listText(wanted) + ".",
-               "Run Repair helper to reconcile the owned hosts block and pf anchor.");
+               "Website blocks that are on: " + listText(wanted) +
+                   ". Website blocks the helper last applied: " + listText(helper) + ".",
+               "Run Repair helper to bring the hosts file up to date.");
 }
 
 BlockingDiagnosticCheck BlockingDiagnosticsService::hostsBlockCheck(
@@ -166,8 +199,13 @@ BlockingDiagnosticCheck BlockingDiagnosticsService::hostsBlockCheck(
   return check(id, title, S::healthy, "No owned hosts block is needed.");
 }
 
-BlockingDiagnosticCheck BlockingDiagnosticsService::pfAnchorCheck(const ManagedFileInspection&,
+BlockingDiagnosticCheck BlockingDiagnosticsService::pfAnchorCheck(const ManagedFileInspection& inspection,
                                                                   const std::vector<std::string>&) {
+  if (inspection.state == ManagedFileState::unreadable) {
+    return check("pf-anchor", "Owned pf anchor", S::broken,
+                 inspection.detail.value_or("The owned pf anchor could not be read."),
+                 "Run Repair helper or Remove all managed blocks.");
+  }
   // There is no packet filter to load the anchor into on this system; the
   // hosts file alone enforces whole-site blocks.
   return check("pf-anchor", "Owned pf anchor", S::healthy,
@@ -252,9 +290,11 @@ BlockingDiagnosticsReport BlockingDiagnosticsService::run() {
   }
 
   const auto status = m_helper.status();
-  checks.push_back(helperStatusCheck(status, desired));
-  checks.push_back(desiredStateCheck(status, desired));
   const auto files = m_fileInspector.inspect();
+  checks.push_back(files.helperStatusFile.state == ManagedFileState::unreadable
+                       ? unreadableHelperStatusCheck(files.helperStatusFile)
+                       : helperStatusCheck(status, desired));
+  checks.push_back(desiredStateCheck(status, desired));
   checks.push_back(hostsBlockCheck(files.hosts, desired));
   checks.push_back(pfAnchorCheck(files.pfAnchor, desired));
   const auto pathBlocks = std::count_if(active.begin(), active.end(), BrowserPathBlockEnforcer::isPathBlock);
@@ -288,9 +328,10 @@ LiveBlockingDiagnostics::LiveBlockingDiagnostics(std::shared_ptr<const BlockRule
                                                  std::function<bool()> appEnforcerEnabledProvider,
                                                  std::function<double()> now,
                                                  DomainBlockSystemPaths paths,
+                                                 std::filesystem::path helperStatusFile,
                                                  std::shared_ptr<const BrowserURLControlling> browser)
     : m_store(std::move(store)),
-      m_inspector(std::move(paths)),
+      m_inspector(std::move(paths), helperStatusFileOf(helper, std::move(helperStatusFile))),
       m_service(m_store, helper, m_inspector, std::move(appEnforcerEnabledProvider),
                 std::move(now), std::move(browser)) {}
 

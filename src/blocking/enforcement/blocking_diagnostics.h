@@ -67,24 +67,30 @@ class BlockingManagedFileInspecting {
   struct Result {
     ManagedFileInspection hosts;
     ManagedFileInspection pfAnchor;
+    ManagedFileInspection helperStatusFile;  // the root helper's status.env
   };
   virtual Result inspect() const = 0;
 };
 
+// Reads the owned files as the application does; a file that exists but
+// cannot be read is reported as unreadable with its path.
 class DomainBlockingManagedFileInspector final : public BlockingManagedFileInspecting {
  public:
-  explicit DomainBlockingManagedFileInspector(DomainBlockSystemPaths paths) : m_paths(std::move(paths)) {}
+  explicit DomainBlockingManagedFileInspector(DomainBlockSystemPaths paths,
+                                              std::filesystem::path helperStatusFile = {})
+      : m_paths(std::move(paths)), m_helperStatusFile(std::move(helperStatusFile)) {}
   Result inspect() const override;
 
  private:
   DomainBlockSystemPaths m_paths;
+  std::filesystem::path m_helperStatusFile;
 };
 
 // One read-only look at whether blocking works now; never fails (every
-// problem becomes a check). The packet-filter anchor is reported as not
-// applicable here; website path blocks are reported against the browsers the
-// controller can script (on Linux those with a connected browser bridge;
-// none without a controller).
+// problem becomes a check). The packet-filter anchor is never loaded here, so
+// only an anchor the application cannot read is a problem; website path
+// blocks are reported against the browsers the controller can script (on
+// Linux those with a connected browser bridge; none without a controller).
 class BlockingDiagnosticsService {
  public:
   BlockingDiagnosticsService(const BlockingPolicyStateStore& store, DomainBlockHelperClient& helper,
@@ -103,6 +109,8 @@ class BlockingDiagnosticsService {
                                                  const std::vector<std::string>& desiredDomains);
   static BlockingDiagnosticCheck pfAnchorCheck(const ManagedFileInspection& inspection,
                                                const std::vector<std::string>& desiredDomains);
+  // A status file the application cannot read: the helper's answers never arrive.
+  static BlockingDiagnosticCheck unreadableHelperStatusCheck(const ManagedFileInspection& inspection);
   static BlockingDiagnosticCheck browserPathCheck(int activePathBlocks,
                                                   const std::vector<BrowserTabScriptingSupport>& support);
 
@@ -131,6 +139,7 @@ class LiveBlockingDiagnostics final : public BlockingDiagnosticsRunning {
                           DomainBlockHelperClient& helper,
                           std::function<bool()> appEnforcerEnabledProvider,
                           std::function<double()> now, DomainBlockSystemPaths paths = {},
+                          std::filesystem::path helperStatusFile = {},
                           std::shared_ptr<const BrowserURLControlling> browser = nullptr);
   BlockingDiagnosticsReport run() override { return m_service.run(); }
 

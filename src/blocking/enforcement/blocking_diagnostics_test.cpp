@@ -72,7 +72,41 @@ TEST_F(BlockingDiagnosticsTest, AllHealthyWithNothingActive) {
   EXPECT_EQ(ids, (std::vector<std::string>{"policy-store", "expired-state", "helper-status",
                                            "domain-desired-state", "hosts-owned-block", "pf-anchor",
                                            "browser-path-blocks", "app-enforcer"}));
-  EXPECT_EQ(find(report, "helper-status").message, "Domain helper is reachable.");
+  EXPECT_EQ(find(report, "helper-status").message, "The website blocking helper is installed.");
+
+  // Without a helper nothing is broken, but not every check has passed.
+  helper.installed = false;
+  const auto noHelper = run();
+  EXPECT_EQ(noHelper.overallSeverity, S::degraded);
+  EXPECT_EQ(find(noHelper, "helper-status").recoveryHint, "Set up the helper once before adding a website block.");
+}
+
+TEST_F(BlockingDiagnosticsTest, AFileTheApplicationCannotReadIsNamed) {
+  inspector.result.pfAnchor = {ManagedFileState::unreadable,
+                               "Unable to read /etc/kelvra/pf.anchors/com.vantrell.kelvra (Permission denied)."};
+  inspector.result.helperStatusFile = {ManagedFileState::unreadable,
+                                       "Unable to read /var/lib/kelvra/domain-block-helper/1000/status.env "
+                                       "(Permission denied)."};
+  const auto report = run();
+  EXPECT_EQ(report.overallSeverity, S::broken);
+  EXPECT_EQ(find(report, "pf-anchor").severity, S::broken);
+  EXPECT_EQ(find(report, "pf-anchor").message,
+            "Unable to read /etc/kelvra/pf.anchors/com.vantrell.kelvra (Permission denied).");
+  EXPECT_EQ(find(report, "helper-status").severity, S::broken);
+  EXPECT_EQ(find(report, "helper-status").recoveryHint, "Run Repair helper to make the helper's files readable again.");
+
+  // The live inspector reads as the application does.
+  testing::TempDir dir;
+  testing::writeFile(dir / "hosts", "127.0.0.1 localhost\n");
+  std::filesystem::create_directories(dir / "anchor-is-a-folder");
+  const auto files = DomainBlockingManagedFileInspector({dir / "hosts", dir / "anchor-is-a-folder", dir.path()},
+                                                        dir / "missing-status.env")
+                         .inspect();
+  EXPECT_EQ(files.hosts.state, ManagedFileState::absent);
+  EXPECT_EQ(files.pfAnchor.state, ManagedFileState::unreadable);
+  EXPECT_EQ(files.pfAnchor.detail,
+            "Unable to read " + (dir / "anchor-is-a-folder").string() + " (Is a directory).");
+  EXPECT_EQ(files.helperStatusFile.state, ManagedFileState::absent);
 }
 
 TEST_F(BlockingDiagnosticsTest, UnreadableStoreIsBroken) {
@@ -97,7 +131,7 @@ TEST_F(BlockingDiagnosticsTest, WebsiteBlocksWithoutHelperOrHostsBlock) {
   EXPECT_EQ(find(report, "expired-state").message, "2 expired cooldown(s) should be cleared.");
   EXPECT_EQ(find(report, "helper-status").severity, S::degraded);
   EXPECT_EQ(find(report, "domain-desired-state").message,
-            "Helper domains [\"a.com\"] do not match desired domains [\"example.com\"].");
+            "Website blocks that are on: example.com. Website blocks the helper last applied: a.com.");
   EXPECT_EQ(find(report, "hosts-owned-block").message,
             "Active domain blocks exist but no owned hosts block was found.");
   EXPECT_EQ(find(report, "browser-path-blocks").severity, S::degraded);

@@ -65,7 +65,7 @@ DomainBlockLaunchDaemonConfiguration DomainBlockLaunchDaemonConfiguration::forCu
   DomainBlockLaunchDaemonConfiguration configuration;
   const std::string uid = std::to_string(::getuid());
   configuration.stateDirectory = dataDirectory() / "DomainBlockHelper";
-  configuration.statusDirectory = std::filesystem::path("/var/lib/kelvra/domain-block-helper") / uid;
+  configuration.statusDirectory = configuration.statusRoot / "domain-block-helper" / uid;
   const std::string base = configuration.unitBaseName();
   configuration.serviceUnitPath = "/etc/systemd/system/" + base + ".service";
   configuration.pathUnitPath = "/etc/systemd/system/" + base + ".path";

@@ -73,9 +73,12 @@ class DomainBlockHelperError : public std::runtime_error {
 };
 
 // The hosts file and the kept (never loaded on Linux) packet-filter anchor.
+// The anchor's folders, from pfAnchorRoot down, are ours: the helper and the
+// installer keep them readable (0755) for the unprivileged application.
 struct DomainBlockSystemPaths {
   std::filesystem::path hostsPath = "/etc/hosts";
   std::filesystem::path pfAnchorPath = "/etc/kelvra/pf.anchors/com.vantrell.kelvra";
+  std::filesystem::path pfAnchorRoot = "/etc/kelvra";
 };
 
 // Where the helper lives once installed. On Linux a systemd path unit watches
@@ -86,6 +89,9 @@ struct DomainBlockLaunchDaemonConfiguration {
   std::string helperVersion = "2";
   std::filesystem::path stateDirectory;  // per user, written by the app
   std::filesystem::path statusDirectory;  // root-owned, readable by the user
+  // The highest folder of ours above statusDirectory; everything from it down
+  // is kept 0755.
+  std::filesystem::path statusRoot = "/var/lib/kelvra";
   std::filesystem::path helperScriptPath =
       "/usr/local/libexec/kelvra/com.vantrell.kelvra.domain-block-helper";
   std::filesystem::path serviceUnitPath;

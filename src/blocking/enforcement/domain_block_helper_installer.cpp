@@ -37,6 +37,29 @@ std::string writeFileCommands(const std::filesystem::path& target, const std::st
   return text;
 }
 
+// `dir` and every folder above it up to `root`, when `dir` lies inside
+// `root`; else `dir` alone. These are the folders of ours the application
+// reads through.
+std::vector<std::filesystem::path> foldersUpTo(const std::filesystem::path& root,
+                                               const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> folders{dir};
+  const auto relative = dir.lexically_relative(root);
+  if (root.empty() || relative.empty() || *relative.begin() == "..") return folders;
+  for (auto at = dir; at != root && at.has_relative_path() && at.parent_path() != at;) {
+    at = at.parent_path();
+    folders.push_back(at);
+  }
+  return folders;
+}
+
+constexpr const char* kNoPkexec =
+    "pkexec, which asks for the administrator password, is not installed. Install the pkexec "
+    "package (sudo apt install pkexec) and try again.";
+constexpr const char* kNoAgent =
+    "no authentication agent is running to ask for the administrator password. Start your "
+    "desktop's polkit agent, or install one (for example sudo apt install policykit-1-gnome), "
+    "then try again.";
+
 }  // namespace
 
 std::string shellQuoted(const std::string& text) {
@@ -117,12 +140,23 @@ std::string DomainBlockHelperInstaller::installScript() const {
   const auto& configuration = m_client.configuration();
   const std::string delimiter = heredocDelimiter({script, service, pathUnit});
 
+  const auto& paths = m_client.paths();
   std::string text = "set -eu\numask 022\n";
   for (const auto& dir : {configuration.helperScriptPath.parent_path(), configuration.serviceUnitPath.parent_path(),
-                          configuration.pathUnitPath.parent_path(), configuration.statusDirectory}) {
+                          configuration.pathUnitPath.parent_path(), configuration.statusDirectory,
+                          paths.pfAnchorPath.parent_path()}) {
     text += "mkdir -p " + shellQuoted(dir.string()) + "\n";
   }
-  text += "chmod 0755 " + shellQuoted(configuration.statusDirectory.string()) + "\n";
+  // Readable by the application whatever created them before (a repair
+  // mends folders an older helper made 0700).
+  for (const auto& [root, dir] : {std::pair{configuration.statusRoot, configuration.statusDirectory},
+                                  std::pair{paths.pfAnchorRoot, paths.pfAnchorPath.parent_path()}}) {
+    for (const auto& folder : foldersUpTo(root, dir)) text += "chmod 0755 " + shellQuoted(folder.string()) + "\n";
+  }
+  for (const auto& file : {paths.pfAnchorPath, m_client.statusFilePath()}) {
+    const auto quoted = shellQuoted(file.string());
+    text += "if [ -f " + quoted + " ]; then chmod 0644 " + quoted + "; fi\n";
+  }
   text += writeFileCommands(configuration.helperScriptPath, script, "0755", delimiter);
   text += writeFileCommands(configuration.serviceUnitPath, service, "0644", delimiter);
   text += writeFileCommands(configuration.pathUnitPath, pathUnit, "0644", delimiter);
@@ -137,7 +171,19 @@ DomainBlockHelperStatus DomainBlockHelperInstaller::installHelper(bool approved)
   if (!approved) throw DomainBlockHelperError::authorizationDenied();
   try {
     m_client.ensureStateDirectory();
-    const auto result = m_runner(kPkexec, {"/bin/sh", "-s"}, installScript());
+    DomainBlockCommandResult result;
+    try {
+      result = m_runner(kPkexec, {"/bin/sh", "-s"}, installScript());
+    } catch (const std::system_error& error) {
+      if (error.code().value() == ENOENT) throw DomainBlockHelperError::helperUnavailable(kNoPkexec);
+      throw;
+    }
+    // pkexec: 126 when the password prompt was dismissed or refused, 127
+    // when no authentication agent can show it.
+    if (result.exitCode == 126) throw DomainBlockHelperError::authorizationDenied();
+    if (result.exitCode == 127 && result.output.find("authentication agent") != std::string::npos) {
+      throw DomainBlockHelperError::helperUnavailable(kNoAgent);
+    }
     if (result.exitCode != 0) {
       throw DomainBlockHelperError::commandFailed(kCommandDescription, result.exitCode, result.output);
     }

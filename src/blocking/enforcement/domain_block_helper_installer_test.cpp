@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <system_error>
+
 #include "blocking/enforcement/helper_test_world.h"
 
 namespace kelvra {
@@ -46,17 +49,51 @@ TEST(DomainBlockHelperInstaller, InstallsThroughOneRootShellFedOnStandardInput) 
 
   DomainBlockHelperInstaller failing(client, world.values,
                                      [](const std::string&, const std::vector<std::string>&, const std::string&) {
-                                       return DomainBlockCommandResult{126, "Not authorized\n"};
+                                       return DomainBlockCommandResult{1, "mkdir: cannot create directory\n"};
                                      });
   try {
     failing.installHelper(true);
     ADD_FAILURE();
   } catch (const DomainBlockHelperError& error) {
     EXPECT_EQ(error.errorDescription(),
-              "Command failed (126): pkexec /bin/sh (install the domain blocking helper)\nNot authorized\n");
+              "Command failed (1): pkexec /bin/sh (install the domain blocking helper)\nmkdir: cannot create "
+              "directory\n");
   }
   EXPECT_EQ(client.lastStatus().lastErrorDescription,
-            "Command failed (126): pkexec /bin/sh (install the domain blocking helper)\nNot authorized\n");
+            "Command failed (1): pkexec /bin/sh (install the domain blocking helper)\nmkdir: cannot create "
+            "directory\n");
+}
+
+TEST(DomainBlockHelperInstaller, SaysWhatIsMissingWhenNoPasswordPromptCanBeShown) {
+  testing::HelperTestWorld world;
+  PrivilegedDomainBlockHelperClient client(world.paths, world.configuration, "1.0", Clock::system(),
+                                           [](double) {});
+  auto failureWith = [&](DomainBlockCommandRunner runner) {
+    try {
+      DomainBlockHelperInstaller(client, world.values, std::move(runner)).installHelper(true);
+    } catch (const DomainBlockHelperError& error) {
+      return error.errorDescription();
+    }
+    return std::string("installed");
+  };
+  // No pkexec at all: the runner cannot start it.
+  EXPECT_EQ(failureWith([](const std::string& executable, const std::vector<std::string>&, const std::string&)
+                            -> DomainBlockCommandResult {
+              throw std::system_error(ENOENT, std::generic_category(), executable);
+            }),
+            "The kelvra domain blocking helper is unavailable: pkexec, which asks for the administrator "
+            "password, is not installed. Install the pkexec package (sudo apt install pkexec) and try again.");
+  // pkexec without a polkit agent to show the prompt.
+  EXPECT_EQ(failureWith([](const std::string&, const std::vector<std::string>&, const std::string&) {
+              return DomainBlockCommandResult{
+                  127, "Error executing command as another user: No authentication agent found.\n"};
+            }).find("no authentication agent is running"),
+            std::string("The kelvra domain blocking helper is unavailable: ").size());
+  // The prompt dismissed.
+  EXPECT_EQ(failureWith([](const std::string&, const std::vector<std::string>&, const std::string&) {
+              return DomainBlockCommandResult{126, ""};
+            }),
+            DomainBlockHelperError::authorizationDenied().errorDescription());
 }
 
 TEST(DomainBlockHelperInstaller, InstallForTheUserAnswersWithTheFailureText) {

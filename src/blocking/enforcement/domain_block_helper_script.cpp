@@ -38,7 +38,9 @@ std::vector<std::pair<std::string, std::string>> table(const DomainBlockHelperSc
       {"LABEL", v.label},
       {"HOSTS_PATH", v.hostsPath.string()},
       {"PF_ANCHOR_PATH", v.pfAnchorPath.string()},
+      {"PF_ANCHOR_ROOT", v.pfAnchorRoot.string()},
       {"STATUS_DIR", v.statusDirectory.string()},
+      {"STATUS_ROOT", v.statusRoot.string()},
       {"STATE_DIR", v.stateDirectory.string()},
       {"HELPER_SCRIPT", v.helperScriptPath.string()},
       {"REQUEST_OWNER_UID", std::to_string(v.requestOwnerUid)},
@@ -58,7 +60,9 @@ DomainBlockHelperScriptValues DomainBlockHelperScriptValues::from(
   values.label = configuration.label;
   values.hostsPath = paths.hostsPath;
   values.pfAnchorPath = paths.pfAnchorPath;
+  values.pfAnchorRoot = paths.pfAnchorRoot;
   values.statusDirectory = configuration.statusDirectory;
+  values.statusRoot = configuration.statusRoot;
   values.stateDirectory = configuration.stateDirectory;
   values.helperScriptPath = configuration.helperScriptPath;
   values.requestOwnerUid = requestOwnerUid;

@@ -14,7 +14,9 @@ struct DomainBlockHelperScriptValues {
   std::string label;
   std::filesystem::path hostsPath;
   std::filesystem::path pfAnchorPath;
+  std::filesystem::path pfAnchorRoot;
   std::filesystem::path statusDirectory;
+  std::filesystem::path statusRoot;
   std::filesystem::path stateDirectory;
   std::filesystem::path helperScriptPath;
   unsigned requestOwnerUid = 0;

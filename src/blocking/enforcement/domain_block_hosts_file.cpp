@@ -193,3 +193,17 @@ std::string trimmingTrailingWhitespace(std::string_view text) {
 }
 
 }  // namespace kelvra::DomainBlockHostsFile
+
+bool kelvra::DomainBlockHostsFile::ownedBlockNeedsRewrite(const DomainBlockOwnedHostsBlock& owned,
+                                                          const std::vector<DomainBlockHostEntry>& wanted,
+                                                          bool removeAll) {
+  switch (owned.kind) {
+    case DomainBlockOwnedHostsBlock::Kind::absent:
+      return !removeAll && !wanted.empty();
+    case DomainBlockOwnedHostsBlock::Kind::malformed:
+      return true;
+    case DomainBlockOwnedHostsBlock::Kind::entries:
+      return removeAll || owned.entries != std::set<DomainBlockHostEntry>(wanted.begin(), wanted.end());
+  }
+  return true;
+}

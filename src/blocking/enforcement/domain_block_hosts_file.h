@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "blocking/enforcement/domain_block_rule_compiler.h"
 
@@ -36,6 +37,12 @@ std::string replacingOwnedBlock(const std::optional<std::string>& bytes, std::st
 std::string trimmingTrailingWhitespace(std::string_view text);
 
 bool isValidUtf8(std::string_view bytes);
+
+// Whether the hosts file must be rewritten so its owned block holds exactly
+// `wanted` (or disappears, with `removeAll`). Only entries count: a block
+// that differs in its generated-at line alone stays.
+bool ownedBlockNeedsRewrite(const DomainBlockOwnedHostsBlock& owned,
+                            const std::vector<DomainBlockHostEntry>& wanted, bool removeAll);
 
 }  // namespace DomainBlockHostsFile
 }  // namespace kelvra

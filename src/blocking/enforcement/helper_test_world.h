@@ -33,7 +33,9 @@ struct HelperTestWorld {
     fs::create_directories(root / "libexec");
     paths.hostsPath = root / "etc/hosts";
     paths.pfAnchorPath = root / "etc/kelvra/pf.anchors/com.vantrell.kelvra";
+    paths.pfAnchorRoot = root / "etc/kelvra";
     configuration.stateDirectory = root / "state";
+    configuration.statusRoot = root / "status";
     configuration.statusDirectory = root / "status";
     configuration.helperScriptPath = root / "libexec/helper";
     configuration.serviceUnitPath = root / "units/helper.service";

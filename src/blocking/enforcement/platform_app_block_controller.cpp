@@ -10,8 +10,8 @@ platform::AppWindowQuery queryFor(const AppBlockCandidate& app) {
 }  // namespace
 
 PlatformAppBlockController::PlatformAppBlockController(
-    std::unique_ptr<platform::AppWindowController> windows, std::function<void()> activateSelf)
-    : m_windows(std::move(windows)), m_activateSelf(std::move(activateSelf)) {}
+    std::unique_ptr<platform::AppWindowController> windows, OwnWindow ownWindow)
+    : m_windows(std::move(windows)), m_ownWindow(std::move(ownWindow)) {}
 
 bool PlatformAppBlockController::hide(const AppBlockCandidate& app) {
   return m_windows->minimizeWindows(queryFor(app));
@@ -22,19 +22,20 @@ bool PlatformAppBlockController::terminate(const AppBlockCandidate& app) {
 }
 
 void PlatformAppBlockController::activateSelf() {
-  if (m_activateSelf) m_activateSelf();
+  if (!m_ownWindow) return;
+  if (const auto window = m_ownWindow()) m_windows->activateWindow(*window);
 }
 
-std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(
-    std::function<void()> activateSelf) {
+std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(PlatformAppBlockController::OwnWindow ownWindow) {
   return std::make_unique<PlatformAppBlockController>(platform::createLinuxAppWindowController(),
-                                                      std::move(activateSelf));
+                                                      std::move(ownWindow));
 }
 
-std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(
-    std::function<void()> activateSelf, const platform::AppRegistry& registry, platform::FrontWindowBackend backend) {
+std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(PlatformAppBlockController::OwnWindow ownWindow,
+                                                                  const platform::AppRegistry& registry,
+                                                                  platform::FrontWindowBackend backend) {
   return std::make_unique<PlatformAppBlockController>(platform::createSessionAppWindowController(registry, backend),
-                                                      std::move(activateSelf));
+                                                      std::move(ownWindow));
 }
 
 }  // namespace kelvra

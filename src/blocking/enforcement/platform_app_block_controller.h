@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "blocking/enforcement/app_controlling.h"
 #include "platform/app_control/app_window_controller.h"
@@ -9,12 +10,17 @@
 namespace kelvra {
 
 // App-block actions through the platform's window control: hide minimises the
-// application's windows, terminate asks them to close, activateSelf runs the
-// shell's function that brings this application to the front. Main thread.
+// application's windows (those of its process when the candidate has one,
+// else those whose class names it), terminate asks them to close,
+// activateSelf asks the window manager to bring this application's main
+// window forward. Main thread.
 class PlatformAppBlockController : public AppBlockControlling {
  public:
-  PlatformAppBlockController(std::unique_ptr<platform::AppWindowController> windows,
-                             std::function<void()> activateSelf);
+  // This application's main window as the window system names it; none
+  // while it is closed (then there is nothing to bring forward).
+  using OwnWindow = std::function<std::optional<unsigned>()>;
+
+  PlatformAppBlockController(std::unique_ptr<platform::AppWindowController> windows, OwnWindow ownWindow);
 
   bool hide(const AppBlockCandidate& app) override;
   bool terminate(const AppBlockCandidate& app) override;
@@ -24,15 +30,16 @@ class PlatformAppBlockController : public AppBlockControlling {
 
  private:
   std::unique_ptr<platform::AppWindowController> m_windows;
-  std::function<void()> m_activateSelf;
+  OwnWindow m_ownWindow;
 };
 
 // The controller app blocks use on this system (X11 window control).
-std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(
-    std::function<void()> activateSelf);
+std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(PlatformAppBlockController::OwnWindow ownWindow);
 // The same over the window system the tracker's front window comes from
-// (wlroots, KWin, GNOME Shell or X11).
-std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(
-    std::function<void()> activateSelf, const platform::AppRegistry& registry, platform::FrontWindowBackend backend);
+// (wlroots, KWin, GNOME Shell or X11); bringing Kelvra forward works where
+// that controller can activate a window (X11).
+std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(PlatformAppBlockController::OwnWindow ownWindow,
+                                                                  const platform::AppRegistry& registry,
+                                                                  platform::FrontWindowBackend backend);
 
 }  // namespace kelvra

@@ -10,16 +10,17 @@ namespace {
 TEST(PlatformAppBlockController, MapsActionsOntoWindowControl) {
   auto windows = std::make_unique<platform::FakeAppWindowController>();
   auto* fake = windows.get();
-  int activations = 0;
-  PlatformAppBlockController controller(std::move(windows), [&] { ++activations; });
+  std::optional<unsigned> mainWindow = 0x4400007;
+  PlatformAppBlockController controller(std::move(windows), [&] { return mainWindow; });
 
   EXPECT_TRUE(controller.hide(AppBlockCandidate::make(" org.example.Game ", {}, 42)));
   fake->closeAnswer = false;
   EXPECT_FALSE(controller.terminate(AppBlockCandidate::make("org.example.Game", {}, {})));
   controller.activateSelf();
-  EXPECT_EQ(fake->calls,
-            (std::vector<std::string>{"minimize:org.example.Game", "close:org.example.Game"}));
-  EXPECT_EQ(activations, 1);
+  mainWindow.reset();  // closed to the tray: nothing to bring forward
+  controller.activateSelf();
+  EXPECT_EQ(fake->calls, (std::vector<std::string>{"minimize:org.example.Game", "close:org.example.Game",
+                                                   "activate:" + std::to_string(0x4400007)}));
 
   PlatformAppBlockController withoutShell(std::make_unique<platform::FakeAppWindowController>(),
                                           {});

@@ -251,6 +251,12 @@ DomainBlockLaunchDaemonStatus PrivilegedDomainBlockHelperClient::waitForStatus(
     }
     m_sleeper(kPollIntervalSeconds);
   }
+  // An answer that may be there but cannot be read says more than a timeout.
+  try {
+    readWholeFileIfPresent(statusFilePath());
+  } catch (const std::system_error&) {
+    throw DomainBlockHelperError::fileReadFailed(statusFilePath().string());
+  }
   throw DomainBlockHelperError::helperUnavailable(
       "Timed out waiting for the domain blocking helper to apply the request.");
 }
@@ -271,28 +277,21 @@ DomainBlockHelperApplyResult PrivilegedDomainBlockHelperClient::applyCompiled(
     }();
     const auto owned = DomainBlockHostsFile::ownedBlock(hostsBytes);
     const bool removeAll = clearHosts || rules.desiredState.domains.empty();
-    const std::set<DomainBlockHostEntry> wanted(rules.hostEntries.begin(), rules.hostEntries.end());
-    bool hostsChanged = false;
-    switch (owned.kind) {
-      case DomainBlockOwnedHostsBlock::Kind::absent:
-        hostsChanged = !removeAll && !rules.hostEntries.empty();
-        break;
-      case DomainBlockOwnedHostsBlock::Kind::malformed:
-        hostsChanged = true;
-        break;
-      case DomainBlockOwnedHostsBlock::Kind::entries:
-        hostsChanged = removeAll || owned.entries != wanted;
-        break;
+    const bool hostsChanged = DomainBlockHostsFile::ownedBlockNeedsRewrite(owned, rules.hostEntries, removeAll);
+    // An anchor that cannot be read (an older helper left its folder 0700)
+    // never holds up the hosts file: the helper is asked to write it, and it
+    // mends the folder's mode on the way.
+    bool anchorUnreadable = false;
+    std::optional<std::string> anchorBytes;
+    try {
+      anchorBytes = readWholeFileIfPresent(m_paths.pfAnchorPath);
+    } catch (const std::system_error&) {
+      anchorUnreadable = true;
     }
-    const auto anchorBytes = [&] {
-      try {
-        return readWholeFileIfPresent(m_paths.pfAnchorPath);
-      } catch (const std::system_error&) {
-        throw DomainBlockHelperError::fileReadFailed(m_paths.pfAnchorPath.string());
-      }
-    }();
-    const bool managePF = anchorBytes.has_value() || !rules.desiredState.domains.empty();
-    const bool pfChanged = managePF && anchorBytes != std::optional<std::string>(rules.pfAnchorRules);
+    const bool managePF =
+        anchorUnreadable || anchorBytes.has_value() || !rules.desiredState.domains.empty();
+    const bool pfChanged =
+        managePF && (anchorUnreadable || anchorBytes != std::optional<std::string>(rules.pfAnchorRules));
 
     if (!hostsChanged && !pfChanged) {
       // Nothing to do: a missing or outdated helper is no reason to fail.

@@ -2,12 +2,12 @@ import QtQuick
 import Kelvra.Kit
 import Kelvra.Blocking
 
-// The capsule that says what a block does now: BLOCKED, VIEWABLE, MIXED or
-// NOT ENFORCED, coloured by `kind`.
+// The capsule that says what a block does now: BLOCKED, VIEWABLE, MIXED,
+// NOT ENFORCED or WAITING (for the website blocking helper), coloured by `kind`.
 Rectangle {
     id: capsule
 
-    // "blocked", "viewable", "mixed" or "notEnforced".
+    // "blocked", "viewable", "mixed", "notEnforced" or "waiting".
     property string kind: "viewable"
     property alias text: label.text
 
@@ -17,7 +17,7 @@ Rectangle {
     color: kind === "blocked" ? Theme.warning
          : kind === "mixed" ? Theme.withAlpha(Theme.accent, 0.85)
          : Theme.withAlpha(Theme.surface, 0.7)
-    border.width: kind === "viewable" || kind === "notEnforced" ? 1 : 0
+    border.width: kind === "viewable" || kind === "notEnforced" || kind === "waiting" ? 1 : 0
     border.color: Theme.border
 
     Text {
@@ -26,7 +26,7 @@ Rectangle {
         textFormat: Text.PlainText
         font: ThemeFont.caption
         color: capsule.kind === "blocked" || capsule.kind === "mixed" ? Theme.activeButtonText
-             : capsule.kind === "notEnforced" ? Theme.warning
+             : capsule.kind === "notEnforced" || capsule.kind === "waiting" ? Theme.warning
              : Theme.textSecondary
     }
 }

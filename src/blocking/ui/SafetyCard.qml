@@ -3,8 +3,9 @@ import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Blocking
 
-// The last diagnostics report in one line, each check that is not healthy
-// below it, and the two screen-wide actions.
+// The last diagnostics report in one line (when it ran and how many checks
+// passed), each check with its result below it, and the two screen-wide
+// actions.
 GlassCard {
     id: card
 
@@ -62,16 +63,31 @@ GlassCard {
         }
 
         Repeater {
-            model: card.screenModel.diagnosticsIssues
+            model: card.screenModel.diagnosticsChecks
 
-            Text {
-                required property string modelData
+            RowLayout {
+                required property var modelData
                 Layout.fillWidth: true
-                text: modelData
-                textFormat: Text.PlainText
-                font: ThemeFont.caption
-                color: Theme.textSecondary
-                wrapMode: Text.Wrap
+                spacing: 8
+
+                Text {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.preferredWidth: 110
+                    text: modelData.result
+                    textFormat: Text.PlainText
+                    font: ThemeFont.caption
+                    color: modelData.tone === "danger" ? Theme.danger
+                         : modelData.tone === "warning" ? Theme.warning
+                         : Theme.positive
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: modelData.text
+                    textFormat: Text.PlainText
+                    font: ThemeFont.caption
+                    color: Theme.textSecondary
+                    wrapMode: Text.Wrap
+                }
             }
         }
 

@@ -164,6 +164,8 @@ std::string_view badgeText(BlockStateBadge badge) {
       return "MIXED";
     case BlockStateBadge::notEnforced:
       return "NOT ENFORCED";
+    case BlockStateBadge::waiting:
+      return "WAITING";
   }
   return "VIEWABLE";
 }
@@ -178,15 +180,29 @@ std::string_view rawValue(BlockStateBadge badge) {
       return "mixed";
     case BlockStateBadge::notEnforced:
       return "notEnforced";
+    case BlockStateBadge::waiting:
+      return "waiting";
   }
   return "viewable";
 }
 
+namespace {
+
+bool waitsForHelper(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
+  return rule.target.type == BlockTargetType::domain &&
+         !isWebsitePathTarget(rule.target.type, rule.target.value) &&
+         facts.websiteHelper != BlockingEnforcementFacts::WebsiteHelper::ready;
+}
+
+}  // namespace
+
 bool isEnforcedHere(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
   switch (rule.target.type) {
     case BlockTargetType::domain:
-      return !isWebsitePathTarget(rule.target.type, rule.target.value) ||
-             facts.browserTabsScriptable;
+      if (!isWebsitePathTarget(rule.target.type, rule.target.value)) {
+        return facts.websiteHelper == BlockingEnforcementFacts::WebsiteHelper::ready;
+      }
+      return facts.browserTabsScriptable;
     case BlockTargetType::app:
     case BlockTargetType::category:
       return facts.frontWindowObservable;
@@ -196,6 +212,7 @@ bool isEnforcedHere(const BlockRule& rule, const BlockingEnforcementFacts& facts
 
 BlockStateBadge ruleBadge(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
   if (!rule.enabled) return BlockStateBadge::viewable;
+  if (waitsForHelper(rule, facts)) return BlockStateBadge::waiting;
   return isEnforcedHere(rule, facts) ? BlockStateBadge::blocked : BlockStateBadge::notEnforced;
 }
 
@@ -203,7 +220,16 @@ std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts
   if (!rule.enabled) return "Allowed. Switch on to block it again.";
   if (rule.target.type == BlockTargetType::domain) {
     if (!isWebsitePathTarget(rule.target.type, rule.target.value)) {
-      return "Website is not viewable until you switch this off.";
+      switch (facts.websiteHelper) {
+        case BlockingEnforcementFacts::WebsiteHelper::ready:
+          return "Website is not viewable until you switch this off.";
+        case BlockingEnforcementFacts::WebsiteHelper::notSetUp:
+          return "Waiting for the website blocking helper: the site stays viewable until the "
+                 "helper below is set up.";
+        case BlockingEnforcementFacts::WebsiteHelper::failing:
+          return "Waiting for the website blocking helper, which reported a problem: the site may "
+                 "stay viewable. See the helper card below.";
+      }
     }
     if (facts.browserTabsScriptable) {
       return "This website path is not viewable until you switch it off. Other pages on the site "
@@ -232,13 +258,15 @@ BlockStateBadge groupStateSummary(const WebsiteBlockGroup& group,
   const auto rows = group.allRows();
   std::size_t on = 0;
   std::size_t enforcedOn = 0;
+  bool waiting = false;
   for (const auto& row : rows) {
     if (!row.rule.enabled) continue;
     ++on;
     if (isEnforcedHere(row.rule, facts)) ++enforcedOn;
+    waiting = waiting || waitsForHelper(row.rule, facts);
   }
   if (on == 0) return BlockStateBadge::viewable;
-  if (enforcedOn == 0) return BlockStateBadge::notEnforced;
+  if (enforcedOn == 0) return waiting ? BlockStateBadge::waiting : BlockStateBadge::notEnforced;
   return on == rows.size() ? BlockStateBadge::blocked : BlockStateBadge::mixed;
 }
 

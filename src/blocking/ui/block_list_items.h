@@ -53,23 +53,30 @@ std::string nestedRowTitle(const BlockingRuleRow& row, const WebsiteBlockGroup& 
 // What this system does with a switched-on block, for the texts that must
 // not claim more than that.
 struct BlockingEnforcementFacts {
+  // Whole-site website blocks reach the hosts file only through the helper:
+  // ready, not set up (or outdated), or installed but reporting a failure.
+  enum class WebsiteHelper { ready, notSetUp, failing };
+
   bool browserTabsScriptable = false;  // website path blocks reach tabs
   bool frontWindowObservable = true;   // app blocks see the front window (not on pure Wayland)
   AppBlockEnforcementAction appAction = AppBlockEnforcementAction::showCountdownAndHide;
+  WebsiteHelper websiteHelper = WebsiteHelper::ready;
 };
 
-enum class BlockStateBadge { blocked, viewable, mixed, notEnforced };
+// "waiting": a whole-site block that is on but waits for the helper.
+enum class BlockStateBadge { blocked, viewable, mixed, notEnforced, waiting };
 std::string_view badgeText(
-    BlockStateBadge badge);  // "BLOCKED", "VIEWABLE", "MIXED", "NOT ENFORCED"
-// "blocked", "viewable", "mixed", "notEnforced": the view picks colours by it.
+    BlockStateBadge badge);  // "BLOCKED", "VIEWABLE", "MIXED", "NOT ENFORCED", "WAITING"
+// "blocked", "viewable", "mixed", "notEnforced", "waiting": the view picks colours by it.
 std::string_view rawValue(BlockStateBadge badge);
 
 // Whether a rule that is switched on does what its row would otherwise say.
 bool isEnforcedHere(const BlockRule& rule, const BlockingEnforcementFacts& facts);
 BlockStateBadge ruleBadge(const BlockRule& rule, const BlockingEnforcementFacts& facts);
 std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts& facts);
-// Over a group without a parent: viewable while no row is on, not enforced
-// while every row that is on is not enforced, else blocked when all are on.
+// Over a group without a parent: viewable while no row is on; while no row
+// that is on is enforced, waiting when one of them waits for the helper,
+// else not enforced; otherwise blocked when all are on, else mixed.
 BlockStateBadge groupStateSummary(const WebsiteBlockGroup& group,
                                   const BlockingEnforcementFacts& facts);
 

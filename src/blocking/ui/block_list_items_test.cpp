@@ -97,6 +97,10 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
   notice.appAction = AppBlockEnforcementAction::notifyOnly;
   BlockingEnforcementFacts hiding;
   hiding.appAction = AppBlockEnforcementAction::hide;
+  BlockingEnforcementFacts noHelper;
+  noHelper.websiteHelper = BlockingEnforcementFacts::WebsiteHelper::notSetUp;
+  BlockingEnforcementFacts failingHelper;
+  failingHelper.websiteHelper = BlockingEnforcementFacts::WebsiteHelper::failing;
 
   struct Case {
     BlockingRuleRow row;
@@ -129,6 +133,16 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
        "A notice is shown when the app is opened until you switch this off."},
       {row(BlockTargetType::app, "chat"), wayland, BlockStateBadge::notEnforced,
        "Saved, but not enforced: kelvra cannot see which app is in front on this desktop (Settings, Window Tracking, says what it needs)."},
+      {site("example.com"), noHelper, BlockStateBadge::waiting,
+       "Waiting for the website blocking helper: the site stays viewable until the helper below "
+       "is set up."},
+      {site("example.com"), failingHelper, BlockStateBadge::waiting,
+       "Waiting for the website blocking helper, which reported a problem: the site may stay "
+       "viewable. See the helper card below."},
+      {site("example.com", false), noHelper, BlockStateBadge::viewable,
+       "Allowed. Switch on to block it again."},
+      {row(BlockTargetType::app, "chat"), noHelper, BlockStateBadge::blocked,
+       "App is hidden when opened until you switch this off."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ruleBadge(c.row.rule, c.facts), c.badge) << c.row.rule.target.value;
@@ -139,6 +153,8 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
 
 TEST(BlockListItemsTest, GroupSummariesCountTheRowsThatAreOn) {
   const BlockingEnforcementFacts linux;
+  BlockingEnforcementFacts noHelper;
+  noHelper.websiteHelper = BlockingEnforcementFacts::WebsiteHelper::notSetUp;
   BlockingEnforcementFacts bridged;
   bridged.browserTabsScriptable = true;
   auto group = [](std::vector<BlockingRuleRow> children) {
@@ -167,6 +183,8 @@ TEST(BlockListItemsTest, GroupSummariesCountTheRowsThatAreOn) {
        BlockStateBadge::blocked},
       {"a path beside a subdomain", group({site("example.com/a"), site("b.example.com")}), linux,
        BlockStateBadge::blocked},
+      {"waiting for the helper", group({site("a.example.com"), site("example.com/a")}), noHelper,
+       BlockStateBadge::waiting},
   };
   for (const auto& c : cases) EXPECT_EQ(groupStateSummary(c.group, c.facts), c.expected) << c.name;
 }

@@ -1,5 +1,7 @@
 #include "blocking/ui/blocking_screen_model.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QVariantMap>
 #include <algorithm>
 
@@ -748,6 +750,12 @@ BlockingEnforcementFacts BlockingScreenModel::enforcementFacts() const {
   facts.frontWindowObservable = capabilities.frontWindowObservable;
   if (m_context && m_context->preferences())
     facts.appAction = AppBlockEnforcer::configuredAction(*m_context->preferences());
+  using Helper = BlockingEnforcementFacts::WebsiteHelper;
+  if (m_helperStatus.installState != DomainBlockHelperInstallState::installed) {
+    facts.websiteHelper = Helper::notSetUp;
+  } else if (m_helperStatus.lastErrorDescription && !m_helperStatus.lastErrorDescription->empty()) {
+    facts.websiteHelper = Helper::failing;
+  }
   return facts;
 }
 
@@ -916,6 +924,8 @@ QString BlockingScreenModel::helperActionTitle() const {
   using Kind = BlockingHelperSummary::Kind;
   if (m_helperSummary.kind == Kind::needsSetup) return QStringLiteral("Set up helper once");
   if (m_helperSummary.kind == Kind::needsUpgrade) return QStringLiteral("Upgrade helper");
+  // Installing again rewrites the helper and mends the modes of its files.
+  if (m_helperSummary.kind == Kind::problem) return QStringLiteral("Repair helper");
   return {};
 }
 
@@ -925,27 +935,59 @@ QString BlockingScreenModel::diagnosticsSummary() const {
         "Blocks are controlled by their switches. Diagnostics can verify helper and recovery "
         "state.");
   }
-  switch (m_diagnostics->overallSeverity) {
+  const auto& report = *m_diagnostics;
+  const auto ranAt = QLocale().toString(
+      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(report.generatedAt * 1000)).time(),
+      QLocale::LongFormat);
+  const auto total = static_cast<int>(report.checks.size());
+  const auto passed = static_cast<int>(
+      std::count_if(report.checks.begin(), report.checks.end(), [](const BlockingDiagnosticCheck& check) {
+        return check.severity == BlockingDiagnosticSeverity::healthy;
+      }));
+  const QString ran = QStringLiteral("Diagnostics ran at %1: ").arg(ranAt);
+  switch (report.overallSeverity) {
     case BlockingDiagnosticSeverity::healthy:
-      return QStringLiteral("Blocking diagnostics are healthy. ") +
-             QString::number(m_diagnostics->activeBlockCount) + QStringLiteral(" block(s) are on.");
+      return ran + QStringLiteral("all %1 checks passed. Blocking diagnostics are healthy. ").arg(total) +
+             QString::number(report.activeBlockCount) + QStringLiteral(" block(s) are on.");
     case BlockingDiagnosticSeverity::degraded:
-      return QStringLiteral(
-          "Diagnostics found a helper or recovery issue. Website blocks may need setup or repair.");
+      return ran + QStringLiteral("%1 of %2 checks passed; the others need attention.").arg(passed).arg(total);
     case BlockingDiagnosticSeverity::broken:
-      return QStringLiteral("Diagnostics found a broken blocking state that needs attention.");
+      return ran + QStringLiteral("%1 of %2 checks passed; something is broken and needs attention.")
+                       .arg(passed)
+                       .arg(total);
   }
   return {};
 }
 
-QStringList BlockingScreenModel::diagnosticsIssues() const {
-  QStringList issues;
-  if (!m_diagnostics) return issues;
+QVariantList BlockingScreenModel::diagnosticsChecks() const {
+  QVariantList checks;
+  if (!m_diagnostics) return checks;
   for (const auto& check : m_diagnostics->checks) {
-    if (check.severity != BlockingDiagnosticSeverity::healthy)
-      issues.push_back(q(check.title + ": " + check.message));
+    QString result;
+    QString tone;
+    switch (check.severity) {
+      case BlockingDiagnosticSeverity::healthy:
+        result = QStringLiteral("Passed");
+        tone = QStringLiteral("positive");
+        break;
+      case BlockingDiagnosticSeverity::degraded:
+        result = QStringLiteral("Needs attention");
+        tone = QStringLiteral("warning");
+        break;
+      case BlockingDiagnosticSeverity::broken:
+        result = QStringLiteral("Failed");
+        tone = QStringLiteral("danger");
+        break;
+    }
+    QString text = q(check.title + ": " + check.message);
+    if (check.severity != BlockingDiagnosticSeverity::healthy && check.recoveryHint) {
+      text += QLatin1Char(' ') + q(*check.recoveryHint);
+    }
+    checks.push_back(QVariantMap{{QStringLiteral("result"), result},
+                                 {QStringLiteral("tone"), tone},
+                                 {QStringLiteral("text"), text}});
   }
-  return issues;
+  return checks;
 }
 
 }  // namespace kelvra

@@ -82,7 +82,9 @@ class BlockingScreenModel : public QObject {
 
   // The safety card.
   Q_PROPERTY(QString diagnosticsSummary READ diagnosticsSummary NOTIFY safetyChanged)
-  Q_PROPERTY(QStringList diagnosticsIssues READ diagnosticsIssues NOTIFY safetyChanged)
+  // Every check of the last run: [{result ("Passed", "Needs attention",
+  // "Failed"), tone ("positive", "warning", "danger"), text}].
+  Q_PROPERTY(QVariantList diagnosticsChecks READ diagnosticsChecks NOTIFY safetyChanged)
   Q_PROPERTY(QString bulkActionStatus READ bulkActionStatus NOTIFY safetyChanged)
   Q_PROPERTY(bool isRunningBulkAction READ isRunningBulkAction NOTIFY safetyChanged)
 
@@ -128,7 +130,7 @@ class BlockingScreenModel : public QObject {
   BlockingHelperSummary helperSummary() const { return m_helperSummary; }
 
   QString diagnosticsSummary() const;
-  QStringList diagnosticsIssues() const;
+  QVariantList diagnosticsChecks() const;
   QString bulkActionStatus() const { return m_bulkActionStatus; }
   bool isRunningBulkAction() const { return m_isRunningBulkAction; }
 

@@ -51,10 +51,13 @@ class LoggingStatusProvider final : public BlockingHelperStatusProviding {
   explicit LoggingStatusProvider(EventLog& log) : m_log(log) {}
   DomainBlockHelperStatus helperStatus() override {
     m_log.add("reload");
-    DomainBlockHelperStatus status;
-    status.installState = DomainBlockHelperInstallState::installed;
     return status;
   }
+  DomainBlockHelperStatus status = [] {
+    DomainBlockHelperStatus installed;
+    installed.installState = DomainBlockHelperInstallState::installed;
+    return installed;
+  }();
 
  private:
   EventLog& m_log;
@@ -89,12 +92,13 @@ class FakeDiagnostics final : public BlockingDiagnosticsRunning {
     m_log.add("diagnostics");
     BlockingDiagnosticsReport report;
     report.overallSeverity = BlockingDiagnosticSeverity::degraded;
+    report.generatedAt = 1'700'000'000;
     report.activeBlockCount = 2;
     report.checks = {
         {"policy-store", "Policy store", BlockingDiagnosticSeverity::healthy, "Fine.",
          std::nullopt},
         {"browser-path-blocks", "Browser path blocks", BlockingDiagnosticSeverity::degraded,
-         "Path blocks are not enforced in tabs.", std::nullopt}};
+         "Path blocks are not enforced in tabs.", "Block the whole site."}};
     return report;
   }
 
@@ -199,14 +203,38 @@ TEST_F(BlockingScreenModelTest, LiveLoadsReconcilesAndReloadsThenDiagnoses) {
   EXPECT_TRUE(model->hasLoaded());
   EXPECT_EQ(model->helperSymbol(), QStringLiteral("lock.shield.fill"));
   EXPECT_TRUE(model->showsHelperCard());
+  // When it ran, and every check with its result in words.
   EXPECT_EQ(model->diagnosticsSummary(),
-            QStringLiteral("Diagnostics found a helper or recovery issue. Website blocks may need "
-                           "setup or repair."));
-  EXPECT_EQ(
-      model->diagnosticsIssues(),
-      QStringList{QStringLiteral("Browser path blocks: Path blocks are not enforced in tabs.")});
+            QStringLiteral("Diagnostics ran at 22:13:20 UTC: 1 of 2 checks passed; the others need attention."));
+  const auto checks = model->diagnosticsChecks();
+  ASSERT_EQ(checks.size(), 2);
+  EXPECT_EQ(checks[0].toMap().value(QStringLiteral("result")).toString(), QStringLiteral("Passed"));
+  EXPECT_EQ(checks[1].toMap().value(QStringLiteral("result")).toString(), QStringLiteral("Needs attention"));
+  EXPECT_EQ(checks[1].toMap().value(QStringLiteral("text")).toString(),
+            QStringLiteral("Browser path blocks: Path blocks are not enforced in tabs. Block the whole site."));
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0].badgeText, QStringLiteral("BLOCKED"));
+}
+
+TEST_F(BlockingScreenModelTest, AWebsiteBlockWaitsForTheHelperAndSaysSo) {
+  store->seed({rule(BlockTargetType::domain, "example.com", true)}, {});
+  provider->status.installState = DomainBlockHelperInstallState::notInstalled;
+  show();
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0].badgeText, QStringLiteral("WAITING"));
+  EXPECT_TRUE(lines()[0].text.startsWith(QStringLiteral("Waiting for the website blocking helper")));
+  EXPECT_EQ(model->helperActionTitle(), QStringLiteral("Set up helper once"));
+
+  // Installed but failing: still waiting, and the card offers a repair.
+  provider->status.installState = DomainBlockHelperInstallState::installed;
+  provider->status.lastErrorDescription = "Unable to read /etc/kelvra/pf.anchors/com.vantrell.kelvra.";
+  model->refresh();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(lines()[0].badgeText, QStringLiteral("WAITING"));
+  EXPECT_TRUE(lines()[0].text.contains(QStringLiteral("reported a problem")));
+  EXPECT_EQ(model->helperActionTitle(), QStringLiteral("Repair helper"));
+  EXPECT_EQ(model->helperTone(), QStringLiteral("danger"));
 }
 
 TEST_F(BlockingScreenModelTest, TheDemoNeverReconcilesDiagnosesOrInstalls) {

@@ -23,10 +23,17 @@ class AppWindowController {
   virtual ~AppWindowController() = default;
   // Window ids of the application, in the window manager's client order.
   virtual std::vector<unsigned> windowsOf(const AppWindowQuery& app) = 0;
-  // Whether a window was found and asked to minimise.
+  // Whether the application's windows were found and are minimised now (the
+  // window manager may refuse: then false, never a claim).
   virtual bool minimizeWindows(const AppWindowQuery& app) = 0;
   // Whether a window was found and asked to close.
   virtual bool closeWindows(const AppWindowQuery& app) = 0;
+  // Asks the window manager to bring one of this process's own windows to the
+  // front (a restore when it is minimised). Whether the request was made.
+  virtual bool activateWindow(unsigned window) {
+    (void)window;
+    return false;
+  }
 };
 
 // The X11 controller on `displayName` (nullptr: $DISPLAY). Without a display

@@ -17,6 +17,7 @@ struct WindowIdentity {
   std::string wmClassInstance;    // WM_CLASS, first string
   std::string wmClassClass;       // WM_CLASS, second string
   std::string processExecutable;  // program name of _NET_WM_PID's executable
+  std::optional<std::int32_t> processIdentifier;  // _NET_WM_PID
 };
 
 // The tracked identifier of a window: the first of _GTK_APPLICATION_ID,

@@ -21,6 +21,10 @@ class FakeAppWindowController final : public AppWindowController {
     calls.push_back("close:" + app.identifier);
     return closeAnswer;
   }
+  bool activateWindow(unsigned window) override {
+    calls.push_back("activate:" + std::to_string(window));
+    return true;
+  }
 };
 
 }  // namespace kelvra::platform

@@ -2,15 +2,18 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace kelvra::platform {
 namespace {
 
 constexpr std::uint32_t kIconicState = 3;
 constexpr std::uint32_t kSourcePager = 2;
+constexpr std::uint32_t kNetWmStateAdd = 1;
 
 struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
@@ -82,7 +85,8 @@ std::vector<unsigned> XcbAppWindowController::windowsOf(const AppWindowQuery& ap
   return result;
 }
 
-bool XcbAppWindowController::sendToRoot(unsigned window, unsigned type, unsigned data0, unsigned data1) {
+bool XcbAppWindowController::sendToRoot(unsigned window, unsigned type, unsigned data0, unsigned data1,
+                                        unsigned data2) {
   xcb_client_message_event_t event;
   std::memset(&event, 0, sizeof event);
   event.response_type = XCB_CLIENT_MESSAGE;
@@ -91,6 +95,7 @@ bool XcbAppWindowController::sendToRoot(unsigned window, unsigned type, unsigned
   event.type = type;
   event.data.data32[0] = data0;
   event.data.data32[1] = data1;
+  event.data.data32[2] = data2;
   const auto cookie = xcb_send_event_checked(
       m_connection, 0, m_root,
       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -99,12 +104,60 @@ bool XcbAppWindowController::sendToRoot(unsigned window, unsigned type, unsigned
   return !error;
 }
 
+bool XcbAppWindowController::isMinimized(unsigned window) {
+  if (!m_connection) return false;
+  const auto wmState = atom("WM_STATE");
+  Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(
+      m_connection, xcb_get_property(m_connection, 0, window, wmState, wmState, 0, 2), nullptr));
+  if (state && state->format == 32 && xcb_get_property_value_length(state.get()) >= 4 &&
+      *static_cast<const std::uint32_t*>(xcb_get_property_value(state.get())) == kIconicState) {
+    return true;
+  }
+  const auto hidden = atom("_NET_WM_STATE_HIDDEN");
+  Reply<xcb_get_property_reply_t> netState(xcb_get_property_reply(
+      m_connection, xcb_get_property(m_connection, 0, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+      nullptr));
+  if (!netState || netState->format != 32) return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(netState.get()));
+  const int count = xcb_get_property_value_length(netState.get()) / 4;
+  for (int i = 0; i < count; ++i) {
+    if (atoms[i] == hidden) return true;
+  }
+  return false;
+}
+
+bool XcbAppWindowController::waitUntilMinimized(const std::vector<unsigned>& windows) {
+  // The window manager answers asynchronously; a refusal shows as no change.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMinimizeCheckMilliseconds);
+  for (;;) {
+    bool all = true;
+    for (auto window : windows) all = all && isMinimized(window);
+    if (all) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 bool XcbAppWindowController::minimizeWindows(const AppWindowQuery& app) {
   const auto windows = windowsOf(app);
   if (windows.empty()) return false;
   const auto changeState = atom("WM_CHANGE_STATE");
   bool sent = false;
   for (auto window : windows) sent = sendToRoot(window, changeState, kIconicState, 0) || sent;
+  xcb_flush(m_connection);
+  if (!sent) return false;
+  if (waitUntilMinimized(windows)) return true;
+  // Some window managers ignore the ICCCM request but take the EWMH one.
+  const auto netState = atom("_NET_WM_STATE");
+  const auto hidden = atom("_NET_WM_STATE_HIDDEN");
+  for (auto window : windows) sendToRoot(window, netState, kNetWmStateAdd, hidden, kSourcePager);
+  xcb_flush(m_connection);
+  return waitUntilMinimized(windows);
+}
+
+bool XcbAppWindowController::activateWindow(unsigned window) {
+  if (!m_connection || !m_root || window == 0) return false;
+  const bool sent = sendToRoot(window, atom("_NET_ACTIVE_WINDOW"), kSourcePager, XCB_CURRENT_TIME, 0);
   xcb_flush(m_connection);
   return sent;
 }

@@ -49,10 +49,19 @@ class WindowManagerStub {
     return window;
   }
 
+  // What the window manager sets when it has iconified a window.
+  void markIconic(xcb_window_t window) {
+    const std::uint32_t state[2] = {3, 0};
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("WM_STATE"), atom("WM_STATE"), 32, 2,
+                        state);
+    xcb_flush(m_connection);
+  }
+
   struct Request {
     xcb_window_t window;
     xcb_atom_t type;
     std::uint32_t data0;
+    std::uint32_t data1;
   };
   std::vector<Request> requests(std::size_t expected) {
     std::vector<Request> result;
@@ -65,7 +74,7 @@ class WindowManagerStub {
       }
       if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
         const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-        result.push_back({message->window, message->type, message->data.data32[0]});
+        result.push_back({message->window, message->type, message->data.data32[0], message->data.data32[1]});
       }
       std::free(event);
     }
@@ -88,13 +97,25 @@ TEST(XcbAppWindowController, MinimisesAndAsksToCloseTheAppsWindows) {
   XcbAppWindowController controller;
   EXPECT_EQ(controller.windowsOf({"Game", {}}), (std::vector<unsigned>{game1, game2}));
 
-  EXPECT_TRUE(controller.minimizeWindows({"Game", {}}));
-  auto seen = wm.requests(2);
-  ASSERT_EQ(seen.size(), 2u);
+  // This window manager does nothing: asked both ways, the answer is no.
+  EXPECT_FALSE(controller.minimizeWindows({"Game", {}}));
+  auto seen = wm.requests(4);
+  ASSERT_EQ(seen.size(), 4u);
   EXPECT_EQ(seen[0].window, game1);
   EXPECT_EQ(seen[0].type, wm.atom("WM_CHANGE_STATE"));
   EXPECT_EQ(seen[0].data0, 3u);
   EXPECT_EQ(seen[1].window, game2);
+  EXPECT_EQ(seen[2].window, game1);
+  EXPECT_EQ(seen[2].type, wm.atom("_NET_WM_STATE"));
+  EXPECT_EQ(seen[2].data0, 1u);
+  EXPECT_EQ(seen[2].data1, wm.atom("_NET_WM_STATE_HIDDEN"));
+
+  // Once the window manager marks them iconic, the request counts as done.
+  wm.markIconic(game1);
+  wm.markIconic(game2);
+  EXPECT_TRUE(controller.minimizeWindows({"Game", {}}));
+  EXPECT_TRUE(controller.isMinimized(game1));
+  EXPECT_EQ(wm.requests(2).size(), 2u);
 
   // With a process id only that process's windows count, even when another
   // instance of the same application runs.

@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -121,11 +122,15 @@ WindowIdentity XcbFrontWindowSource::identityOf(uint32_t window) {
     uint32_t value = 0;
     std::memcpy(&value, pid.data(), sizeof value);
     identity.processExecutable = processExecutableName(value);
+    if (value > 0 && value <= static_cast<uint32_t>(INT32_MAX)) identity.processIdentifier = static_cast<std::int32_t>(value);
   }
   return identity;
 }
 
-FrontApplicationId XcbFrontWindowSource::frontmostApplication() {
+FrontApplicationId XcbFrontWindowSource::frontmostApplication() { return frontWindowDetails().application; }
+
+FrontWindowDetails XcbFrontWindowSource::frontWindowDetails() {
+  if (m_delivering) return *m_delivering;
   const auto front = resolveFront();
   // Reading the replies may have moved pending events into xcb's queue,
   // where the socket notifier cannot see them; look at them soon.
@@ -133,11 +138,23 @@ FrontApplicationId XcbFrontWindowSource::frontmostApplication() {
   return front;
 }
 
-FrontApplicationId XcbFrontWindowSource::resolveFront() {
-  if (!m_connection) return std::nullopt;
+FrontWindowDetails XcbFrontWindowSource::resolveFront() {
+  if (!m_connection) return {};
   const uint32_t window = activeWindow();
-  if (window == XCB_WINDOW_NONE || window == m_root) return std::nullopt;
-  return resolveApplicationId(identityOf(window), m_registry);
+  if (window == XCB_WINDOW_NONE || window == m_root) return {};
+  const auto identity = identityOf(window);
+  FrontWindowDetails front{resolveApplicationId(identity, m_registry), {}, identity.processIdentifier};
+  if (!front.application) front.processId.reset();
+  return front;
+}
+
+void XcbFrontWindowSource::deliver(const FrontWindowDetails& front) {
+  if (!m_listener) return;
+  m_delivering = front;
+  // A copy: the listener may replace itself.
+  const auto listener = m_listener;
+  listener(front.application);
+  m_delivering.reset();
 }
 
 void XcbFrontWindowSource::onSocketActivated() {
@@ -168,7 +185,7 @@ void XcbFrontWindowSource::onSocketActivated() {
       }
       std::free(event);
     }
-    if (m_listener) m_listener(more ? resolveFront() : front);
+    deliver(more ? resolveFront() : front);
   }
 }
 
@@ -178,7 +195,7 @@ void XcbFrontWindowSource::disconnectAfterError() {
   m_notifier = nullptr;
   xcb_disconnect(m_connection);
   m_connection = nullptr;
-  if (m_listener) m_listener(std::nullopt);
+  deliver(FrontWindowDetails{});
 }
 
 }  // namespace kelvra::platform

@@ -29,13 +29,16 @@ class XcbFrontWindowSource final : public QObject, public FrontWindowSource {
   bool isAvailable() const override { return m_connection != nullptr; }
   FrontApplicationId frontmostApplication() override;
   void setActivationListener(ActivationListener listener) override { m_listener = std::move(listener); }
+  // The process id from _NET_WM_PID; no title.
+  FrontWindowDetails frontWindowDetails() override;
 
   // The properties of one window (exposed for tests and diagnostics).
   WindowIdentity identityOf(uint32_t window);
 
  private:
   void onSocketActivated();
-  FrontApplicationId resolveFront();
+  FrontWindowDetails resolveFront();
+  void deliver(const FrontWindowDetails& front);
   void handleEvent(const void* event);
   void disconnectAfterError();
   uint32_t activeWindow();
@@ -53,6 +56,8 @@ class XcbFrontWindowSource final : public QObject, public FrontWindowSource {
   uint32_t m_atomUtf8String = 0;
   QSocketNotifier* m_notifier = nullptr;
   ActivationListener m_listener;
+  // The window a listener call under way reports.
+  std::optional<FrontWindowDetails> m_delivering;
 };
 
 }  // namespace kelvra::platform

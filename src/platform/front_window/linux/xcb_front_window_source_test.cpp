@@ -51,6 +51,20 @@ TEST(XcbFrontWindowSource, FollowsActiveWindowChangesOnTheRootWindow) {
   wm.activate(0);
   ASSERT_TRUE(waitFor(4));
   EXPECT_EQ(seen.back(), std::nullopt);
+
+  // App blocks ask for the window's process from inside the listener: it is
+  // the process of the window that call reports.
+  wm.setCardinalProperty(terminal, "_NET_WM_PID", 4242);
+  std::vector<FrontWindowDetails> windows;
+  source.setActivationListener([&](const FrontApplicationId&) { windows.push_back(source.frontWindowDetails()); });
+  wm.activate(terminal);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !windows.empty(); }, 5000));
+  EXPECT_EQ(windows.back().application, "XTerm");
+  EXPECT_EQ(windows.back().processId, 4242);
+  EXPECT_EQ(source.frontWindowDetails().processId, 4242);
+  wm.activate(browser);  // no _NET_WM_PID: no process
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windows.size() == 2; }, 5000));
+  EXPECT_EQ(windows.back().processId, std::nullopt);
 }
 
 TEST(XcbFrontWindowSource, ReportsUnavailableWithoutADisplay) {
