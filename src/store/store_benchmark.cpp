@@ -253,6 +253,19 @@ void BM_DetailsYear(benchmark::State& state) {
 }
 BENCHMARK(BM_DetailsYear)->Arg(kNoFilter)->Apply(filterKinds)->Unit(benchmark::kMillisecond);
 
+// The export screen's Filters lists of a year: /0 every app, /1 every
+// category (the screen asks for up to 500 and 100 at once).
+void BM_FilterListsYear(benchmark::State& state) {
+  const auto filter = lastDays(365, kelvra::TimeGranularity::year);
+  for (auto _ : state) {
+    if (state.range(0) == 0)
+      benchmark::DoNotOptimize(yearService().fetchTopApps(filter, 500));
+    else
+      benchmark::DoNotOptimize(yearService().fetchTopCategories(filter, 100));
+  }
+}
+BENCHMARK(BM_FilterListsYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Context switches and transitions of a whole year.
 void BM_DetailsAnalyticsYear(benchmark::State& state) {
   const auto filter = filtered(lastDays(365, kelvra::TimeGranularity::year), state, 0);
