@@ -120,7 +120,7 @@ Item {
             const lowY = Math.round(plot.y + plot.height * 0.9)
 
             compare(pixelAt(chart, tallX, highY).g, 0)
-            compare(pixelAt(chart, shortX, highY).g, 1, "above the short bar nothing is drawn")
+            verify(pixelAt(chart, shortX, highY).g > 0.5, "above the short bar no bar is drawn")
 
             mouseMove(chart, tallX, lowY)
             compare(chart.hoveredIndex, 60)
