@@ -127,7 +127,9 @@ void StallTour::runNext() {
 
 QObject* StallTour::groupingOwner() const {
   if (!m_steps.window) return nullptr;
-  const auto objects = m_steps.window->contentItem()->findChildren<QObject*>();
+  // From the window: an application window's content is its QObject child,
+  // not its content item's.
+  const auto objects = m_steps.window->findChildren<QObject*>();
   for (QObject* object : objects) {
     const QVariant options = object->property("groupingOptions");
     if (options.isValid() && options.toStringList().contains(QStringLiteral("day"))) return object;

@@ -2,7 +2,8 @@
 """Measures the longest main-thread stalls of the desktop application on a year.
 
 Generates a year of usage (scripts/generate-usage.py, about 525,000 sessions
-ending yesterday, kept in --cache between runs), copies it into a private
+ending yesterday, kept in --cache between runs, with the roll-ups the
+application builds on its first start), copies it into a private
 HOME and XDG world with onboarding done, and starts the real application on
 a private X server (Xvfb, software Qt Quick renderer) with
 KELVRA_STALL_TOUR set. The application then visits every destination in
@@ -45,7 +46,8 @@ def year_database(cache, days):
     return path
 
 
-def run_once(binary, database, timeout):
+def run_once(binary, database, timeout, keep=None):
+    """One tour; `keep` receives the database as the application left it."""
     root = tempfile.mkdtemp(prefix="kelvra-stall.")
     try:
         folders = make_world(root)
@@ -77,6 +79,8 @@ def run_once(binary, database, timeout):
             finally:
                 xvfb.terminate()
                 xvfb.wait()
+        if keep:
+            shutil.copyfile(os.path.join(data, "screentime.db"), keep)
         if not os.path.exists(table):
             with open(log_path, encoding="utf-8", errors="replace") as handle:
                 sys.exit("the tour wrote no table; log:\n" + handle.read()[-4000:])
@@ -97,6 +101,14 @@ def main():
     args = parser.parse_args()
 
     database = year_database(args.cache, args.days)
+    # The generated file has no roll-ups: the application builds them when it
+    # first opens it, which would overlap the tour. A first tour prepares a
+    # copy (its figures are dropped); later runs start from that copy.
+    prepared = os.path.join(args.cache, f"screentime-{args.days}d-prepared.db")
+    if not os.path.exists(prepared):
+        run_once(args.binary, database, args.timeout, keep=prepared + ".part")
+        os.replace(prepared + ".part", prepared)
+    database = prepared
     worst = {}
     order = []
     for _ in range(args.runs):
