@@ -4,10 +4,11 @@
 #       Static library kelvra_<name> that must not link Qt.
 #   kelvra_add_qt_library(<name> SOURCES ... [DEPENDS ...])
 #       Static library kelvra_<name> with AUTOMOC and the Qt strictness defines.
-#   kelvra_add_test(<name> SOURCES ... [DEPENDS ...] [QT] [XVFB] [DBUS])
+#   kelvra_add_test(<name> SOURCES ... [DEPENDS ...] [QT] [XVFB] [SWAY] [DBUS])
 #       GoogleTest executable <name>_test, registered with ctest through the
 #       isolating runner (pinned TZ and locale, private HOME and XDG folders).
-#       XVFB runs it under a private X server, DBUS on a private session bus.
+#       XVFB runs it under a private X server, SWAY in a private headless
+#       sway session, DBUS on a private session bus.
 #   kelvra_add_benchmark(<name> SOURCES ... [DEPENDS ...])
 #       Google Benchmark executable <name>_benchmark. ctest runs it once as
 #       <name>_benchmark_smoke: every case, one iteration, on the smallest
@@ -51,11 +52,11 @@ function(kelvra_add_test name)
   if(NOT KELVRA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "QT;XVFB;DBUS" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;XVFB;SWAY;DBUS" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name}_test ${ARG_SOURCES})
   target_link_libraries(${name}_test PRIVATE ${ARG_DEPENDS} kelvra_test_support
                         GTest::gtest GTest::gmock)
-  if(ARG_QT OR ARG_XVFB OR ARG_DBUS)
+  if(ARG_QT OR ARG_XVFB OR ARG_SWAY OR ARG_DBUS)
     target_link_libraries(${name}_test PRIVATE kelvra_test_support_qt)
     target_compile_definitions(${name}_test PRIVATE ${KELVRA_QT_DEFINES})
     set_target_properties(${name}_test PROPERTIES AUTOMOC ON)
@@ -63,7 +64,11 @@ function(kelvra_add_test name)
     target_link_libraries(${name}_test PRIVATE kelvra_test_main)
   endif()
   set(mode plain)
-  if(ARG_XVFB AND ARG_DBUS)
+  if(ARG_SWAY AND ARG_DBUS)
+    set(mode sway-dbus)
+  elseif(ARG_SWAY)
+    set(mode sway)
+  elseif(ARG_XVFB AND ARG_DBUS)
     set(mode xvfb-dbus)
   elseif(ARG_XVFB)
     set(mode xvfb)

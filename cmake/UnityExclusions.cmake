@@ -69,6 +69,7 @@ kelvra_unity_exclude(kelvra_input
 
 kelvra_unity_exclude(kelvra_platform
   front_window/linux/xcb_front_window_source.cpp
+  notifications/linux/freedesktop_notifier.cpp
   secure_input/linux/atspi_secure_input_source.cpp)
 
 kelvra_unity_exclude(kelvra_platform_desktop
@@ -101,3 +102,20 @@ kelvra_unity_exclude(web_history_test
 
 kelvra_unity_exclude(ui_kit_test
   icons/symbol_set_test.cpp)
+
+kelvra_unity_exclude(kelvra_platform
+  front_window/linux/front_window_factory.cpp
+  front_window/linux/gnome_shell_extension_installer.cpp
+  front_window/linux/gnome_shell_front_window_source.cpp
+  front_window/linux/kwin_front_window_source.cpp
+  front_window/window_identity.cpp
+  wayland/wlr_toplevel_list.cpp)
+
+kelvra_unity_exclude(kelvra_platform
+  app_control/linux/shell_app_window_controllers.cpp
+  session/linux/logind_session_event_source.cpp)
+
+kelvra_unity_exclude(app_test
+  community_invite_test.cpp
+  data_refresh_scheduler_test.cpp
+  main_window_controller_test.cpp)

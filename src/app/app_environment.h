@@ -14,9 +14,11 @@
 #include "export/export_coordinator.h"
 #include "export/settings/external_api_credential_store.h"
 #include "input/input_tracking_controlling.h"
+#include "platform/browser_bridge/browser_bridge.h"
 #include "platform/input_capture/monitor_layout.h"
 #include "store/screen_time_data_serving.h"
 #include "telemetry/paddox_telemetry_serving.h"
+#include "tracking/window_tracking_control.h"
 #include "web_history/browser_settings.h"
 #include "web_history/browsing_history_serving.h"
 
@@ -57,8 +59,11 @@ class SerialQueue;
 struct BlockingCapabilities {
   // App blocks see the front window (X11, XWayland); not in a pure Wayland session.
   bool frontWindowObservable = true;
-  // Some browser's tabs can be read and redirected, so path blocks reach them.
+  // Some browser's tabs can be read and redirected, so path blocks reach
+  // them: a browser bridge is connected now (asks no browser), else this.
   bool browserTabsScriptable = false;
+  std::shared_ptr<const BrowserURLControlling> browserTabs;
+  bool canScriptBrowserTabs() const { return browserTabs ? browserTabs->canScriptAnyBrowser() : browserTabsScriptable; }
 };
 
 // Installs or upgrades the website-blocking helper, waiting for the
@@ -108,6 +113,13 @@ struct AppEnvironment {
   // the display server: call it off the main thread).
   std::shared_ptr<InputTrackingControlling> inputTracking;
   std::shared_ptr<const platform::MonitorLayout> monitorLayout;
+  // Live only: how the front window is seen on this session and the GNOME
+  // Shell extension's installation (self-tests and screenshots: a fixed
+  // X11 state).
+  std::shared_ptr<WindowTrackingControlling> windowTracking;
+  // Live runs: the browsers connected through the browser bridge (shared by
+  // both environments; none in self-tests and screenshots).
+  std::shared_ptr<platform::BrowserBridge> browserBridge;
 };
 
 }  // namespace kelvra

@@ -120,17 +120,27 @@ void BrowserSettingsStore::keyChanged(const std::string& key) {
     return;
   }
   using Signal = void (BrowserSettingsStore::*)();
-  static constexpr std::array<Signal, 6> kSignals = {
-      &BrowserSettingsStore::safariEnabledChanged,  &BrowserSettingsStore::chromeEnabledChanged,
-      &BrowserSettingsStore::firefoxEnabledChanged, &BrowserSettingsStore::arcEnabledChanged,
-      &BrowserSettingsStore::braveEnabledChanged,   &BrowserSettingsStore::edgeEnabledChanged};
+  auto signalOf = [](BrowserSource browser) -> Signal {
+    switch (browser) {
+      case BrowserSource::safari: return &BrowserSettingsStore::safariEnabledChanged;
+      case BrowserSource::chrome: return &BrowserSettingsStore::chromeEnabledChanged;
+      case BrowserSource::firefox: return &BrowserSettingsStore::firefoxEnabledChanged;
+      case BrowserSource::arc: return &BrowserSettingsStore::arcEnabledChanged;
+      case BrowserSource::brave: return &BrowserSettingsStore::braveEnabledChanged;
+      case BrowserSource::edge: return &BrowserSettingsStore::edgeEnabledChanged;
+      case BrowserSource::chromium: return &BrowserSettingsStore::chromiumEnabledChanged;
+      case BrowserSource::vivaldi: return &BrowserSettingsStore::vivaldiEnabledChanged;
+      case BrowserSource::all: break;
+    }
+    return nullptr;
+  };
   for (BrowserSource browser : kConcreteBrowsers) {
     if (key != browserKey(browser)) continue;
     const size_t index = indexOf(browser);
     const bool now = isEnabled(browser);
     if (now == m_browsers[index]) return;
     m_browsers[index] = now;
-    Q_EMIT(this->*kSignals[index])();
+    if (const Signal signal = signalOf(browser)) Q_EMIT(this->*signal)();
     return;
   }
 }

@@ -29,6 +29,10 @@ class BrowserSettingsStore : public QObject, public web_history::BrowserSettings
   Q_PROPERTY(bool arcEnabled READ arcEnabled WRITE setArcEnabled NOTIFY arcEnabledChanged)
   Q_PROPERTY(bool braveEnabled READ braveEnabled WRITE setBraveEnabled NOTIFY braveEnabledChanged)
   Q_PROPERTY(bool edgeEnabled READ edgeEnabled WRITE setEdgeEnabled NOTIFY edgeEnabledChanged)
+  Q_PROPERTY(bool chromiumEnabled READ chromiumEnabled WRITE setChromiumEnabled NOTIFY
+                 chromiumEnabledChanged)
+  Q_PROPERTY(
+      bool vivaldiEnabled READ vivaldiEnabled WRITE setVivaldiEnabled NOTIFY vivaldiEnabledChanged)
   Q_PROPERTY(bool webHistoryPersistenceEnabled READ webHistoryPersistenceEnabled WRITE
                  setWebHistoryPersistenceEnabled NOTIFY webHistoryPersistenceEnabledChanged)
 
@@ -63,12 +67,16 @@ class BrowserSettingsStore : public QObject, public web_history::BrowserSettings
   bool arcEnabled() const { return isEnabled(web_history::BrowserSource::arc); }
   bool braveEnabled() const { return isEnabled(web_history::BrowserSource::brave); }
   bool edgeEnabled() const { return isEnabled(web_history::BrowserSource::edge); }
+  bool chromiumEnabled() const { return isEnabled(web_history::BrowserSource::chromium); }
+  bool vivaldiEnabled() const { return isEnabled(web_history::BrowserSource::vivaldi); }
   void setSafariEnabled(bool on) { setEnabled(web_history::BrowserSource::safari, on); }
   void setChromeEnabled(bool on) { setEnabled(web_history::BrowserSource::chrome, on); }
   void setFirefoxEnabled(bool on) { setEnabled(web_history::BrowserSource::firefox, on); }
   void setArcEnabled(bool on) { setEnabled(web_history::BrowserSource::arc, on); }
   void setBraveEnabled(bool on) { setEnabled(web_history::BrowserSource::brave, on); }
   void setEdgeEnabled(bool on) { setEnabled(web_history::BrowserSource::edge, on); }
+  void setChromiumEnabled(bool on) { setEnabled(web_history::BrowserSource::chromium, on); }
+  void setVivaldiEnabled(bool on) { setEnabled(web_history::BrowserSource::vivaldi, on); }
 
  Q_SIGNALS:
   void safariEnabledChanged();
@@ -77,6 +85,8 @@ class BrowserSettingsStore : public QObject, public web_history::BrowserSettings
   void arcEnabledChanged();
   void braveEnabledChanged();
   void edgeEnabledChanged();
+  void chromiumEnabledChanged();
+  void vivaldiEnabledChanged();
   void webHistoryPersistenceEnabledChanged();
 
  private:
@@ -85,7 +95,7 @@ class BrowserSettingsStore : public QObject, public web_history::BrowserSettings
   std::shared_ptr<PreferencesStore> m_preferences;
   Effects m_effects;
   // The values last announced, to notify only on a change.
-  std::array<bool, 6> m_browsers{};
+  std::array<bool, web_history::kConcreteBrowsers.size()> m_browsers{};
   bool m_persistence = false;
   PreferencesStore::ObserverId m_observer = 0;
 };

@@ -24,8 +24,9 @@ TEST(BrowserSettingsStoreTest, CreationWritesAbsentBrowserKeysOnly) {
   preferences->setBool("browser.chrome.enabled", false);
   Recorder recorder;
   BrowserSettingsStore store(preferences, recorder.effects());
-  for (const char* key : {"browser.safari.enabled", "browser.firefox.enabled",
-                          "browser.arc.enabled", "browser.brave.enabled", "browser.edge.enabled"}) {
+  for (const char* key : {"browser.safari.enabled", "browser.firefox.enabled", "browser.arc.enabled",
+                          "browser.brave.enabled", "browser.edge.enabled", "browser.chromium.enabled",
+                          "browser.vivaldi.enabled"}) {
     EXPECT_EQ(preferences->boolValue(key), true) << key;
   }
   EXPECT_EQ(preferences->boolValue("browser.chrome.enabled"), false);
@@ -46,7 +47,7 @@ TEST(BrowserSettingsStoreTest, WritesNotifyOnlyOnChangeWhoeverWrites) {
   Recorder recorder;
   BrowserSettingsStore store(preferences, recorder.effects());
   QSignalSpy firefox(&store, &BrowserSettingsStore::firefoxEnabledChanged);
-  QSignalSpy safari(&store, &BrowserSettingsStore::safariEnabledChanged);
+  QSignalSpy chromium(&store, &BrowserSettingsStore::chromiumEnabledChanged);
 
   store.setFirefoxEnabled(false);
   store.setFirefoxEnabled(false);
@@ -55,7 +56,10 @@ TEST(BrowserSettingsStoreTest, WritesNotifyOnlyOnChangeWhoeverWrites) {
   preferences->setBool("browser.firefox.enabled", true);  // another writer
   EXPECT_EQ(firefox.count(), 2);
   EXPECT_TRUE(store.firefoxEnabled());
-  EXPECT_EQ(safari.count(), 0);
+  EXPECT_EQ(chromium.count(), 0);
+  store.setChromiumEnabled(false);
+  EXPECT_EQ(chromium.count(), 1);
+  EXPECT_EQ(firefox.count(), 2);
   store.setEnabled(BrowserSource::all, false);  // ignored
   EXPECT_TRUE(store.isEnabled(BrowserSource::all));
 }

@@ -133,13 +133,25 @@ bool GlobalFilterStore::isAtCurrentPeriod() const {
 }
 
 void GlobalFilterStore::incrementRefreshToken() {
+  // A range that follows the clock ("Today", "Last 7 Days") ends now at every
+  // refresh, so screens that read up to the range's end see what came since.
+  // Both fields change before either signal, so a listener that compares a
+  // key made of them reloads once.
+  bool moved = false;
+  if (m_isFollowingCurrent) {
+    const Date start = currentPeriodStart(m_granularity);
+    const Date end = m_clock.now();
+    moved = start != m_startDate || end != m_endDate;
+    m_startDate = start;
+    m_endDate = end;
+  }
   ++m_refreshToken;
+  if (moved) Q_EMIT rangeChanged();
   Q_EMIT refreshTokenChanged();
 }
 
 void GlobalFilterStore::refreshIfFollowingCurrent() {
   if (!m_isFollowingCurrent || isAtCurrentPeriod()) return;
-  jumpToCurrentPeriod(m_granularity);
   incrementRefreshToken();
 }
 
@@ -175,8 +187,11 @@ QString GlobalFilterStore::spanLabel() const {
 }
 
 QString GlobalFilterStore::dateRangeDescription() const {
-  const QString medium = QStringLiteral("MMM d, yyyy");
-  return formatDate(m_startDate, medium) + QStringLiteral(" \u2013 ") + formatDate(m_endDate, medium);
+  // The locale's medium date, in its own order and words.
+  const auto day = [this](Date date) {
+    return m_dateLocale.mediumDate(QDate::fromString(QString::fromStdString(m_calendar.formatDayKey(date)), Qt::ISODate));
+  };
+  return day(m_startDate) + QStringLiteral(" \u2013 ") + day(m_endDate);
 }
 
 void GlobalFilterStore::setSelectedApps(std::set<std::string> apps) {

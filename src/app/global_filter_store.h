@@ -13,6 +13,7 @@
 #include "base/clock.h"
 #include "store/local_calendar.h"
 #include "store/models.h"
+#include "ui/kit/controls/date_time_locale.h"
 #include "ui/screen/screen_filter.h"
 
 namespace kelvra {
@@ -49,6 +50,8 @@ class GlobalFilterStore : public ScreenFilter {
   void setRange(Date start, Date end) override;
 
   qint64 refreshToken() const override { return m_refreshToken; }
+  // Asks the visible screens to reload; a range that follows the current
+  // period first moves its end to now (and its start to a new day's).
   void incrementRefreshToken() override;
   // After a day change: a following range moves to the new current period.
   Q_INVOKABLE void refreshIfFollowingCurrent();
@@ -84,12 +87,16 @@ class GlobalFilterStore : public ScreenFilter {
   Date currentPeriodStart(TimeGranularity granularity) const;
   Date periodEnd(Date start, int days) const;
 
+  // The locale of dateRangeDescription(); the process's own unless set.
+  void setDateLocale(kit::DateTimeLocale locale) { m_dateLocale = std::move(locale); }
+
  private:
   void setFollowing(bool following);
   QString formatDate(Date date, const QString& pattern) const;
 
   const Clock& m_clock;
   LocalCalendar m_calendar;
+  kit::DateTimeLocale m_dateLocale;
   Date m_startDate;
   Date m_endDate;
   TimeGranularity m_granularity = TimeGranularity::day;

@@ -78,6 +78,25 @@ TEST(GlobalFilterStoreTest, SpanLabelsAcrossYears) {
   EXPECT_EQ(f.store->rangeLabel(), QStringLiteral("Mar 1 \u2013 Mar 30, 2025"));
 }
 
+// The range under the titles reads in the user's locale: its words and its
+// order of day, month and year.
+TEST(GlobalFilterStoreTest, DateRangeDescriptionFollowsTheLocale) {
+  Fixture f;
+  f.store->setRange(at(f.calendar, 2025, 12, 3), at(f.calendar, 2026, 1, 1, 23, 59, 59));
+  const struct {
+    const char* locale;
+    const char* text;
+  } cases[] = {
+      {"en_US", "Dec 3, 2025 \u2013 Jan 1, 2026"},
+      {"de_DE", "03.12.2025 \u2013 01.01.2026"},
+      {"ja_JP", "2025/12/03 \u2013 2026/01/01"},
+  };
+  for (const auto& c : cases) {
+    f.store->setDateLocale(kit::DateTimeLocale(QString::fromLatin1(c.locale)));
+    EXPECT_EQ(f.store->dateRangeDescription(), QString::fromUtf8(c.text)) << c.locale;
+  }
+}
+
 TEST(GlobalFilterStoreTest, DayChangeMovesOnlyAFollowingRange) {
   Fixture f;
   QSignalSpy token(f.store.get(), &GlobalFilterStore::refreshTokenChanged);
@@ -92,6 +111,40 @@ TEST(GlobalFilterStoreTest, DayChangeMovesOnlyAFollowingRange) {
   f.clock.advanceSeconds(24 * 3600);
   f.store->refreshIfFollowingCurrent();
   EXPECT_EQ(f.store->refreshToken(), 1);
+}
+
+// "Today" and "Last 7 Days" end at the moment of each refresh; a range the
+// user stepped away from keeps its end.
+TEST(GlobalFilterStoreTest, RefreshMovesTheEndOfAFollowingRangeToNow) {
+  Fixture f;
+  f.store->setTimeGranularity(TimeGranularity::week);
+  f.store->jumpToCurrentPeriod(TimeGranularity::week);
+  QSignalSpy range(f.store.get(), &GlobalFilterStore::rangeChanged);
+  QSignalSpy token(f.store.get(), &GlobalFilterStore::refreshTokenChanged);
+  // Listeners see the new end and the new token together.
+  std::vector<std::string> endsSeenWithToken;
+  QObject::connect(f.store.get(), &GlobalFilterStore::rangeChanged, [&] {
+    endsSeenWithToken.push_back(f.stamp(f.store->end()) + " #" + std::to_string(f.store->refreshToken()));
+  });
+
+  f.clock.advanceSeconds(25 * 60);
+  f.store->incrementRefreshToken();
+  EXPECT_EQ(f.stamp(f.store->start()), "2026-05-09T00:00:00");
+  EXPECT_EQ(f.stamp(f.store->end()), "2026-05-15T14:25:00");
+  EXPECT_EQ(f.stamp(f.store->snapshot().endDate), "2026-05-15T14:25:00");
+  EXPECT_EQ(range.count(), 1);
+  EXPECT_EQ(token.count(), 1);
+  EXPECT_EQ(endsSeenWithToken, std::vector<std::string>{"2026-05-15T14:25:00 #1"});
+  EXPECT_EQ(f.store->rangeLabel(), QStringLiteral("Last 7 Days"));
+
+  f.store->goToPreviousPeriod();
+  const Date end = f.store->end();
+  range.clear();
+  f.clock.advanceSeconds(3600);
+  f.store->incrementRefreshToken();
+  EXPECT_EQ(f.store->end(), end);
+  EXPECT_EQ(range.count(), 0);
+  EXPECT_EQ(f.store->refreshToken(), 2);
 }
 
 TEST(GlobalFilterStoreTest, PeriodsKeepWallClockAcrossDaylightSaving) {

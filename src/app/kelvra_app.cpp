@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/build_info.h"
 #include "base/clock.h"
 #include "base/perf_trace.h"
 #include "ui/kit/icons/app_icon_provider.h"
@@ -31,8 +32,16 @@ KelvraApp::KelvraApp(std::shared_ptr<PreferencesStore> preferences, GlobalFilter
                 [this] { return m_hooks.isApplicationActive ? m_hooks.isApplicationActive() : true; }) {
   // The helper is installed for the live system only; without live services
   // (self-test, screenshots) the step says it is not available.
-  m_onboarding = std::make_unique<OnboardingModel>(m_preferences, m_live.installDomainBlockHelper);
+  m_onboarding =
+      std::make_unique<OnboardingModel>(m_preferences, m_live.installDomainBlockHelper, m_live.windowTracking);
   connect(m_onboarding.get(), &OnboardingModel::demoRequested, this, &KelvraApp::startDemo);
+  CommunityInvite::Dependencies invite;
+  invite.preferences = m_preferences;
+  invite.inviteUrl = buildInfo().communityInviteUrl;
+  invite.open = [this](const QUrl& url) {
+    if (m_screenContext && m_screenContext->urlOpener()) m_screenContext->urlOpener()->open(url);
+  };
+  m_invite = std::make_unique<CommunityInvite>(std::move(invite));
   connect(m_onboarding.get(), &OnboardingModel::completed, this, &KelvraApp::rootContentChanged);
   connect(m_filters, &GlobalFilterStore::granularityChanged, this, &KelvraApp::onGranularityChanged);
   connect(&m_navigation, &NavigationCoordinator::selectedDestinationChanged, this, &KelvraApp::onSelectionChanged);
@@ -123,8 +132,10 @@ void KelvraApp::pinDestination(NavigationDestination destination) {
 
 QString KelvraApp::resolvedDestination() const { return q(rawValue(resolved())); }
 
-bool KelvraApp::usesFullBleedDetail() const {
-  const auto destination = resolved();
+bool KelvraApp::usesFullBleedDetail() const { return fillsWindow(resolvedDestination()); }
+
+bool KelvraApp::fillsWindow(const QString& raw) const {
+  const auto destination = navigationDestinationFromRawValue(raw.toStdString());
   return destination == NavigationDestination::settings || destination == NavigationDestination::exportData;
 }
 

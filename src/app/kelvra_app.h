@@ -11,6 +11,7 @@
 #include "app/app_environment.h"
 #include "app/app_services.h"
 #include "app/browser_settings_store.h"
+#include "app/community_invite.h"
 #include "app/data_refresh_scheduler.h"
 #include "app/global_filter_store.h"
 #include "app/navigation.h"
@@ -44,8 +45,12 @@ class KelvraApp : public QObject {
   Q_PROPERTY(kelvra::MenuBarExtraModel* menuBar READ menuBar CONSTANT)
   Q_PROPERTY(kelvra::kit::AppIconProvider* iconProvider READ iconProvider CONSTANT)
   Q_PROPERTY(kelvra::BrowserSettingsStore* browserSettings READ browserSettings CONSTANT)
+  // The community invitation card of the split views.
+  Q_PROPERTY(kelvra::CommunityInvite* communityInvite READ communityInvite CONSTANT)
   // What the window hands every screen.
   Q_PROPERTY(kelvra::ScreenContext* screenContext READ screenContext CONSTANT)
+  // Screens on the demo's sample data, for the onboarding's previews.
+  Q_PROPERTY(kelvra::ScreenContext* previewContext READ previewContext CONSTANT)
 
  public:
   struct Hooks {
@@ -65,10 +70,12 @@ class KelvraApp : public QObject {
   GlobalFilterStore* filters() const { return m_filters; }
   NavigationCoordinator* navigation() { return &m_navigation; }
   OnboardingModel* onboarding() { return m_onboarding.get(); }
+  CommunityInvite* communityInvite() { return m_invite.get(); }
   AppServices& services() { return m_services; }
   DataRefreshScheduler& refreshScheduler() { return m_refresh; }
   const AppEnvironment& environment() const { return m_isShowingDemo ? m_demo : m_live; }
   const AppEnvironment& liveEnvironment() const { return m_live; }
+  const AppEnvironment& demoEnvironment() const { return m_demo; }
   MenuBarExtraModel* menuBar() const { return m_menuBar; }
   void setMenuBar(MenuBarExtraModel* model) { m_menuBar = model; }
   kit::AppIconProvider* iconProvider() const { return m_iconProvider; }
@@ -81,6 +88,8 @@ class KelvraApp : public QObject {
   ScreenContext* screenContext() const { return m_screenContext; }
   // The context hears of every live/demo switch.
   void setScreenContext(ScreenContext* context);
+  ScreenContext* previewContext() const { return m_previewContext; }
+  void setPreviewContext(ScreenContext* context) { m_previewContext = context; }
   // Screenshot runs show a destination whatever the sidebar lists.
   void pinDestination(NavigationDestination destination);
 
@@ -108,6 +117,8 @@ class KelvraApp : public QObject {
   Q_INVOKABLE void selectGranularity(const QString& granularity);
   Q_INVOKABLE void selectDestination(const QString& raw);
   Q_INVOKABLE QString destinationTitle(const QString& raw) const;
+  // Whether a destination's screen fills the window edge to edge.
+  Q_INVOKABLE bool fillsWindow(const QString& raw) const;
   Q_INVOKABLE void destinationAppeared(const QString& raw);
   Q_INVOKABLE void destinationDisappeared(const QString& raw);
 
@@ -144,6 +155,7 @@ class KelvraApp : public QObject {
   Hooks m_hooks;
   NavigationCoordinator m_navigation;
   std::unique_ptr<OnboardingModel> m_onboarding;
+  std::unique_ptr<CommunityInvite> m_invite;
   AppServices m_services;
   DataRefreshScheduler m_refresh;
   bool m_isShowingDemo = false;
@@ -159,6 +171,7 @@ class KelvraApp : public QObject {
   kit::AppIconProvider* m_iconProvider = nullptr;
   BrowserSettingsStore* m_browserSettings = nullptr;
   ScreenContext* m_screenContext = nullptr;
+  ScreenContext* m_previewContext = nullptr;
   std::optional<NavigationDestination> m_pinnedDestination;
 };
 

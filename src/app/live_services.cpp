@@ -1,11 +1,16 @@
 #include "app/live_services.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
+#include "app/app_display_names.h"
 #include "app/kelvra_app.h"
 #include "base/data_access.h"
 #include "base/log.h"
@@ -20,8 +25,13 @@
 #include "blocking/enforcement/app_block_notice_window.h"
 #include "blocking/enforcement/browser_path_block_activation_watcher.h"
 #include "blocking/enforcement/domain_block_enforcer.h"
+#include "blocking/enforcement/linux_browser_url_controller.h"
 #include "blocking/enforcement/platform_app_block_controller.h"
 #include "blocking/enforcement/privileged_domain_block_helper_client.h"
+#include "platform/app_registry/linux/desktop_entry_registry.h"
+#include "platform/browser_bridge/browser_bridge_server.h"
+#include "platform/browser_bridge/browser_bridge_setup.h"
+#include "platform/app_registry/app_registry.h"
 #include "platform/front_window/front_window_source.h"
 #include "blocking/browsing_history_visit_reader.h"
 #include "blocking/website_access_event_source.h"
@@ -33,6 +43,7 @@
 #include "input/input_tracking_control.h"
 #include "input/input_tracking_services.h"
 #include "platform/input_capture/input_capture_source.h"
+#include "platform/power/power_profile_source.h"
 #include "store/history_store.h"
 #include "tracking/tracking_services.h"
 #include "web_history/web_history_archive_scheduler.h"
@@ -52,27 +63,54 @@ class LiveServices::BlockingDispatchAdapter final : public AppBlockingEventDispa
   AppBlockingEventDispatcher& m_dispatcher;
 };
 
-// The front-application events app blocks react to, from a front-window
-// connection of their own (the tracker's source takes one listener).
+// The front-application events app blocks react to, from a view of the
+// tracker's front-window source with a listener of its own. The last front
+// application is also kept for the browser-path watcher, which asks from its
+// own thread.
 class LiveServices::FrontApplications final : public FrontApplicationSource {
  public:
-  explicit FrontApplications(platform::FrontWindowSource& source) : m_source(source) {}
+  FrontApplications(platform::FrontWindowSource& source, const platform::AppRegistry& registry)
+      : m_source(source), m_registry(registry) {
+    remember(m_source.frontmostApplication());
+    m_source.setActivationListener([this](const platform::FrontApplicationId& id) {
+      remember(id);
+      if (id && m_handler) m_handler(FrontApplication{*id, std::nullopt, std::nullopt});
+    });
+  }
+  ~FrontApplications() override { m_source.setActivationListener({}); }
   std::optional<FrontApplication> currentFrontApplication() const override {
     auto id = m_source.frontmostApplication();
     if (!id) return std::nullopt;
     return FrontApplication{*id, std::nullopt, std::nullopt};
   }
   std::uint64_t subscribe(Handler handler) override {
-    m_source.setActivationListener([handler](const platform::FrontApplicationId& id) {
-      if (id) handler(FrontApplication{*id, std::nullopt, std::nullopt});
-    });
+    m_handler = std::move(handler);
     return ++m_token;
   }
-  void unsubscribe(std::uint64_t) override { m_source.setActivationListener({}); }
+  void unsubscribe(std::uint64_t) override { m_handler = {}; }
+  // Any thread.
+  std::optional<FrontApplication> lastFrontApplication() const {
+    std::lock_guard lock(m_mutex);
+    return m_last;
+  }
 
  private:
+  void remember(const platform::FrontApplicationId& id) {
+    std::optional<FrontApplication> front;
+    if (id) {
+      const auto entry = m_registry.entry(*id);
+      front = FrontApplication{*id, entry ? entry->name : *id, std::nullopt};
+    }
+    std::lock_guard lock(m_mutex);
+    m_last = std::move(front);
+  }
+
   platform::FrontWindowSource& m_source;
+  const platform::AppRegistry& m_registry;
+  Handler m_handler;
   std::uint64_t m_token = 0;
+  mutable std::mutex m_mutex;
+  std::optional<FrontApplication> m_last;
 };
 
 namespace {
@@ -88,25 +126,27 @@ std::optional<std::string> userCategory(const std::string& app) {
 }  // namespace
 
 LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
-                           std::shared_ptr<ScreenTimeDataServing> liveData, QObject* parent)
+                           std::shared_ptr<ScreenTimeDataServing> liveData,
+                           std::shared_ptr<const platform::AppRegistry> registry, QObject* parent)
     : QObject(parent),
       m_preferences(std::move(preferences)),
       m_liveData(std::move(liveData)),
+      m_registry(registry ? std::move(registry) : std::make_shared<platform::DesktopEntryRegistry>()),
       m_blockingQueue(std::make_shared<SerialQueue>(QStringLiteral("kelvra.blocking-policy"))),
-      m_blockStateQueue(std::make_shared<SerialQueue>(QStringLiteral("kelvra.block-state-sync"))) {
+      m_blockStateQueue(std::make_shared<SerialQueue>(QStringLiteral("kelvra.block-state-sync"))),
+      m_power(platform::createLinuxPowerProfileSource()) {
   ExportServices::Options exports;
   exports.dataService = m_liveData;
   exports.browsingService =
       std::make_shared<web_history::SQLiteBrowsingHistoryService>(web_history::makeLiveBrowsingHistoryService());
-  // Names come from the registry's index of desktop entries; unknown ids
-  // fall back to the recorded name. Looked up at export time, after the
-  // tracking graph that owns the registry exists.
-  exports.appDisplayName = [this](const std::string& id) {
-    const auto entry = m_tracking ? m_tracking->appRegistry().entry(id) : std::nullopt;
-    return entry ? entry->name : std::string();
-  };
+  // The names insights and the cards use: the installed application's Name.
+  exports.appDisplayName = installedAppDisplayNames(m_registry);
   exports.preferences = m_preferences;
   m_exports = std::make_unique<ExportServices>(std::move(exports));
+  // Schedules run until the process ends, also in the demo; the quit ends
+  // their deliveries at once instead of waiting for them.
+  if (auto* application = QCoreApplication::instance())
+    connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_exports->cancelAll(); });
 
   AppBlockingEventDispatcher::Dependencies dispatch;
   dispatch.preferences = m_preferences;
@@ -125,15 +165,17 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   TrackingServices::Options trackingOptions;
   trackingOptions.dataService = m_liveData;
   trackingOptions.preferences = m_preferences;
+  trackingOptions.registry = m_registry;
   trackingOptions.blockingDispatcher = m_dispatchAdapter.get();
   trackingOptions.shouldRunFormattedAutoExport = m_exports->shouldRunFormattedAutoExport();
   trackingOptions.formattedAutoExport = m_exports->formattedAutoExport();
   m_tracking = std::make_unique<TrackingServices>(trackingOptions);
 
   auto store = std::make_shared<const BlockRuleStore>();
-  m_blockFrontWindow = platform::createLinuxFrontWindowSource(m_tracking->appRegistry());
-  m_frontApplications = std::make_unique<FrontApplications>(*m_blockFrontWindow);
-  m_appController = createLinuxAppBlockController(std::function<void()>{});
+  m_blockFrontWindow = m_tracking->makeFrontWindowView();
+  m_frontApplications = std::make_unique<FrontApplications>(*m_blockFrontWindow, m_tracking->appRegistry());
+  m_appController = createLinuxAppBlockController(std::function<void()>{}, m_tracking->appRegistry(),
+                                                  m_tracking->frontWindowBackend());
   m_noticeController = std::make_unique<AppBlockNoticeWindowController>();
   m_noticePresenter = std::make_unique<AppBlockNoticeWindowPresenter>(*m_noticeController);
   auto registryForBlocks = appRegistry();
@@ -144,7 +186,23 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
                                       }},
       *m_appController, *m_noticePresenter, Clock::system(), AppBlockEnforcer::settingsFromPreferences(*m_preferences));
   m_appBlockWatcher = std::make_unique<AppBlockActivationWatcher>(*m_frontApplications, *m_appBlockEnforcer);
-  m_pathBlockWatcher = BrowserPathBlockActivationWatcher::createLive();
+  try {
+    m_browserBridge = std::make_shared<platform::BrowserBridgeServer>(platform::BrowserBridgeServer::Options{});
+  } catch (const std::exception& error) {
+    logLine("KelvraApp", std::string("Browser bridge unavailable; website path blocks are not enforced: ") + error.what(),
+            LogLevel::Warning);
+    m_browserBridge = std::make_shared<platform::DisconnectedBrowserBridge>();
+  }
+  const auto host = platform::findBrowserHostExecutable(QCoreApplication::applicationDirPath().toStdString());
+  m_browserTabs = std::make_shared<LinuxBrowserURLController>(
+      m_browserBridge, [front = m_frontApplications.get()] { return front->lastFrontApplication(); },
+      [host] {
+        if (!host) return std::vector<platform::BrowserBridgeBrowserState>{};
+        return platform::BrowserBridgeSetup(platform::BrowserBridgeSetup::liveLocations(*host)).inspect();
+      });
+  m_pathBlockWatcher = BrowserPathBlockActivationWatcher::createLive(m_browserTabs);
+  // A browser connecting or leaving may start or stop the watcher's ticks.
+  m_browserBridge->setChangeHandler([watcher = m_pathBlockWatcher.get()] { watcher->requestRefresh(); });
 
   m_inputCapture = platform::createLinuxInputCaptureSource();
   InputEventTracker::Dependencies input;
@@ -152,6 +210,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   input.environment.queue = std::make_shared<SerialQueue>(QStringLiteral("kelvra.input-event-flush"));
   input.capture = m_inputCapture.get();
   input.context = captureContextFrom(m_tracking->tracker());
+  input.secureInput = &m_tracking->secureInput();
   m_input = std::make_unique<InputTrackingServices>(std::move(input));
   m_inputControl = std::make_shared<InputTrackingControl>(*m_input);
 
@@ -167,23 +226,47 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
 }
 
 LiveServices::~LiveServices() {
+  m_browserBridge->setChangeHandler({});
+  // A quit never waits long on background work: every delivery and export
+  // is cancelled (the quit did so already) and the workers get one bound in
+  // all before what they use goes.
+  const QDeadlineTimer deadline(kWorkerStopBound);
+  m_exports->cancelAll();
+  const bool scheduledRunEnded = m_exports->waitForScheduledRun(deadline);
   m_pathBlockWatcher.reset();
   m_appBlockWatcher.reset();
+  // Its listener lives on the view: gone before the view is.
+  m_frontApplications.reset();
+  m_blockFrontWindow.reset();
   m_input.reset();
   m_inputCapture.reset();
-  // A snapshot cycle may still be exporting on the pool; let it end before
-  // the exports it calls go away. The scheduled runner waits for its own run.
+  // The pool's runs (the export screen's, a snapshot cycle's auto-export)
+  // use the exports and the tracking graph's app names; the tracking graph
+  // was stopped with the services, so it posts no new ones.
+  const qint64 left = deadline.remainingTime();
+  const bool poolEnded = QThreadPool::globalInstance()->waitForDone(static_cast<int>(std::max<qint64>(left, 0)));
+  if (!scheduledRunEnded || !poolEnded) {
+    logLine("KelvraApp", "Background work was still running at quit; its services are left in place",
+            LogLevel::Warning);
+    // A late worker still finds what it uses; the process ends regardless.
+    (void)m_exports.release();
+    (void)m_tracking.release();
+    return;
+  }
   m_tracking.reset();
-  QThreadPool::globalInstance()->waitForDone(3000);
   m_exports.reset();
 }
 
-bool LiveServices::canObserveFrontWindow() const { return m_blockFrontWindow->isAvailable(); }
-
-std::shared_ptr<const platform::AppRegistry> LiveServices::appRegistry() const {
-  // The registry lives as long as the tracking graph, which outlives every user.
-  return std::shared_ptr<const platform::AppRegistry>(&m_tracking->appRegistry(), [](const platform::AppRegistry*) {});
+std::shared_ptr<WindowTrackingControlling> LiveServices::windowTrackingControl() const {
+  return m_tracking->windowTrackingControl();
 }
+
+bool LiveServices::canObserveFrontWindow() const {
+  // A shell extension or script that is not reporting yet sees nothing.
+  return m_blockFrontWindow->isAvailable() && m_blockFrontWindow->isReporting();
+}
+
+std::shared_ptr<const platform::AppRegistry> LiveServices::appRegistry() const { return m_registry; }
 
 void LiveServices::registerWith(KelvraApp& app) {
   auto& services = app.services();
@@ -192,14 +275,12 @@ void LiveServices::registerWith(KelvraApp& app) {
 
   services.addStartStep({"prefetch browser history", [this] {
                            // Waits so launch stays responsive, then reads in the background.
-                           QTimer::singleShot(m_prefetchDelay, this, [] {
-                             DataAccessContext::withScope(DataAccessScope::background("browser-history-prefetch"), [] {
-                               BackgroundExecutor().submit([] {
-                                 try {
+                           QTimer::singleShot(m_prefetchDelay, this, [power = m_power] {
+                             DataAccessContext::withScope(DataAccessScope::background("browser-history-prefetch"), [power] {
+                               BackgroundExecutor().submit([power] {
+                                 prefetchUnlessPowerSaving(*power, [] {
                                    web_history::makeLiveBrowsingHistoryService().prefetchAtLaunch();
-                                 } catch (const std::exception& error) {
-                                   logLine("KelvraApp", std::string("Browser history prefetch failed: ") + error.what());
-                                 }
+                                 });
                                });
                              });
                            });
@@ -273,6 +354,8 @@ void LiveServices::registerWith(KelvraApp& app) {
 
   services.addStartStep({"start input tracking", [this] { m_input->start(); },
                          [preferences] { return preferences->boolValue("inputTrackingEnabled").value_or(false); }});
+  // The retention holds for what is stored, whether or not capture is on.
+  services.addStartStep({"start input data pruning", [this] { m_input->startPruning(); }});
 
   services.addStopStep({"stop tracking", [this] { m_tracking->stop(); }});
   services.addStopStep({"stop input tracking", [this] { m_input->stop(); }});
@@ -282,6 +365,20 @@ void LiveServices::registerWith(KelvraApp& app) {
 
   connect(&m_tracking->tracker(), &ActiveAppTracker::activeAppTrackerDidRecordSession, &app,
           [&app] { app.sessionRecorded(); });
+}
+
+void LiveServices::prefetchUnlessPowerSaving(const platform::PowerProfileSource& power,
+                                             const std::function<void()>& prefetch) {
+  // Asked when the job runs, off the main thread: the answer takes a bus call.
+  if (power.isPowerSaverActive()) {
+    logLine("KelvraApp", "Browser history prefetch skipped: the power profile is power-saver");
+    return;
+  }
+  try {
+    prefetch();
+  } catch (const std::exception& error) {
+    logLine("KelvraApp", std::string("Browser history prefetch failed: ") + error.what());
+  }
 }
 
 void LiveServices::refreshIntervalChanged() {

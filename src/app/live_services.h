@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace kelvra {
@@ -12,6 +13,7 @@ class PreferencesStore;
 class ScreenTimeDataServing;
 class SerialQueue;
 class TrackingServices;
+class WindowTrackingControlling;
 class WebsiteAccessEventSource;
 class AppBlockingEventDispatcher;
 class InputTrackingServices;
@@ -22,11 +24,14 @@ class AppBlockNoticeWindowController;
 class AppBlockNoticeWindowPresenter;
 class AppBlockControlling;
 class BrowserPathBlockActivationWatcher;
+class BrowserURLControlling;
 class ExportServices;
 
 namespace platform {
 class InputCaptureSource;
 class FrontWindowSource;
+class PowerProfileSource;
+class BrowserBridge;
 }
 
 namespace platform {
@@ -40,8 +45,10 @@ class LiveServices : public QObject {
   Q_OBJECT
 
  public:
+  // `registry`: the installed applications the whole process shares (names,
+  // icons, categories, the front window's identity); its own when null.
   LiveServices(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<ScreenTimeDataServing> liveData,
-               QObject* parent = nullptr);
+               std::shared_ptr<const platform::AppRegistry> registry = nullptr, QObject* parent = nullptr);
   ~LiveServices() override;
 
   // The installed applications (desktop entries), shared with the views.
@@ -50,12 +57,18 @@ class LiveServices : public QObject {
   ExportServices& exportServices() { return *m_exports; }
   // The input services as the settings section switches them.
   std::shared_ptr<InputTrackingControlling> inputTrackingControl() const { return m_inputControl; }
+  // How the front window is seen (settings window, onboarding).
+  std::shared_ptr<WindowTrackingControlling> windowTrackingControl() const;
 
   // The blocking screen's share: the queue the launch synchronisation and
   // domain-block reconciliation run on (its reconciles queue behind them),
   // and whether app blocks can see the front window at all.
   std::shared_ptr<SerialQueue> blockStateQueue() const { return m_blockStateQueue; }
   bool canObserveFrontWindow() const;
+  // Website path blocks: the browser bridge (browsers connected to this
+  // application) and the tab controller over it.
+  std::shared_ptr<platform::BrowserBridge> browserBridge() const { return m_browserBridge; }
+  std::shared_ptr<BrowserURLControlling> browserTabs() const { return m_browserTabs; }
 
   // Adds every start and stop step to the application's table.
   void registerWith(KelvraApp& app);
@@ -64,9 +77,20 @@ class LiveServices : public QObject {
   // An early snapshot write (which refreshes the live auto-export files)
   // after `delaySeconds`; main thread.
   void requestSnapshotWrite(double delaySeconds);
+  // How long the destructor waits, in all, for background work that uses
+  // these services (the scheduled export's worker, the global pool).
+  static constexpr std::chrono::milliseconds kWorkerStopBound{2000};
   // How long after the start the browser-history prefetch waits (10 s, so
   // launch stays responsive); tests shorten it.
   void setPrefetchDelay(std::chrono::milliseconds delay) { m_prefetchDelay = delay; }
+  // Where the prefetch learns whether the machine saves power (tests fake it).
+  void setPowerProfileSource(std::shared_ptr<const platform::PowerProfileSource> source) {
+    m_power = std::move(source);
+  }
+  // The launch prefetch itself, on a worker thread: skipped (and said so)
+  // while the power profile is power-saver.
+  static void prefetchUnlessPowerSaving(const platform::PowerProfileSource& power,
+                                        const std::function<void()>& prefetch);
 
  private:
   class BlockingDispatchAdapter;
@@ -74,10 +98,12 @@ class LiveServices : public QObject {
 
   std::shared_ptr<PreferencesStore> m_preferences;
   std::shared_ptr<ScreenTimeDataServing> m_liveData;
+  std::shared_ptr<const platform::AppRegistry> m_registry;
   std::chrono::milliseconds m_prefetchDelay{10'000};
   std::shared_ptr<SerialQueue> m_blockingQueue;
   // Block-state synchronisation, then domain-block reconciliation, in order.
   std::shared_ptr<SerialQueue> m_blockStateQueue;
+  std::shared_ptr<const platform::PowerProfileSource> m_power;
   // Built before tracking: the snapshot writer runs its auto-export.
   std::unique_ptr<ExportServices> m_exports;
   std::unique_ptr<AppBlockingEventDispatcher> m_dispatcher;
@@ -92,7 +118,10 @@ class LiveServices : public QObject {
   std::unique_ptr<AppBlockNoticeWindowPresenter> m_noticePresenter;
   std::unique_ptr<AppBlockEnforcer> m_appBlockEnforcer;
   std::unique_ptr<AppBlockActivationWatcher> m_appBlockWatcher;
-  // Website path blocks: stored and evaluated; tabs cannot be scripted here.
+  // Website path blocks: enforced in the tabs of browsers connected through
+  // the browser bridge.
+  std::shared_ptr<platform::BrowserBridge> m_browserBridge;
+  std::shared_ptr<BrowserURLControlling> m_browserTabs;
   std::unique_ptr<BrowserPathBlockActivationWatcher> m_pathBlockWatcher;
   // Destroyed before the capture source and the tracker they read.
   std::unique_ptr<platform::InputCaptureSource> m_inputCapture;

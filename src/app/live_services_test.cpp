@@ -13,6 +13,7 @@
 #include "blocking/block_rule_store.h"
 #include "categories/category_mapping_store.h"
 #include "input/input_statistics_queries.h"
+#include "platform/power/fake/fake_power_profile_source.h"
 #include "platform/testing/xcb_window_manager_stub.h"
 #include "store/local_calendar.h"
 #include "store/sqlite_screen_time_data_service.h"
@@ -50,6 +51,7 @@ TEST(LiveServicesTest, StartTableAndItsBackgroundWorkReadOnlyInScopes) {
   auto liveData = std::make_shared<SQLiteScreenTimeDataService>(
       SQLiteScreenTimeDataService::environmentOverridePath(), dependencies);
   const LocalCalendar calendar;
+  auto power = std::make_shared<platform::FakePowerProfileSource>(false);
   {
     GlobalFilterStore filters(Clock::system(), calendar);
     KelvraApp::Hooks hooks;
@@ -58,6 +60,7 @@ TEST(LiveServicesTest, StartTableAndItsBackgroundWorkReadOnlyInScopes) {
                   AppEnvironment{AppMode::demo, liveData}, hooks);
     LiveServices services(preferences, liveData);
     services.setPrefetchDelay(std::chrono::milliseconds(0));
+    services.setPowerProfileSource(power);
     services.registerWith(app);
 
     platform::testing::XcbWindowManagerStub wm;
@@ -84,9 +87,33 @@ TEST(LiveServicesTest, StartTableAndItsBackgroundWorkReadOnlyInScopes) {
 
   for (const auto& line : lines)
     EXPECT_EQ(line.find("Unscoped data query"), std::string::npos) << line;
+  // The prefetch ran and asked first whether the machine saves power.
+  EXPECT_EQ(power->questions(), 1);
   // The block was enforced: the window switch reached the rules.
   DataAccessContext::withScope(DataAccessScope::background("test"),
                                [&] { EXPECT_FALSE(rules.fetchAuditEvents(10).empty()); });
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST(LiveServicesTest, LaunchPrefetchIsSkippedInPowerSaver) {
+  std::vector<std::string> lines;
+  setLogSinkForTesting([&](LogLevel, const std::string& line) { lines.push_back(line); });
+  int prefetches = 0;
+  for (const bool powerSaver : {true, false}) {
+    LiveServices::prefetchUnlessPowerSaving(platform::FakePowerProfileSource(powerSaver), [&] { ++prefetches; });
+  }
+  LiveServices::prefetchUnlessPowerSaving(platform::FakePowerProfileSource(false),
+                                          [] { throw std::runtime_error("no browser"); });
+  setLogSinkForTesting({});
+  EXPECT_EQ(prefetches, 1);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "[KelvraApp] Browser history prefetch skipped: the power profile is power-saver",
+                       "[KelvraApp] Browser history prefetch failed: no browser"}));
 }
 
 }  // namespace

@@ -15,11 +15,13 @@
 #include <cstring>
 #include <memory>
 
+#include "app/app_display_names.h"
 #include "app/app_environment.h"
 #include "app/browser_settings_store.h"
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
 #include "app/live_services.h"
+#include "app/main_window_controller.h"
 #include "app/menu_bar_extra_model.h"
 #include "app/menu_bar_formats.h"
 #include "app/navigation.h"
@@ -44,7 +46,6 @@
 #include "blocking/enforcement/blocking_diagnostics.h"
 #include "blocking/enforcement/domain_block_enforcer.h"
 #include "blocking/enforcement/domain_block_helper_installer.h"
-#include "blocking/enforcement/linux_browser_url_controller.h"
 #include "categories/category_mapping_store.h"
 #include "demo/demo_blocking_rule_store.h"
 #include "demo/demo_paddox_telemetry_service.h"
@@ -52,11 +53,15 @@
 #include "demo/demo_screen_time_data_service.h"
 #include "export/service/export_services.h"
 #include "export/ui/export_screen_services.h"
+#include "input/input_database.h"
 #include "input/input_statistics_queries.h"
 #include "input/input_tracking_controlling.h"
 #include "platform/app_registry/app_registry.h"
+#include "platform/notifications/desktop_notifier.h"
 #include "platform/input_capture/monitor_layout.h"
+#include "platform/secure_input/secure_input_source.h"
 #include "store/empty_screen_time_data_service.h"
+#include "store/history_store.h"
 #include "telemetry/paddox_telemetry_auto_importer.h"
 #include "telemetry/paddox_telemetry_serving.h"
 #include "store/local_calendar.h"
@@ -158,10 +163,9 @@ Options parseOptions(QApplication& app) {
 }
 
 // Applies a visibility mode: the tray icon and whether the main window keeps
-// its taskbar entry.
+// its taskbar entry. Closing the window never quits, whatever the mode.
 void applyVisibility(AppVisibilityMode mode, TrayController& tray, QQuickWindow* window) {
   tray.setShown(showsMenuBarExtra(mode));
-  QApplication::setQuitOnLastWindowClosed(!tray.isShown());
   if (!window) return;
   const bool tool = !showsDockIcon(mode);
   if (window->flags().testFlag(Qt::Tool) != tool) window->setFlag(Qt::Tool, tool);
@@ -169,16 +173,16 @@ void applyVisibility(AppVisibilityMode mode, TrayController& tray, QQuickWindow*
 
 // Calls `done` once the screens have no work pending and have stayed quiet
 // for a few frames (false), or after 10 s (true: still busy).
-void whenScreensSettle(QObject* owner, const ScreenContext& context, std::function<void(bool timedOut)> done) {
+void whenScreensSettle(QObject* owner, std::function<int()> pendingWork, std::function<void(bool timedOut)> done) {
   auto* poll = new QTimer(owner);
   auto* waited = new QElapsedTimer();
   waited->start();
   auto quiet = std::make_shared<int>(0);
   poll->setInterval(50);
-  QObject::connect(poll, &QTimer::timeout, owner, [poll, waited, quiet, &context, done = std::move(done)] {
+  QObject::connect(poll, &QTimer::timeout, owner, [poll, waited, quiet, pendingWork = std::move(pendingWork), done = std::move(done)] {
     const bool timedOut = waited->elapsed() > 10'000;
     if (!timedOut) {
-      if (context.pendingWork() > 0 || waited->elapsed() < 300) {
+      if (pendingWork() > 0 || waited->elapsed() < 300) {
         *quiet = 0;
         return;
       }
@@ -190,13 +194,6 @@ void whenScreensSettle(QObject* owner, const ScreenContext& context, std::functi
     done(timedOut);
   });
   poll->start();
-}
-
-void raise(QQuickWindow* window) {
-  if (!window) return;
-  window->show();
-  window->raise();
-  window->requestActivate();
 }
 
 }  // namespace
@@ -257,10 +254,20 @@ static int runApplication(int argc, char* argv[]) {
   auto browserSettings = std::make_shared<BrowserSettingsStore>(
       preferences, interactive ? BrowserSettingsStore::liveEffects() : BrowserSettingsStore::Effects{});
 
+  // The installed applications: names and icons on every screen, the
+  // tracker's identities. Screenshots read the desktop entries too (which
+  // writes nothing); the self-test knows none.
+  std::shared_ptr<const platform::AppRegistry> registry =
+      options.selfTest ? std::shared_ptr<const platform::AppRegistry>(std::make_shared<platform::FakeAppRegistry>())
+                       : std::make_shared<platform::DesktopEntryRegistry>();
+  // One name rule for the services' sentences and exports, live and demo.
+  const AppDisplayNameFunction appNames = installedAppDisplayNames(registry);
+
   // The composition root: the live and the demo environment, built once.
   SQLiteScreenTimeDataService::Dependencies liveDependencies;
   liveDependencies.categories = std::make_shared<CategoryMappingStoreSource>();
   liveDependencies.inputStatistics = std::make_shared<InputStatisticsQueries>();
+  liveDependencies.displayName = appNames;
   // The self-test never reads data; screenshots read the private copy.
   std::shared_ptr<ScreenTimeDataServing> liveData =
       !options.selfTest ? std::shared_ptr<ScreenTimeDataServing>(std::make_shared<SQLiteScreenTimeDataService>(
@@ -271,20 +278,13 @@ static int runApplication(int argc, char* argv[]) {
   // Background services always work on live data; self-tests and screenshots
   // start none of them.
   std::unique_ptr<LiveServices> liveServices;
-  std::shared_ptr<const platform::AppRegistry> registry = std::make_shared<platform::FakeAppRegistry>();
-  if (interactive) {
-    liveServices = std::make_unique<LiveServices>(preferences, liveData);
-    registry = liveServices->appRegistry();
-  } else if (options.screenshot) {
-    // Screenshots show the installed apps' names and icons; reading the
-    // desktop entries writes nothing.
-    registry = std::make_shared<platform::DesktopEntryRegistry>();
-  }
+  if (interactive) liveServices = std::make_unique<LiveServices>(preferences, liveData, registry);
 
   auto liveBrowsing =
       std::make_shared<web_history::SQLiteBrowsingHistoryService>(web_history::makeLiveBrowsingHistoryService());
   // Sample data anchored to this moment, touching no file.
-  auto demoData = DemoScreenTimeDataService::makeDemo(std::shared_ptr<const Clock>(&clock, [](const Clock*) {}), calendar);
+  auto demoData =
+      DemoScreenTimeDataService::makeDemo(std::shared_ptr<const Clock>(&clock, [](const Clock*) {}), calendar, appNames);
   auto demoBrowsing = std::make_shared<DemoBrowsingHistoryService>(calendar);
   // Without live services (self-test, screenshot) exports have no network or secrets.
   const auto coordinatorFor = [&](ScreenTimeDataServing* data,
@@ -293,7 +293,7 @@ static int runApplication(int argc, char* argv[]) {
     ExportCoordinator::Dependencies dependencies;
     dependencies.dataService = data;
     dependencies.browsingService = browsing;
-    dependencies.appDisplayName = [](const std::string& name) { return name; };
+    dependencies.appDisplayName = appNames;
     return std::make_shared<ExportCoordinator>(std::move(dependencies));
   };
   // The demo's helper looks installed and applied, touching nothing.
@@ -317,7 +317,10 @@ static int runApplication(int argc, char* argv[]) {
                                   : std::make_shared<StaticBlockingHelperStatusProvider>(
                                         DomainBlockHelperStatus::unavailable())};
   // Input tracking is live only. Self-tests and screenshots get a control
-  // that captures nothing but reports this session's type.
+  // that captures nothing but reports this session's type; a screenshot's
+  // also says what a live run would: whether this session's accessibility
+  // bus tells password fields apart, and whether the (copied) data folder
+  // holds input.
   if (liveServices) {
     live.inputTracking = liveServices->inputTrackingControl();
   } else {
@@ -325,9 +328,24 @@ static int runApplication(int argc, char* argv[]) {
         std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
     auto control = std::make_shared<FakeInputTrackingControl>(session);
     if (preferences->boolValue("inputTrackingEnabled").value_or(false)) control->start();
+    if (options.screenshot && !options.demo) {
+      control->secureDetection = platform::createLinuxSecureInputSource()->detection();
+      try {
+        control->storedData =
+            InputDatabase::hasStoredData(HistoryStore::applicationSupportDirectory() / InputDatabase::kFileName);
+      } catch (const std::exception&) {
+        // An unreadable file shows as none.
+      }
+    }
     live.inputTracking = control;
   }
   live.monitorLayout = platform::createLinuxMonitorLayout();
+  if (liveServices) {
+    live.windowTracking = liveServices->windowTrackingControl();
+  } else {
+    live.windowTracking = std::make_shared<FakeWindowTrackingControl>(
+        WindowTrackingState{platform::FrontWindowBackend::x11, false, true});
+  }
   AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, demoBlockRules,
                       coordinatorFor(demoData.get(), demoBrowsing.get()),
                       std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};
@@ -335,8 +353,11 @@ static int runApplication(int argc, char* argv[]) {
   // the live system's reconciler, diagnostics and helper installation.
   BlockingCapabilities capabilities;
   capabilities.frontWindowObservable = liveServices ? liveServices->canObserveFrontWindow() : true;
-  for (const auto& browser : LinuxBrowserURLController().tabScriptingSupport()) {
-    capabilities.browserTabsScriptable = capabilities.browserTabsScriptable || browser.supported;
+  // Browser tabs: through the live browser bridge, in the demo too (what
+  // this machine can do); none without live services.
+  if (liveServices) {
+    capabilities.browserTabs = liveServices->browserTabs();
+    live.browserBridge = demo.browserBridge = liveServices->browserBridge();
   }
   live.blockingCapabilities = demo.blockingCapabilities = capabilities;
   if (liveServices) {
@@ -346,7 +367,8 @@ static int runApplication(int argc, char* argv[]) {
         blockRules, PrivilegedDomainBlockHelperClient::shared(), now);
     live.blockingDiagnostics = std::make_shared<LiveBlockingDiagnostics>(
         blockRules, PrivilegedDomainBlockHelperClient::shared(),
-        [preferences] { return AppBlockEnforcer::isEnforcementEnabled(*preferences); }, now);
+        [preferences] { return AppBlockEnforcer::isEnforcementEnabled(*preferences); }, now, DomainBlockSystemPaths{},
+        liveServices->browserTabs());
     // Waits for the administrator's approval, so never on the main thread.
     live.installDomainBlockHelper = [](std::function<void(QString)> done) {
       BackgroundExecutor().submit([done = std::move(done)] {
@@ -386,6 +408,12 @@ static int runApplication(int argc, char* argv[]) {
   GlobalFilterStore filters(clock, calendar);
   TrayController tray;
   QQuickWindow* mainWindow = nullptr;
+  // The window of a tracker that keeps running: a close hides it, and the
+  // first such close without a tray icon says so in a notification.
+  QApplication::setQuitOnLastWindowClosed(!interactive);
+  const std::unique_ptr<platform::DesktopNotifier> notifier =
+      interactive ? platform::createLinuxDesktopNotifier(QStringLiteral("Kelvra")) : nullptr;
+  MainWindowController windowController({preferences, notifier.get(), [&tray] { return tray.isShown(); }});
 
   KelvraApp::Hooks hooks;
   hooks.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
@@ -429,8 +457,14 @@ static int runApplication(int argc, char* argv[]) {
   screenDependencies.urlOpener = platform::createLinuxUrlOpener();
   screenDependencies.fileRevealer = platform::createLinuxFileRevealer();
   screenDependencies.folderChooser = platform::createLinuxFolderChooser();
+  ScreenContext::Dependencies previewDependencies = screenDependencies;
   ScreenContext screenContext(std::move(screenDependencies));
   kelvra.setScreenContext(&screenContext);
+  // The onboarding shows each area's screen on the demo's sample data.
+  previewDependencies.currentEnvironment = [&kelvra] { return kelvra.demoEnvironment(); };
+  previewDependencies.navigate = [](NavigationDestination) {};
+  ScreenContext previewContext(std::move(previewDependencies));
+  kelvra.setPreviewContext(&previewContext);
 
   // The start table, in its specified order.
   if (liveServices) {
@@ -447,6 +481,9 @@ static int runApplication(int argc, char* argv[]) {
   if (options.screenshot) {
     if (options.screenshot->destination) kelvra.pinDestination(*options.screenshot->destination);
     screenContext.setInitialPage(options.screenshot->page);
+    if (!options.screenshot->destination && !options.screenshot->page.isEmpty()) {
+      kelvra.onboarding()->showStep(options.screenshot->page.toInt() - 1);
+    }
     if (!options.granularity.isEmpty()) kelvra.selectGranularity(options.granularity);
   }
   if (options.demo) kelvra.startDemo();
@@ -471,12 +508,15 @@ static int runApplication(int argc, char* argv[]) {
                                       &screenContext));
   bool created = true;
   QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [&] { created = false; });
+  // Opened where it was left, inside the screen's available area.
+  if (interactive) engine.setInitialProperties(windowController.initialWindowProperties(QSize(1360, 860), QSize(960, 620)));
   engine.load(QUrl(QStringLiteral("qrc:/Kelvra/App/Main.qml")));
   if (!created || engine.rootObjects().isEmpty()) {
     logLine("Kelvra", "The main window could not be created", LogLevel::Error);
     return 1;
   }
   mainWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  windowController.attach(mainWindow);
   if (!options.colorScheme.isEmpty()) {
     if (auto* theme = engine.singletonInstance<kit::Theme*>(qmlTypeId("Kelvra.Kit", 1, 0, "Theme"))) {
       theme->setPreviewScheme(options.colorScheme);
@@ -488,8 +528,7 @@ static int runApplication(int argc, char* argv[]) {
   if (!popupObject) logLine("Kelvra", "The tray popup could not be created: " + popupComponent.errorString().toStdString(), LogLevel::Error);
   auto* popup = qobject_cast<QQuickWindow*>(popupObject.get());
   if (popup) {
-    QObject::connect(popup, SIGNAL(openMainWindow()), mainWindow, SLOT(show()));
-    QObject::connect(popup, SIGNAL(openMainWindow()), mainWindow, SLOT(raise()));
+    QObject::connect(popup, SIGNAL(openMainWindow()), &windowController, SLOT(show()));
     QObject::connect(popup, SIGNAL(quitRequested()), &app, SLOT(quit()));
   }
   QObject::connect(&tray, &TrayController::activated, &app, [&](QRect icon) {
@@ -507,12 +546,15 @@ static int runApplication(int argc, char* argv[]) {
     popup->show();
     popup->requestActivate();
   });
-  QObject::connect(&tray, &TrayController::showMainWindowRequested, &app, [&] { raise(mainWindow); });
+  QObject::connect(&tray, &TrayController::showMainWindowRequested, &windowController, &MainWindowController::show);
   QObject::connect(&tray, &TrayController::quitRequested, &app, &QCoreApplication::quit);
-  QObject::connect(&instance, &SingleInstanceGuard::activationRequested, &app, [&] { raise(mainWindow); });
+  // A second launch (desktop entry, command line) brings the window back.
+  QObject::connect(&instance, &SingleInstanceGuard::activationRequested, &windowController,
+                   &MainWindowController::show);
   const auto showTrayLabel = [&] {
-    tray.setLabel(showsTime(menuBarStyleFromStored(preferences->stringValue("menuBarStyle"))) ? menuBar.labelText()
-                                                                                              : QString());
+    const MenuBarStyle style = menuBarStyleFromStored(preferences->stringValue("menuBarStyle"));
+    tray.setShowsClock(showsClock(style));
+    tray.setLabel(showsTime(style) ? menuBar.labelText() : QString());
   };
   QObject::connect(&menuBar, &MenuBarExtraModel::labelChanged, &tray, showTrayLabel);
   QObject::connect(&app, &QGuiApplication::applicationStateChanged, &kelvra, [&](Qt::ApplicationState state) {
@@ -520,7 +562,10 @@ static int runApplication(int argc, char* argv[]) {
   });
   // One shutdown path for every way out (window, tray, signal).
   UnixSignalQuit signalQuit;
-  QObject::connect(&app, &QCoreApplication::aboutToQuit, &kelvra, [&] { kelvra.terminate(); });
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &kelvra, [&] {
+    if (interactive) windowController.rememberGeometry();
+    kelvra.terminate();
+  });
 
   // Day changes move a range that follows the current period.
   QTimer midnight;
@@ -543,6 +588,7 @@ static int runApplication(int argc, char* argv[]) {
   };
   applyVisibility(currentAppVisibilityMode(*preferences), tray, mainWindow);
   updateTrayLabel();
+  showTrayLabel();
   QObject::connect(&tray, &TrayController::shownChanged, &menuBar, updateTrayLabel);
   // The tray label follows a change of style at once.
   screenContext.observePreference("menuBarStyle", &tray, [&] {
@@ -550,11 +596,13 @@ static int runApplication(int argc, char* argv[]) {
     showTrayLabel();
   });
 
+  // Work the screens (and the onboarding's previews) still have under way.
+  const auto pendingScreenWork = [&] { return screenContext.pendingWork() + previewContext.pendingWork(); };
   if (options.screenshot) {
     mainWindow->resize(options.width, options.height);
     // Delayed loads are in the picture: wait until the screen has settled.
     int status = 0;
-    whenScreensSettle(&app, screenContext, [&](bool timedOut) {
+    whenScreensSettle(&app, pendingScreenWork, [&](bool timedOut) {
       if (timedOut) {
         logLine("Kelvra", "The screen was still loading after 10 s", LogLevel::Error);
         status = 1;
@@ -591,7 +639,7 @@ static int runApplication(int argc, char* argv[]) {
         next = 0;
       }
       kelvra.pinDestination(visits[next++]);
-      whenScreensSettle(&app, screenContext, [&](bool timedOut) {
+      whenScreensSettle(&app, pendingScreenWork, [&](bool timedOut) {
         if (timedOut) {
           logLine("Kelvra", "Self-test: " + kelvra.resolvedDestination().toStdString() + " was still loading after 10 s",
                   LogLevel::Error);
@@ -600,7 +648,7 @@ static int runApplication(int argc, char* argv[]) {
         visitNext();
       });
     };
-    whenScreensSettle(&app, screenContext, [&](bool) { visitNext(); });
+    whenScreensSettle(&app, pendingScreenWork, [&](bool) { visitNext(); });
     app.exec();
     std::string failure = popup ? messages.failureReason() : "the tray popup could not be created";
     if (failure.empty() && stuck) failure = "a screen was still loading after 10 s";

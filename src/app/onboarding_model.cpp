@@ -62,7 +62,7 @@ const std::vector<OnboardingPage>& onboardingPageTable() {
        {{"bolt.fill", "Real-time tracking uses local desktop window events"},
         {"lock.fill", "Screen time, browser history, and exports stay on-device"},
         {"person.slash", "No app account or sign-up required"}},
-       "", true},
+       "", true, false, false, true},
       {"shield.lefthalf.filled.badge.checkmark", "13 / OPTIONAL", "Optional one-time blocking setup",
        "Install a tiny system helper once so website blocks can update /etc/hosts without asking for your password "
        "every time a domain changes.",
@@ -83,6 +83,19 @@ std::string renumberedTag(const std::string& storedTag, int position) {
   return std::string(number) + " / " + label;
 }
 
+std::string previewDestination(const std::string& screenshot) {
+  static const std::pair<const char*, const char*> kScreens[] = {
+      {"OnboardingOverview", "overview"}, {"OnboardingDetails", "details"},       {"OnboardingProjects", "projects"},
+      {"OnboardingRules", "rules"},       {"OnboardingBlocking", "blocking"},     {"OnboardingWebHistory", "webHistory"},
+      {"OnboardingPaddox", "paddox"},     {"OnboardingReports", "reports"},       {"OnboardingExport", "export"},
+      {"OnboardingSettings", "settings"},
+  };
+  for (const auto& [name, destination] : kScreens) {
+    if (screenshot == name) return destination;
+  }
+  return {};
+}
+
 std::vector<OnboardingPage> visibleOnboardingPages() {
   std::vector<OnboardingPage> pages;
   for (const auto& page : onboardingPageTable()) {
@@ -95,10 +108,15 @@ std::vector<OnboardingPage> visibleOnboardingPages() {
 
 OnboardingModel::OnboardingModel(std::shared_ptr<PreferencesStore> preferences, HelperInstaller installer,
                                  QObject* parent)
+    : OnboardingModel(std::move(preferences), std::move(installer), nullptr, parent) {}
+
+OnboardingModel::OnboardingModel(std::shared_ptr<PreferencesStore> preferences, HelperInstaller installer,
+                                 std::shared_ptr<WindowTrackingControlling> windowTracking, QObject* parent)
     : QObject(parent),
       m_preferences(std::move(preferences)),
       m_installer(std::move(installer)),
-      m_pages(visibleOnboardingPages()) {}
+      m_pages(visibleOnboardingPages()),
+      m_windowTracking(std::make_unique<WindowTrackingStatus>(std::move(windowTracking))) {}
 
 QVariantList OnboardingModel::pages() const {
   QVariantList list;
@@ -115,10 +133,12 @@ QVariantList OnboardingModel::pages() const {
         {QStringLiteral("subtitle"), q(page.subtitle)},
         {QStringLiteral("features"), features},
         {QStringLiteral("screenshot"), q(page.screenshot)},
+        {QStringLiteral("previewDestination"), q(previewDestination(page.screenshot))},
         {QStringLiteral("usesLargeSymbolLayout"), largeSymbol},
         {QStringLiteral("alignsHeaderWithScreenshotSlides"), page.alignsHeaderWithScreenshotSlides},
         {QStringLiteral("showsDomainHelperSetup"), page.showsDomainHelperSetup},
         {QStringLiteral("usesAppIcon"), page.usesAppIcon},
+        {QStringLiteral("showsWindowTracking"), page.showsWindowTracking},
     });
   }
   return list;
@@ -138,6 +158,16 @@ QString OnboardingModel::continueIcon() const {
 QString OnboardingModel::domainHelperStatus() const {
   if (!m_helperStatus.isEmpty()) return m_helperStatus;
   return tr("You can skip this and set it up later from Blocking → Domain blocking helper.");
+}
+
+QString OnboardingModel::closingTag() const {
+  return q(renumberedTag("READY", stepCount()));
+}
+
+void OnboardingModel::showStep(int step) {
+  if (step < 0 || step >= stepCount() || step == m_currentPage) return;
+  m_currentPage = step;
+  Q_EMIT currentPageChanged();
 }
 
 void OnboardingModel::advance() {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tracking/window_tracking_status.h"
+
 namespace kelvra {
 
 class PreferencesStore;
@@ -28,6 +30,7 @@ struct OnboardingPage {
   bool alignsHeaderWithScreenshotSlides = false;
   bool showsDomainHelperSetup = false;
   bool usesAppIcon = false;
+  bool showsWindowTracking = false;  // how the front window is seen on this desktop
 };
 
 // The fixed tour, as stored (13 pages).
@@ -36,6 +39,9 @@ const std::vector<OnboardingPage>& onboardingPageTable();
 std::vector<OnboardingPage> visibleOnboardingPages();
 // "08 / REPORTS" from position 8 and the stored "09 / REPORTS".
 std::string renumberedTag(const std::string& storedTag, int position);
+// The screen a page's screenshot shows, as a destination's raw value
+// ("OnboardingWebHistory" → "webHistory"); empty for none.
+std::string previewDestination(const std::string& screenshot);
 
 // First-run onboarding: steps through the visible pages to a closing step.
 // Finishing stores hasCompletedMacOnboarding; the demo card does not.
@@ -50,6 +56,10 @@ class OnboardingModel : public QObject {
   Q_PROPERTY(QString continueIcon READ continueIcon NOTIFY currentPageChanged)
   Q_PROPERTY(bool isInstallingDomainHelper READ isInstallingDomainHelper NOTIFY domainHelperChanged)
   Q_PROPERTY(QString domainHelperStatus READ domainHelperStatus NOTIFY domainHelperChanged)
+  // A WindowTrackingStatus; `known` false without live tracking.
+  Q_PROPERTY(QObject* windowTracking READ windowTracking CONSTANT)
+  // The closing step's heading, numbered after the pages.
+  Q_PROPERTY(QString closingTag READ closingTag CONSTANT)
 
  public:
   // Installs the website-blocking helper; calls `done` on the main thread
@@ -58,6 +68,10 @@ class OnboardingModel : public QObject {
 
   OnboardingModel(std::shared_ptr<PreferencesStore> preferences, HelperInstaller installer,
                   QObject* parent = nullptr);
+  // With the live tracking's control: the privacy page says how windows are
+  // tracked here and offers the GNOME Shell extension.
+  OnboardingModel(std::shared_ptr<PreferencesStore> preferences, HelperInstaller installer,
+                  std::shared_ptr<WindowTrackingControlling> windowTracking, QObject* parent = nullptr);
 
   QVariantList pages() const;
   int stepCount() const;  // pages + the closing step
@@ -68,6 +82,10 @@ class OnboardingModel : public QObject {
   QString continueIcon() const;
   bool isInstallingDomainHelper() const { return m_installing; }
   QString domainHelperStatus() const;
+  QObject* windowTracking() const { return m_windowTracking.get(); }
+  QString closingTag() const;
+  // Jumps to a step (screenshots of one step); out of range is ignored.
+  void showStep(int step);
 
   Q_INVOKABLE void advance();
   Q_INVOKABLE void goBack();
@@ -89,6 +107,7 @@ class OnboardingModel : public QObject {
   int m_currentPage = 0;
   bool m_installing = false;
   QString m_helperStatus;
+  std::unique_ptr<WindowTrackingStatus> m_windowTracking;
 };
 
 }  // namespace kelvra

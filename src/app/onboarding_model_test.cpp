@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/navigation_destination.h"
 #include "base/preferences.h"
 
 namespace kelvra {
@@ -19,6 +20,19 @@ TEST(OnboardingTest, VisiblePagesDropTelemetryAndRenumber) {
   EXPECT_EQ(renumberedTag("  03 /  DETAILS  ", 3), "03 / DETAILS");
   EXPECT_EQ(renumberedTag(" NOSLASH ", 4), "04 / NOSLASH");
   EXPECT_EQ(renumberedTag("9 / ", 10), "10 / 9 / ");
+}
+
+// Every screenshot page shows a real screen of the application.
+TEST(OnboardingTest, ScreenshotPagesPreviewAScreen) {
+  for (const auto& page : onboardingPageTable()) {
+    if (page.screenshot.empty()) continue;
+    const std::string destination = previewDestination(page.screenshot);
+    EXPECT_TRUE(navigationDestinationFromRawValue(destination)) << page.screenshot;
+  }
+  EXPECT_EQ(previewDestination("OnboardingWebHistory"), "webHistory");
+  EXPECT_EQ(previewDestination(""), "");
+  EXPECT_EQ(OnboardingModel(std::make_shared<InMemoryPreferencesStore>(), nullptr).closingTag(),
+            QStringLiteral("13 / READY"));
 }
 
 TEST(OnboardingTest, StepsFinishOnlyFromTheClosingStep) {

@@ -18,7 +18,15 @@ std::optional<ScreenshotTarget> parseScreenshotTarget(const QString& text) {
   ScreenshotTarget target;
   target.page = colon < 0 ? QString() : text.mid(colon + 1);
   if (colon >= 0 && target.page.isEmpty()) return std::nullopt;
-  if (name == QLatin1String("onboarding")) return target.page.isEmpty() ? std::optional(target) : std::nullopt;
+  if (name == QLatin1String("onboarding")) {
+    // A step of the tour by its number ("onboarding:13", the closing step).
+    bool number = true;
+    const int step = target.page.toInt(&number);
+    if (target.page.isEmpty() || (number && step >= 1 && step <= 99 && !target.page.startsWith(QLatin1Char('+')))) {
+      return target;
+    }
+    return std::nullopt;
+  }
   target.destination = navigationDestinationFromRawValue(name.toStdString());
   if (!target.destination) return std::nullopt;
   return target;

@@ -16,7 +16,8 @@ namespace kelvra {
 
 // What `--screenshot TARGET` names: a destination (or "onboarding", the
 // first-run tour) and optionally a tab, pane or sheet after a colon
-// ("input:words", "settings:cliAccess").
+// ("input:words", "settings:cliAccess"), or the tour's step number
+// ("onboarding:13").
 struct ScreenshotTarget {
   std::optional<NavigationDestination> destination;  // none: onboarding
   QString page;

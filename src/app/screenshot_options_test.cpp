@@ -20,6 +20,9 @@ TEST(ScreenshotOptionsTest, TargetsNameADestinationAndAPage) {
       {"onboarding", true, std::nullopt, ""},
       {"input:", false, std::nullopt, ""},
       {"onboarding:tour", false, std::nullopt, ""},
+      {"onboarding:13", true, std::nullopt, "13"},
+      {"onboarding:0", false, std::nullopt, ""},
+      {"onboarding:+2", false, std::nullopt, ""},
       {"Overview", false, std::nullopt, ""},
       {"", false, std::nullopt, ""},
   };

@@ -35,7 +35,7 @@ void TrayController::setShown(bool shown) {
   if (shown && !isTrayAvailable()) {
     if (!m_reportedMissingTray) {
       m_reportedMissingTray = true;
-      logLine("KelvraApp", "This desktop offers no tray; the main window stays the way into Kelvra",
+      logLine("KelvraApp", "This desktop offers no tray; launching Kelvra again brings its window back",
               LogLevel::Warning);
     }
     return;
@@ -52,5 +52,12 @@ void TrayController::setLabel(const QString& text) {
 }
 
 QString TrayController::label() const { return m_icon->toolTip(); }
+
+void TrayController::setShowsClock(bool showsClock) {
+  if (showsClock == m_showsClock) return;
+  m_showsClock = showsClock;
+  m_icon->setIcon(QIcon(showsClock ? QStringLiteral(":/Kelvra/App/icons/tray.svg")
+                                   : QStringLiteral(":/Kelvra/App/icons/kelvra.svg")));
+}
 
 }  // namespace kelvra

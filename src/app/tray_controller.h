@@ -11,9 +11,10 @@ class QSystemTrayIcon;
 namespace kelvra {
 
 // The tray icon that stands in for the menu-bar extra: StatusNotifierItem or
-// XEmbed, whichever the desktop offers. Its label text goes into the tooltip.
-// Without a tray the application says so once and keeps the main window as
-// the way in.
+// XEmbed, whichever the desktop offers. Linux trays draw a square icon and no
+// text, so the label (today's time) goes into the tooltip, and a style
+// without the clock shows the application's icon instead. Without a tray the
+// application says so once and keeps the main window as the way in.
 class TrayController : public QObject {
   Q_OBJECT
 
@@ -28,6 +29,8 @@ class TrayController : public QObject {
   bool isShown() const;
   void setLabel(const QString& text);
   QString label() const;
+  // The clock symbol, or the application's icon.
+  void setShowsClock(bool showsClock);
 
  Q_SIGNALS:
   // The user clicked the icon; `iconGeometry` may be empty where the
@@ -41,6 +44,7 @@ class TrayController : public QObject {
  private:
   std::unique_ptr<QSystemTrayIcon> m_icon;
   bool m_reportedMissingTray = false;
+  bool m_showsClock = true;
 };
 
 }  // namespace kelvra

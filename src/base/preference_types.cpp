@@ -91,7 +91,42 @@ AppNameDisplayMode currentAppNameDisplayMode(const PreferencesStore& preferences
   return appNameDisplayModeFromStored(preferences.stringValue("appNameDisplayMode"));
 }
 
+bool isWebsiteName(std::string_view name) {
+  // Generic top-level domains seen in browsing; any two letters is a country's.
+  static constexpr std::string_view kGenericTopLevel[] = {
+      "com",  "net",  "org",    "edu",  "gov",   "mil",  "int",    "info", "biz",  "io",    "dev",
+      "app",  "ai",   "co",     "me",   "tv",    "xyz",  "site",   "online", "tech", "cloud", "blog",
+      "news", "page", "shop",   "store", "wiki", "art",  "design", "social", "email", "live", "pro",
+      "name", "mobi", "museum", "travel", "jobs", "aero", "coop"};
+  std::vector<std::string_view> labels;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = name.find('.', start);
+    labels.push_back(name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  if (labels.size() < 2) return false;
+  bool allDigits = true;
+  for (std::string_view label : labels) {
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    for (char c : label) {
+      const bool digit = c >= '0' && c <= '9';
+      if (!digit && !(c >= 'a' && c <= 'z') && c != '-') return false;
+      allDigits = allDigits && digit;
+    }
+  }
+  if (allDigits) return labels.size() == 4;
+  const std::string_view top = labels.back();
+  if (top.size() == 2 && top[0] >= 'a' && top[1] >= 'a') return true;
+  for (std::string_view generic : kGenericTopLevel) {
+    if (top == generic) return true;
+  }
+  return false;
+}
+
 std::string fallbackShortName(const std::string& name) {
+  if (isWebsiteName(name)) return name;
   const auto pieces = nonEmptyPieces(name);
   if (!pieces.empty() && pieces.back() != name) return pieces.back();
   return name;
@@ -203,8 +238,7 @@ std::string ExportAppNameCache::resolveDisplayName(const std::string& identifier
   if (m_resolve) {
     if (auto name = m_resolve(identifier); name && !name->empty()) return *name;
   }
-  const auto pieces = nonEmptyPieces(identifier);
-  return pieces.empty() ? identifier : pieces.back();
+  return fallbackShortName(identifier);
 }
 
 std::string ExportAppNameCache::displayName(const std::string& identifier) {

@@ -22,8 +22,16 @@ std::string_view title(AppNameDisplayMode mode);
 AppNameDisplayMode appNameDisplayModeFromStored(const std::optional<std::string>& stored);
 AppNameDisplayMode currentAppNameDisplayMode(const PreferencesStore& preferences);
 
+// Whether a recorded name is a website's host rather than an application
+// identifier: lowercase host labels ending in a top-level domain
+// ("github.com", "en.wikipedia.org", "bbc.co.uk"), or an IPv4 address.
+// Reverse-DNS identifiers end in the application's name instead
+// ("org.gnome.Terminal", "org.kde.konsole").
+bool isWebsiteName(std::string_view name);
+
 // The last non-empty "."-separated piece of a bundle-style identifier, or the
-// name itself when there is none or it is the whole name.
+// name itself when there is none, it is the whole name, or the name is a
+// website's host (a site reads as its domain, never as "com").
 std::string fallbackShortName(const std::string& name);
 
 // The name shown on screen. Only application identifiers are shortened:

@@ -32,6 +32,14 @@ TEST(PreferenceTypesTest, ShortNamesAndFallbacks) {
       {AppNameDisplayMode::shortName, "thunderbird", "Thunderbird Mail"},
       {AppNameDisplayMode::shortName, "firefox-esr", "firefox-esr"},
       {AppNameDisplayMode::shortName, "Slack", "Slack"},
+      // Websites read as their host, never as "com".
+      {AppNameDisplayMode::shortName, "github.com", "github.com"},
+      {AppNameDisplayMode::shortName, "en.wikipedia.org", "en.wikipedia.org"},
+      {AppNameDisplayMode::shortName, "bbc.co.uk", "bbc.co.uk"},
+      {AppNameDisplayMode::shortName, "192.168.1.20", "192.168.1.20"},
+      {AppNameDisplayMode::shortName, "org.kde.konsole", "konsole"},
+      {AppNameDisplayMode::shortName, "io.github.celluloid_player.Celluloid", "Celluloid"},
+      {AppNameDisplayMode::shortName, "md.obsidian.Obsidian", "Obsidian"},
       {AppNameDisplayMode::full, "org.gnome.Nautilus", "org.gnome.Nautilus"},
       {AppNameDisplayMode::full, "thunderbird", "thunderbird"},
   };

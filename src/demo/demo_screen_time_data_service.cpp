@@ -31,11 +31,13 @@ DemoScreenTimeDataService::DemoScreenTimeDataService(
 }
 
 std::shared_ptr<DemoScreenTimeDataService> DemoScreenTimeDataService::makeDemo(
-    std::shared_ptr<const Clock> clock, const LocalCalendar& calendar) {
+    std::shared_ptr<const Clock> clock, const LocalCalendar& calendar, AppDisplayNameFunction displayName) {
   if (!clock) clock = std::shared_ptr<const Clock>(&Clock::system(), [](const Clock*) {});
   auto sessions = generateSessions(clock->now(), calendar);
-  return std::make_shared<DemoScreenTimeDataService>(std::move(clock), calendar,
-                                                     std::move(sessions), demoCategoryMap());
+  auto service = std::make_shared<DemoScreenTimeDataService>(std::move(clock), calendar,
+                                                             std::move(sessions), demoCategoryMap());
+  if (displayName) service->m_displayName = std::move(displayName);
+  return service;
 }
 
 // ---- Filtering ------------------------------------------------------------------------

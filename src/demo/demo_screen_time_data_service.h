@@ -30,9 +30,11 @@ class DemoScreenTimeDataService final : public ScreenTimeDataServing {
                             std::map<std::string, std::string> categoryByApp);
 
   // The demo environment's service: sessions generated at the clock's now,
-  // the demo category table.
+  // the demo category table; its sentences name apps with `displayName`
+  // (fallbackAppDisplayName when empty), as the live service does.
   static std::shared_ptr<DemoScreenTimeDataService> makeDemo(std::shared_ptr<const Clock> clock,
-                                                             const LocalCalendar& calendar);
+                                                             const LocalCalendar& calendar,
+                                                             AppDisplayNameFunction displayName = {});
 
   // About ninety days of sessions up to and including now's day, sorted by
   // start time; a pure function of its arguments.
@@ -164,6 +166,7 @@ class DemoScreenTimeDataService final : public ScreenTimeDataServing {
   LocalCalendar m_calendar;
   std::vector<DemoUsageSession> m_sessions;
   std::map<std::string, std::string> m_categoryByApp;
+  AppDisplayNameFunction m_displayName = fallbackAppDisplayName;
 };
 
 }  // namespace kelvra

@@ -592,6 +592,22 @@ TEST(DemoInputAnswers, FixedSamples) {
   EXPECT_TRUE(service->fetchRawMouseEvents(from, to, 100).empty());
 }
 
+// The demo's sentence names its top app as the live insights and the cards do.
+TEST(DemoRankings, InsightsNameAppsByTheirDisplayName) {
+  const ManualClock clock(at(2026, 3, 11, 10));
+  const auto week = range(at(2026, 3, 5), at(2026, 3, 11, 10));
+  const auto plain = DemoScreenTimeDataService::makeDemo(std::shared_ptr<const Clock>(&clock, [](auto*) {}), utc());
+  const std::string top = plain->periodSummary(week).topAppName;
+  ASSERT_NE(top.find('.'), std::string::npos) << "the demo's top app is a dotted identifier";
+  const std::string text = plain->demoInsights(week)[0].text;
+  EXPECT_EQ(text.find(top), std::string::npos) << text;
+  EXPECT_NE(text.find("mostly in " + fallbackAppDisplayName(top) + "."), std::string::npos) << text;
+
+  const auto named = DemoScreenTimeDataService::makeDemo(std::shared_ptr<const Clock>(&clock, [](auto*) {}), utc(),
+                                                         [](const std::string& app) { return "<" + app + ">"; });
+  EXPECT_NE(named->demoInsights(week)[0].text.find("mostly in <" + top + ">."), std::string::npos);
+}
+
 // ---- Category mappings and the file system --------------------------------------------------
 
 TEST(DemoCategoryMappings, WritesAreIgnoredAndTheTableIsSorted) {

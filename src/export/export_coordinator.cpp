@@ -397,6 +397,18 @@ std::pair<ExternalAPIExportSending*, ExternalAPIExportCredentialStoring*> Export
   return {m_dependencies.externalAPIClient, m_dependencies.externalAPICredentialStore};
 }
 
+namespace {
+
+// An endpoint without authentication does not depend on the keyring (which
+// may be locked, or absent on this desktop).
+std::optional<std::string> secretFor(const ExternalAPIExportDestination& destination,
+                                     ExternalAPIExportCredentialStoring& store) {
+  if (destination.authMode == ExternalAPIAuthMode::none) return std::nullopt;
+  return store.readSecret(destination.credentialID);
+}
+
+}  // namespace
+
 std::vector<ExportDeliveryResult> ExportCoordinator::deliverToExternalAPI(
     const KelvraExportRecord& record, const std::vector<ExportFormat>& formats, const std::string& baseName,
     const ExternalAPIExportDestination& destination, const ExportProgressSink* progress) const {
@@ -405,7 +417,7 @@ std::vector<ExportDeliveryResult> ExportCoordinator::deliverToExternalAPI(
   const auto registry = makeExportRendererRegistry();
   auto plans = planFileNames(record, formats, baseName, registry);
   const auto [client, store] = externalAPIServices();
-  const auto secret = store->readSecret(destination.credentialID);
+  const auto secret = secretFor(destination, *store);
   const auto endpoint = destination.validatedEndpointURL();
   std::vector<ExportDeliveryResult> results;
   // One at a time, in order; the first failure ends the run.
@@ -414,7 +426,13 @@ std::vector<ExportDeliveryResult> ExportCoordinator::deliverToExternalAPI(
     throwIfCancelled(progress);
     const auto observer = fileObserver(progress, format, static_cast<int>(i), static_cast<int>(plans.size()));
     renderInto(file, record, registry, &observer);
-    const auto response = client->send(file, destination, secret, false);
+    ExternalAPIExportResponse response;
+    try {
+      response = client->send(file, destination, secret, false,
+                              progress ? progress->cancellation : std::stop_token());
+    } catch (const ExternalAPIExportCancelled&) {
+      throw ExportCancelledError();
+    }
     ExportDeliveryResult result;
     result.kind = ExportDeliveryKind::externalAPI;
     result.filename = file.fileName();
@@ -443,7 +461,7 @@ ExternalAPIExportResponse ExportCoordinator::testAPIConnection(const ExternalAPI
   file.contentType = descriptor.contentType;
   file.displayName = descriptor.displayName;
   const auto [client, store] = externalAPIServices();
-  const auto secret = store->readSecret(validated.credentialID);
+  const auto secret = secretFor(validated, *store);
   return client->send(file, validated, secret, true);
 }
 

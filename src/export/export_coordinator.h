@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,9 @@ struct ExportProgressSink {
   std::function<void(int currentRow, int totalRows)> update;
   // While files are written, at least every 50,000 rows of a large table.
   std::function<void(const ExportFileProgress&)> fileProgress;
+  // Ends an HTTP delivery's transfer or wait at once; stopped together with
+  // whatever isCancelled reads.
+  std::stop_token cancellation;
 };
 
 // Record as the engine sees it, with the cancellation and progress of the

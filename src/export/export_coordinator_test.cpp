@@ -23,7 +23,8 @@ class FakeSender final : public ExternalAPIExportSending {
   };
   ExternalAPIExportResponse send(const ExportKit::PlannedExportFile& file,
                                  const ExternalAPIExportDestination& destination,
-                                 const std::optional<std::string>& secret, bool isTest) override {
+                                 const std::optional<std::string>& secret, bool isTest,
+                                 std::stop_token) override {
     if (static_cast<int>(sent.size()) == failAt) throw ExternalAPIExportError::requestFailed(500, "down");
     sent.push_back({file, destination, secret, isTest});
     return {200 + static_cast<int>(sent.size()), static_cast<std::int64_t>(file.content.size()), "req-1", "ok", {}};
@@ -287,6 +288,18 @@ TEST_F(Coordinator, ExternalAPIRunFailures) {
   } catch (const ExternalAPIExportError& error) {
     EXPECT_EQ(error.description(), "External API endpoint is invalid: missing URL");
   }
+
+  // An endpoint without authentication never asks the keyring, which may be
+  // locked or missing on this desktop.
+  sender = FakeSender();
+  auto open = api();
+  open.authMode = ExternalAPIAuthMode::none;
+  secrets.failNextWith(-1);
+  EXPECT_EQ(make().runExport(request, formats, filters, settings, ExportDeliveryDestination::externalAPI(open), nullptr)
+                .size(),
+            3u);
+  ASSERT_EQ(sender.sent.size(), 3u);
+  EXPECT_FALSE(sender.sent[0].secret);
 }
 
 TEST_F(Coordinator, ConnectionTestSendsTheSmallJSONFile) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "export_automation/automation_schedule.h"
 
 namespace kelvra::ExportAutomationKit {
@@ -78,20 +79,77 @@ void sortPendingExportRequests(std::vector<AutomationPendingExportRequest>& requ
   });
 }
 
-std::vector<AutomationPendingExportRequest> AutomationPendingExportStore::loadRequests() const {
+namespace {
+
+// A stored value that does not decode as a whole is kept aside as its bytes.
+nlohmann::json undecodableBytes(const std::string& bytes) {
+  return nlohmann::json{{"undecodableBytes", internal::base64Encode(bytes)}};
+}
+
+}  // namespace
+
+AutomationPendingExportStore::StoredList AutomationPendingExportStore::readStoredList() const {
+  StoredList list;
   const auto bytes = m_userDefaults->data(m_storageKey);
-  if (!bytes) return {};
+  if (!bytes) return list;
+  nlohmann::json json;
   try {
-    const auto json = nlohmann::json::parse(*bytes);
-    if (!json.is_array()) return {};
-    std::vector<AutomationPendingExportRequest> requests;
-    for (const auto& element : json)
-      requests.push_back(AutomationPendingExportRequest::fromJSON(element));
-    return requests;
-  } catch (const std::exception&) {
-    // Undecodable data reads as no pending exports and stays until the next write.
-    return {};
+    json = nlohmann::json::parse(*bytes);
+  } catch (const nlohmann::json::exception&) {
+    list.undecodable.push_back(undecodableBytes(*bytes));
+    return list;
   }
+  if (!json.is_array()) {
+    list.undecodable.push_back(std::move(json));
+    return list;
+  }
+  for (auto& element : json) {
+    try {
+      list.requests.push_back(AutomationPendingExportRequest::fromJSON(element));
+    } catch (const std::exception&) {
+      list.undecodable.push_back(std::move(element));
+    }
+  }
+  return list;
+}
+
+void AutomationPendingExportStore::reportUndecodable(const StoredList& list) const {
+  if (list.undecodable.empty() || m_reportedUndecodable.exchange(true)) return;
+  logLine("AutomationPendingExportStore",
+          std::to_string(list.undecodable.size()) +
+              " stored pending export request(s) could not be read; they are kept under \"" +
+              undecodableStorageKey() + "\"",
+          LogLevel::Warning);
+}
+
+std::vector<AutomationPendingExportRequest> AutomationPendingExportStore::loadRequests() const {
+  auto list = readStoredList();
+  reportUndecodable(list);
+  return std::move(list.requests);
+}
+
+void AutomationPendingExportStore::setAside(const std::vector<nlohmann::json>& elements) {
+  if (elements.empty()) return;
+  auto kept = nlohmann::json::array();
+  if (const auto bytes = m_userDefaults->data(undecodableStorageKey())) {
+    try {
+      kept = nlohmann::json::parse(*bytes);
+    } catch (const nlohmann::json::exception&) {
+      kept = nlohmann::json::array({undecodableBytes(*bytes)});
+    }
+    if (!kept.is_array()) kept = nlohmann::json::array({kept});
+  }
+  // An element set aside by an earlier write that failed half-way is not
+  // added twice.
+  for (const auto& element : elements)
+    if (std::find(kept.begin(), kept.end(), element) == kept.end()) kept.push_back(element);
+  m_userDefaults->setData(kept.dump(), undecodableStorageKey());
+}
+
+void AutomationPendingExportStore::write(StoredList list) {
+  // What could not be decoded is kept before the list that drops it is written.
+  setAside(list.undecodable);
+  saveRequests(std::move(list.requests));
 }
 
 void AutomationPendingExportStore::saveRequests(
@@ -112,25 +170,28 @@ bool AutomationPendingExportStore::isSamePendingExport(
 }
 
 void AutomationPendingExportStore::upsert(const AutomationPendingExportRequest& request) {
-  auto requests = loadRequests();
-  std::erase_if(requests, [&](const auto& stored) {
+  auto list = readStoredList();
+  reportUndecodable(list);
+  std::erase_if(list.requests, [&](const auto& stored) {
     return stored.id() == request.id() || isSamePendingExport(stored, request);
   });
-  requests.push_back(request);
-  saveRequests(std::move(requests));
+  list.requests.push_back(request);
+  write(std::move(list));
 }
 
 void AutomationPendingExportStore::remove(const AutomationUUID& id) {
-  auto requests = loadRequests();
-  std::erase_if(requests, [&](const auto& stored) { return stored.id() == id; });
-  saveRequests(std::move(requests));
+  auto list = readStoredList();
+  reportUndecodable(list);
+  std::erase_if(list.requests, [&](const auto& stored) { return stored.id() == id; });
+  write(std::move(list));
 }
 
 void AutomationPendingExportStore::removeRequests(const std::set<AutomationUUID>& ids) {
   if (ids.empty()) return;
-  auto requests = loadRequests();
-  std::erase_if(requests, [&](const auto& stored) { return ids.count(stored.id()) > 0; });
-  saveRequests(std::move(requests));
+  auto list = readStoredList();
+  reportUndecodable(list);
+  std::erase_if(list.requests, [&](const auto& stored) { return ids.count(stored.id()) > 0; });
+  write(std::move(list));
 }
 
 }  // namespace kelvra::ExportAutomationKit

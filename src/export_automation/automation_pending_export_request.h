@@ -2,6 +2,7 @@
 
 #include <unicode/calendar.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -102,7 +103,11 @@ class AutomationPendingExportStoring {
 
 // All pending requests as one JSON array under one key, sorted by createdAt
 // then id. Every write reads, changes and rewrites the whole list: callers
-// run writes to one key one at a time.
+// run writes to one key one at a time. A stored element that does not decode
+// (an unknown reason written by a newer version, a hand edit) is skipped
+// when reading, logged once, and moved by the next write to the key
+// "<storageKey>.undecodable" (a JSON array), so no write drops it; a stored
+// value that is not a JSON array is kept there whole.
 class AutomationPendingExportStore final : public AutomationPendingExportStoring {
  public:
   static constexpr const char* defaultStorageKey = "pendingExportRequests";
@@ -114,7 +119,7 @@ class AutomationPendingExportStore final : public AutomationPendingExportStoring
         m_userDefaults(std::move(userDefaults)),
         m_identifierFactory(std::move(notificationIdentifierFactory)) {}
 
-  // Never fails: data that does not decode reads as an empty list.
+  // Never fails: the elements that decode, in stored order.
   std::vector<AutomationPendingExportRequest> loadRequests() const override;
   void upsert(const AutomationPendingExportRequest& request) override;
   void remove(const AutomationUUID& id) override;
@@ -126,11 +131,22 @@ class AutomationPendingExportStore final : public AutomationPendingExportStoring
   static bool isSamePendingExport(const AutomationPendingExportRequest& stored,
                                   const AutomationPendingExportRequest& incoming);
   void saveRequests(std::vector<AutomationPendingExportRequest> requests);
+  std::string undecodableStorageKey() const { return m_storageKey + ".undecodable"; }
 
  private:
+  struct StoredList {
+    std::vector<AutomationPendingExportRequest> requests;
+    std::vector<nlohmann::json> undecodable;
+  };
+  StoredList readStoredList() const;
+  void reportUndecodable(const StoredList& list) const;
+  void setAside(const std::vector<nlohmann::json>& elements);
+  void write(StoredList list);
+
   std::string m_storageKey;
   std::shared_ptr<KeyValueStoring> m_userDefaults;
   AutomationPendingExportNotificationIdentifierFactory m_identifierFactory;
+  mutable std::atomic<bool> m_reportedUndecodable{false};
 };
 
 // createdAt ascending, then the upper-case id text; stable.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unicode/gregocal.h>
 
+#include "base/log.h"
+
 namespace kelvra::ExportAutomationKit {
 namespace {
 
@@ -98,7 +100,7 @@ TEST_F(PendingStoreTest, UpsertReplacesTheSamePendingExport) {
   EXPECT_EQ(all[3].source(), AutomationPendingExportSource::shortcut);
 }
 
-TEST_F(PendingStoreTest, RemovalAndUndecodableData) {
+TEST_F(PendingStoreTest, Removal) {
   store.upsert(request(kA, AutomationPendingExportSource::shortcut, {day}, std::nullopt, day));
   store.upsert(request(kB, AutomationPendingExportSource::scheduled, {day}, day, day));
   store.remove(uuid(kC));
@@ -106,19 +108,45 @@ TEST_F(PendingStoreTest, RemovalAndUndecodableData) {
   store.removeRequests({uuid(kA), uuid(kB)});
   EXPECT_TRUE(store.loadRequests().empty());
   EXPECT_EQ(defaults->values.at("pendingExportRequests"), "[]");
+}
 
-  auto element =
-      json(request(kA, AutomationPendingExportSource::shortcut, {day}, std::nullopt, day));
-  element["reason"] = "mystery";
-  defaults->values["pendingExportRequests"] = json::array({element}).dump();
-  EXPECT_TRUE(store.loadRequests().empty());
+// One element that does not decode never costs the others: they load, and a
+// write keeps it aside instead of dropping it.
+TEST_F(PendingStoreTest, AnUndecodableElementIsKeptAsideNotLost) {
+  std::vector<std::string> logged;
+  setLogSinkForTesting([&](LogLevel, const std::string& line) { logged.push_back(line); });
+  auto bad = json(request(kA, AutomationPendingExportSource::shortcut, {day}, std::nullopt, day));
+  bad["reason"] = "mystery";
+  const auto good =
+      json(request(kC, AutomationPendingExportSource::scheduled, {day}, day + 9h, day));
+  defaults->values["pendingExportRequests"] = json::array({bad, good}).dump();
+
+  ASSERT_EQ(store.loadRequests().size(), 1u);
+  EXPECT_EQ(store.loadRequests()[0].id(), uuid(kC));
   const int writes = defaults->writeCount;
   store.removeRequests({});
   EXPECT_EQ(defaults->writeCount, writes);
-  EXPECT_NE(defaults->values.at("pendingExportRequests"), "[]");
-  store.upsert(request(kB, AutomationPendingExportSource::shortcut, {day}, std::nullopt, day));
-  ASSERT_EQ(store.loadRequests().size(), 1u);
-  EXPECT_EQ(store.loadRequests()[0].id(), uuid(kB));
+
+  store.upsert(request(kB, AutomationPendingExportSource::shortcut, {day}, std::nullopt, day + 1h));
+  const auto all = store.loadRequests();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].id(), uuid(kC));
+  EXPECT_EQ(all[1].id(), uuid(kB));
+  const auto aside = json::parse(defaults->values.at("pendingExportRequests.undecodable"));
+  EXPECT_EQ(aside, json::array({bad}));
+  store.remove(uuid(kB));  // nothing new to keep aside: no duplicate
+  EXPECT_EQ(json::parse(defaults->values.at("pendingExportRequests.undecodable")).size(), 1u);
+
+  // A value that is not an array at all is kept whole, as its bytes.
+  defaults->values["pendingExportRequests"] = "not json";
+  EXPECT_TRUE(store.loadRequests().empty());
+  store.upsert(request(kD, AutomationPendingExportSource::shortcut, {day}, std::nullopt, day));
+  EXPECT_EQ(store.loadRequests().size(), 1u);
+  const auto keptWhole = json::parse(defaults->values.at("pendingExportRequests.undecodable"));
+  ASSERT_EQ(keptWhole.size(), 2u);
+  EXPECT_EQ(keptWhole[1].at("undecodableBytes"), "bm90IGpzb24=");
+  setLogSinkForTesting({});
+  EXPECT_EQ(logged.size(), 1u);  // once per store, however often it is read
 }
 
 TEST_F(PendingStoreTest, NotificationIdentifiers) {

@@ -2,6 +2,7 @@
 
 #include <unicode/calendar.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -182,6 +183,9 @@ class AutomationScheduledBackgroundRunner {
         pendingWork ? pendingWork->dates
                     : AutomationScheduleDateMath::lookbackDates(schedule, context.resolvedFireDate,
                                                                 m_calendar.get());
+    // Pending work may list its days in any order; the run and its range go
+    // oldest first, so the range never starts after it ends.
+    std::sort(dates.begin(), dates.end());
     const AutomationDate anchor = pendingWork && pendingWork->scheduledFireDate
                                       ? *pendingWork->scheduledFireDate
                                       : context.resolvedFireDate;

@@ -89,8 +89,10 @@ TEST(ScheduledBackgroundRunnerTest, PendingWorkDecidesTheDays) {
 
   calls.work = Work{"pending", {sys_days{2024y / 5 / 3}, sys_days{2024y / 5 / 1}}, std::nullopt};
   outcome = run(runner, daily(), std::nullopt, calls);
-  EXPECT_EQ(outcome.dateRange->start, sys_days{2024y / 5 / 3});  // taken as they stand
-  EXPECT_EQ(outcome.dateRange->end, sys_days{2024y / 5 / 1});
+  // Days given newest first still make a range that starts at the oldest.
+  EXPECT_EQ(outcome.dateRange,
+            (AutomationBackgroundDateRange{sys_days{2024y / 5 / 1}, sys_days{2024y / 5 / 3}, 2}));
+  EXPECT_EQ(calls.exportedDays, (std::vector<AutomationDate>{sys_days{2024y / 5 / 1}, sys_days{2024y / 5 / 3}}));
   EXPECT_EQ(outcome.pendingWork->request, "pending");
 }
 

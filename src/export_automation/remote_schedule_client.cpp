@@ -1,5 +1,6 @@
 #include "export_automation/remote_schedule_client.h"
 
+#include <cctype>
 #include <condition_variable>
 #include <mutex>
 
@@ -108,13 +109,68 @@ bool RemoteScheduleRetryPolicy::isRetryable(const std::exception_ptr& error) {
   }
 }
 
+namespace {
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool isLoopbackHost(const std::string& host) {
+  if (host == "localhost" || host == "[::1]") return true;
+  // 127.0.0.0/8 as a dotted quad.
+  if (host.rfind("127.", 0) != 0) return false;
+  int dots = 0;
+  for (char c : host) {
+    if (c == '.') ++dots;
+    else if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return dots == 3;
+}
+
+// The base address without trailing slashes, once it is one the device
+// token may go to.
+std::string validatedBaseURL(const std::string& text) {
+  const auto fail = [](const std::string& why) {
+    throw RemoteScheduleConfigurationError("The remote schedule address " + why + ".");
+  };
+  for (unsigned char c : text)
+    if (c <= 0x20 || c == 0x7f) fail("contains a space or a control character");
+  const auto schemeEnd = text.find("://");
+  if (schemeEnd == std::string::npos) fail("is not an absolute URL");
+  const std::string scheme = lowered(text.substr(0, schemeEnd));
+  const auto authorityStart = schemeEnd + 3;
+  const auto authorityEnd = text.find_first_of("/?#", authorityStart);
+  const std::string authority = lowered(text.substr(authorityStart, authorityEnd - authorityStart));
+  if (text.find_first_of("?#") != std::string::npos) fail("must not have a query or a fragment");
+  if (authority.find('@') != std::string::npos) fail("must not carry user information");
+  std::string host = authority;
+  if (!host.empty() && host.front() == '[') {
+    host = host.substr(0, host.find(']') + 1);
+  } else if (const auto colon = host.rfind(':'); colon != std::string::npos) {
+    host = host.substr(0, colon);
+  }
+  if (host.empty()) fail("has no host");
+  if (scheme != "https" && !(scheme == "http" && isLoopbackHost(host)))
+    fail("must use https (plain http only to this machine)");
+  std::string base = text;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+}  // namespace
+
 HTTPTransportRemoteScheduleClient::HTTPTransportRemoteScheduleClient(
     std::string baseURL, std::shared_ptr<HTTPTransporting> transport,
-    RemoteScheduleRetryPolicy policy, Sleeper sleeper)
+    RemoteScheduleRetryPolicy policy, std::optional<std::string> credential, Sleeper sleeper)
     : retryPolicy(policy),
-      m_baseURL(std::move(baseURL)),
+      m_baseURL(validatedBaseURL(baseURL)),
       m_transport(std::move(transport)),
-      m_sleeper(std::move(sleeper)) {}
+      m_credential(std::move(credential)),
+      m_sleeper(std::move(sleeper)) {
+  if (m_credential && m_credential->find_first_of("\r\n") != std::string::npos)
+    throw RemoteScheduleConfigurationError("The remote schedule credential contains a line break.");
+}
 
 HTTPTransportRemoteScheduleClient::Sleeper HTTPTransportRemoteScheduleClient::defaultSleeper() {
   return [](std::chrono::nanoseconds delay, std::stop_token stop) {
@@ -143,9 +199,7 @@ void HTTPTransportRemoteScheduleClient::upsertSchedule(const RemoteScheduleUpser
 void HTTPTransportRemoteScheduleClient::send(const std::string& path,
                                              const std::function<nlohmann::json()>& encode,
                                              std::stop_token stop) {
-  std::string url = m_baseURL;
-  while (!url.empty() && url.back() == '/') url.pop_back();
-  url += path;
+  const std::string url = m_baseURL + path;
   // A maxAttempts lowered below 1 after construction still makes one attempt.
   const std::int64_t attempts = retryPolicy.maxAttempts < 1 ? 1 : retryPolicy.maxAttempts;
   for (std::int64_t attempt = 1;; ++attempt) {
@@ -156,7 +210,8 @@ void HTTPTransportRemoteScheduleClient::send(const std::string& path,
                           {{"Content-Type", "application/json"}},
                           encode().dump(),
                           std::chrono::seconds(60)};
-      const auto response = m_transport->send(request);
+      if (m_credential) request.headers["Authorization"] = "Bearer " + *m_credential;
+      const auto response = m_transport->send(request, stop);
       if (!response) throw RemoteScheduleClientError::invalidHTTPResponse();
       if (response->statusCode >= 200 && response->statusCode <= 299) return;
       throw RemoteScheduleClientError::unsuccessfulStatusCode(response->statusCode);

@@ -92,20 +92,34 @@ struct HTTPResponse {
   std::string body;
 };
 
-// A transport failure (no network, time-out, host not found, cancelled
-// transfer): the URL-loading errors that are worth another attempt.
+// A transport failure (no network, time-out, host not found, a transfer
+// cancelled through the caller's stop): the URL-loading errors.
 class HTTPTransportError : public std::runtime_error {
  public:
-  explicit HTTPTransportError(const std::string& message) : std::runtime_error(message) {}
+  explicit HTTPTransportError(const std::string& message, bool cancelled = false)
+      : std::runtime_error(message), m_cancelled(cancelled) {}
+  // The caller's stop ended the transfer.
+  bool cancelled() const { return m_cancelled; }
+
+ private:
+  bool m_cancelled;
 };
 
 // The HTTP seam (the host binds it to Qt Network). Returns nothing when the
 // reply is not an HTTP response; throws HTTPTransportError on transport
-// failures. Network calls go nowhere else.
+// failures. A stop of `stop` ends a transfer in flight at once. Follows no
+// redirect and puts the request on the wire once per call. Network calls go
+// nowhere else.
 class HTTPTransporting {
  public:
   virtual ~HTTPTransporting() = default;
-  virtual std::optional<HTTPResponse> send(const HTTPRequest& request) = 0;
+  virtual std::optional<HTTPResponse> send(const HTTPRequest& request, std::stop_token stop = {}) = 0;
+};
+
+// The worker's base address is not one the device token may travel to.
+class RemoteScheduleConfigurationError : public std::invalid_argument {
+ public:
+  explicit RemoteScheduleConfigurationError(const std::string& message) : std::invalid_argument(message) {}
 };
 
 class RemoteScheduleClientError : public std::runtime_error {
@@ -154,14 +168,22 @@ class RemoteScheduleClient {
 
 // Sends the worker's two requests through the host's HTTP transport with a
 // bounded, fixed-delay retry. Synchronous: run it off the main thread.
+//
+// The device token and schedule go only to an https address, or to plain
+// http on this machine (127.0.0.0/8, ::1, localhost). A credential given by
+// the creator travels as "Authorization: Bearer <credential>"; the transport
+// follows no redirect, so it never reaches another host.
 class HTTPTransportRemoteScheduleClient final : public RemoteScheduleClient {
  public:
   // Waits between attempts; throws RemoteScheduleCancelled when stopped.
   using Sleeper = std::function<void(std::chrono::nanoseconds, std::stop_token)>;
 
+  // Throws RemoteScheduleConfigurationError for a base address that is not
+  // https (or loopback http), has user information, a query or a fragment.
   HTTPTransportRemoteScheduleClient(std::string baseURL,
                                     std::shared_ptr<HTTPTransporting> transport,
                                     RemoteScheduleRetryPolicy retryPolicy,
+                                    std::optional<std::string> credential = std::nullopt,
                                     Sleeper sleeper = defaultSleeper());
 
   void registerDevice(const RemoteScheduleDeviceRegistrationPayload& payload,
@@ -177,6 +199,7 @@ class HTTPTransportRemoteScheduleClient final : public RemoteScheduleClient {
  private:
   std::string m_baseURL;
   std::shared_ptr<HTTPTransporting> m_transport;
+  std::optional<std::string> m_credential;
   Sleeper m_sleeper;
 };
 

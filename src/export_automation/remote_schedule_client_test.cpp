@@ -13,7 +13,7 @@ using nlohmann::json;
 struct FakeTransport final : HTTPTransporting {
   std::deque<int> replies;
   std::vector<HTTPRequest> requests;
-  std::optional<HTTPResponse> send(const HTTPRequest& request) override {
+  std::optional<HTTPResponse> send(const HTTPRequest& request, std::stop_token) override {
     requests.push_back(request);
     const int reply = replies.empty() ? 200 : replies.front();
     if (!replies.empty()) replies.pop_front();
@@ -27,7 +27,7 @@ struct Fixture {
   std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
   std::vector<std::chrono::nanoseconds> sleeps;
   HTTPTransportRemoteScheduleClient client{
-      "https://worker.example/api/", transport, RemoteScheduleRetryPolicy(3, 250),
+      "https://worker.example/api/", transport, RemoteScheduleRetryPolicy(3, 250), std::nullopt,
       [this](std::chrono::nanoseconds delay, std::stop_token stop) {
         if (stop.stop_requested()) throw RemoteScheduleCancelled();
         sleeps.push_back(delay);
@@ -54,10 +54,33 @@ TEST(RemoteScheduleClientTest, RequestShapeAndBody) {
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.headers.at("Content-Type"), "application/json");
   EXPECT_EQ(request.timeout, std::chrono::seconds(60));
+  EXPECT_FALSE(request.headers.contains("Authorization"));
   EXPECT_EQ(
       json::parse(request.body),
       json::parse(
           R"({"userId":"user","platform":"linux","apnsToken":"token","bundleId":"org.kelvra"})"));
+}
+
+// The device token goes to https, or to plain http on this machine only,
+// and a credential rides along as a bearer header.
+TEST(RemoteScheduleClientTest, BaseAddressAndCredential) {
+  const auto transport = std::make_shared<FakeTransport>();
+  const RemoteScheduleRetryPolicy once(1, 0);
+  for (const char* refused : {"http://worker.example/api", "ftp://worker.example", "worker.example/api",
+                              "https://user:pw@worker.example", "https://worker.example/api?key=1",
+                              "http://127.0.0.1.example.com/", "https:///api", "https://worker example/"}) {
+    EXPECT_THROW(HTTPTransportRemoteScheduleClient(refused, transport, once), RemoteScheduleConfigurationError)
+        << refused;
+  }
+  for (const char* accepted : {"http://127.0.0.1:8080", "http://localhost/", "http://[::1]:9/x", "HTTPS://W.example"})
+    EXPECT_NO_THROW(HTTPTransportRemoteScheduleClient(accepted, transport, once)) << accepted;
+  EXPECT_THROW(HTTPTransportRemoteScheduleClient("https://w.example", transport, once, "a\nb"),
+               RemoteScheduleConfigurationError);
+
+  HTTPTransportRemoteScheduleClient client("https://w.example/", transport, once, "device-secret");
+  client.registerDevice({"user", "linux", "token", "org.kelvra", std::nullopt, std::nullopt});
+  EXPECT_EQ(transport->requests.at(0).url, "https://w.example/devices/register");
+  EXPECT_EQ(transport->requests.at(0).headers.at("Authorization"), "Bearer device-secret");
 }
 
 TEST(RemoteScheduleClientTest, RetriesOnlyRetryableFailures) {

@@ -40,8 +40,11 @@ std::string shortestText(double value) {
 }  // namespace
 
 InputDataPruner::InputDataPruner(const Clock& clock, PreferencesStore& preferences,
-                                 std::function<std::filesystem::path()> prepareDatabase)
-    : m_clock(clock), m_preferences(preferences), m_prepareDatabase(std::move(prepareDatabase)) {}
+                                 std::function<std::filesystem::path()> prepareDatabase, sql::Interrupter* interrupter)
+    : m_clock(clock),
+      m_preferences(preferences),
+      m_prepareDatabase(std::move(prepareDatabase)),
+      m_interrupter(interrupter) {}
 
 int InputDataPruner::effectiveRetentionDays(const PreferencesStore& preferences) {
   const auto stored = preferences.intValue(InputTrackingKeys::kRawRetentionDays).value_or(0);
@@ -52,12 +55,12 @@ int InputDataPruner::effectiveRetentionDays(const PreferencesStore& preferences)
 
 int InputDataPruner::pointerRetentionDays(int retentionDays) { return retentionDays < 3 ? 1 : retentionDays / 2; }
 
-bool InputDataPruner::pruneIfDue() {
+bool InputDataPruner::isDue() const {
   const double last = m_preferences.doubleValue(InputTrackingKeys::kLastPruneTimestamp).value_or(0);
-  const double now = m_clock.secondsSince1970();
-  if (last > 0 && now - last < kPruneInterval) return false;
-  return pruneNow();
+  return last <= 0 || m_clock.secondsSince1970() - last >= kPruneInterval;
 }
+
+bool InputDataPruner::pruneIfDue() { return isDue() && pruneNow(); }
 
 bool InputDataPruner::pruneNow() {
   const double now = m_clock.secondsSince1970();
@@ -73,6 +76,7 @@ bool InputDataPruner::pruneNow() {
   }
   try {
     auto db = sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite, .busyTimeoutMs = 5000});
+    sql::Interrupter::Scope interruptible(m_interrupter, db);
     db.execute("PRAGMA secure_delete=ON");
     {
       sql::Transaction transaction(db);
@@ -89,6 +93,7 @@ bool InputDataPruner::pruneNow() {
     try {
       const auto lastVacuum = readMetaDouble(db, kLastVacuumKey);
       if (!lastVacuum || now - *lastVacuum >= kVacuumInterval) {
+        if (m_interrupter) m_interrupter->check();
         db.execute("VACUUM");
         auto write = db.prepare(kWriteMeta);
         write.bind(1, kLastVacuumKey).bind(2, shortestText(now));
@@ -96,10 +101,16 @@ bool InputDataPruner::pruneNow() {
       }
       db.execute("PRAGMA wal_checkpoint(TRUNCATE)");
     } catch (const sql::SqlError& error) {
-      logLine("InputDataPruner", std::string("vacuum failed: ") + error.what(), LogLevel::Warning);
+      // The next prune compacts instead: the record was not written.
+      logLine("InputDataPruner", std::string("vacuum failed: ") + error.what(),
+              error.code() == SQLITE_INTERRUPT ? LogLevel::Info : LogLevel::Warning);
     }
   } catch (const sql::SqlError& error) {
-    logLine("InputDataPruner", std::string("pruneNow failed: ") + error.what(), LogLevel::Error);
+    if (error.code() == SQLITE_INTERRUPT) {
+      logLine("InputDataPruner", "prune interrupted; the next one starts over", LogLevel::Info);
+    } else {
+      logLine("InputDataPruner", std::string("pruneNow failed: ") + error.what(), LogLevel::Error);
+    }
     return false;
   }
   return true;

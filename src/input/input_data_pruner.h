@@ -8,6 +8,9 @@
 namespace kelvra {
 
 class PreferencesStore;
+namespace sql {
+class Interrupter;
+}
 
 // Deletes raw input rows past their retention (key presses after the user's
 // retention, pointer events after half of it) and compacts the file at most
@@ -22,15 +25,17 @@ class InputDataPruner {
   static constexpr const char* kLastVacuumKey = "input_pruner_last_vacuum_ts";
 
   // `prepareDatabase` returns the path of input-tracking.db with its schema
-  // applied, or throws.
+  // applied, or throws. An interrupted prune (`interrupter`, when given)
+  // rolls back what it had not committed and records nothing.
   InputDataPruner(const Clock& clock, PreferencesStore& preferences,
-                  std::function<std::filesystem::path()> prepareDatabase);
+                  std::function<std::filesystem::path()> prepareDatabase, sql::Interrupter* interrupter = nullptr);
 
   static int effectiveRetentionDays(const PreferencesStore& preferences);
   static int pointerRetentionDays(int retentionDays);
 
-  // Prunes when no prune is recorded or the last one is six hours old.
-  // Returns whether a prune ran and succeeded.
+  // No prune is recorded, or the last one is six hours old.
+  bool isDue() const;
+  // Prunes when due. Returns whether a prune ran and succeeded.
   bool pruneIfDue();
   // Never throws: failures are logged once per prune.
   bool pruneNow();
@@ -39,6 +44,7 @@ class InputDataPruner {
   const Clock& m_clock;
   PreferencesStore& m_preferences;
   std::function<std::filesystem::path()> m_prepareDatabase;
+  sql::Interrupter* m_interrupter;
 };
 
 }  // namespace kelvra

@@ -3,12 +3,13 @@
 // typing, aggregated by the real aggregator. The fixture is made once in
 // $TMPDIR/kelvra-input-bench (or named by KELVRA_BENCH_INPUT_DIR) and kept.
 //
-// Goals: the heat-map card's four queries, run at once as the card runs
-// them, within 1 s for the 7 days; words and keys within 300 ms and hourly
-// intensity within 500 ms for the 30 days.
+// Goals on a quiet machine: the heat-map card's four queries, run at once as
+// the card runs them, within 250 ms for the 7 days; top keys within 75 ms,
+// top words within 50 ms and hourly intensity within 100 ms for the 30 days.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -147,6 +148,12 @@ Fixture& fixture() {
       const LocalCalendar calendar("UTC");
       InputAggregator(calendar).runOnce(prepared);
     }
+    // A fixture made by an earlier build gets the later schema steps once,
+    // as the application's first write after an update does.
+    const auto started = std::chrono::steady_clock::now();
+    InputDatabase::prepare(f.folder, &f.preferences);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (seconds > 0.5) std::cerr << "schema steps applied to the fixture in " << seconds << " s\n";
     f.queries = std::make_unique<InputStatisticsQueries>(InputStatisticsQueries::Dependencies{
         [] { return fixtureFolder(); }, std::make_shared<LocalCalendar>("UTC"), &f.preferences});
   });

@@ -12,6 +12,7 @@
 #include "input/input_aggregator.h"
 #include "input/input_test_support.h"
 #include "sql/database.h"
+#include "store/history_store.h"
 #include "store/screen_time_data_error.h"
 
 namespace kelvra {
@@ -134,24 +135,111 @@ TEST_F(QueriesTest, ActivityPressesCountAsIntensityButNoKey) {
 }
 
 // The statements as first written: one GROUP BY each, every row converted to
-// local time. The queries must give the same answers in any zone.
-TEST(InputStatisticsQueriesPlans, AnswerAsThePlainStatementsDoInEveryZone) {
-  InputDatabaseFixture f;
+// local time, every row of the range read.
+class PlainStatements {
+ public:
+  PlainStatements(sql::Database& db, const LocalCalendar& calendar) : m_db(db), m_calendar(calendar) {}
+
+  std::vector<std::pair<std::string, int>> intensity(Date from, Date to, bool hourly) {
+    std::vector<std::pair<std::string, int>> rows;
+    auto s = m_db.prepare(std::string("SELECT strftime('") + (hourly ? "%Y-%m-%d %H:00:00" : "%Y-%m-%d %H:%M:00") +
+                          "', datetime(ts, 'unixepoch', 'localtime')) AS bucket, COUNT(*) FROM keystroke_events "
+                          "WHERE ts >= ? AND ts <= ? GROUP BY bucket ORDER BY bucket");
+    s.bind(1, secondsSince1970(from)).bind(2, secondsSince1970(to));
+    while (s.step()) rows.emplace_back(s.columnText(0), static_cast<int>(s.columnInt64(1)));
+    return rows;
+  }
+  std::vector<std::pair<int, int>> keys(Date from, Date to) {
+    std::vector<std::pair<int, int>> rows;
+    auto s = m_db.prepare("SELECT key_code, COUNT(*) AS count FROM keystroke_events WHERE ts >= ? AND ts <= ? "
+                          "AND key_code >= 0 GROUP BY key_code ORDER BY count DESC, key_code ASC LIMIT 25");
+    s.bind(1, secondsSince1970(from)).bind(2, secondsSince1970(to));
+    while (s.step()) rows.emplace_back(static_cast<int>(s.columnInt64(0)), static_cast<int>(s.columnInt64(1)));
+    return rows;
+  }
+  std::vector<std::string> apps(Date from, Date to) {
+    std::vector<std::string> rows;
+    auto s = m_db.prepare("SELECT bundle_id, COUNT(*) AS cnt FROM mouse_events WHERE ts >= ? AND ts <= ? AND "
+                          "bundle_id IS NOT NULL AND bundle_id != '' GROUP BY bundle_id ORDER BY cnt DESC, bundle_id "
+                          "LIMIT 50");
+    s.bind(1, secondsSince1970(from)).bind(2, secondsSince1970(to));
+    while (s.step()) rows.push_back(s.columnText(0));
+    return rows;
+  }
+  std::vector<int> screens(Date from, Date to) {
+    std::vector<int> rows;
+    auto s = m_db.prepare("SELECT DISTINCT screen_id FROM mouse_events WHERE ts >= ? AND ts <= ? ORDER BY screen_id");
+    s.bind(1, secondsSince1970(from)).bind(2, secondsSince1970(to));
+    while (s.step()) rows.push_back(static_cast<int>(s.columnInt64(0)));
+    return rows;
+  }
+  std::map<std::string, int> bins(Date from, Date to, const std::optional<std::string>& bundle) {
+    std::map<std::string, int> rows;
+    auto s = m_db.prepare(std::string("SELECT screen_id, bin_x, bin_y, SUM(samples) FROM cursor_heatmap_bins WHERE "
+                                      "hour_bucket >= ? AND hour_bucket <= ?") +
+                          (bundle ? " AND bundle_id = ?" : "") + " GROUP BY screen_id, bin_x, bin_y");
+    s.bind(1, InputAggregator::hourBucket(m_calendar, secondsSince1970(from)))
+        .bind(2, InputAggregator::hourBucket(m_calendar, secondsSince1970(to)));
+    if (bundle) s.bind(3, *bundle);
+    while (s.step()) {
+      rows[CursorHeatmapBin{static_cast<int>(s.columnInt64(0)), static_cast<int>(s.columnInt64(1)),
+                            static_cast<int>(s.columnInt64(2)), 0}
+               .id()] = static_cast<int>(s.columnInt64(3));
+    }
+    return rows;
+  }
+  std::vector<std::pair<std::string, int>> words(Date from, Date to) {
+    std::vector<std::pair<std::string, int>> rows;
+    auto s = m_db.prepare("SELECT word, SUM(count) AS total FROM typed_words WHERE hour_bucket >= ? AND "
+                          "hour_bucket <= ? GROUP BY word ORDER BY total DESC, word ASC LIMIT 20");
+    s.bind(1, InputAggregator::hourBucket(m_calendar, secondsSince1970(from)))
+        .bind(2, InputAggregator::hourBucket(m_calendar, secondsSince1970(to)));
+    while (s.step()) rows.emplace_back(s.columnText(0), static_cast<int>(s.columnInt64(1)));
+    return rows;
+  }
+
+ private:
+  sql::Database& m_db;
+  const LocalCalendar& m_calendar;
+};
+
+int userVersionOf(sql::Database& db) {
+  auto s = db.prepare("PRAGMA user_version");
+  return s.step() ? s.columnInt(0) : -1;
+}
+
+// The queries answer as the plain statements do, in any zone, on an input
+// database that an earlier release made, once a writer has applied the
+// schema steps, and after rows are added, changed and deleted under the
+// schema's triggers.
+TEST(InputStatisticsQueriesPlans, AnswerAsThePlainStatementsDoBeforeAndAfterTheSchemaSteps) {
+  testing::TempDir dir;
+  InMemoryPreferencesStore preferences;
+  const auto path = dir / "input-tracking.db";
+  sql::Database::open(path, {.mode = sql::OpenMode::ReadWriteCreate})
+      .execute(testing::readFile(std::filesystem::path(KELVRA_STORE_FIXTURES) / "input_tracking_v0.sql"));
+
   std::mt19937 random(11);
   const double start = 1774742400 - 86400;  // the day before Europe's spring change (2026-03-29)
-  {
-    auto db = f.open();
+  const char* bundles[] = {"a.one", "b.two", "c.three", "", nullptr};
+  const auto insertRows = [&](int count) {
+    auto db = sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite});
     sql::Transaction transaction(db);
     auto keys = db.prepare("INSERT INTO keystroke_events (ts, key_code) VALUES (?, ?)");
-    auto mice = db.prepare("INSERT INTO mouse_events (ts, bundle_id, kind, x, y, screen_id) VALUES (?, ?, 0, 1, 1, 0)");
-    auto bins = db.prepare("INSERT OR IGNORE INTO cursor_heatmap_bins VALUES (?, ?, ?, ?, ?, ?)");
-    const char* bundles[] = {"a.one", "b.two", "c.three", "", nullptr};
-    for (int i = 0; i < 4000; ++i) {
+    auto mice = db.prepare("INSERT INTO mouse_events (ts, bundle_id, kind, x, y, screen_id) VALUES (?, ?, 0, 1, 1, ?)");
+    auto bins = db.prepare(
+        "INSERT INTO cursor_heatmap_bins VALUES (?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT DO UPDATE SET samples = samples + excluded.samples");
+    auto words = db.prepare(
+        "INSERT INTO typed_words VALUES (?, ?, ?, ?) ON CONFLICT DO UPDATE SET count = count + excluded.count");
+    const char* vocabulary[] = {"focus", "timeline", "merge", "heatmap", "cursor", "typing"};
+    for (int i = 0; i < count; ++i) {
       const double ts = start + std::uniform_real_distribution<double>(0, 3 * 86400)(random);
       keys.bind(1, ts).bind(2, static_cast<int>(random() % 40) - 1).run();
       keys.reset();
       const char* bundle = bundles[random() % 5];
-      mice.bind(1, ts).bind(2, bundle ? std::optional<std::string>(bundle) : std::nullopt).run();
+      mice.bind(1, ts).bind(2, bundle ? std::optional<std::string>(bundle) : std::nullopt);
+      mice.bind(3, static_cast<int>(random() % 3)).run();
       mice.reset();
       const int hour = static_cast<int>(random() % 72);
       char bucket[32];
@@ -160,76 +248,92 @@ TEST(InputStatisticsQueriesPlans, AnswerAsThePlainStatementsDoInEveryZone) {
       bins.bind(4, static_cast<int>(random() % 20)).bind(5, static_cast<int>(random() % 10));
       bins.bind(6, static_cast<int>(random() % 50) + 1).run();
       bins.reset();
+      words.bind(1, std::string(vocabulary[random() % 6])).bind(2, std::string(bundle ? bundle : ""));
+      words.bind(3, std::string(bucket)).bind(4, static_cast<int>(random() % 5) + 1).run();
+      words.reset();
     }
     transaction.commit();
-  }
-  const char* previousZone = std::getenv("TZ");
-  const std::string restore = previousZone ? previousZone : "";
-  for (const char* zone : {"UTC", "Europe/Berlin", "Asia/Kolkata", "America/St_Johns"}) {
-    setenv("TZ", zone, 1);
+  };
+  insertRows(4000);
+
+  const auto compareAll = [&](const char* stage) {
+    const char* previousZone = std::getenv("TZ");
+    const std::string restore = previousZone ? previousZone : "";
+    for (const char* zone : {"UTC", "Europe/Berlin", "Asia/Kolkata", "America/St_Johns"}) {
+      SCOPED_TRACE(std::string(stage) + " " + zone);
+      setenv("TZ", zone, 1);
+      tzset();
+      auto calendar = std::make_shared<LocalCalendar>(zone);
+      InputStatisticsQueries q({[&] { return dir.path(); }, calendar, &preferences});
+      auto db = sql::Database::open(path, {.mode = sql::OpenMode::ReadOnly});
+      PlainStatements plain(db, *calendar);
+      const auto midnight = [&](int day) { return *calendar->parseTimestamp("2026-03-" + std::to_string(day) + "T00:00:00"); };
+      // Ragged ends, whole local days, and an hour and a half.
+      const std::pair<Date, Date> ranges[] = {
+          {at(start + 3600.5), at(start + 2.5 * 86400)},
+          {midnight(28), dateFromSeconds(secondsSince1970(midnight(31)) - 1)},
+          {at(start + 40000), at(start + 45400)},
+      };
+      for (const auto& [from, to] : ranges) {
+        for (bool hourly : {true, false}) {
+          const auto expected = plain.intensity(from, to, hourly);
+          const auto points = q.fetchTypingIntensity(from, to, hourly);
+          ASSERT_EQ(points.size(), expected.size()) << (hourly ? "hourly" : "minutes");
+          for (std::size_t i = 0; i < points.size(); ++i) {
+            std::string text = expected[i].first;
+            text[10] = 'T';
+            EXPECT_EQ(points[i].date, calendar->parseTimestamp(text)) << expected[i].first;
+            EXPECT_EQ(points[i].count, expected[i].second) << expected[i].first;
+          }
+        }
+        std::vector<std::pair<int, int>> keys;
+        for (const auto& row : q.fetchTopKeyCodes(from, to, 25)) keys.emplace_back(row.keyCode, row.count);
+        EXPECT_EQ(keys, plain.keys(from, to));
+        EXPECT_EQ(q.fetchInputBundleIDs(from, to), plain.apps(from, to));
+        EXPECT_EQ(q.fetchInputScreenIDs(from, to), plain.screens(from, to));
+        for (const std::optional<std::string>& bundle : {std::optional<std::string>(), std::optional<std::string>("b.two")}) {
+          std::map<std::string, int> bins;
+          for (const auto& bin : q.fetchCursorHeatmapBins(from, to, std::nullopt, bundle)) bins[bin.id()] = bin.samples;
+          EXPECT_EQ(bins, plain.bins(from, to, bundle)) << bundle.value_or("all apps");
+        }
+        std::vector<std::pair<std::string, int>> words;
+        for (const auto& row : q.fetchTopTypedWords(from, to, std::nullopt, 20)) words.emplace_back(row.word, row.count);
+        EXPECT_EQ(words, plain.words(from, to));
+      }
+      ASSERT_FALSE(plain.apps(ranges[0].first, ranges[0].second).empty());
+    }
+    setenv("TZ", restore.c_str(), 1);
     tzset();
-    auto calendar = std::make_shared<LocalCalendar>(zone);
-    InputStatisticsQueries q({[&] { return f.dir.path(); }, calendar, &f.preferences});
-    auto db = f.open();
-    const Date from = at(start + 3600.5), to = at(start + 2.5 * 86400);
+  };
 
-    for (bool hourly : {true, false}) {
-      std::vector<std::pair<std::string, int>> expected;
-      auto s = db.prepare(std::string("SELECT strftime('") + (hourly ? "%Y-%m-%d %H:00:00" : "%Y-%m-%d %H:%M:00") +
-                          "', datetime(ts, 'unixepoch', 'localtime')) AS bucket, COUNT(*) FROM keystroke_events "
-                          "WHERE ts >= ? AND ts <= ? GROUP BY bucket ORDER BY bucket");
-      s.bind(1, secondsSince1970(from)).bind(2, secondsSince1970(to));
-      while (s.step()) expected.emplace_back(s.columnText(0), static_cast<int>(s.columnInt64(1)));
-      const auto points = q.fetchTypingIntensity(from, to, hourly);
-      ASSERT_EQ(points.size(), expected.size()) << zone << (hourly ? " hourly" : " minutes");
-      for (std::size_t i = 0; i < points.size(); ++i) {
-        std::string text = expected[i].first;
-        text[10] = 'T';
-        EXPECT_EQ(points[i].date, calendar->parseTimestamp(text)) << zone << " " << expected[i].first;
-        EXPECT_EQ(points[i].count, expected[i].second) << zone << " " << expected[i].first;
-      }
-    }
-
-    std::vector<std::pair<int, int>> expectedKeys;
-    auto k = db.prepare("SELECT key_code, COUNT(*) AS count FROM keystroke_events WHERE ts >= ? AND ts <= ? "
-                        "AND key_code >= 0 GROUP BY key_code ORDER BY count DESC, key_code ASC LIMIT 25");
-    k.bind(1, secondsSince1970(from)).bind(2, secondsSince1970(to));
-    while (k.step()) expectedKeys.emplace_back(static_cast<int>(k.columnInt64(0)), static_cast<int>(k.columnInt64(1)));
-    std::vector<std::pair<int, int>> keys;
-    for (const auto& row : q.fetchTopKeyCodes(from, to, 25)) keys.emplace_back(row.keyCode, row.count);
-    ASSERT_FALSE(expectedKeys.empty());
-    EXPECT_EQ(keys, expectedKeys) << zone;
-
-    std::vector<std::string> expectedApps;
-    auto a = db.prepare("SELECT bundle_id, COUNT(*) AS cnt FROM mouse_events WHERE ts >= ? AND ts <= ? AND "
-                        "bundle_id IS NOT NULL AND bundle_id != '' GROUP BY bundle_id ORDER BY cnt DESC, bundle_id "
-                        "LIMIT 50");
-    a.bind(1, secondsSince1970(from)).bind(2, secondsSince1970(to));
-    while (a.step()) expectedApps.push_back(a.columnText(0));
-    ASSERT_EQ(expectedApps.size(), 3u);
-    EXPECT_EQ(q.fetchInputBundleIDs(from, to), expectedApps) << zone;
-
-    for (const std::optional<std::string>& bundle : {std::optional<std::string>(), std::optional<std::string>("b.two")}) {
-      std::map<std::string, int> expectedBins;
-      auto b = db.prepare(std::string("SELECT screen_id, bin_x, bin_y, SUM(samples) FROM cursor_heatmap_bins WHERE "
-                                      "hour_bucket >= ? AND hour_bucket <= ?") +
-                          (bundle ? " AND bundle_id = ?" : "") + " GROUP BY screen_id, bin_x, bin_y");
-      b.bind(1, InputAggregator::hourBucket(*calendar, secondsSince1970(from)))
-          .bind(2, InputAggregator::hourBucket(*calendar, secondsSince1970(to)));
-      if (bundle) b.bind(3, *bundle);
-      while (b.step()) {
-        expectedBins[CursorHeatmapBin{static_cast<int>(b.columnInt64(0)), static_cast<int>(b.columnInt64(1)),
-                                      static_cast<int>(b.columnInt64(2)), 0}
-                         .id()] = static_cast<int>(b.columnInt64(3));
-      }
-      std::map<std::string, int> bins;
-      for (const auto& bin : q.fetchCursorHeatmapBins(from, to, std::nullopt, bundle)) bins[bin.id()] = bin.samples;
-      ASSERT_FALSE(expectedBins.empty());
-      EXPECT_EQ(bins, expectedBins) << zone;
-    }
+  compareAll("before the schema steps");
+  {
+    auto db = sql::Database::open(path, {.mode = sql::OpenMode::ReadOnly});
+    EXPECT_EQ(userVersionOf(db), 0) << "the queries leave the steps to the writers";
   }
-  setenv("TZ", restore.c_str(), 1);
-  tzset();
+  HistoryStore::ensureInputTrackingSchema(path);  // as a flush or a prune does
+  {
+    auto db = sql::Database::open(path, {.mode = sql::OpenMode::ReadOnly});
+    EXPECT_GT(userVersionOf(db), 0);
+  }
+  compareAll("after the schema steps");
+  // Writes under the triggers: more rows, a prune, changed rows.
+  insertRows(1500);
+  {
+    auto db = sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite});
+    auto prune = db.prepare("DELETE FROM mouse_events WHERE ts < ?");
+    prune.bind(1, start + 86400).run();
+    db.execute("UPDATE keystroke_events SET ts = ts + 61.5 WHERE id % 13 = 0;"
+               "UPDATE keystroke_events SET key_code = (key_code + 3) % 40 WHERE id % 19 = 0;"
+               "DELETE FROM keystroke_events WHERE id % 17 = 0;"
+               "UPDATE mouse_events SET bundle_id = 'c.three' WHERE id % 7 = 0;"
+               "UPDATE mouse_events SET ts = ts + 5000 WHERE id % 11 = 0;"
+               "DELETE FROM cursor_heatmap_bins WHERE bin_x = 3;"
+               "DELETE FROM typed_words WHERE word = 'merge' AND count > 3;"
+               "UPDATE OR IGNORE typed_words SET hour_bucket = '2026-03-30 12:00' WHERE word = 'focus' AND count = 2;"
+               "UPDATE OR IGNORE cursor_heatmap_bins SET hour_bucket = '2026-03-30 12:00' WHERE bin_x = 4 AND bin_y = 4;");
+  }
+  compareAll("after writes under the triggers");
 }
 
 TEST(InputStatisticsQueriesErrors, MissingDatabaseIsCreatedAndFailuresAreErrors) {

@@ -28,6 +28,14 @@ void InputTrackingControl::deleteAllData(DeletionDone done) {
   m_services.tracker().deleteAllData(std::move(done));
 }
 
+void InputTrackingControl::checkStoredData(std::function<void(bool hasData)> done) {
+  m_services.checkStoredData(std::move(done));
+}
+
+platform::SecureInputDetection InputTrackingControl::secureInputDetection() const {
+  return m_services.tracker().secureInputDetection();
+}
+
 platform::InputCaptureAvailability InputTrackingControl::availability() const {
   return m_services.tracker().availability();
 }

@@ -18,8 +18,10 @@ class InputTrackingControl final : public InputTrackingControlling {
   void pause(double seconds) override;
   void resume() override;
   void deleteAllData(DeletionDone done) override;
+  void checkStoredData(std::function<void(bool hasData)> done) override;
   platform::InputCaptureAvailability availability() const override;
   platform::InputMonitoringPermission permission() const override;
+  platform::SecureInputDetection secureInputDetection() const override;
   bool isRunning() const override;
 
  private:

@@ -60,7 +60,7 @@ class ControlTest : public ::testing::Test {
   std::optional<InputTrackingServices> services;
 };
 
-TEST_F(ControlTest, StartsAllThreeAndStopsWithoutWaitingForTheWrite) {
+TEST_F(ControlTest, StartsAllThreeAndStopsCaptureWithoutWaitingForTheWrite) {
   InputTrackingControl control(*services);
   EXPECT_FALSE(control.isRunning());
   control.start();
@@ -90,7 +90,7 @@ TEST_F(ControlTest, StartsAllThreeAndStopsWithoutWaitingForTheWrite) {
   EXPECT_EQ(writtenAtReturn, 0) << "the stop waited for the database";
   EXPECT_FALSE(control.isRunning());
   EXPECT_FALSE(services->aggregator().isRunning());
-  EXPECT_FALSE(services->pruner().isRunning());
+  EXPECT_TRUE(services->pruner().isRunning()) << "the retention holds while capture is off";
   open();
   ASSERT_TRUE(queue->waitForIdle(5000));
   EXPECT_EQ(keystrokes(), 2) << "the stop's write still happens, on the queue";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/input_capture/input_capture_source.h"
+#include "platform/secure_input/secure_input_source.h"
 
 namespace kelvra {
 
@@ -21,8 +22,9 @@ class InputTrackingControlling {
   virtual ~InputTrackingControlling() = default;
   // Starts the tracker, then the aggregator, then the pruner.
   virtual void start() = 0;
-  // Stops all three at once; what is buffered is written afterwards on the
-  // input queue, never on the calling thread.
+  // Stops capture (the tracker and the aggregator); what is buffered is
+  // written afterwards on the input queue, never on the calling thread. The
+  // pruner keeps the retention while capture is off.
   virtual void stop() = 0;
   // The tracker takes the stored levels, exclusions and pause again.
   virtual void reloadSettings() = 0;
@@ -31,8 +33,14 @@ class InputTrackingControlling {
   // Drops the events not yet written, then empties input-tracking.db off the
   // main thread; `done` runs on the main thread afterwards.
   virtual void deleteAllData(DeletionDone done) = 0;
+  // Answers on the main thread whether any input is stored, off the main
+  // thread meanwhile.
+  virtual void checkStoredData(std::function<void(bool hasData)> done) = 0;
   virtual platform::InputCaptureAvailability availability() const = 0;
   virtual platform::InputMonitoringPermission permission() const = 0;
+  // Whether password fields can be told apart; when not, typed text is
+  // never stored (every field counts as one).
+  virtual platform::SecureInputDetection secureInputDetection() const = 0;
   // Capture runs (started, and the display server allowed it).
   virtual bool isRunning() const = 0;
 };
@@ -62,12 +70,17 @@ class FakeInputTrackingControl final : public InputTrackingControlling {
     calls.push_back("delete");
     pendingDeletions.push_back(std::move(done));
   }
+  void checkStoredData(std::function<void(bool hasData)> done) override {
+    ++storedDataChecks;  // a question, not one of the commands in `calls`
+    if (done) done(storedData);
+  }
   platform::InputCaptureAvailability availability() const override { return m_availability; }
   platform::InputMonitoringPermission permission() const override {
     return m_availability == platform::InputCaptureAvailability::waylandSession
                ? platform::InputMonitoringPermission::unavailable
                : platform::InputMonitoringPermission::granted;
   }
+  platform::SecureInputDetection secureInputDetection() const override { return secureDetection; }
   bool isRunning() const override { return m_running; }
 
   // Answers the oldest deletion still waiting.
@@ -81,6 +94,9 @@ class FakeInputTrackingControl final : public InputTrackingControlling {
   std::vector<std::string> calls;
   std::vector<DeletionDone> pendingDeletions;
   bool refusesCapture = false;  // the X server refuses, as start() may find
+  bool storedData = false;      // what checkStoredData answers
+  int storedDataChecks = 0;
+  platform::SecureInputDetection secureDetection = platform::SecureInputDetection::available;
 
  private:
   platform::InputCaptureAvailability m_availability;

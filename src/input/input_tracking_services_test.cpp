@@ -8,9 +8,11 @@
 #include <QThread>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "base/log.h"
+#include "input/input_database.h"
 #include "input/input_statistics_queries.h"
 #include "platform/input_capture/linux/xinput_capture_source.h"
 #include "sql/database.h"
@@ -31,9 +33,13 @@ class ServicesTest : public ::testing::Test {
   }
 
   InputEventTracker::Dependencies dependencies(platform::InputCaptureSource& capture, bool secure) {
+    return dependencies(capture, secure, dir.path());
+  }
+  InputEventTracker::Dependencies dependencies(platform::InputCaptureSource& capture, bool secure,
+                                               std::filesystem::path folder) {
     InputEventTracker::Dependencies deps;
     deps.environment.preferences = preferences;
-    deps.environment.folder = [this] { return dir.path(); };
+    deps.environment.folder = [folder] { return folder; };
     deps.environment.queue = queue;
     deps.environment.calendar = std::make_shared<LocalCalendar>("UTC");
     deps.capture = &capture;
@@ -43,8 +49,10 @@ class ServicesTest : public ::testing::Test {
     return deps;
   }
 
-  std::int64_t count(const std::string& sql) {
-    auto db = sql::Database::open(dir / "input-tracking.db", {.mode = sql::OpenMode::ReadOnly});
+  std::int64_t count(const std::string& sql) { return countIn(dir.path(), sql); }
+  static std::int64_t countIn(const std::filesystem::path& folder, const std::string& sql) {
+    if (!std::filesystem::exists(folder / "input-tracking.db")) return 0;
+    auto db = sql::Database::open(folder / "input-tracking.db", {.mode = sql::OpenMode::ReadOnly});
     auto s = db.prepare(sql);
     return s.step() ? s.columnInt64(0) : -1;
   }
@@ -128,7 +136,87 @@ TEST_F(ServicesTest, WaylandSessionRecordsNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir / "input-tracking.db"));
 }
 
-// Injects input through XTEST, as a user at the keyboard would.
+TEST_F(ServicesTest, RetentionHoldsWhileCaptureIsOffAndWhatIsPrunedIsCountedFirst) {
+  const double now = Clock::system().secondsSince1970();
+  const double day = 86400;
+  {
+    InputEventBatch batch;
+    // Typed 20 days ago and never aggregated: past the 14-day retention.
+    for (const char* c : {"o", "l", "d", " "}) {
+      PendingKeystroke key;
+      key.ts = now - 20 * day;
+      key.character = std::string(c);
+      key.isWordBoundary = std::string(c) == " ";
+      batch.keystrokes.push_back(key);
+    }
+    PendingKeystroke recent;
+    recent.ts = now - day;
+    batch.keystrokes.push_back(recent);
+    for (double age : {10 * day, day}) {  // pointer events keep half as long
+      PendingMouseEvent move;
+      move.ts = now - age;
+      move.x = 40;
+      batch.mouseEvents.push_back(move);
+    }
+    InputServiceEnvironment env{preferences, nullptr, [this] { return dir.path(); }, queue};
+    InputDatabase::writeBatch(env.completed().prepareDatabase(), batch, "dev");
+  }
+
+  platform::FakeInputCaptureSource capture;
+  InputTrackingServices services(dependencies(capture, false));
+  services.startPruning();  // a launch with capture switched off
+  ASSERT_TRUE(waitUntil([&] { return count("SELECT COUNT(*) FROM keystroke_events") == 1; }));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM mouse_events"), 1);
+  EXPECT_EQ(count("SELECT SUM(count) FROM typed_words WHERE word = 'old'"), 1) << "counted before it was pruned";
+  EXPECT_EQ(count("SELECT SUM(samples) FROM cursor_heatmap_bins"), 2);
+
+  // Switching capture on and off again leaves the pruning running.
+  services.start();
+  services.stop(InputEventTracker::FlushWait::no);
+  EXPECT_FALSE(services.tracker().isRunning());
+  EXPECT_FALSE(services.aggregator().isRunning());
+  EXPECT_TRUE(services.pruner().isRunning());
+}
+
+TEST_F(ServicesTest, QuitDuringALongPruneInterruptsItAndStillWritesWhatWasTyped) {
+  const double old = Clock::system().secondsSince1970() - 30 * 86400;
+  {
+    InputServiceEnvironment env{preferences, nullptr, [this] { return dir.path(); }, queue};
+    auto db = sql::Database::open(env.completed().prepareDatabase(), {.mode = sql::OpenMode::ReadWrite});
+    auto insert = db.prepare("INSERT INTO keystroke_events (ts, key_code) VALUES (?, 4)");
+    insert.bind(1, old).run();
+    // Every deleted row costs minutes: a prune as long as a big compaction.
+    db.execute("CREATE TABLE slow (n); WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 3000) "
+               "INSERT INTO slow SELECT n FROM c;"
+               "CREATE TRIGGER slow_delete BEFORE DELETE ON keystroke_events BEGIN "
+               "SELECT COUNT(*) FROM slow a, slow b, slow c; END;");
+  }
+  platform::FakeInputCaptureSource capture;
+  {
+    InputTrackingServices services(dependencies(capture, false));
+    services.start();  // the due prune starts on the queue
+    // It counts the rows first, then holds the write lock while it deletes.
+    ASSERT_TRUE(waitUntil([&] {
+      if (count("SELECT COUNT(*) FROM input_tracking_meta") == 0) return false;
+      auto probe = sql::Database::open(dir / "input-tracking.db", {.mode = sql::OpenMode::ReadWrite, .busyTimeoutMs = 0});
+      try {
+        sql::Transaction transaction(probe);
+        return false;
+      } catch (const sql::SqlError& error) {
+        return error.isBusy();
+      }
+    }));
+    capture.key({4, 0, std::string("h")});
+    services.checkStoredData([](bool) {});  // queued behind the prune
+  }  // the quit
+
+  // The prune rolled back; the key press typed before the quit is stored.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM keystroke_events WHERE ts < " + std::to_string(old + 86400)), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM keystroke_events"), 2);
+  EXPECT_FALSE(preferences->doubleValue(InputTrackingKeys::kLastPruneTimestamp).has_value());
+}
+
+// Injects input through XTEST, as a user at the keyboard and mouse would.
 class XTestInjector {
  public:
   XTestInjector() : m_c(xcb_connect(nullptr, nullptr)) {
@@ -140,9 +228,11 @@ class XTestInjector {
     send(XCB_KEY_RELEASE, keycode, 0, 0);
   }
   void moveTo(std::int16_t x, std::int16_t y) { send(XCB_MOTION_NOTIFY, 0, x, y); }
-  void click() {
-    send(XCB_BUTTON_PRESS, 1, 0, 0);
-    send(XCB_BUTTON_RELEASE, 1, 0, 0);
+  void press(std::uint8_t button) { send(XCB_BUTTON_PRESS, button, 0, 0); }
+  void release(std::uint8_t button) { send(XCB_BUTTON_RELEASE, button, 0, 0); }
+  void click(std::uint8_t button = 1) {
+    press(button);
+    release(button);
   }
 
  private:
@@ -153,6 +243,98 @@ class XTestInjector {
   xcb_connection_t* m_c;
   xcb_window_t m_root;
 };
+
+// A window of another application that takes pointer events, as most do:
+// presses on it start the server's implicit grab.
+class OtherApplicationWindow {
+ public:
+  OtherApplicationWindow() : m_c(xcb_connect(nullptr, nullptr)) {
+    auto* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+    const xcb_window_t window = xcb_generate_id(m_c);
+    const std::uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                 XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS;
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, screen->root, 50, 50, 600, 400, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+    xcb_map_window(m_c, window);
+    std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+  }
+  ~OtherApplicationWindow() { xcb_disconnect(m_c); }
+
+ private:
+  xcb_connection_t* m_c;
+};
+
+TEST_F(ServicesTest, PointerInAnotherApplicationsWindowIsStoredAsEachCursorLevelAllows) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under Xvfb";
+  OtherApplicationWindow window;
+  XTestInjector input;
+  using Kinds = std::set<std::int64_t>;
+  const std::pair<const char*, Kinds> levels[] = {
+      {"heatmap", {MouseEventKind::kMove, MouseEventKind::kDrag}},
+      {"heatmapAndClicks",
+       {MouseEventKind::kMove, MouseEventKind::kPress, MouseEventKind::kRelease, MouseEventKind::kDrag}},
+      {"fullTrail",
+       {MouseEventKind::kMove, MouseEventKind::kPress, MouseEventKind::kRelease, MouseEventKind::kScroll,
+        MouseEventKind::kDrag}},
+      {"off", {}},
+  };
+  for (const auto& [level, expected] : levels) {
+    SCOPED_TRACE(level);
+    preferences->setString(InputTrackingKeys::kCursorLevel, level);
+    const auto folder = dir / level;
+    std::filesystem::create_directories(folder);
+    platform::XInputCaptureSource capture;
+    InputEventTracker tracker(dependencies(capture, false, folder));
+    ASSERT_TRUE(tracker.start());
+    for (int i = 0; i < 3; ++i) {  // moves, thinned to one per 50 ms
+      input.moveTo(static_cast<std::int16_t>(150 + 40 * i), 150);
+      QThread::msleep(70);
+    }
+    // At a hand's pace: a press is placed where the server has the pointer
+    // when the capture thread asks, so it must not have moved on yet.
+    const auto act = [](auto action) {
+      action();
+      QThread::msleep(20);
+    };
+    act([&] { input.click(); });
+    act([&] { input.press(1); });  // a drag
+    for (int i = 1; i <= 3; ++i) {
+      act([&] { input.moveTo(static_cast<std::int16_t>(230 + 20 * i), static_cast<std::int16_t>(150 + 10 * i)); });
+    }
+    act([&] { input.release(1); });
+    input.click(4);  // one notch of the wheel, up
+    auto stored = [&] {
+      Kinds kinds;
+      try {
+        auto db = sql::Database::open(folder / "input-tracking.db", {.mode = sql::OpenMode::ReadOnly});
+        auto s = db.prepare("SELECT DISTINCT kind FROM mouse_events");
+        while (s.step()) kinds.insert(s.columnInt64(0));
+      } catch (const sql::SqlError&) {
+        // Not written yet.
+      }
+      return kinds;
+    };
+    if (!expected.empty()) {
+      // Written by the timed flush, while capture runs.
+      EXPECT_TRUE(waitUntil([&] { return stored() == expected; })) << ::testing::PrintToString(stored());
+    }
+    tracker.stop();
+    EXPECT_EQ(stored(), expected);
+    if (expected.count(MouseEventKind::kScroll)) {
+      EXPECT_EQ(countIn(folder, "SELECT COUNT(*) FROM mouse_events WHERE kind = 3 AND scroll_dy = 1 AND scroll_dx = 0"),
+                1);
+    }
+    if (expected.count(MouseEventKind::kPress)) {
+      EXPECT_EQ(countIn(folder, "SELECT COUNT(*) FROM mouse_events WHERE kind = 1 AND button = 1 AND x = 230 AND "
+                                "y = 150 AND screen_id = 0"),
+                2);
+      EXPECT_EQ(countIn(folder, "SELECT COUNT(*) FROM mouse_events WHERE kind = 2 AND x = 290 AND y = 180"), 1);
+    }
+    if (expected.count(MouseEventKind::kDrag)) {
+      EXPECT_EQ(countIn(folder, "SELECT COUNT(*) FROM mouse_events WHERE kind = 4"), 3) << "every step of the drag";
+    }
+  }
+}
 
 TEST_F(ServicesTest, TypingAndMovingOnAnX11DesktopIsCountedWithoutCharactersWhenSecureInputIsUnknown) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under Xvfb";
@@ -169,13 +351,15 @@ TEST_F(ServicesTest, TypingAndMovingOnAnX11DesktopIsCountedWithoutCharactersWhen
     QThread::msleep(70);
   }
   input.click();
+  // Written within the flush delay: every key press and the click's release,
+  // the last event sent (a busy machine may thin the moves further).
   ASSERT_TRUE(waitUntil([&] {
-    return services.tracker().recorder().bufferedKeystrokes() + services.tracker().recorder().bufferedMouseEvents() >= 10 ||
-           (std::filesystem::exists(dir / "input-tracking.db") &&
-            count("SELECT (SELECT COUNT(*) FROM keystroke_events) + (SELECT COUNT(*) FROM mouse_events)") +
-                    static_cast<std::int64_t>(services.tracker().recorder().bufferedKeystrokes() +
-                                              services.tracker().recorder().bufferedMouseEvents()) >=
-                10);
+    try {
+      return count("SELECT (SELECT COUNT(*) FROM keystroke_events) = 4 AND EXISTS (SELECT 1 FROM mouse_events "
+                   "WHERE kind = " + std::to_string(MouseEventKind::kRelease) + ")") == 1;
+    } catch (const sql::SqlError&) {
+      return false;  // the file is there before its tables: the due prune at start creates it
+    }
   }));
   services.stop();
   ASSERT_TRUE(services.aggregator().runOnce());

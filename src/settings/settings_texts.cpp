@@ -11,6 +11,11 @@ std::string browserStatusValue(int enabledCount) {
   return std::to_string(enabledCount) + " enabled";
 }
 
+std::string browserCardStatus(bool hasHistory, bool isEnabled, bool isInstalledProgram) {
+  if (hasHistory) return isEnabled ? "Tracking enabled" : "Tracking disabled";
+  return isInstalledProgram ? "No profile yet" : "Not installed";
+}
+
 const std::vector<RefreshCadence>& refreshCadences() {
   static const std::vector<RefreshCadence> cadences = {
       {DataSourceRefreshInterval::thirtySeconds, "bolt.fill",

@@ -15,6 +15,10 @@ namespace kelvra::settings {
 std::string browserCountsLine(int enabledCount, int installedCount);
 // "2 enabled".
 std::string browserStatusValue(int enabledCount);
+// A browser card's status: "Tracking enabled" or "Tracking disabled" when
+// its history is read, "No profile yet" when the browser is installed but
+// has never kept a history, else "Not installed".
+std::string browserCardStatus(bool hasHistory, bool isEnabled, bool isInstalledProgram);
 
 // The Data Refresh pane's cards, in the interval's order.
 struct RefreshCadence {

@@ -283,4 +283,33 @@ void Transaction::rollback() {
   m_db.execute("ROLLBACK");
 }
 
+void Interrupter::interrupt() {
+  std::lock_guard lock(m_mutex);
+  m_interrupted = true;
+  if (m_db) sqlite3_interrupt(m_db);
+}
+
+bool Interrupter::isInterrupted() const {
+  std::lock_guard lock(m_mutex);
+  return m_interrupted;
+}
+
+void Interrupter::check() const {
+  if (isInterrupted()) throw SqlError(SQLITE_INTERRUPT, "interrupted");
+}
+
+Interrupter::Scope::Scope(Interrupter* interrupter, Database& db) : m_interrupter(interrupter) {
+  if (!m_interrupter) return;
+  std::lock_guard lock(m_interrupter->m_mutex);
+  if (m_interrupter->m_interrupted) throw SqlError(SQLITE_INTERRUPT, "interrupted");
+  m_interrupter->m_db = db.handle();
+}
+
+Interrupter::Scope::~Scope() {
+  if (!m_interrupter) return;
+  // Under the lock: interrupt() never reaches a connection being closed.
+  std::lock_guard lock(m_interrupter->m_mutex);
+  m_interrupter->m_db = nullptr;
+}
+
 }  // namespace kelvra::sql

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -141,6 +142,38 @@ class Statement {
 
   const Database* m_db = nullptr;
   sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Lets another thread stop the work a connection is doing (a long
+// compaction when the program quits). The code doing the work attaches its
+// connection for as long as it runs (one connection at a time, as on a
+// serial queue); interrupt() is safe from any thread at
+// any time: the running statement ends with SQLITE_INTERRUPT (its
+// transaction rolls back), and once interrupted, attaching throws at once.
+class Interrupter {
+ public:
+  void interrupt();
+  bool isInterrupted() const;
+  // Throws SqlError (SQLITE_INTERRUPT) when already interrupted, so work
+  // between statements can stop too.
+  void check() const;
+
+  // Attaches `db` until destroyed; a null interrupter attaches nothing.
+  class Scope {
+   public:
+    Scope(Interrupter* interrupter, Database& db);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Interrupter* m_interrupter;
+  };
+
+ private:
+  mutable std::mutex m_mutex;
+  sqlite3* m_db = nullptr;
+  bool m_interrupted = false;
 };
 
 // BEGIN on construction (IMMEDIATE by default, so writers queue on the busy

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/support/file_corruption.h"
 #include "tests/support/temp_dir.h"
 
@@ -56,6 +59,45 @@ TEST(DatabaseTest, TransactionRollsBackUnlessCommitted) {
   ASSERT_TRUE(count.step());
   EXPECT_EQ(count.columnText(0), "kept");
   EXPECT_FALSE(count.step());
+}
+
+TEST(DatabaseTest, InterrupterStopsTheRunningStatementFromAnotherThread) {
+  TempDir dir;
+  auto db = createSample(dir / "a.db");
+  Interrupter interrupter;
+  std::atomic<bool> running{false};
+  // Tells the test the endless statement below is under way.
+  sqlite3_progress_handler(
+      db.handle(), 1000,
+      [](void* flag) {
+        static_cast<std::atomic<bool>*>(flag)->store(true);
+        return 0;
+      },
+      &running);
+  int code = SQLITE_OK;
+  std::thread worker([&] {
+    Interrupter::Scope scope(&interrupter, db);
+    Transaction tx(db);
+    db.execute("INSERT INTO t (name) VALUES ('rolled back')");
+    try {
+      db.execute("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT max(x) FROM c");
+      tx.commit();
+    } catch (const SqlError& error) {
+      code = error.code();
+    }
+  });
+  while (!running) std::this_thread::yield();
+  interrupter.interrupt();
+  worker.join();
+  sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+
+  EXPECT_EQ(code, SQLITE_INTERRUPT);
+  auto count = db.prepare("SELECT COUNT(*) FROM t");
+  ASSERT_TRUE(count.step());
+  EXPECT_EQ(count.columnInt64(0), 0);
+  // Work that starts afterwards stops before its first statement.
+  EXPECT_THROW(Interrupter::Scope(&interrupter, db), SqlError);
+  EXPECT_THROW(interrupter.check(), SqlError);
 }
 
 TEST(DatabaseTest, ReadOnlyConnectionCannotWriteOrCreate) {

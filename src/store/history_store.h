@@ -35,7 +35,15 @@ bool metaKeyExists(sql::Database& db, std::string_view table, std::string_view k
 
 void ensureWebHistorySchema(const std::filesystem::path& databasePath);
 void backfillWebHistoryRollups(sql::Database& db, const std::string& path);
-void ensureInputTrackingSchema(const std::filesystem::path& databasePath);
+// The later schema steps of an existing file (covering indexes and the read
+// models kept beside the tables) rewrite it, in seconds for a heavy file:
+// the writers apply them, readers use the file as it is.
+enum class InputSchemaSteps { apply, leave };
+void ensureInputTrackingSchema(const std::filesystem::path& databasePath,
+                               InputSchemaSteps steps = InputSchemaSteps::apply);
+// Empties every input table, the read models the schema keeps beside them
+// included; the caller holds the transaction. Throws SqlError.
+void clearInputTrackingData(sql::Database& db);
 
 // One-time moves out of the legacy screentime.db in `folder`. Never throw;
 // a failure is logged and the move is tried again on the next call. The

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "base/log.h"
 #include "base/preferences.h"
 #include "sql/database.h"
+#include "store/device_info.h"
 #include "store/internal/daily_rollups.h"
 #include "store/screen_time_data_error.h"
 #include "tests/support/temp_dir.h"
@@ -408,11 +412,74 @@ TEST(ScreenTimeSchema, MigratesAnOlderLayoutAndDeduplicatesOnce) {
   EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
                           [](const std::string& line) { return line.find("duplicate usage rows") != std::string::npos; }),
             1);
+  // The rows as they were stay in one copy beside the database.
+  const auto copy = dir / "screentime.db.before-usage-dedup-v2";
+  EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  auto kept = sql::Database::open(copy);
+  auto count = kept.prepare("SELECT COUNT(*) FROM usage");
+  ASSERT_TRUE(count.step());
+  EXPECT_EQ(count.columnInt(0), 6);
+  EXPECT_FALSE(std::filesystem::exists(dir / "screentime.db.before-usage-dedup-v2-2"));
 
   expectSameRollups(readRollups(db), {{{"2024-03-10", 10, "org.gnome.Nautilus", "app_usage", "all"}, {1200, 1}},
                                       {{"2024-03-10", 11, "org.gnome.Nautilus", "app_usage", "all"}, {600, 0}},
                                       {{"2024-03-10", 11, "firefox-esr", "app_usage", "all"}, {600, 1}},
                                       {{"2024-03-10", 12, "example.org", "web_usage", "all"}, {600, 2}}});
+}
+
+// Where colliding rows differ, the one this device tracked itself stays,
+// then any directly observed one, then the lowest id; a database without
+// collisions gets no copy.
+TEST(ScreenTimeSchema, DeduplicationKeepsThisDevicesOwnTracking) {
+  TempDir dir;
+  const auto path = dir / "screentime.db";
+  const std::string self = DeviceInfo::current().id;
+  {
+    auto legacy = sql::Database::open(path, {.mode = sql::OpenMode::ReadWriteCreate});
+    legacy.execute(
+        "CREATE TABLE usage (id INTEGER PRIMARY KEY AUTOINCREMENT, app_name TEXT NOT NULL, duration_seconds REAL "
+        "NOT NULL, start_time TEXT NOT NULL, stream_type TEXT NOT NULL DEFAULT 'app_usage', source_timestamp REAL, "
+        "device_id TEXT, metadata_hash TEXT)");
+    auto insert = legacy.prepare(
+        "INSERT INTO usage (id, app_name, duration_seconds, start_time, source_timestamp, device_id, metadata_hash) "
+        "VALUES (?, ?, ?, '2024-03-10T10:00:00', ?, ?, ?)");
+    const struct {
+      int id;
+      const char* app;
+      double seconds;
+      double timestamp;
+      std::optional<std::string> device;
+      std::optional<std::string> metadata;
+    } rows[] = {
+        {1, "editor", 1200, 100, "other-device", "knowledgec-import"},
+        {2, "editor", 1800, 100, "other-device", "direct_observation"},
+        {3, "editor", 1700, 100, self, "direct_observation"},  // this device's own: stays
+        {4, "mail", 60, 200, std::nullopt, "knowledgec-import"},
+        {5, "mail", 90, 200, "other-device", "direct_observation"},  // directly observed: stays
+        {6, "shell", 30, 300, std::nullopt, std::nullopt},  // lowest id: stays
+        {7, "shell", 45, 300, std::nullopt, std::nullopt},
+        {8, "alone", 10, 400, std::nullopt, std::nullopt},
+    };
+    for (const auto& row : rows) {
+      insert.bind(1, row.id).bind(2, row.app).bind(3, row.seconds).bind(4, row.timestamp);
+      insert.bind(5, row.device).bind(6, row.metadata).run();
+      insert.reset();
+    }
+  }
+  HistoryStore::ensureScreenTimeSchema(path);
+
+  auto db = sql::Database::open(path);
+  std::vector<int> ids;
+  auto rows = db.prepare("SELECT id FROM usage ORDER BY id");
+  while (rows.step()) ids.push_back(rows.columnInt(0));
+  EXPECT_EQ(ids, (std::vector<int>{3, 5, 6, 8}));
+  EXPECT_TRUE(std::filesystem::exists(dir / "screentime.db.before-usage-dedup-v2"));
+
+  TempDir clean;
+  HistoryStore::ensureScreenTimeSchema(clean / "screentime.db");
+  for (const auto& entry : std::filesystem::directory_iterator(clean.path()))
+    EXPECT_EQ(entry.path().string().find(".before-"), std::string::npos) << entry.path();
 }
 
 TEST(ScreenTimeSchema, CreatedFilesArePrivate) {
@@ -565,6 +632,88 @@ TEST_F(LegacyMoveTest, IncompleteLegacyInputTablesFailAndRetry) {
   EXPECT_EQ(count(dir / "screentime.db", "SELECT COUNT(*) FROM keystroke_events"), 2);
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_THAT(logs[0], ::testing::HasSubstr("[HistoryStore] input tracking migration failed: "));
+}
+
+// ---- later input schema steps --------------------------------------------
+
+std::set<std::string> indexNames(const std::filesystem::path& file) {
+  auto db = sql::Database::open(file, {.mode = sql::OpenMode::ReadOnly});
+  auto statement = db.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+  std::set<std::string> names;
+  while (statement.step()) names.insert(statement.columnText(0));
+  return names;
+}
+
+std::string inputRows(const std::filesystem::path& file) {
+  auto db = sql::Database::open(file, {.mode = sql::OpenMode::ReadOnly});
+  std::string rows;
+  for (const char* sql : {"SELECT ts, key_code, char FROM keystroke_events ORDER BY id",
+                          "SELECT ts, kind, x, y FROM mouse_events ORDER BY id",
+                          "SELECT word, count FROM typed_words ORDER BY word",
+                          "SELECT hour_bucket, bin_x, bin_y, samples FROM cursor_heatmap_bins ORDER BY hour_bucket"}) {
+    auto statement = db.prepare(sql);
+    while (statement.step()) {
+      for (int i = 0; i < statement.columnCount(); ++i) rows += statement.columnOptionalText(i).value_or("NULL") + "|";
+      rows += "\n";
+    }
+  }
+  return rows;
+}
+
+int userVersionOf(const std::filesystem::path& file) {
+  auto db = sql::Database::open(file, {.mode = sql::OpenMode::ReadOnly});
+  auto statement = db.prepare("PRAGMA user_version");
+  return statement.step() ? statement.columnInt(0) : -1;
+}
+
+TEST(InputSchemaSteps, AnOlderFileIsMigratedInOneTransactionAndAFailedStepLeavesItWhole) {
+  TempDir dir;
+  std::vector<std::string> logs;
+  setLogSinkForTesting([&](LogLevel, const std::string& line) { logs.push_back(line); });
+  // What a new file gets at once.
+  HistoryStore::ensureInputTrackingSchema(dir / "new.db");
+  const auto latestIndexes = indexNames(dir / "new.db");
+  const int latestVersion = userVersionOf(dir / "new.db");
+
+  const auto path = dir / "input-tracking.db";
+  sql::Database::open(path, {.mode = sql::OpenMode::ReadWriteCreate})
+      .execute(testing::readFile(std::filesystem::path(KELVRA_STORE_FIXTURES) / "input_tracking_v0.sql"));
+  const auto olderIndexes = indexNames(path);
+  const auto rows = inputRows(path);
+  std::vector<std::string> added;
+  std::set_difference(latestIndexes.begin(), latestIndexes.end(), olderIndexes.begin(), olderIndexes.end(),
+                      std::back_inserter(added));
+  ASSERT_GT(latestVersion, 0);
+  ASSERT_FALSE(added.empty());
+
+  // Another connection writing: the step waits for nobody and is left for later.
+  {
+    auto writer = sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite});
+    sql::Transaction busy(writer);
+    HistoryStore::ensureInputTrackingSchema(path);
+  }
+  EXPECT_EQ(userVersionOf(path), 0);
+  EXPECT_TRUE(logs.empty());
+
+  // A step that fails part-way (an object already holds the name of an index
+  // it adds) leaves nothing of itself behind, and the file stays usable.
+  sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite})
+      .execute("CREATE TABLE \"" + added.back() + "\" (x)");
+  EXPECT_NO_THROW(HistoryStore::ensureInputTrackingSchema(path));
+  EXPECT_EQ(userVersionOf(path), 0);
+  auto afterFailure = indexNames(path);
+  EXPECT_EQ(afterFailure, olderIndexes);
+  EXPECT_EQ(inputRows(path), rows);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_THAT(logs[0], ::testing::HasSubstr("input schema step"));
+
+  // The next use, once the obstacle is gone, migrates.
+  sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite}).execute("DROP TABLE \"" + added.back() + "\"");
+  HistoryStore::ensureInputTrackingSchema(path);
+  EXPECT_EQ(userVersionOf(path), latestVersion);
+  EXPECT_EQ(indexNames(path), latestIndexes);
+  EXPECT_EQ(inputRows(path), rows);
+  setLogSinkForTesting({});
 }
 
 TEST(LegacyMove, NoLegacyDatabaseSetsBothFlags) {

@@ -128,6 +128,34 @@ TEST(ResolveDatabase, UnreadableCanonicalFileIsPermissionDenied) {
   EXPECT_EQ(error.path(), canonical.string());
 }
 
+// A database that is a symbolic link is never followed, and the error says
+// why: on the canonical path (existing target or dangling), through the
+// schema application and through the environment override.
+TEST(ResolveDatabase, SymbolicLinkIsRefusedAndNamed) {
+  TempDir elsewhere;
+  HistoryStore::ensureScreenTimeSchema(elsewhere / "real.db");
+  const auto canonical = dataDirectory() / "screentime.db";
+  for (const char* target : {"real.db", "missing.db"}) {
+    std::filesystem::remove(canonical);
+    std::filesystem::create_symlink(elsewhere / target, canonical);
+    const auto resolved = captureError([] { SQLiteScreenTimeDataService::resolveDatabase(std::nullopt); });
+    EXPECT_EQ(resolved.kind(), ScreenTimeDataError::Kind::symbolicLink) << target;
+    EXPECT_EQ(resolved.path(), canonical.string());
+    const auto schema = captureError([&] { HistoryStore::ensureScreenTimeSchema(canonical); });
+    EXPECT_EQ(schema.kind(), ScreenTimeDataError::Kind::symbolicLink) << target;
+  }
+  EXPECT_FALSE(std::filesystem::exists(elsewhere / "missing.db"));
+  std::filesystem::remove(canonical);
+
+  std::filesystem::create_symlink(elsewhere / "real.db", elsewhere / "link.db");
+  ScopedEnv path("SCREENTIME_DB_PATH", (elsewhere / "link.db").c_str());
+  ScopedEnv allow("KELVRA_ALLOW_SCREENTIME_DB_PATH", "1");
+  const auto overridden = captureError([] {
+    SQLiteScreenTimeDataService::resolveDatabase(SQLiteScreenTimeDataService::environmentOverridePath());
+  });
+  EXPECT_EQ(overridden.kind(), ScreenTimeDataError::Kind::symbolicLink);
+}
+
 class ReadConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override { HistoryStore::ensureScreenTimeSchema(dbPath); }
@@ -273,8 +301,13 @@ TEST(SlowQueryLine, ThresholdCollapseAndCut) {
 
 TEST(ScreenTimeDataErrorText, EveryCaseHasDescriptionAndSuggestion) {
   EXPECT_EQ(dataLoadErrorMessage(ScreenTimeDataError::permissionDenied("/p")),
-            "Permission denied while accessing /p.\n\nGrant Full Disk Access for local development, or select an "
-            "accessible DB file in Settings.");
+            "Permission denied while accessing /p.\n\nGive your user read and write access to the file and its "
+            "folder (chmod u+rw, or sudo chown if another user owns them); Kelvra opens it again at the next "
+            "refresh.");
+  EXPECT_EQ(dataLoadErrorMessage(ScreenTimeDataError::symbolicLink("/p")),
+            "/p is a symbolic link. Kelvra opens its databases only as regular files, so that a link cannot send "
+            "its data elsewhere.\n\nPut the database file itself in place of the link (move the file the link "
+            "points to over it), or remove the link to start a new database.");
   EXPECT_EQ(dataLoadErrorMessage(ScreenTimeDataError::schemaMismatch("/p", "Bad.")),
             "Unsupported database schema at /p. Bad.\n\nUse a normalized screentime.db with a usage table.");
   EXPECT_EQ(dataLoadErrorMessage(ScreenTimeDataError::sqlite("/p", "boom")),

@@ -1,5 +1,7 @@
 #include "store/screen_time_data_error.h"
 
+#include <sqlite3.h>
+
 #include <utility>
 
 namespace kelvra {
@@ -44,6 +46,19 @@ ScreenTimeDataError ScreenTimeDataError::sqlite(std::string path, std::string me
   return error;
 }
 
+ScreenTimeDataError ScreenTimeDataError::symbolicLink(std::string path) {
+  ScreenTimeDataError error(Kind::symbolicLink);
+  error.m_path = std::move(path);
+  error.finish();
+  return error;
+}
+
+void throwDatabaseOpenError(int extendedCode, bool isPermission, const std::string& path, const std::string& message) {
+  if (extendedCode == SQLITE_CANTOPEN_SYMLINK) throw ScreenTimeDataError::symbolicLink(path);
+  if (isPermission) throw ScreenTimeDataError::permissionDenied(path);
+  throw ScreenTimeDataError::sqlite(path, message);
+}
+
 std::string ScreenTimeDataError::description() const {
   switch (m_kind) {
     case Kind::databaseNotFound: {
@@ -59,6 +74,9 @@ std::string ScreenTimeDataError::description() const {
     case Kind::permissionDenied: return "Permission denied while accessing " + m_path + ".";
     case Kind::schemaMismatch: return "Unsupported database schema at " + m_path + ". " + m_details;
     case Kind::sqlite: return "SQLite error for " + m_path + ": " + m_message;
+    case Kind::symbolicLink:
+      return m_path + " is a symbolic link. Kelvra opens its databases only as regular files, so that a link "
+                      "cannot send its data elsewhere.";
   }
   return {};
 }
@@ -68,9 +86,13 @@ std::string ScreenTimeDataError::recoverySuggestion() const {
     case Kind::databaseNotFound:
       return "Update SCREENTIME_DB_PATH to a valid screentime.db file, or unset it to use automatic discovery.";
     case Kind::permissionDenied:
-      return "Grant Full Disk Access for local development, or select an accessible DB file in Settings.";
+      return "Give your user read and write access to the file and its folder (chmod u+rw, or sudo chown if "
+             "another user owns them); Kelvra opens it again at the next refresh.";
     case Kind::schemaMismatch: return "Use a normalized screentime.db with a usage table.";
     case Kind::sqlite: return "Verify the database file is valid and not corrupted.";
+    case Kind::symbolicLink:
+      return "Put the database file itself in place of the link (move the file the link points to over it), or "
+             "remove the link to start a new database.";
   }
   return {};
 }

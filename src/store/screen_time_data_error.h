@@ -10,12 +10,15 @@ namespace kelvra {
 // store and the input-statistics queries.
 class ScreenTimeDataError : public std::exception {
  public:
-  enum class Kind { databaseNotFound, permissionDenied, schemaMismatch, sqlite };
+  // symbolicLink: the database path is a symbolic link, which the store
+  // never follows (a link in the data folder could redirect every write).
+  enum class Kind { databaseNotFound, permissionDenied, schemaMismatch, sqlite, symbolicLink };
 
   static ScreenTimeDataError databaseNotFound(std::vector<std::string> searchedPaths);
   static ScreenTimeDataError permissionDenied(std::string path);
   static ScreenTimeDataError schemaMismatch(std::string path, std::string details);
   static ScreenTimeDataError sqlite(std::string path, std::string message);
+  static ScreenTimeDataError symbolicLink(std::string path);
 
   Kind kind() const { return m_kind; }
   const std::vector<std::string>& searchedPaths() const { return m_searchedPaths; }
@@ -38,6 +41,11 @@ class ScreenTimeDataError : public std::exception {
   std::string m_message;
   std::string m_description;
 };
+
+// The store's error for a failed open of `path`: a symbolic link, a refused
+// permission, or SQLite's own message.
+[[noreturn]] void throwDatabaseOpenError(int extendedCode, bool isPermission, const std::string& path,
+                                         const std::string& message);
 
 // The text a data-load error view shows for any error: for the store's own
 // error its description, a blank line and its recovery suggestion.

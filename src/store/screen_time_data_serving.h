@@ -10,6 +10,14 @@
 
 namespace kelvra {
 
+// The app's display name in the services' own sentences (insights, the
+// demo's texts) and exports: the composition root binds it to the installed
+// applications. The fallback keeps "Other", "Unknown", names without a dot
+// and websites' hosts, and shortens other dotted identifiers to their last
+// piece. Called from any thread.
+using AppDisplayNameFunction = std::function<std::string(const std::string&)>;
+std::string fallbackAppDisplayName(const std::string& appName);
+
 // The one interface through which screens, exports and the snapshot writer
 // obtain screen-time figures. Operations are synchronous: callers run them on
 // a background executor, carrying their DataAccessScope. Implementations

@@ -1,11 +1,13 @@
 #include "store/sqlite_screen_time_data_service.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/preference_types.h"
 #include "store/history_store.h"
 #include "store/internal/sqlite_message.h"
 #include "store/screen_time_data_error.h"
@@ -26,24 +28,14 @@ std::string join(const std::vector<std::string>& items, const char* separator) {
 }
 
 [[noreturn]] void throwOpenError(const sql::SqlError& error, const std::string& path) {
-  if (error.isPermission()) throw ScreenTimeDataError::permissionDenied(path);
-  throw ScreenTimeDataError::sqlite(path, internal::sqliteMessage(error));
+  throwDatabaseOpenError(error.extendedCode(), error.isPermission(), path, internal::sqliteMessage(error));
 }
 
 }  // namespace
 
 std::string fallbackAppDisplayName(const std::string& appName) {
   if (appName == "Other" || appName == "Unknown" || appName.find('.') == std::string::npos) return appName;
-  std::string last;
-  std::size_t start = 0;
-  while (start <= appName.size()) {
-    const auto dot = appName.find('.', start);
-    const auto piece = appName.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-    if (!piece.empty()) last = piece;
-    if (dot == std::string::npos) break;
-    start = dot + 1;
-  }
-  return last.empty() ? appName : last;
+  return fallbackShortName(appName);
 }
 
 SQLiteScreenTimeDataService::SQLiteScreenTimeDataService(std::optional<std::string> overridePath,
@@ -105,8 +97,13 @@ ResolvedDatabase SQLiteScreenTimeDataService::resolveDatabase(const std::optiona
   try {
     const auto folder = HistoryStore::applicationSupportDirectory();
     canonical = folder / "screentime.db";
-    // An existing file the user may not open is reported as such, not as a
-    // failed schema application; access() spares a probe connection per read.
+    // A link is refused (never followed) and said to be one; an existing
+    // file the user may not open is reported as such, not as a failed schema
+    // application. lstat() and access() spare a probe connection per read.
+    struct stat entry {};
+    if (::lstat(canonical.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+      throw ScreenTimeDataError::symbolicLink(canonical.string());
+    }
     if (::access(canonical.c_str(), F_OK) == 0 && ::access(canonical.c_str(), R_OK | W_OK) != 0 &&
         (errno == EACCES || errno == EPERM)) {
       throw ScreenTimeDataError::permissionDenied(canonical.string());

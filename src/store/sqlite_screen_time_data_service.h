@@ -22,12 +22,6 @@ struct ResolvedDatabase {
   std::filesystem::path url;
 };
 
-// The app's display name for exports and insight sentences: the shell binds
-// it to the app registry; the fallback is the last non-empty "."-separated
-// piece, with "Other", "Unknown" and names without a dot unchanged.
-using AppDisplayNameFunction = std::function<std::string(const std::string&)>;
-std::string fallbackAppDisplayName(const std::string& appName);
-
 // The SQLite implementation of the screen-time data service. Holds no
 // connection and no cache: every operation resolves the database (applying
 // the schema to the canonical file), opens one fresh read-only connection,

@@ -455,6 +455,9 @@ std::optional<std::string> PaddoxTelemetryIngestor::trimmedPayload(const nlohman
 }
 
 std::optional<PaddoxTelemetryEventRecord> PaddoxTelemetryIngestor::parseLine(std::string_view line) const {
+  // JSON text holds no NUL byte, and the parser would end the input at one:
+  // an object followed by a NUL and anything else is not a JSON line.
+  if (line.find('\0') != std::string_view::npos) return std::nullopt;
   if (nestsDeeperThan(line, kMaxJsonDepth)) return std::nullopt;
   const nlohmann::json object = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
   if (!object.is_object()) return std::nullopt;

@@ -133,6 +133,9 @@ TEST_F(PaddoxTelemetryIngestorTest, RejectsLinesThatAreNotFocusIntervalEvents) {
       R"({"type":"paddox.focus_interval.v1","duration_seconds":"infinity"})",
       // Nesting deep enough to exhaust the serializer's stack.
       R"({"type":"paddox.focus_interval.v1","deep":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+      // A whole object and then a NUL: the parser would stop at the NUL.
+      focusLine("nul") + std::string(1, '\0') + "trailing text",
+      std::string(1, '\0') + focusLine("nul"),
   };
   for (const auto& line : rejected) {
     EXPECT_FALSE(parse(line)) << line.substr(0, 120);
@@ -268,15 +271,15 @@ TEST_F(PaddoxTelemetryIngestorTest, OffsetsFollowCompleteLinesAcrossAppends) {
 TEST_F(PaddoxTelemetryIngestorTest, BadLinesAreCountedAndNeverRetried) {
   append(m_events, "garbage\n" + focusLine("a") + "\n{\"type\":\"paddox.other.v1\"}\n" +
                        R"({"type":"paddox.focus_interval.v1","started_at":"s","ended_at":"e","duration_seconds":-3})" +
-                       "\n" + focusLine("b") + "\n");
+                       "\n" + focusLine("b") + "\n" + focusLine("c") + std::string(1, '\0') + "tail\n");
   auto result = m_ingestor.importNewEvents();
-  EXPECT_EQ(result.linesRead, 5);
-  EXPECT_EQ(result.skippedLines, 3);
+  EXPECT_EQ(result.linesRead, 6);
+  EXPECT_EQ(result.skippedLines, 4);
   EXPECT_EQ(result.insertedEvents, 2);
   EXPECT_EQ(result.consumedOffset, fileSize());
   // Only counts reach the log, never line contents.
   ASSERT_EQ(m_log.size(), 1u);
-  EXPECT_EQ(m_log[0], "[PaddoxTelemetry] Skipped 3 of 5 lines that were not focus-interval events");
+  EXPECT_EQ(m_log[0], "[PaddoxTelemetry] Skipped 4 of 6 lines that were not focus-interval events");
   EXPECT_EQ(m_ingestor.importNewEvents().linesRead, 0);
 }
 

@@ -2,6 +2,8 @@
 
 #include "base/preferences.h"
 #include "platform/app_registry/linux/desktop_entry_registry.h"
+#include "platform/front_window/session_backend.h"
+#include "platform/front_window/shared_front_window_source.h"
 #include "store/device_info.h"
 #include "store/screen_time_data_serving.h"
 #include "tracking/current_session_file.h"
@@ -16,8 +18,13 @@ constexpr const char* kRefreshIntervalKey = "dataSourceRefreshInterval";
 TrackingServices::TrackingServices(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {
   if (!m_options.preferences) m_options.preferences = standardPreferences();
-  m_registry = std::make_unique<platform::DesktopEntryRegistry>();
-  m_frontWindow = platform::createLinuxFrontWindowSource(*m_registry);
+  m_registry = m_options.registry ? m_options.registry : std::make_shared<platform::DesktopEntryRegistry>();
+  m_sharedFrontWindow =
+      std::make_unique<platform::SharedFrontWindowSource>(platform::createLinuxFrontWindowSource(*m_registry));
+  m_frontWindow = m_sharedFrontWindow->makeView();
+  m_windowTracking = std::make_shared<LiveWindowTrackingControl>(m_sharedFrontWindow->makeView(),
+                                                                 platform::isWaylandSession(),
+                                                                 platform::createGnomeShellExtensionInstaller());
   m_sessionEvents = platform::createLinuxSessionEventSource();
   m_secureInput = platform::createLinuxSecureInputSource();
   m_usageWriter = std::make_unique<ScreenTimeUsageRowWriter>();
@@ -60,6 +67,10 @@ TrackingServices::~TrackingServices() {
 }
 
 const platform::AppRegistry& TrackingServices::appRegistry() const { return *m_registry; }
+
+std::unique_ptr<platform::FrontWindowSource> TrackingServices::makeFrontWindowView() {
+  return m_sharedFrontWindow->makeView();
+}
 
 void TrackingServices::start() {
   m_tracker->start();

@@ -7,6 +7,7 @@
 
 #include "tracking/active_app_tracker.h"
 #include "tracking/screen_time_auto_save_writer.h"
+#include "tracking/window_tracking_control.h"
 
 namespace kelvra {
 
@@ -14,11 +15,13 @@ class ScreenTimeDataServing;
 class PreferencesStore;
 
 namespace platform {
-class DesktopEntryRegistry;
+class AppRegistry;
+class SharedFrontWindowSource;
 }
 
 // The live activity-tracking graph for the application: the desktop-entry
-// registry, the X11 front window (or its "unavailable" fallback), logind and
+// registry, the session's front-window source (X11, wlroots, KWin or GNOME
+// Shell, or its "unavailable" fallback), shared with app blocks, logind and
 // screen-saver events, AT-SPI secure input, the screentime.db writer, the
 // categoriser, the tracker and the snapshot writer. Built and used on the
 // main thread; start() after the data service exists, stop() on quit.
@@ -28,6 +31,9 @@ class TrackingServices final : public QObject {
   struct Options {
     std::shared_ptr<ScreenTimeDataServing> dataService;     // required
     std::shared_ptr<PreferencesStore> preferences;           // standardPreferences() when null
+    // The installed applications, shared with the rest of the process; a
+    // desktop-entry registry of its own when null.
+    std::shared_ptr<const platform::AppRegistry> registry;
     AppBlockingEventDispatching* blockingDispatcher = nullptr;  // none until block policy exists
     // The formatted auto-export after each snapshot; none when empty.
     std::function<bool()> shouldRunFormattedAutoExport;
@@ -46,10 +52,17 @@ class TrackingServices final : public QObject {
   ScreenTimeAutoSaveWriter& snapshotWriter() { return *m_writer; }
   const platform::AppRegistry& appRegistry() const;
   const platform::SecureInputSource& secureInput() const { return *m_secureInput; }
+  // Another view of the tracker's front-window source, with a listener of its own.
+  std::unique_ptr<platform::FrontWindowSource> makeFrontWindowView();
+  // How the front window is seen, for the settings window and onboarding.
+  std::shared_ptr<WindowTrackingControlling> windowTrackingControl() const { return m_windowTracking; }
+  // Which window system the front window comes from.
+  platform::FrontWindowBackend frontWindowBackend() const { return m_frontWindow->backend(); }
 
  private:
   Options m_options;
-  std::unique_ptr<platform::DesktopEntryRegistry> m_registry;
+  std::shared_ptr<const platform::AppRegistry> m_registry;
+  std::unique_ptr<platform::SharedFrontWindowSource> m_sharedFrontWindow;
   std::unique_ptr<platform::FrontWindowSource> m_frontWindow;
   std::unique_ptr<platform::SessionEventSource> m_sessionEvents;
   std::unique_ptr<platform::SecureInputSource> m_secureInput;
@@ -60,6 +73,7 @@ class TrackingServices final : public QObject {
   std::unique_ptr<QtScheduler> m_scheduler;
   std::unique_ptr<ActiveAppTracker> m_tracker;
   std::unique_ptr<ScreenTimeAutoSaveWriter> m_writer;
+  std::shared_ptr<WindowTrackingControlling> m_windowTracking;
 };
 
 }  // namespace kelvra

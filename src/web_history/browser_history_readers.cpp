@@ -1,11 +1,14 @@
 #include "web_history/browser_history_readers.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "web_history/browsing_history_error.h"
+#include "web_history/local_day_hours.h"
 #include "web_history/url_rules.h"
 
 namespace kelvra::web_history::readers {
@@ -37,6 +40,88 @@ std::optional<double> chromiumDuration(const sql::Statement& statement, int colu
   const auto micros = statement.columnOptionalInt64(column);
   if (!micros || *micros < 1) return std::nullopt;
   return static_cast<double>(*micros) / 1000000.0;
+}
+
+// Visits per local day and hour, as SQLite's DATE(…, 'localtime') and
+// STRFTIME('%H', …, 'localtime') of the whole seconds would group them.
+class DayHourCounts {
+ public:
+  void add(std::int64_t utcSeconds) {
+    const auto local = m_clock.at(utcSeconds);
+    if (local.day != m_lastDay) {
+      m_lastDay = local.day;
+      m_lastCount = &m_days[local.day];
+    }
+    ++*m_lastCount;
+    ++m_hours[static_cast<std::size_t>(local.hour)];
+  }
+  LocalDayHours::DayHour localTime(std::int64_t utcSeconds) { return m_clock.at(utcSeconds); }
+  void add(LocalDayHours::DayHour local) {
+    ++m_days[local.day];
+    ++m_hours[static_cast<std::size_t>(local.hour)];
+  }
+  void fill(HistoryTally& tally) const {
+    for (const auto& [day, count] : m_days) {
+      if (const auto date = parseLocalDayKey(LocalDayHours::dayKey(day)))
+        tally.days.push_back({makeUuid(), *date, count});
+    }
+    for (int hour = 0; hour < 24; ++hour) {
+      if (const auto count = m_hours[static_cast<std::size_t>(hour)]; count > 0) tally.hours.push_back({hour, count});
+    }
+  }
+
+ private:
+  LocalDayHours m_clock;
+  std::map<std::int64_t, std::int64_t> m_days;
+  std::array<std::int64_t, 24> m_hours{};
+  std::int64_t m_lastDay = INT64_MIN;
+  std::int64_t* m_lastCount = nullptr;
+};
+
+// Whether a window spans most of the time a visits table covers: then one
+// scan of the table is cheaper than walking its time index with a row
+// look-up per visit (a year of history against a week's window, say).
+bool windowCoversMostVisits(sql::Database& db, std::string_view table, std::string_view column, double from,
+                            double to) {
+  auto span = db.prepare("SELECT (SELECT MIN(" + std::string(column) + ") FROM " + std::string(table) +
+                         "), (SELECT MAX(" + std::string(column) + ") FROM " + std::string(table) + ")");
+  if (!span.step() || span.isNull(0) || span.isNull(1)) return false;
+  const double first = span.columnDouble(0);
+  const double last = span.columnDouble(1);
+  if (last <= first) return true;
+  const double covered = std::min(to, last) - std::max(from, first);
+  return covered >= (last - first) / 3;
+}
+
+// Calls `found(id, row)` for each of `ids` (ascending) that has a row, in
+// ascending order: one look-up per id when they are few beside the table,
+// else one scan of the table in id order. `lookup` selects the columns by
+// "?1" = id, `scan` selects the id and then the same columns, by id.
+template <typename Found>
+void forEachRowById(sql::Database& db, const std::vector<std::int64_t>& ids, std::string_view table,
+                    std::string_view columns, Found&& found) {
+  if (ids.empty()) return;
+  std::int64_t largestId = 0;
+  {
+    auto largest = db.prepare("SELECT MAX(id) FROM " + std::string(table));
+    if (largest.step()) largestId = largest.columnOptionalInt64(0).value_or(0);
+  }
+  if (static_cast<std::int64_t>(ids.size()) * 8 < largestId) {
+    auto lookup = db.prepare("SELECT " + std::string(columns) + " FROM " + std::string(table) + " WHERE id = ?1");
+    for (const auto id : ids) {
+      lookup.bind(1, id);
+      if (lookup.step()) found(id, lookup, 0);
+      lookup.reset();
+    }
+    return;
+  }
+  auto scan = db.prepare("SELECT id, " + std::string(columns) + " FROM " + std::string(table) + " ORDER BY id");
+  auto next = ids.begin();
+  while (next != ids.end() && scan.step()) {
+    const auto id = scan.columnInt64(0);
+    while (next != ids.end() && *next < id) ++next;
+    if (next != ids.end() && *next == id) found(id, scan, 1);
+  }
 }
 
 std::vector<DailyVisitCount> dailyRows(sql::Statement& statement) {
@@ -246,103 +331,145 @@ std::vector<BrowsingVisit> chromiumVisits(sql::Database& db, BrowserSource brows
   });
 }
 
-std::vector<DomainSummary> chromiumTopDomains(sql::Database& db, BrowserSource browser, Instant start, Instant end,
-                                              std::int64_t limit) {
+HistoryTally chromiumTally(sql::Database& db, BrowserSource browser, Instant start, Instant end,
+                           std::int64_t domainLimit) {
   const std::string name(rawValue(browser));
   return guarded(db, name.c_str(), [&] {
-    // Counted per URL in SQL, then folded per domain: a year of history has
-    // far fewer URLs than visits, and each URL's text is parsed once.
-    auto statement = db.prepare(
-        "SELECT u.url, g.visit_count, g.last_visit, g.duration\n"
-        "FROM (SELECT v.url AS url_id, COUNT(*) AS visit_count, MAX(v.visit_time) AS last_visit,\n"
-        "             SUM(v.visit_duration) AS duration\n"
-        "      FROM visits v\n"
-        "      WHERE v.visit_time >= ?1 AND v.visit_time <= ?2\n"
-        "      GROUP BY v.url) g\n"
-        "JOIN urls u ON u.id = g.url_id\n"
-        "ORDER BY g.url_id");
+    struct UrlTally {
+      std::int64_t count = 0;
+      std::int64_t lastVisit = 0;
+      std::int64_t duration = 0;  // microseconds
+    };
+    std::unordered_map<std::int64_t, UrlTally> urls;
+    DayHourCounts counts;
+    // "+" keeps the planner off the time index where a scan is cheaper.
+    const bool scan = windowCoversMostVisits(db, "visits", "visit_time", chromiumTime(start), chromiumTime(end));
+    auto statement = db.prepare(scan ? "SELECT v.url, v.visit_time, v.visit_duration\n"
+                                       "FROM visits v\n"
+                                       "WHERE +v.visit_time >= ?1 AND +v.visit_time <= ?2"
+                                     : "SELECT v.url, v.visit_time, v.visit_duration\n"
+                                       "FROM visits v\n"
+                                       "WHERE v.visit_time >= ?1 AND v.visit_time <= ?2");
     statement.bind(1, chromiumTime(start)).bind(2, chromiumTime(end));
+    while (statement.step()) {
+      const auto time = statement.columnInt64(1);
+      counts.add(time / 1000000 - kChromiumEpochOffset);
+      auto& url = urls[statement.columnInt64(0)];
+      if (url.count == 0 || time > url.lastVisit) url.lastVisit = time;
+      ++url.count;
+      url.duration += statement.columnOptionalInt64(2).value_or(0);
+    }
+    HistoryTally tally;
+    counts.fill(tally);
+
+    // Each URL's text is parsed once, in id order, however often it was visited.
+    std::vector<std::int64_t> ids;
+    ids.reserve(urls.size());
+    for (const auto& entry : urls) ids.push_back(entry.first);
+    std::sort(ids.begin(), ids.end());
     std::unordered_map<std::string, DomainSummary> table;
     std::unordered_map<std::string, double> durations;
-    while (statement.step()) {
-      const auto domain = domainFromURL(textOrEmpty(statement, 0));
-      if (domain.empty()) continue;
-      const auto count = statement.columnInt64(1);
-      const auto instant = fromChromiumTime(statement.columnInt64(2));
-      const double duration = static_cast<double>(statement.columnOptionalInt64(3).value_or(0)) / 1000000.0;
-      auto [it, inserted] = table.try_emplace(domain, DomainSummary{domain, count, std::nullopt, instant});
+    forEachRowById(db, ids, "urls", "url", [&](std::int64_t id, const sql::Statement& row, int column) {
+      const auto domain = domainFromURL(textOrEmpty(row, column));
+      if (domain.empty()) return;
+      const auto& url = urls[id];
+      const auto instant = fromChromiumTime(url.lastVisit);
+      auto [it, inserted] = table.try_emplace(domain, DomainSummary{domain, url.count, std::nullopt, instant});
       if (!inserted) {
-        it->second.visitCount += count;
+        it->second.visitCount += url.count;
         if (instant > it->second.lastVisitTime) it->second.lastVisitTime = instant;
       }
-      durations[domain] += duration;
-    }
+      durations[domain] += static_cast<double>(url.duration) / 1000000.0;
+    });
     for (auto& [domain, summary] : table) {
       if (durations[domain] > 0) summary.totalDurationSeconds = durations[domain];
     }
-    return summariesByCount(std::move(table), limit);
+    tally.domains = summariesByCount(std::move(table), domainLimit);
+    return tally;
   });
 }
 
-std::vector<DailyVisitCount> chromiumDailyCounts(sql::Database& db, BrowserSource browser, Instant start, Instant end) {
-  const std::string name(rawValue(browser));
-  return guarded(db, name.c_str(), [&] {
-    auto statement = db.prepare(
-        "SELECT DATE(v.visit_time / 1000000 - 11644473600, 'unixepoch', 'localtime') AS day,\n"
-        "       COUNT(*) AS cnt\n"
-        "FROM visits v\n"
-        "WHERE v.visit_time >= ?1 AND v.visit_time <= ?2\n"
-        "GROUP BY day\n"
-        "ORDER BY day");
-    statement.bind(1, chromiumTime(start)).bind(2, chromiumTime(end));
-    return dailyRows(statement);
-  });
+std::vector<DomainSummary> chromiumTopDomains(sql::Database& db, BrowserSource browser, Instant start, Instant end,
+                                              std::int64_t limit) {
+  return chromiumTally(db, browser, start, end, limit).domains;
 }
 
-std::vector<HourlyVisitCount> chromiumHourlyCounts(sql::Database& db, BrowserSource browser, Instant start,
-                                                   Instant end) {
-  const std::string name(rawValue(browser));
-  return guarded(db, name.c_str(), [&] {
-    auto statement = db.prepare(
-        "SELECT CAST(STRFTIME('%H', v.visit_time / 1000000 - 11644473600, 'unixepoch', 'localtime') AS INTEGER) AS hr,\n"
-        "       COUNT(*) AS cnt\n"
-        "FROM visits v\n"
-        "WHERE v.visit_time >= ?1 AND v.visit_time <= ?2\n"
-        "GROUP BY hr\n"
-        "ORDER BY hr");
-    statement.bind(1, chromiumTime(start)).bind(2, chromiumTime(end));
-    return hourlyRows(statement);
-  });
+namespace {
+
+// What a page visit takes from its URL, worked out once per URL.
+struct PageUrl {
+  std::string url;
+  std::string title;
+  std::string path;
+  std::string hash;
+};
+
+// One visit of a page, before it becomes a PageVisit.
+struct PageHit {
+  const PageUrl* page;
+  std::int64_t time;
+  std::optional<double> duration;
+};
+
+// The domain's URLs: only URLs holding the domain's text (lower-cased) can
+// match it, as its host is part of the URL as written; the exact test
+// decides. `select` reads id, URL and title of such URLs by "?1".
+std::unordered_map<std::int64_t, PageUrl> pageUrls(sql::Database& db, const std::string& select,
+                                                   const std::string& domain, bool sanitize) {
+  std::unordered_map<std::int64_t, PageUrl> pages;
+  auto statement = db.prepare(select);
+  statement.bind(1, lowercasedASCII(domain));
+  while (statement.step()) {
+    auto url = sanitize ? sanitizedURL(statement.columnOptionalText(1)) : std::optional(textOrEmpty(statement, 1));
+    if (!url || !matchesPageDomain(*url, domain)) continue;
+    PageUrl page;
+    page.path = pathFromURL(*url);
+    const auto title = textOrEmpty(statement, 2);
+    page.title = title.empty() ? page.path : title;
+    page.hash = urlHashText(*url);
+    page.url = std::move(*url);
+    pages.emplace(statement.columnInt64(0), std::move(page));
+  }
+  return pages;
 }
+
+void sortNewestFirst(std::vector<PageHit>& hits) {
+  std::stable_sort(hits.begin(), hits.end(), [](const PageHit& a, const PageHit& b) { return a.time > b.time; });
+}
+
+}  // namespace
 
 std::vector<PageVisit> chromiumPageVisits(sql::Database& db, BrowserSource browser, const std::string& domain,
                                           Instant start, Instant end) {
   const std::string name(rawValue(browser));
   return guarded(db, name.c_str(), [&] {
-    // Only URLs holding the domain's text can match it (its host is part of
-    // the URL as written); the exact test below decides.
-    auto statement = db.prepare(
-        "SELECT u.url, u.title, v.visit_time, v.visit_duration\n"
+    const auto pages =
+        pageUrls(db, "SELECT c.id, c.url, c.title FROM urls c WHERE instr(lower(c.url), ?1) > 0", domain, false);
+    // Each page's visits through the URL index: a busy domain's visits are
+    // a fraction of the window's.
+    auto visitsOf = db.prepare(
+        "SELECT v.visit_time, v.visit_duration\n"
         "FROM visits v\n"
-        "JOIN urls u ON u.id = v.url\n"
-        "WHERE v.visit_time >= ?1 AND v.visit_time <= ?2\n"
-        "  AND v.url IN (SELECT c.id FROM urls c WHERE instr(lower(c.url), ?3) > 0)\n"
-        "ORDER BY v.visit_time DESC");
-    statement.bind(1, chromiumTime(start)).bind(2, chromiumTime(end)).bind(3, lowercasedASCII(domain));
+        "WHERE v.url = ?1 AND +v.visit_time >= ?2 AND +v.visit_time <= ?3");
+    visitsOf.bind(2, chromiumTime(start)).bind(3, chromiumTime(end));
+    std::vector<PageHit> hits;
+    for (const auto& [id, page] : pages) {
+      visitsOf.bind(1, id);
+      while (visitsOf.step()) hits.push_back({&page, visitsOf.columnInt64(0), chromiumDuration(visitsOf, 1)});
+      visitsOf.reset();
+    }
+    sortNewestFirst(hits);
     const std::string prefix = lowercasedASCII(name) + "-page-";
     std::vector<PageVisit> visits;
-    while (statement.step()) {
-      const auto url = textOrEmpty(statement, 0);
-      if (!matchesPageDomain(url, domain)) continue;
-      const auto stored = statement.columnInt64(2);
-      const auto title = textOrEmpty(statement, 1);
+    visits.reserve(hits.size());
+    for (const auto& hit : hits) {
       PageVisit visit;
-      visit.id = prefix + std::to_string(stored) + "-" + urlHashText(url);
-      visit.url = url;
-      visit.path = pathFromURL(url);
-      visit.title = title.empty() ? visit.path : title;
-      visit.visitTime = fromChromiumTime(stored);
-      visit.durationSeconds = chromiumDuration(statement, 3);
+      visit.id = prefix + std::to_string(hit.time) + "-" + hit.page->hash;
+      visit.url = hit.page->url;
+      visit.path = hit.page->path;
+      visit.title = hit.page->title;
+      visit.visitTime = fromChromiumTime(hit.time);
+      visit.durationSeconds = hit.duration;
       visit.browser = browser;
       visits.push_back(std::move(visit));
     }
@@ -386,103 +513,114 @@ std::vector<BrowsingVisit> firefoxVisits(sql::Database& db, Instant start, Insta
   });
 }
 
-std::vector<DomainSummary> firefoxTopDomains(sql::Database& db, Instant start, Instant end) {
+HistoryTally firefoxTally(sql::Database& db, Instant start, Instant end) {
   return guarded(db, "Firefox", [&] {
-    // Counted per place in SQL, then folded per domain (see chromiumTopDomains).
-    // The unary plus keeps the planner off the date index: the (place, date)
-    // index then answers the grouping in order, with no sort and no table reads.
-    auto statement = db.prepare(
-        "SELECT p.url, g.visit_count, g.last_visit\n"
-        "FROM (SELECT v.place_id AS place_id, COUNT(*) AS visit_count, MAX(v.visit_date) AS last_visit\n"
-        "      FROM moz_historyvisits v\n"
-        "      WHERE +v.visit_date >= ?1 AND +v.visit_date <= ?2\n"
-        "      GROUP BY v.place_id) g\n"
-        "JOIN moz_places p ON p.id = g.place_id\n"
-        "WHERE IFNULL(p.hidden, 0) = 0\n"
-        "ORDER BY g.place_id");
+    struct PlaceTally {
+      std::int64_t id = 0;
+      std::int64_t count = 0;
+      std::int64_t lastVisit = 0;
+      bool counts = false;  // exists and is not hidden
+    };
+    std::vector<PlaceTally> places;
+    std::unordered_map<std::int64_t, std::uint32_t> placeIndex;
+    // Whether a visit counts depends on its place, known only after the
+    // pass: each visit keeps its place and local day and hour until then.
+    struct VisitTime {
+      std::uint32_t place;
+      LocalDayHours::DayHour local;
+    };
+    std::vector<VisitTime> visitTimes;
+    DayHourCounts counts;
+    // Over most of the history, the (place, date) index holds every column
+    // read: "+" keeps the planner off the date index.
+    const bool scan = windowCoversMostVisits(db, "moz_historyvisits", "visit_date",
+                                             static_cast<double>(firefoxTime(start)),
+                                             static_cast<double>(firefoxTime(end)));
+    auto statement = db.prepare(scan ? "SELECT v.place_id, v.visit_date\n"
+                                       "FROM moz_historyvisits v\n"
+                                       "WHERE +v.visit_date >= ?1 AND +v.visit_date <= ?2 AND v.place_id IS NOT NULL"
+                                     : "SELECT v.place_id, v.visit_date\n"
+                                       "FROM moz_historyvisits v\n"
+                                       "WHERE v.visit_date >= ?1 AND v.visit_date <= ?2 AND v.place_id IS NOT NULL");
     statement.bind(1, firefoxTime(start)).bind(2, firefoxTime(end));
-    std::vector<DomainSummary> domains;
-    std::unordered_map<std::string, std::size_t> index;
     while (statement.step()) {
-      const auto url = sanitizedURL(statement.columnOptionalText(0));
-      if (!url) continue;
-      const auto domain = domainFromURL(*url);
-      if (domain.empty()) continue;
-      const auto count = statement.columnInt64(1);
-      const auto instant = fromFirefoxTime(statement.columnInt64(2));
-      auto [it, inserted] = index.try_emplace(domain, domains.size());
-      if (inserted) {
-        domains.push_back({domain, count, std::nullopt, instant});
-      } else {
-        auto& summary = domains[it->second];
-        summary.visitCount += count;
-        if (instant > summary.lastVisitTime) summary.lastVisitTime = instant;
-      }
+      const auto id = statement.columnInt64(0);
+      const auto date = statement.columnInt64(1);
+      auto [it, inserted] = placeIndex.try_emplace(id, static_cast<std::uint32_t>(places.size()));
+      if (inserted) places.push_back({id, 0, date, false});
+      PlaceTally& place = places[it->second];
+      ++place.count;
+      if (date > place.lastVisit) place.lastVisit = date;
+      visitTimes.push_back({it->second, counts.localTime(date / 1000000)});
     }
+
+    std::vector<std::int64_t> ids;
+    ids.reserve(places.size());
+    for (const auto& place : places) ids.push_back(place.id);
+    std::sort(ids.begin(), ids.end());
+    HistoryTally tally;
+    std::unordered_map<std::string, std::size_t> domainIndex;
+    forEachRowById(db, ids, "moz_places", "url, IFNULL(hidden, 0) = 0",
+                   [&](std::int64_t id, const sql::Statement& row, int column) {
+                     PlaceTally& place = places[placeIndex[id]];
+                     place.counts = row.columnInt64(column + 1) != 0;
+                     if (!place.counts) return;
+                     const auto url = sanitizedURL(row.columnOptionalText(column));
+                     if (!url) return;
+                     const auto domain = domainFromURL(*url);
+                     if (domain.empty()) return;
+                     const auto instant = fromFirefoxTime(place.lastVisit);
+                     auto [it, inserted] = domainIndex.try_emplace(domain, tally.domains.size());
+                     if (inserted) {
+                       tally.domains.push_back({domain, place.count, std::nullopt, instant});
+                     } else {
+                       auto& summary = tally.domains[it->second];
+                       summary.visitCount += place.count;
+                       if (instant > summary.lastVisitTime) summary.lastVisitTime = instant;
+                     }
+                   });
     // Newest first, as a scan of the visits from the newest would meet them.
-    std::stable_sort(domains.begin(), domains.end(),
+    std::stable_sort(tally.domains.begin(), tally.domains.end(),
                      [](const DomainSummary& a, const DomainSummary& b) { return a.lastVisitTime > b.lastVisitTime; });
-    return domains;
+    for (const auto& visit : visitTimes) {
+      if (places[visit.place].counts) counts.add(visit.local);
+    }
+    counts.fill(tally);
+    return tally;
   });
 }
 
-std::vector<DailyVisitCount> firefoxDailyCounts(sql::Database& db, Instant start, Instant end) {
-  return guarded(db, "Firefox", [&] {
-    auto statement = db.prepare(
-        "SELECT DATE(v.visit_date / 1000000, 'unixepoch', 'localtime') AS day,\n"
-        "       COUNT(*) AS cnt\n"
-        "FROM moz_historyvisits v\n"
-        "WHERE v.visit_date >= ?1 AND v.visit_date <= ?2\n"
-        "  AND v.place_id IN (SELECT p.id FROM moz_places p WHERE IFNULL(p.hidden, 0) = 0)\n"
-        "GROUP BY day\n"
-        "ORDER BY day");
-    statement.bind(1, firefoxTime(start)).bind(2, firefoxTime(end));
-    return dailyRows(statement);
-  });
-}
-
-std::vector<std::pair<int, std::int64_t>> firefoxHourlyCounts(sql::Database& db, Instant start, Instant end) {
-  return guarded(db, "Firefox", [&] {
-    auto statement = db.prepare(
-        "SELECT CAST(STRFTIME('%H', v.visit_date / 1000000, 'unixepoch', 'localtime') AS INTEGER) AS hr,\n"
-        "       COUNT(*) AS cnt\n"
-        "FROM moz_historyvisits v\n"
-        "WHERE v.visit_date >= ?1 AND v.visit_date <= ?2\n"
-        "  AND v.place_id IN (SELECT p.id FROM moz_places p WHERE IFNULL(p.hidden, 0) = 0)\n"
-        "GROUP BY hr\n"
-        "ORDER BY hr");
-    statement.bind(1, firefoxTime(start)).bind(2, firefoxTime(end));
-    std::vector<std::pair<int, std::int64_t>> hours;
-    while (statement.step()) hours.emplace_back(statement.columnInt(0), statement.columnInt64(1));
-    return hours;
-  });
+std::vector<DomainSummary> firefoxTopDomains(sql::Database& db, Instant start, Instant end) {
+  return firefoxTally(db, start, end).domains;
 }
 
 std::vector<PageVisit> firefoxPages(sql::Database& db, const std::string& domain, Instant start, Instant end) {
   return guarded(db, "Firefox", [&] {
-    // As chromiumPageVisits: a cheap superset first, the exact test below.
-    auto statement = db.prepare(
-        "SELECT p.url, p.title, v.visit_date\n"
-        "FROM moz_historyvisits v\n"
-        "JOIN moz_places p ON p.id = v.place_id\n"
-        "WHERE v.visit_date >= ?1 AND v.visit_date <= ?2\n"
-        "  AND IFNULL(p.hidden, 0) = 0\n"
-        "  AND v.place_id IN (SELECT c.id FROM moz_places c WHERE instr(lower(c.url), ?3) > 0)\n"
-        "ORDER BY v.visit_date DESC");
-    statement.bind(1, firefoxTime(start)).bind(2, firefoxTime(end)).bind(3, lowercasedASCII(domain));
+    const auto pages = pageUrls(db,
+                                "SELECT c.id, c.url, c.title FROM moz_places c\n"
+                                "WHERE instr(lower(c.url), ?1) > 0 AND IFNULL(c.hidden, 0) = 0",
+                                domain, true);
+    // The (place, date) index answers each page's visits alone.
+    auto visitsOf = db.prepare(
+        "SELECT v.visit_date FROM moz_historyvisits v\n"
+        "WHERE v.place_id = ?1 AND v.visit_date >= ?2 AND v.visit_date <= ?3");
+    visitsOf.bind(2, firefoxTime(start)).bind(3, firefoxTime(end));
+    std::vector<PageHit> hits;
+    for (const auto& [id, page] : pages) {
+      visitsOf.bind(1, id);
+      while (visitsOf.step()) hits.push_back({&page, visitsOf.columnInt64(0), std::nullopt});
+      visitsOf.reset();
+    }
+    sortNewestFirst(hits);
     std::vector<PageVisit> visits;
-    while (statement.step()) {
-      const auto url = sanitizedURL(statement.columnOptionalText(0));
-      if (!url) continue;
-      if (!matchesPageDomain(*url, domain)) continue;
-      const auto stored = statement.columnInt64(2);
-      const auto title = textOrEmpty(statement, 1);
+    visits.reserve(hits.size());
+    for (const auto& hit : hits) {
       PageVisit visit;
-      visit.id = "firefox-page-" + std::to_string(stored) + "-" + urlHashText(*url);
-      visit.url = *url;
-      visit.path = pathFromURL(*url);
-      visit.title = title.empty() ? visit.path : title;
-      visit.visitTime = fromFirefoxTime(stored);
+      visit.id = "firefox-page-" + std::to_string(hit.time) + "-" + hit.page->hash;
+      visit.url = hit.page->url;
+      visit.path = hit.page->path;
+      visit.title = hit.page->title;
+      visit.visitTime = fromFirefoxTime(hit.time);
       visit.browser = BrowserSource::firefox;
       visits.push_back(std::move(visit));
     }

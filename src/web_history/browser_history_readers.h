@@ -33,24 +33,36 @@ std::vector<DailyVisitCount> safariDailyCounts(sql::Database& db, Instant start,
 std::vector<HourlyVisitCount> safariHourlyCounts(sql::Database& db, Instant start, Instant end);
 std::vector<PageVisit> safariPageVisits(sql::Database& db, const std::string& domain, Instant start, Instant end);
 
-// Chromium family (Chrome, Arc, Brave, Edge): urls / visits.
+// What a screen shows of a window besides its visit list: visits per
+// domain, per local day and per local hour, counted in one pass over the
+// window's visits and a look-up of each URL seen.
+struct HistoryTally {
+  std::vector<DomainSummary> domains;
+  std::vector<DailyVisitCount> days;    // days with visits, oldest first
+  std::vector<HourlyVisitCount> hours;  // hours with visits, ascending
+};
+
+// Chromium family (Chromium, Chrome, Brave, Edge, Vivaldi, Arc): urls / visits.
 std::vector<BrowsingVisit> chromiumVisits(sql::Database& db, BrowserSource browser, Instant start, Instant end,
                                           const std::string& search, std::int64_t limit);
+// Every visit counts towards its day and hour; towards its domain (the
+// stored URL's, unsanitized) when its URL row exists. Domains most visited
+// first, at most `domainLimit`.
+HistoryTally chromiumTally(sql::Database& db, BrowserSource browser, Instant start, Instant end,
+                           std::int64_t domainLimit);
 std::vector<DomainSummary> chromiumTopDomains(sql::Database& db, BrowserSource browser, Instant start, Instant end,
                                               std::int64_t limit);
-std::vector<DailyVisitCount> chromiumDailyCounts(sql::Database& db, BrowserSource browser, Instant start, Instant end);
-std::vector<HourlyVisitCount> chromiumHourlyCounts(sql::Database& db, BrowserSource browser, Instant start,
-                                                   Instant end);
 std::vector<PageVisit> chromiumPageVisits(sql::Database& db, BrowserSource browser, const std::string& domain,
                                           Instant start, Instant end);
 
 // Firefox, one profile's places.sqlite: moz_places / moz_historyvisits.
 std::vector<BrowsingVisit> firefoxVisits(sql::Database& db, Instant start, Instant end, const std::string& search,
                                          std::int64_t limit);
-// One summary per domain, in no defined order; no durations.
+// Visits of places that exist and are not hidden count towards their day
+// and hour, and towards their domain when the URL is accepted. One summary
+// per domain, latest visit first; no durations.
+HistoryTally firefoxTally(sql::Database& db, Instant start, Instant end);
 std::vector<DomainSummary> firefoxTopDomains(sql::Database& db, Instant start, Instant end);
-std::vector<DailyVisitCount> firefoxDailyCounts(sql::Database& db, Instant start, Instant end);
-std::vector<std::pair<int, std::int64_t>> firefoxHourlyCounts(sql::Database& db, Instant start, Instant end);
 std::vector<PageVisit> firefoxPages(sql::Database& db, const std::string& domain, Instant start, Instant end);
 
 // Whether a URL's derived domain counts as `domain` (itself or "www." + it, any case).

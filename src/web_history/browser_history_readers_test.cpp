@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
+#include <map>
+#include <tuple>
 #include <set>
 
 #include "tests/support/file_corruption.h"
 #include "web_history/browsing_history_error.h"
+#include "web_history/url_rules.h"
 #include "web_history/web_history_test_support.h"
 
 namespace kelvra::web_history {
@@ -77,15 +81,17 @@ TEST_F(ReaderTest, ChromiumAggregates) {
   EXPECT_EQ(names, (std::set<std::string>{"example.com", "EXAMPLE.com", "news.site.org", "settings", "sub.example.com"}));
   EXPECT_EQ(readers::chromiumTopDomains(db, BrowserSource::chrome, start, end, 1).size(), 1u);
 
-  const auto days = readers::chromiumDailyCounts(db, BrowserSource::chrome, start, end);
+  // Days and hours count every visit, the settings page's too.
+  const auto tally = readers::chromiumTally(db, BrowserSource::chrome, start, end, 10);
+  EXPECT_EQ(tally.domains.size(), 5u);
+  const auto& days = tally.days;
   ASSERT_EQ(days.size(), 2u);
   EXPECT_EQ(days[0].date, at(0));
   EXPECT_EQ(days[0].visitCount, 5);
   EXPECT_EQ(days[1].date, at(86400));
   EXPECT_EQ(days[1].visitCount, 1);
   EXPECT_NE(days[0].id, days[1].id);
-
-  const auto hours = readers::chromiumHourlyCounts(db, BrowserSource::chrome, start, end);
+  const auto& hours = tally.hours;
   ASSERT_EQ(hours.size(), 3u);
   EXPECT_EQ(hours[0].hour, 1);
   EXPECT_EQ(hours[0].visitCount, 4);
@@ -119,11 +125,12 @@ TEST_F(ReaderTest, FirefoxReaders) {
   EXPECT_EQ(domains[1].domain, "developer.mozilla.org");
 
   // Counts keep the about: visit but not the hidden place.
-  const auto days = readers::firefoxDailyCounts(db, start, end);
-  ASSERT_EQ(days.size(), 2u);
-  EXPECT_EQ(days[0].visitCount, 4);
-  EXPECT_EQ(days[1].visitCount, 1);
-  const auto hours = readers::firefoxHourlyCounts(db, start, end);
+  const auto tally = readers::firefoxTally(db, start, end);
+  ASSERT_EQ(tally.days.size(), 2u);
+  EXPECT_EQ(tally.days[0].visitCount, 4);
+  EXPECT_EQ(tally.days[1].visitCount, 1);
+  std::vector<std::pair<int, std::int64_t>> hours;
+  for (const auto& hour : tally.hours) hours.emplace_back(hour.hour, hour.visitCount);
   EXPECT_EQ(hours, (std::vector<std::pair<int, std::int64_t>>{{1, 3}, {2, 1}, {3, 1}}));
 
   const auto pages = readers::firefoxPages(db, "mozilla.org", start, end);
@@ -131,6 +138,161 @@ TEST_F(ReaderTest, FirefoxReaders) {
   EXPECT_EQ(pages[0].path, "/");
   EXPECT_EQ(pages[0].title, "/");
   EXPECT_EQ(pages[1].path, "/en-US/");
+}
+
+// The one-pass counts against SQLite's own local-time grouping and the
+// per-visit domain rule, on visits every 193 s through both clock changes of
+// 2024 in zones east and west of UTC and one whose clock changes off the
+// quarter hour; with a hidden place, places and URLs whose row is missing,
+// and a browser page.
+TEST_F(ReaderTest, TalliesMatchSQLiteGroupingAcrossMidnightsAndClockChanges) {
+  const auto chromiumPath = dir / "History";
+  const auto firefoxPath = dir / "places.sqlite";
+  buildFixtureDatabase("chromium_history.sql", chromiumPath);
+  buildFixtureDatabase("firefox_places.sql", firefoxPath);
+  {
+    auto chromium = sql::Database::open(chromiumPath, {.mode = sql::OpenMode::ReadWrite});
+    auto firefox = sql::Database::open(firefoxPath, {.mode = sql::OpenMode::ReadWrite});
+    sql::Transaction chromiumWrite(chromium);
+    sql::Transaction firefoxWrite(firefox);
+    auto chromiumVisit = chromium.prepare("INSERT INTO visits(url, visit_time, visit_duration) VALUES (?, ?, ?)");
+    auto firefoxVisit = firefox.prepare("INSERT INTO moz_historyvisits(place_id, visit_date) VALUES (?, ?)");
+    // 2024-03-09 to 2024-04-01 and 2024-10-26 to 2024-11-04, UTC.
+    for (const auto& [from, to] : {std::pair{1709942400LL, 1711929600LL}, std::pair{1729900800LL, 1730678400LL}}) {
+      for (std::int64_t t = from, i = 0; t < to; t += 193, ++i) {
+        chromiumVisit.bind(1, std::int64_t(1 + i % 9))  // url rows 1 to 7, then missing ones
+            .bind(2, std::int64_t((t + 11644473600LL) * 1000000 + i % 1000000))
+            .bind(3, std::int64_t(i % 3 == 0 ? 0 : 250000 * (i % 7)));
+        chromiumVisit.step();
+        chromiumVisit.reset();
+        firefoxVisit.bind(1, std::int64_t(1 + i % 6)).bind(2, std::int64_t(t * 1000000 + i % 1000000));  // place 6 is missing
+        firefoxVisit.step();
+        firefoxVisit.reset();
+      }
+    }
+    chromiumWrite.commit();
+    firefoxWrite.commit();
+  }
+  auto chromium = sql::Database::open(chromiumPath);
+  auto firefox = sql::Database::open(firefoxPath);
+  const Instant yearStart = timePointFromSeconds(1704067200);  // 2024-01-01
+  const Instant yearEnd = timePointFromSeconds(1735689599);
+
+  using Counts = std::vector<std::pair<std::string, std::int64_t>>;
+  const auto grouped = [](sql::Database& db, const std::string& query, Instant from, Instant to, bool chromiumTimes) {
+    auto statement = db.prepare(query);
+    if (chromiumTimes) {
+      statement.bind(1, readers::chromiumTime(from)).bind(2, readers::chromiumTime(to));
+    } else {
+      statement.bind(1, readers::firefoxTime(from)).bind(2, readers::firefoxTime(to));
+    }
+    Counts counts;
+    while (statement.step()) counts.emplace_back(statement.columnText(0), statement.columnInt64(1));
+    return counts;
+  };
+  const auto daysOf = [](const readers::HistoryTally& tally) {
+    Counts counts;
+    for (const auto& day : tally.days) counts.emplace_back(localDayKey(day.date), day.visitCount);
+    return counts;
+  };
+  const auto hoursOf = [](const readers::HistoryTally& tally) {
+    Counts counts;
+    for (const auto& hour : tally.hours) {
+      char text[8];
+      std::snprintf(text, sizeof text, "%02d", hour.hour);
+      counts.emplace_back(text, hour.visitCount);
+    }
+    return counts;
+  };
+  // Every visit's domain by the URL rules, folded: count, latest visit, duration.
+  using Domains = std::map<std::string, std::tuple<std::int64_t, Instant, double>>;
+  const auto perVisitDomains = [](sql::Database& db, const std::string& query, Instant from, Instant to,
+                                  bool chromiumTimes) {
+    auto statement = db.prepare(query);
+    if (chromiumTimes) {
+      statement.bind(1, readers::chromiumTime(from)).bind(2, readers::chromiumTime(to));
+    } else {
+      statement.bind(1, readers::firefoxTime(from)).bind(2, readers::firefoxTime(to));
+    }
+    Domains domains;
+    while (statement.step()) {
+      const auto url = chromiumTimes ? statement.columnOptionalText(0) : sanitizedURL(statement.columnOptionalText(0));
+      if (!url) continue;
+      const auto domain = domainFromURL(*url);
+      if (domain.empty()) continue;
+      const auto when = chromiumTimes ? readers::fromChromiumTime(statement.columnInt64(1))
+                                      : readers::fromFirefoxTime(statement.columnInt64(1));
+      auto& [count, last, seconds] = domains[domain];
+      if (count++ == 0 || when > last) last = when;
+      if (chromiumTimes) seconds += static_cast<double>(statement.columnInt64(2)) / 1e6;
+    }
+    return domains;
+  };
+  const auto domainsOf = [](const std::vector<DomainSummary>& summaries) {
+    Domains domains;
+    for (const auto& summary : summaries)
+      domains[summary.domain] = {summary.visitCount, summary.lastVisitTime, summary.totalDurationSeconds.value_or(0)};
+    return domains;
+  };
+  const auto expectSameDomains = [](const Domains& found, const Domains& expected) {
+    ASSERT_EQ(found.size(), expected.size());
+    for (const auto& [domain, values] : expected) {
+      ASSERT_TRUE(found.count(domain)) << domain;
+      EXPECT_EQ(std::get<0>(found.at(domain)), std::get<0>(values)) << domain;
+      EXPECT_EQ(std::get<1>(found.at(domain)), std::get<1>(values)) << domain;
+      EXPECT_NEAR(std::get<2>(found.at(domain)), std::get<2>(values), 1e-6) << domain;
+    }
+  };
+
+  const char* zones[] = {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0",
+                         "XST-1:20XDT,M3.5.0/2:07:30,M10.5.0/3:07:30"};
+  for (const char* zone : zones) {
+    SCOPED_TRACE(zone);
+    kelvra::testing::ScopedEnv tz("TZ", zone);
+    ::tzset();
+    // A window starting and ending inside days, and the whole year.
+    for (const auto& [from, to] : {std::pair{yearStart, yearEnd},
+                                   std::pair{timePointFromSeconds(1711800000), timePointFromSeconds(1730500000)}}) {
+      const auto chromiumTally = readers::chromiumTally(chromium, BrowserSource::chromium, from, to, 1000);
+      EXPECT_EQ(daysOf(chromiumTally),
+                grouped(chromium,
+                        "SELECT DATE(v.visit_time / 1000000 - 11644473600, 'unixepoch', 'localtime') AS day, COUNT(*) "
+                        "FROM visits v WHERE v.visit_time >= ?1 AND v.visit_time <= ?2 GROUP BY day ORDER BY day",
+                        from, to, true));
+      EXPECT_EQ(hoursOf(chromiumTally),
+                grouped(chromium,
+                        "SELECT STRFTIME('%H', v.visit_time / 1000000 - 11644473600, 'unixepoch', 'localtime') AS hr, "
+                        "COUNT(*) FROM visits v WHERE v.visit_time >= ?1 AND v.visit_time <= ?2 GROUP BY hr ORDER BY hr",
+                        from, to, true));
+      expectSameDomains(domainsOf(chromiumTally.domains),
+                        perVisitDomains(chromium,
+                                        "SELECT u.url, v.visit_time, v.visit_duration FROM visits v "
+                                        "JOIN urls u ON u.id = v.url WHERE v.visit_time >= ?1 AND v.visit_time <= ?2",
+                                        from, to, true));
+
+      const auto firefoxTally = readers::firefoxTally(firefox, from, to);
+      const std::string visible =
+          "FROM moz_historyvisits v WHERE v.visit_date >= ?1 AND v.visit_date <= ?2 "
+          "AND v.place_id IN (SELECT p.id FROM moz_places p WHERE IFNULL(p.hidden, 0) = 0) ";
+      EXPECT_EQ(daysOf(firefoxTally),
+                grouped(firefox,
+                        "SELECT DATE(v.visit_date / 1000000, 'unixepoch', 'localtime') AS day, COUNT(*) " + visible +
+                            "GROUP BY day ORDER BY day",
+                        from, to, false));
+      EXPECT_EQ(hoursOf(firefoxTally),
+                grouped(firefox,
+                        "SELECT STRFTIME('%H', v.visit_date / 1000000, 'unixepoch', 'localtime') AS hr, COUNT(*) " +
+                            visible + "GROUP BY hr ORDER BY hr",
+                        from, to, false));
+      expectSameDomains(domainsOf(firefoxTally.domains),
+                        perVisitDomains(firefox,
+                                        "SELECT p.url, v.visit_date FROM moz_historyvisits v "
+                                        "JOIN moz_places p ON p.id = v.place_id WHERE v.visit_date >= ?1 "
+                                        "AND v.visit_date <= ?2 AND IFNULL(p.hidden, 0) = 0",
+                                        from, to, false));
+    }
+  }
+  ::tzset();
 }
 
 TEST_F(ReaderTest, SafariReaders) {

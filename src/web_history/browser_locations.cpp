@@ -107,19 +107,63 @@ bool firefoxProfileOrder(const fs::path& a, const fs::path& b) {
   return nameA < nameB;
 }
 
+namespace {
+
+// One Chromium-family browser's builds: its folder under the config home,
+// its Flatpak app ID and its Snap's data folder.
+struct ChromiumBuilds {
+  BrowserSource browser;
+  const char* configFolder;
+  const char* flatpakId;
+  const char* snapDataFolder;  // under ~/snap; empty: no Snap
+};
+
+// Snaps keep a browser's config under the revision's ".config"
+// ("current" follows the revision); Chromium's own Snap keeps its profile
+// in the common folder.
+constexpr ChromiumBuilds kChromiumBuilds[] = {
+    {BrowserSource::chromium, "chromium", "org.chromium.Chromium", "chromium/common/chromium"},
+    {BrowserSource::chrome, "google-chrome", "com.google.Chrome", "google-chrome/current/.config/google-chrome"},
+    {BrowserSource::brave, "BraveSoftware/Brave-Browser", "com.brave.Browser",
+     "brave/current/.config/BraveSoftware/Brave-Browser"},
+    {BrowserSource::edge, "microsoft-edge", "com.microsoft.Edge", "microsoft-edge/current/.config/microsoft-edge"},
+    {BrowserSource::vivaldi, "vivaldi", "com.vivaldi.Vivaldi", "vivaldi/current/.config/vivaldi"},
+};
+
+// The newer of a history file and its write-ahead log: what the browser
+// wrote last. -1 when the file is missing.
+double lastWritten(const fs::path& history) {
+  if (!isRegularFile(history)) return -1;
+  double newest = modificationTime(history);
+  const fs::path wal = history.string() + "-wal";
+  if (isRegularFile(wal)) newest = std::max(newest, modificationTime(wal));
+  return newest;
+}
+
+}  // namespace
+
 BrowserHistoryLocations BrowserHistoryLocations::forLinux(const fs::path& home, const fs::path& configHome) {
   BrowserHistoryLocations locations;
-  locations.chromeHistoryCandidates = {configHome / "google-chrome" / "Default" / "History",
-                                       configHome / "chromium" / "Default" / "History"};
-  locations.braveHistory = configHome / "BraveSoftware" / "Brave-Browser" / "Default" / "History";
-  locations.edgeHistory = configHome / "microsoft-edge" / "Default" / "History";
+  const fs::path flatpaks = home / ".var" / "app";
+  for (const auto& builds : kChromiumBuilds) {
+    auto& candidates = locations.chromiumHistoryCandidates[builds.browser];
+    const fs::path profile = fs::path("Default") / "History";
+    candidates.push_back(configHome / builds.configFolder / profile);
+    candidates.push_back(flatpaks / builds.flatpakId / "config" / builds.configFolder / profile);
+    candidates.push_back(home / "snap" / builds.snapDataFolder / profile);
+  }
+  // Firefox keeps ~/.mozilla where it exists and otherwise starts new
+  // profiles under the XDG config folder; a Flatpak's config folder is its
+  // own, a Snap's HOME its common folder.
+  const fs::path flatpakFirefox = flatpaks / "org.mozilla.firefox";
+  const fs::path snapFirefox = home / "snap" / "firefox";
   locations.firefoxRoots = {home / ".mozilla" / "firefox",
-                            home / ".var" / "app" / "org.mozilla.firefox" / ".mozilla" / "firefox",
-                            home / "snap" / "firefox" / "common" / ".mozilla" / "firefox"};
-  // Chromium's icons only count where Chrome is absent, as for history.
-  const fs::path chrome = configHome / "google-chrome";
-  locations.faviconDataFolders = {isDirectory(chrome) ? chrome : configHome / "chromium",
-                                  configHome / "BraveSoftware" / "Brave-Browser", configHome / "microsoft-edge"};
+                            configHome / "mozilla" / "firefox",
+                            flatpakFirefox / ".mozilla" / "firefox",
+                            flatpakFirefox / "config" / "mozilla" / "firefox",
+                            snapFirefox / "common" / ".mozilla" / "firefox",
+                            snapFirefox / "common" / ".config" / "mozilla" / "firefox",
+                            snapFirefox / "current" / ".config" / "mozilla" / "firefox"};
   return locations;
 }
 
@@ -130,26 +174,56 @@ BrowserHistoryLocations BrowserHistoryLocations::standard() {
 std::optional<fs::path> BrowserHistoryLocations::historyFile(BrowserSource browser) const {
   switch (browser) {
     case BrowserSource::safari: return safariHistory;
-    case BrowserSource::chrome:
-      if (chromeHistoryCandidates.empty()) return std::nullopt;
-      for (const auto& candidate : chromeHistoryCandidates) {
-        if (isRegularFile(candidate)) return candidate;
-      }
-      return chromeHistoryCandidates.front();
     case BrowserSource::arc:
       if (!arcUserData) return std::nullopt;
       if (isRegularFile(*arcUserData / "Default" / "History")) return *arcUserData / "Default" / "History";
       return *arcUserData / "Profile 1" / "History";
-    case BrowserSource::brave: return braveHistory;
-    case BrowserSource::edge: return edgeHistory;
     case BrowserSource::firefox: {
       auto databases = firefoxProfileDatabases();
       if (databases.empty()) return std::nullopt;
       return databases.front();
     }
     case BrowserSource::all: return std::nullopt;
+    default: break;
   }
-  return std::nullopt;
+  const auto found = chromiumHistoryCandidates.find(browser);
+  if (found == chromiumHistoryCandidates.end() || found->second.empty()) return std::nullopt;
+  const fs::path* chosen = nullptr;
+  double chosenWritten = -1;
+  for (const auto& candidate : found->second) {
+    const double written = lastWritten(candidate);
+    if (written > chosenWritten) {
+      chosen = &candidate;
+      chosenWritten = written;
+    }
+  }
+  // None exists: the first names the browser's usual place in the error.
+  return chosen ? *chosen : found->second.front();
+}
+
+std::vector<fs::path> BrowserHistoryLocations::faviconDataFolders() const {
+  std::vector<fs::path> folders;
+  for (const auto browser : kConcreteBrowsers) {
+    if (!chromiumHistoryCandidates.count(browser)) continue;
+    const auto file = historyFile(browser);
+    if (!file) continue;
+    const auto folder = file->parent_path().parent_path();
+    if (isDirectory(folder)) folders.push_back(folder);
+  }
+  return folders;
+}
+
+std::vector<std::string> desktopEntryIds(BrowserSource browser) {
+  switch (browser) {
+    case BrowserSource::firefox: return {"firefox", "firefox-esr", "org.mozilla.firefox", "firefox_firefox"};
+    case BrowserSource::chromium:
+      return {"chromium", "chromium-browser", "org.chromium.Chromium", "chromium_chromium"};
+    case BrowserSource::chrome: return {"google-chrome", "com.google.Chrome"};
+    case BrowserSource::brave: return {"brave-browser", "com.brave.Browser", "brave_brave"};
+    case BrowserSource::edge: return {"microsoft-edge", "com.microsoft.Edge"};
+    case BrowserSource::vivaldi: return {"vivaldi-stable", "com.vivaldi.Vivaldi"};
+    default: return {};
+  }
 }
 
 std::vector<fs::path> BrowserHistoryLocations::firefoxProfileDatabases() const {

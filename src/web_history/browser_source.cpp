@@ -11,6 +11,8 @@ std::string_view rawValue(BrowserSource browser) {
     case BrowserSource::arc: return "Arc";
     case BrowserSource::brave: return "Brave";
     case BrowserSource::edge: return "Edge";
+    case BrowserSource::chromium: return "Chromium";
+    case BrowserSource::vivaldi: return "Vivaldi";
   }
   return "All";
 }
@@ -31,6 +33,8 @@ std::string_view caseName(BrowserSource browser) {
     case BrowserSource::arc: return "arc";
     case BrowserSource::brave: return "brave";
     case BrowserSource::edge: return "edge";
+    case BrowserSource::chromium: return "chromium";
+    case BrowserSource::vivaldi: return "vivaldi";
   }
   return "all";
 }
@@ -46,6 +50,8 @@ std::string_view symbolName(BrowserSource browser) {
     case BrowserSource::arc: return "circle.hexagongrid";
     case BrowserSource::brave: return "shield.lefthalf.filled";
     case BrowserSource::edge: return "e.circle";
+    case BrowserSource::chromium: return "circle.inset.filled";
+    case BrowserSource::vivaldi: return "v.circle";
   }
   return "globe";
 }

@@ -186,7 +186,7 @@ FaviconLocalSources::FaviconLocalSources(fs::path cacheFolder, std::vector<fs::p
 
 std::shared_ptr<FaviconLocalSources> FaviconLocalSources::standard() {
   return std::make_shared<FaviconLocalSources>(xdgDataHome() / "kelvra" / "favicons",
-                                               BrowserHistoryLocations::standard().faviconDataFolders);
+                                               BrowserHistoryLocations::standard().faviconDataFolders());
 }
 
 fs::path FaviconLocalSources::cacheFile(const std::string& key) const {

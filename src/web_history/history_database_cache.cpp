@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "base/file_error.h"
@@ -72,25 +71,67 @@ bool copyFilePrivately(const fs::path& from, const fs::path& to, int& errorNumbe
   return ok;
 }
 
-// The file-copy fallback: the main file and its write-ahead log or rollback
-// journal. The shared-memory index is not copied; SQLite rebuilds it.
-sql::Database copyDatabaseFiles(const fs::path& source, const fs::path& target) {
-  std::error_code ignored;
-  fs::remove(target, ignored);
-  int errorNumber = 0;
-  if (!copyFilePrivately(source, target, errorNumber)) throw FileError("copy", source, errorNumber);
-  // A rollback journal left by a writer mid-transaction is copied too, so
-  // SQLite rolls the copy back to the last committed state when it opens it.
-  for (const char* suffix : {"-wal", "-journal"}) {
-    const fs::path side = source.string() + suffix;
-    if (!fs::exists(side, ignored)) continue;
-    int sideError = 0;
-    copyFilePrivately(side, target.string() + suffix, sideError);
+struct FileState {
+  bool exists = false;
+  off_t size = 0;
+  struct timespec modified {};
+  ino_t inode = 0;
+  bool operator==(const FileState& other) const {
+    return exists == other.exists && size == other.size && modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec && inode == other.inode;
   }
+};
+
+FileState fileState(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {true, st.st_size, st.st_mtim, st.st_ino};
+}
+
+// The side files a copy must carry: the write-ahead log holds commits not
+// yet in the main file, a rollback journal the pages a writer is replacing.
+// The shared-memory index is not copied; SQLite rebuilds it.
+constexpr const char* kSideSuffixes[] = {"-wal", "-journal"};
+
+// Copies the main file and its side files into `target`. The browser may
+// write meanwhile: when any of them changed during the copy, the copy is
+// made again, a few times at most, without waiting.
+void copyFilesConsistently(const fs::path& source, const fs::path& target) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    std::vector<FileState> before;
+    before.push_back(fileState(source));
+    for (const char* suffix : kSideSuffixes) before.push_back(fileState(source.string() + suffix));
+    std::error_code ignored;
+    fs::remove(target, ignored);
+    int errorNumber = 0;
+    if (!copyFilePrivately(source, target, errorNumber)) throw FileError("copy", source, errorNumber);
+    std::vector<FileState> after{fileState(source)};
+    for (const char* suffix : kSideSuffixes) {
+      const fs::path side = source.string() + suffix;
+      const fs::path sideTarget = target.string() + suffix;
+      fs::remove(sideTarget, ignored);
+      int sideError = 0;
+      if (fs::exists(side, ignored)) copyFilePrivately(side, sideTarget, sideError);
+      after.push_back(fileState(side));
+    }
+    if (before == after || attempt == kAttempts) return;
+  }
+}
+
+// The file-copy fallback: the main file with its write-ahead log or
+// rollback journal, opened and folded into one file. A rollback journal
+// copied with a half-written main file rolls the copy back to the last
+// committed state when SQLite opens it.
+sql::Database copyDatabaseFiles(const fs::path& source, const fs::path& target) {
+  copyFilesConsistently(source, target);
   try {
     sql::OpenOptions options;
     options.mode = sql::OpenMode::ReadWrite;
     auto copy = sql::Database::open(target, options);
+    // A private, throw-away copy: rolling back a copied journal or folding
+    // in a copied log needs no flush to disk.
+    copy.execute("PRAGMA synchronous = OFF");
     // SQLite opens lazily; reading the schema proves the file is a database.
     copy.prepare("SELECT COUNT(*) FROM sqlite_master").step();
     try {
@@ -103,6 +144,20 @@ sql::Database copyDatabaseFiles(const fs::path& source, const fs::path& target) 
     throw BrowsingHistoryError::sqlite(target.string(),
                                        "Failed to open copied database (code " + std::to_string(error.code()) + ")");
   }
+}
+
+// Whether the file's header says write-ahead logging. SQLite opening such
+// a file, even read-only, creates its -wal and -shm files beside it when
+// they are missing (a browser that is closed leaves none): these files are
+// therefore only ever copied, never opened where they lie.
+bool usesWriteAheadLog(const fs::path& path) {
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  unsigned char header[20] = {};
+  const ssize_t count = ::pread(in, header, sizeof header, 0);
+  ::close(in);
+  // Bytes 18 and 19: the file format's write and read versions, 2 for WAL.
+  return count == static_cast<ssize_t>(sizeof header) && (header[18] == 2 || header[19] == 2);
 }
 
 bool processIsGone(long pid) {
@@ -121,9 +176,11 @@ CachedDatabase::~CachedDatabase() {
 }
 
 CachedDatabaseHandle makeDatabaseCopy(BrowserSource browser, const fs::path& source, const fs::path& copiesRoot,
-                                      const Clock& clock, const DatabaseCopyOptions& options) {
+                                      const Clock& clock) {
   std::error_code existsError;
   if (!fs::exists(source, existsError)) throw BrowsingHistoryError::databaseNotFound(std::string(rawValue(browser)));
+  if (::access(source.c_str(), R_OK) != 0 && (errno == EACCES || errno == EPERM))
+    throw BrowsingHistoryError::permissionDenied(source.string());
 
   ensurePrivateDirectory(copiesRoot);
   std::string pattern = (copiesRoot / (std::string(kCopyPrefix) + std::string(rawValue(browser)) + "-" +
@@ -137,45 +194,51 @@ CachedDatabaseHandle makeDatabaseCopy(BrowserSource browser, const fs::path& sou
 
   // From here on, a failure must not leave the folder behind.
   try {
-    std::optional<sql::Database> sourceDb;
-    try {
-      sql::OpenOptions sourceOptions;
-      sourceOptions.mode = sql::OpenMode::ReadOnly;
-      sourceOptions.busyTimeoutMs = 0;  // busy steps are retried below, bounded
-      sourceDb.emplace(sql::Database::open(source, sourceOptions));
-    } catch (const sql::SqlError& error) {
-      if (error.isPermission()) throw BrowsingHistoryError::permissionDenied(source.string());
-      throw BrowsingHistoryError::sqlite(source.string(),
-                                         "Cannot open source database (code " + std::to_string(error.code()) + ")");
-    }
-
     std::optional<sql::Database> copy;
-    try {
-      sql::OpenOptions copyOptions;
-      copyOptions.mode = sql::OpenMode::ReadWriteCreate;
-      copy.emplace(sql::Database::open(copyPath, copyOptions));
-    } catch (const sql::SqlError&) {
-      throw BrowsingHistoryError::sqlite(copyPath.string(), "Cannot create temp database");
-    }
-
-    bool copied = false;
-    if (sqlite3_backup* backup = sqlite3_backup_init(copy->handle(), "main", sourceDb->handle(), "main")) {
-      int code = sqlite3_backup_step(backup, -1);
-      for (int retry = 0; (code == SQLITE_BUSY || code == SQLITE_LOCKED) && retry < options.maxBusyRetries; ++retry) {
-        std::this_thread::sleep_for(options.retryInterval);
-        code = sqlite3_backup_step(backup, -1);
-      }
-      const int finish = sqlite3_backup_finish(backup);
-      copied = code == SQLITE_DONE && finish == SQLITE_OK;
-    }
-    if (!copied) {
-      copy.reset();
+    if (usesWriteAheadLog(source)) {
       copy.emplace(copyDatabaseFiles(source, copyPath));
+    } else {
+      std::optional<sql::Database> sourceDb;
+      try {
+        sql::OpenOptions sourceOptions;
+        sourceOptions.mode = sql::OpenMode::ReadOnly;
+        sourceOptions.busyTimeoutMs = 0;  // a browser holding its lock is copied as files, at once
+        sourceDb.emplace(sql::Database::open(source, sourceOptions));
+      } catch (const sql::SqlError& error) {
+        if (error.isPermission()) throw BrowsingHistoryError::permissionDenied(source.string());
+        throw BrowsingHistoryError::sqlite(source.string(),
+                                           "Cannot open source database (code " + std::to_string(error.code()) + ")");
+      }
+      try {
+        sql::OpenOptions copyOptions;
+        copyOptions.mode = sql::OpenMode::ReadWriteCreate;
+        copy.emplace(sql::Database::open(copyPath, copyOptions));
+        // Nothing to recover should this process die mid-copy: no journal,
+        // and no flush to disk at the end of the copy.
+        copy->execute("PRAGMA synchronous = OFF");
+        copy->execute("PRAGMA journal_mode = OFF");
+      } catch (const sql::SqlError&) {
+        throw BrowsingHistoryError::sqlite(copyPath.string(), "Cannot create temp database");
+      }
+      // One step, no retries: a running browser holds its history locked
+      // for as long as it runs, so waiting would only delay the file copy.
+      bool copied = false;
+      if (sqlite3_backup* backup = sqlite3_backup_init(copy->handle(), "main", sourceDb->handle(), "main")) {
+        const int code = sqlite3_backup_step(backup, -1);
+        const int finish = sqlite3_backup_finish(backup);
+        copied = code == SQLITE_DONE && finish == SQLITE_OK;
+      }
+      sourceDb.reset();
+      if (!copied) {
+        copy.reset();
+        copy.emplace(copyDatabaseFiles(source, copyPath));
+      }
     }
-    sourceDb.reset();
-    // The copy is only ever read.
+    // The copy is only ever read, and by this process alone: mapping it
+    // spares a system call per page its readers touch.
     try {
       copy->execute("PRAGMA query_only = 1");
+      copy->execute("PRAGMA mmap_size = 1073741824");
     } catch (const sql::SqlError&) {
     }
     return std::make_shared<CachedDatabase>(std::move(*copy), copyPath, clock.now());
@@ -212,8 +275,7 @@ BrowserHistoryDatabaseCache::BrowserHistoryDatabaseCache() : BrowserHistoryDatab
 BrowserHistoryDatabaseCache::BrowserHistoryDatabaseCache(Options options)
     : m_clock(options.clock ? options.clock : &Clock::system()),
       m_lifetimeSeconds(std::move(options.lifetimeSeconds)),
-      m_copiesRoot(options.copiesRoot ? *options.copiesRoot : defaultCopiesRoot()),
-      m_copyOptions(options.copy) {
+      m_copiesRoot(options.copiesRoot ? *options.copiesRoot : defaultCopiesRoot()) {
   if (!m_lifetimeSeconds) {
     m_lifetimeSeconds = [] { return BrowserSettings().refreshIntervalSeconds(); };
   }
@@ -286,7 +348,7 @@ CachedDatabaseHandle BrowserHistoryDatabaseCache::open(BrowserSource browser, co
     }
   }
   stale.reset();
-  auto fresh = makeDatabaseCopy(browser, source, m_copiesRoot, *m_clock, m_copyOptions);
+  auto fresh = makeDatabaseCopy(browser, source, m_copiesRoot, *m_clock);
   CachedDatabaseHandle loser;
   {
     std::lock_guard<std::mutex> guard(m_mutex);

@@ -40,20 +40,15 @@ class CachedDatabase {
 
 using CachedDatabaseHandle = std::shared_ptr<CachedDatabase>;
 
-struct DatabaseCopyOptions {
-  // Busy or locked backup steps are retried this often, this far apart,
-  // before the plain file copy is taken.
-  int maxBusyRetries = 200;
-  std::chrono::milliseconds retryInterval{50};
-};
-
 // Makes one private copy of `source` inside a new folder under `copiesRoot`
-// ("kelvra-BH-<browser>-<pid>-XXXXXX", 0700; files 0600) through SQLite's
-// online backup, falling back to a file copy. Throws BrowsingHistoryError,
-// or FileError when the folder cannot be made.
+// ("kelvra-BH-<browser>-<pid>-XXXXXX", 0700; files 0600), without waiting
+// and without writing anything beside the source: a rollback-journal file
+// through one step of SQLite's online backup, a file the browser holds
+// locked and a write-ahead-log file by copying it with its -wal or -journal
+// (see copyDatabaseFiles). Throws BrowsingHistoryError, or FileError when
+// the folder cannot be made or the source cannot be copied.
 CachedDatabaseHandle makeDatabaseCopy(BrowserSource browser, const std::filesystem::path& source,
-                                      const std::filesystem::path& copiesRoot, const Clock& clock,
-                                      const DatabaseCopyOptions& options = {});
+                                      const std::filesystem::path& copiesRoot, const Clock& clock);
 
 // The process-wide cache of open copies, one per browser and history file,
 // each kept for the data refresh interval.
@@ -63,7 +58,6 @@ class BrowserHistoryDatabaseCache {
     const Clock* clock = nullptr;                  // the system clock when null
     std::function<int()> lifetimeSeconds;          // the refresh interval when empty
     std::optional<std::filesystem::path> copiesRoot;  // defaultCopiesRoot() when empty
-    DatabaseCopyOptions copy;
   };
 
   BrowserHistoryDatabaseCache();
@@ -98,7 +92,6 @@ class BrowserHistoryDatabaseCache {
   const Clock* m_clock;
   std::function<int()> m_lifetimeSeconds;
   std::filesystem::path m_copiesRoot;
-  DatabaseCopyOptions m_copyOptions;
   mutable std::mutex m_mutex;
   std::map<std::string, CachedDatabaseHandle> m_entries;
 };

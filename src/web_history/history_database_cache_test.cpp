@@ -16,7 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::at;
+using testing::BrowserProcess;
 using testing::buildFixtureDatabase;
+using testing::fileStates;
 
 std::size_t folderCount(const fs::path& root) {
   std::size_t count = 0;
@@ -43,8 +45,6 @@ class DatabaseCacheTest : public ::testing::Test {
     options.clock = &clock;
     options.lifetimeSeconds = [this] { return lifetime; };
     options.copiesRoot = dir / "copies";
-    options.copy.maxBusyRetries = 3;
-    options.copy.retryInterval = std::chrono::milliseconds(5);
     return BrowserHistoryDatabaseCache(options);
   }
   kelvra::testing::TempDir dir;
@@ -93,25 +93,55 @@ TEST_F(DatabaseCacheTest, CopyErrors) {
   EXPECT_EQ(folderCount(dir / "copies"), 0u);  // failed copies leave no folder
 }
 
-// The browser keeps writing while we copy: a WAL source with an open write
-// transaction, and a rollback-journal source under an exclusive lock.
-TEST_F(DatabaseCacheTest, CopyWhileAnotherConnectionHoldsTheWriteLock) {
-  for (const bool wal : {true, false}) {
-    SCOPED_TRACE(wal ? "wal" : "rollback journal");
-    const auto path = dir / (wal ? "wal" : "journal") / "History";
+// A running browser holds its history in exclusive locking mode, often with
+// a write under way: the copy is taken at once from the files, shows what
+// was committed, and leaves the browser's files as they were.
+TEST_F(DatabaseCacheTest, CopyOfAHistoryAnotherProcessHoldsLocked) {
+  const std::string moreVisits =
+      "PRAGMA cache_size=1;"  // uncommitted pages spill into the files
+      "BEGIN;"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+      "INSERT INTO visits(url, visit_time) SELECT 1, i FROM n;";
+  const struct {
+    const char* name;
+    std::string sql;
+  } cases[] = {
+      {"rollback journal, lock held after a commit",
+       "PRAGMA locking_mode=EXCLUSIVE; INSERT INTO visits(url, visit_time) VALUES (1, 1);"},
+      {"rollback journal, write under way",
+       "PRAGMA locking_mode=EXCLUSIVE; INSERT INTO visits(url, visit_time) VALUES (1, 1);" + moreVisits},
+      {"write-ahead log, commit still in the log",
+       "PRAGMA journal_mode=WAL; PRAGMA locking_mode=EXCLUSIVE; PRAGMA wal_autocheckpoint=0;"
+       "INSERT INTO visits(url, visit_time) VALUES (1, 1);"},
+      {"write-ahead log, write under way",
+       "PRAGMA journal_mode=WAL; PRAGMA locking_mode=EXCLUSIVE; PRAGMA wal_autocheckpoint=0;"
+       "INSERT INTO visits(url, visit_time) VALUES (1, 1);" + moreVisits},
+  };
+  for (const auto& held : cases) {
+    SCOPED_TRACE(held.name);
+    const auto path = dir / held.name / "History";
     buildFixtureDatabase("chromium_history.sql", path);
-    auto browser = sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite});
-    if (wal) browser.execute("PRAGMA journal_mode=WAL");
-    browser.execute("INSERT INTO visits(url, visit_time) VALUES (1, 1)");  // committed: 8 visits
-    browser.execute("PRAGMA cache_size=1");  // uncommitted pages spill into the file
-    browser.execute(wal ? "BEGIN IMMEDIATE" : "BEGIN EXCLUSIVE");
-    browser.execute(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-        "INSERT INTO visits(url, visit_time) SELECT 1, i FROM n");  // not committed
-    auto copy = makeDatabaseCopy(BrowserSource::chrome, path, dir / "copies", clock,
-                                 {.maxBusyRetries = 3, .retryInterval = std::chrono::milliseconds(5)});
-    EXPECT_EQ(visitCount(*copy), 8);
-    browser.execute("ROLLBACK");
+    BrowserProcess browser(path, held.sql);
+    const auto before = fileStates(path);
+    auto copy = makeDatabaseCopy(BrowserSource::chrome, path, dir / "copies", clock);
+    EXPECT_EQ(visitCount(*copy), 8);  // the fixture's 7 and the committed one
+    EXPECT_EQ(fileStates(path), before);
+  }
+}
+
+// A closed browser leaves its write-ahead-log history without a -wal or
+// -shm file; SQLite would create both beside it on opening it, even read-only.
+TEST_F(DatabaseCacheTest, CopyOfAClosedHistoryWritesNothingBesideIt) {
+  for (const bool wal : {true, false}) {
+    SCOPED_TRACE(wal ? "write-ahead log" : "rollback journal");
+    const auto path = dir / (wal ? "wal" : "journal") / "places.sqlite";
+    buildFixtureDatabase("firefox_places.sql", path);
+    if (wal) sql::Database::open(path, {.mode = sql::OpenMode::ReadWrite}).execute("PRAGMA journal_mode=WAL");
+    const auto before = fileStates(path);
+    auto copy = makeDatabaseCopy(BrowserSource::firefox, path, dir / "copies", clock);
+    EXPECT_EQ(readers::firefoxVisits(copy->db(), at(0), at(2 * 86400), "", 10).size(), 4u);
+    copy.reset();
+    EXPECT_EQ(fileStates(path), before);
   }
 }
 

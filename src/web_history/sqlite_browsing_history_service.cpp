@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <thread>
 #include <unordered_map>
@@ -175,7 +176,7 @@ std::vector<BrowsingVisit> SQLiteBrowsingHistoryService::queryVisits(BrowserSour
     for (auto& handle : openDatabases(browser)) {
       auto lock = handle->lock();
       auto profile = readers::firefoxVisits(handle->db(), start, end, search, limit);
-      visits.insert(visits.end(), profile.begin(), profile.end());
+      visits.insert(visits.end(), std::make_move_iterator(profile.begin()), std::make_move_iterator(profile.end()));
     }
     sortVisitsNewestFirst(visits);
     keepFirst(visits, limit);
@@ -211,35 +212,37 @@ BrowsingHistoryComposite SQLiteBrowsingHistoryService::queryComposite(BrowserSou
   BrowsingHistoryComposite composite;
   if (browser == BrowserSource::all) return composite;
   if (visitLimit >= 1) composite.visits = queryVisits(browser, start, end, search, visitLimit);
-  composite.topDomains = queryTopDomains(browser, start, end, std::max<std::int64_t>(domainLimit, 0));
+  domainLimit = std::max<std::int64_t>(domainLimit, 0);
   if (browser == BrowserSource::firefox) {
+    DomainTable domains;
     DayTable days;
     std::array<std::int64_t, 24> hours{};
-    std::array<bool, 24> seen{};
     for (auto& handle : openDatabases(browser)) {
       auto lock = handle->lock();
-      for (const auto& day : readers::firefoxDailyCounts(handle->db(), start, end)) days.add(day);
-      for (const auto& [hour, count] : readers::firefoxHourlyCounts(handle->db(), start, end)) {
-        if (hour < 0 || hour > 23) continue;
-        hours[static_cast<std::size_t>(hour)] += count;
-        seen[static_cast<std::size_t>(hour)] = true;
-      }
+      const auto tally = readers::firefoxTally(handle->db(), start, end);
+      for (const auto& summary : tally.domains) domains.fold(summary);
+      for (const auto& day : tally.days) days.add(day);
+      for (const auto& hour : tally.hours) hours[static_cast<std::size_t>(hour.hour)] += hour.visitCount;
     }
+    composite.topDomains = domains.sorted(domainLimit);
     composite.dailyCounts = days.sorted();
     for (int hour = 0; hour < 24; ++hour) {
-      if (seen[static_cast<std::size_t>(hour)]) composite.hourlyCounts.push_back({hour, hours[static_cast<std::size_t>(hour)]});
+      if (const auto count = hours[static_cast<std::size_t>(hour)]; count > 0) composite.hourlyCounts.push_back({hour, count});
     }
     return composite;
   }
   auto handle = openHistory(browser);
   auto lock = handle->lock();
   if (browser == BrowserSource::safari) {
+    composite.topDomains = readers::safariTopDomains(handle->db(), start, end, domainLimit);
     composite.dailyCounts = readers::safariDailyCounts(handle->db(), start, end);
     composite.hourlyCounts = readers::safariHourlyCounts(handle->db(), start, end);
-  } else {
-    composite.dailyCounts = readers::chromiumDailyCounts(handle->db(), browser, start, end);
-    composite.hourlyCounts = readers::chromiumHourlyCounts(handle->db(), browser, start, end);
+    return composite;
   }
+  auto tally = readers::chromiumTally(handle->db(), browser, start, end, domainLimit);
+  composite.topDomains = std::move(tally.domains);
+  composite.dailyCounts = std::move(tally.days);
+  composite.hourlyCounts = std::move(tally.hours);
   return composite;
 }
 
@@ -251,7 +254,7 @@ std::vector<PageVisit> SQLiteBrowsingHistoryService::queryPageVisits(BrowserSour
     for (auto& handle : openDatabases(browser)) {
       auto lock = handle->lock();
       auto profile = readers::firefoxPages(handle->db(), domain, start, end);
-      visits.insert(visits.end(), profile.begin(), profile.end());
+      visits.insert(visits.end(), std::make_move_iterator(profile.begin()), std::make_move_iterator(profile.end()));
     }
     std::stable_sort(visits.begin(), visits.end(),
                      [](const PageVisit& a, const PageVisit& b) { return a.visitTime > b.visitTime; });
@@ -293,12 +296,12 @@ std::vector<BrowsingVisit> SQLiteBrowsingHistoryService::fetchVisits(BrowserSour
   if (persistent) {
     for (auto source : archiveSources(browser)) {
       auto part = archive().searchVisits(source, start, end, search.value_or(""), limit);
-      visits.insert(visits.end(), part.begin(), part.end());
+      visits.insert(visits.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
     }
   } else {
     for (auto source : readableSources(browser)) {
       auto part = queryVisits(source, start, end, search.value_or(""), limit);
-      visits.insert(visits.end(), part.begin(), part.end());
+      visits.insert(visits.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
     }
   }
   sortVisitsNewestFirst(visits);
@@ -337,7 +340,8 @@ BrowsingHistoryComposite SQLiteBrowsingHistoryService::fetchCompositeHistory(Bro
     if (visitLimit >= 1) {
       for (auto source : archiveSources(browser)) {
         auto part = archive().searchVisits(source, start, end, search.value_or(""), visitLimit);
-        composite.visits.insert(composite.visits.end(), part.begin(), part.end());
+        composite.visits.insert(composite.visits.end(), std::make_move_iterator(part.begin()),
+                               std::make_move_iterator(part.end()));
       }
       sortVisitsNewestFirst(composite.visits);
       keepFirst(composite.visits, visitLimit);
@@ -349,7 +353,8 @@ BrowsingHistoryComposite SQLiteBrowsingHistoryService::fetchCompositeHistory(Bro
   std::array<std::int64_t, 24> hours{};
   for (auto source : readableSources(browser)) {
     auto part = queryComposite(source, start, end, search.value_or(""), visitLimit, kPerBrowserDomainLimit);
-    composite.visits.insert(composite.visits.end(), part.visits.begin(), part.visits.end());
+    composite.visits.insert(composite.visits.end(), std::make_move_iterator(part.visits.begin()),
+                           std::make_move_iterator(part.visits.end()));
     for (const auto& summary : part.topDomains) domains.fold(summary);
     for (const auto& day : part.dailyCounts) days.add(day);
     for (const auto& hour : part.hourlyCounts) {

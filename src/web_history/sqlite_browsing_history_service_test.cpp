@@ -6,6 +6,7 @@
 #include <utime.h>
 
 #include <atomic>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -36,7 +37,6 @@ class ServiceTest : public ::testing::Test {
     options.clock = &clock;
     options.lifetimeSeconds = [] { return 300; };
     options.copiesRoot = dir.path() / "copies";
-    options.copy.maxBusyRetries = 2;
     cache = std::make_unique<BrowserHistoryDatabaseCache>(options);
   }
 
@@ -75,14 +75,66 @@ class ServiceTest : public ::testing::Test {
   Instant end = at(2 * 86400 - 1);
 };
 
+// Where each build keeps its history, relative to the home and config folders.
+TEST_F(ServiceTest, LocationsOfEveryBuild) {
+  const auto relative = [&](const fs::path& path) {
+    const auto text = path.string();
+    if (text.rfind(config.string(), 0) == 0) return "$CONFIG" + text.substr(config.string().size());
+    return "~" + text.substr(home.string().size());
+  };
+  const std::map<BrowserSource, std::vector<std::string>> chromium = {
+      {BrowserSource::chromium,
+       {"$CONFIG/chromium/Default/History", "~/.var/app/org.chromium.Chromium/config/chromium/Default/History",
+        "~/snap/chromium/common/chromium/Default/History"}},
+      {BrowserSource::chrome,
+       {"$CONFIG/google-chrome/Default/History",
+        "~/.var/app/com.google.Chrome/config/google-chrome/Default/History",
+        "~/snap/google-chrome/current/.config/google-chrome/Default/History"}},
+      {BrowserSource::brave,
+       {"$CONFIG/BraveSoftware/Brave-Browser/Default/History",
+        "~/.var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default/History",
+        "~/snap/brave/current/.config/BraveSoftware/Brave-Browser/Default/History"}},
+      {BrowserSource::edge,
+       {"$CONFIG/microsoft-edge/Default/History",
+        "~/.var/app/com.microsoft.Edge/config/microsoft-edge/Default/History",
+        "~/snap/microsoft-edge/current/.config/microsoft-edge/Default/History"}},
+      {BrowserSource::vivaldi,
+       {"$CONFIG/vivaldi/Default/History", "~/.var/app/com.vivaldi.Vivaldi/config/vivaldi/Default/History",
+        "~/snap/vivaldi/current/.config/vivaldi/Default/History"}},
+  };
+  ASSERT_EQ(locations.chromiumHistoryCandidates.size(), chromium.size());
+  for (const auto& [browser, expected] : chromium) {
+    std::vector<std::string> found;
+    for (const auto& path : locations.chromiumHistoryCandidates.at(browser)) found.push_back(relative(path));
+    EXPECT_EQ(found, expected) << rawValue(browser);
+  }
+  std::vector<std::string> firefox;
+  for (const auto& root : locations.firefoxRoots) firefox.push_back(relative(root));
+  EXPECT_EQ(firefox, (std::vector<std::string>{"~/.mozilla/firefox", "$CONFIG/mozilla/firefox",
+                                               "~/.var/app/org.mozilla.firefox/.mozilla/firefox",
+                                               "~/.var/app/org.mozilla.firefox/config/mozilla/firefox",
+                                               "~/snap/firefox/common/.mozilla/firefox",
+                                               "~/snap/firefox/common/.config/mozilla/firefox",
+                                               "~/snap/firefox/current/.config/mozilla/firefox"}));
+  EXPECT_FALSE(locations.safariHistory);
+  EXPECT_FALSE(locations.arcUserData);
+}
+
 TEST_F(ServiceTest, AvailableBrowsersOnLinux) {
   EXPECT_TRUE(service().availableBrowsers().empty());
-  // Chromium stands in for Chrome where Chrome is absent.
-  buildFixtureDatabase("chromium_history.sql", config / "chromium" / "Default" / "History");
-  EXPECT_EQ(service().availableBrowsers(), (std::vector<BrowserSource>{BrowserSource::chrome}));
-  EXPECT_EQ(locations.historyFile(BrowserSource::chrome), config / "chromium" / "Default" / "History");
-  installChrome();
-  EXPECT_EQ(locations.historyFile(BrowserSource::chrome), config / "google-chrome" / "Default" / "History");
+  // Chromium is itself, not Chrome; a Snap build counts like a native one.
+  const auto snap = home / "snap" / "chromium" / "common" / "chromium" / "Default" / "History";
+  buildFixtureDatabase("chromium_history.sql", snap);
+  EXPECT_EQ(service().availableBrowsers(), (std::vector<BrowserSource>{BrowserSource::chromium}));
+  EXPECT_EQ(locations.historyFile(BrowserSource::chromium), snap);
+  // Of two builds, the one written last: here the native one.
+  const auto native = config / "chromium" / "Default" / "History";
+  buildFixtureDatabase("chromium_history.sql", native);
+  setModificationTime(snap, 1000);
+  EXPECT_EQ(locations.historyFile(BrowserSource::chromium), native);
+  // Brave as a Flatpak.
+  buildFixtureDatabase("chromium_history.sql", home / ".var" / "app" / "com.brave.Browser" / "config" /
+                                                   "BraveSoftware" / "Brave-Browser" / "Default" / "History");
   // Firefox from the Flatpak location, through its profiles.ini.
   const auto flatpak = home / ".var" / "app" / "org.mozilla.firefox" / ".mozilla" / "firefox";
   addFirefoxProfile(flatpak, "k2j4.default-release");
@@ -91,8 +143,8 @@ TEST_F(ServiceTest, AvailableBrowsersOnLinux) {
                              "IsRelative=1\nPath=k2j4.default-release\nDefault=1\n");
   // A switched-off browser is still offered.
   preferences->setBool("browser.firefox.enabled", false);
-  EXPECT_EQ(service().availableBrowsers(),
-            (std::vector<BrowserSource>{BrowserSource::all, BrowserSource::chrome, BrowserSource::firefox}));
+  EXPECT_EQ(service().availableBrowsers(), (std::vector<BrowserSource>{BrowserSource::all, BrowserSource::firefox,
+                                                                      BrowserSource::chromium, BrowserSource::brave}));
 }
 
 TEST_F(ServiceTest, FirefoxProfilesFromEveryLocationInProfileOrder) {
@@ -113,7 +165,16 @@ TEST_F(ServiceTest, FirefoxProfilesFromEveryLocationInProfileOrder) {
   setModificationTime(newer.parent_path(), 2000);
   const auto snap = addFirefoxProfile(home / "snap" / "firefox" / "common" / ".mozilla" / "firefox", "s.default");
   setModificationTime(snap.parent_path(), 1500);
-  EXPECT_EQ(locations.firefoxProfileDatabases(), (std::vector<fs::path>{release, newer, snap, older, other}));
+  // The newer layout under the config folder, whose profiles.ini also names
+  // a native profile by its full path: that profile is read once.
+  const auto xdg = config / "mozilla" / "firefox";
+  const auto fresh = addFirefoxProfile(xdg, "x.default-esr");
+  setModificationTime(fresh.parent_path(), 1200);
+  kelvra::testing::writeFile(xdg / "profiles.ini", "[Profile0]\nPath=x.default-esr\nIsRelative=1\n"
+                                                  "[Profile1]\nIsRelative=0\nPath=" +
+                                                      (native / "dddd.work").string() + "\n");
+  EXPECT_EQ(locations.firefoxProfileDatabases(),
+            (std::vector<fs::path>{release, newer, snap, fresh, older, other}));
   EXPECT_EQ(firefoxProfileRank("x.default-release"), 0);
   EXPECT_EQ(firefoxProfileRank("x.default"), 1);
   EXPECT_EQ(firefoxProfileRank("x.release"), 2);
@@ -181,7 +242,7 @@ TEST_F(ServiceTest, CompositeOfSeveralBrowsers) {
   buildFixtureDatabase("safari_history.sql", *locations.safariHistory);
   auto composite = service().fetchCompositeHistory(BrowserSource::all, start, end, std::nullopt, 4, 3);
   ASSERT_EQ(composite.visits.size(), 4u);
-  EXPECT_EQ(composite.visits[0].browser, BrowserSource::safari);  // same instant, Safari first
+  EXPECT_EQ(composite.visits[0].browser, BrowserSource::firefox);  // same instant, Firefox first
   EXPECT_EQ(composite.topDomains.size(), 3u);
   ASSERT_EQ(composite.dailyCounts.size(), 2u);
   EXPECT_EQ(composite.dailyCounts[0].date, at(0));
@@ -196,6 +257,24 @@ TEST_F(ServiceTest, CompositeOfSeveralBrowsers) {
   EXPECT_TRUE(empty.topDomains.empty());
   EXPECT_EQ(empty.dailyCounts.size(), 2u);
   EXPECT_EQ(empty.hourlyCounts.size(), 24u);
+}
+
+// Both browsers running, each holding its history locked with a write under
+// way: the screen's request reads what they committed, from copies of their files.
+TEST_F(ServiceTest, RunningBrowsersAreReadFromTheirFiles) {
+  const auto chromium = config / "chromium" / "Default" / "History";
+  buildFixtureDatabase("chromium_history.sql", chromium);
+  const auto firefox = addFirefoxProfile(home / ".mozilla" / "firefox", "a.default-release");
+  testing::BrowserProcess runningChromium(
+      chromium, "PRAGMA locking_mode=EXCLUSIVE; BEGIN; DELETE FROM visits;");
+  testing::BrowserProcess runningFirefox(
+      firefox, "PRAGMA journal_mode=WAL; PRAGMA locking_mode=EXCLUSIVE; PRAGMA wal_autocheckpoint=0;"
+               "INSERT INTO moz_historyvisits(place_id, visit_date) VALUES (5, 1709258500000000);"
+               "BEGIN; DELETE FROM moz_historyvisits;");
+  const auto composite = service().fetchCompositeHistory(BrowserSource::all, start, end, std::nullopt, 50, 10);
+  std::map<BrowserSource, int> visits;
+  for (const auto& visit : composite.visits) ++visits[visit.browser];
+  EXPECT_EQ(visits, (std::map<BrowserSource, int>{{BrowserSource::firefox, 5}, {BrowserSource::chromium, 5}}));
 }
 
 TEST_F(ServiceTest, PagesOfADomainGroupByPath) {

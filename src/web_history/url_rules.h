@@ -19,10 +19,11 @@ struct UrlComponents {
 std::optional<UrlComponents> parseUrl(std::string_view text);
 std::string percentDecoded(std::string_view text);
 
-// Schemes whose visits are never reported.
-inline constexpr std::array<std::string_view, 15> kIgnoredURLSchemes = {
+// Schemes whose visits are never reported: the browsers' own pages among
+// them (Vivaldi's too, as it is read here).
+inline constexpr std::array<std::string_view, 16> kIgnoredURLSchemes = {
     "data", "blob",     "javascript", "about",      "chrome",      "chrome-extension", "edge",  "brave",
-    "arc",  "moz-extension", "file",  "filesystem", "view-source", "resource",         "place"};
+    "arc",  "moz-extension", "file",  "filesystem", "view-source", "resource",         "place", "vivaldi"};
 
 // None for an empty URL or an ignored scheme; otherwise the URL cut to 2048 characters.
 std::optional<std::string> sanitizedURL(const std::optional<std::string>& url);

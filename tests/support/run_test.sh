@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
 # Runs one test executable in a private world: pinned time zone and locale,
-# a fresh HOME and XDG folders, offscreen Qt, and on request a private X
-# server and/or a private D-Bus session bus.
+# a fresh HOME and XDG folders (the list of system data folders included),
+# offscreen Qt, and on request a private X server, a private headless sway (a
+# Wayland session) and/or a private D-Bus
+# session bus.
 set -uo pipefail
 mode=$1; shift
 
-world=$(mktemp -d "${TMPDIR:-/tmp}/kelvra-test.XXXXXX")
+outer_tmp=${TMPDIR:-/tmp}
+world=$(mktemp -d "$outer_tmp/kelvra-test.XXXXXX")
 trap 'rm -rf "$world"' EXIT
-mkdir -p "$world/home" "$world/data" "$world/config" "$world/cache" "$world/runtime" "$world/state"
+mkdir -p "$world/home" "$world/data" "$world/config" "$world/cache" "$world/runtime" "$world/state" "$world/share"
 chmod 0700 "$world/runtime"
+# The system data folders without their desktop entries and icon themes, so
+# no test sees the host's applications: only the D-Bus services (the session
+# bus activates the accessibility bus from there), the MIME database and the
+# GSettings schemas are lent from the system.
+for shared in dbus-1 mime glib-2.0; do
+  for system in /usr/local/share /usr/share; do
+    if [ -e "$system/$shared" ] && [ ! -e "$world/share/$shared" ]; then
+      ln -s "$system/$shared" "$world/share/$shared"
+    fi
+  done
+done
 
 export HOME="$world/home"
 export XDG_DATA_HOME="$world/data"
+export XDG_DATA_DIRS="$world/share"
 export XDG_CONFIG_HOME="$world/config"
 export XDG_CACHE_HOME="$world/cache"
 export XDG_STATE_HOME="$world/state"
@@ -24,7 +39,7 @@ export QT_QPA_PLATFORM=offscreen
 export QT_QUICK_CONTROLS_STYLE=Basic
 unset KELVRA_DATA_DIR SCREENTIME_DB_PATH KELVRA_ALLOW_SCREENTIME_DB_PATH KELVRA_BLOCKING_DB_PATH \
       SCREENTIME_CATEGORY_MAPPINGS_DB_PATH KELVRA_PERF_TRACE DBUS_SESSION_BUS_ADDRESS DISPLAY \
-      WAYLAND_DISPLAY || true
+      WAYLAND_DISPLAY SWAYSOCK XDG_SESSION_TYPE XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP || true
 
 # A private X server on a display number it picks itself (-displayfd), so
 # tests started in parallel never race for the same display. -noreset: the
@@ -46,13 +61,61 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$fifo")"
 }
 
+# A private headless sway: the test's Wayland session (WAYLAND_DISPLAY,
+# SWAYSOCK, XDG_SESSION_TYPE=wayland). sway refuses to run as root, so as
+# root (CI) it runs as nobody in a folder of its own; root's clients reach
+# its sockets all the same.
+start_sway() {
+  # Beside the world, not in it: the world is private to the test's user.
+  sway_dir=$(mktemp -d "$outer_tmp/kelvra-sway.XXXXXX")
+  printf 'output HEADLESS-1 resolution 1280x800\nfocus_follows_mouse no\n' >"$sway_dir/config"
+  mkdir -m 0700 "$sway_dir/runtime"
+  local as_user=()
+  if [ "$(id -u)" -eq 0 ]; then
+    chmod 0755 "$sway_dir"
+    chmod 0644 "$sway_dir/config"
+    chown nobody:nogroup "$sway_dir/runtime"
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  fi
+  XDG_RUNTIME_DIR="$sway_dir/runtime" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    "${as_user[@]}" sway -c "$sway_dir/config" >"$world/sway.log" 2>&1 &
+  sway_pid=$!
+  local socket="" ipc=""
+  for _ in $(seq 1 200); do
+    socket=$(find "$sway_dir/runtime" -maxdepth 1 -type s -name 'wayland-*' 2>/dev/null | head -n1)
+    ipc=$(find "$sway_dir/runtime" -maxdepth 1 -type s -name 'sway-ipc.*' 2>/dev/null | head -n1)
+    if [ -n "$socket" ] && [ -n "$ipc" ]; then break; fi
+    if ! kill -0 "$sway_pid" 2>/dev/null; then break; fi
+    sleep 0.05
+  done
+  if [ -z "$socket" ] || [ -z "$ipc" ]; then
+    echo "run_test.sh: sway did not start" >&2
+    cat "$world/sway.log" >&2
+    exit 1
+  fi
+  export WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=sway
+}
+
 xvfb_pid=""
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$world"' EXIT
+sway_pid=""
+sway_dir=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  if [ -n "$sway_pid" ]; then
+    kill "$sway_pid" 2>/dev/null
+    wait "$sway_pid" 2>/dev/null
+  fi
+  [ -n "$sway_dir" ] && rm -rf "$sway_dir"
+  rm -rf "$world"
+}
+trap cleanup EXIT
 
 case "$mode" in
   plain) "$@" ;;
   xvfb) start_xvfb; "$@" ;;
   dbus) dbus-run-session -- "$@" ;;
   xvfb-dbus) start_xvfb; dbus-run-session -- "$@" ;;
+  sway) start_sway; "$@" ;;
+  sway-dbus) start_sway; dbus-run-session -- "$@" ;;
   *) echo "run_test.sh: unknown mode $mode" >&2; exit 2 ;;
 esac

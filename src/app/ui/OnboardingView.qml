@@ -61,56 +61,97 @@ Rectangle {
         }
 
         Item {
+            id: stepArea
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.topMargin: 14
+
+            // Every step comes in from a little to the right, fading in.
+            property real shift: 0
+            Connections {
+                target: root.model
+                function onCurrentPageChanged() { enter.restart() }
+            }
+            ParallelAnimation {
+                id: enter
+                NumberAnimation { target: stepArea; property: "shift"; from: 20; to: 0; duration: 300; easing.type: Easing.InOutQuad }
+                NumberAnimation { target: stepArea; property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.InOutQuad }
+            }
 
             OnboardingPage {
-                anchors.fill: parent
+                x: stepArea.shift
+                width: parent.width
+                height: parent.height
                 visible: root.page !== null
                 page: root.page
+                previewContext: KelvraApp.previewContext
+                onboarding: root.model
             }
 
             OnboardingClosingStep {
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 80, 560)
+                x: (parent.width - width) / 2 + stepArea.shift
+                y: Math.max(0, (parent.height - implicitHeight) / 2 - 20)
+                width: Math.min(parent.width - 80, 640)
                 visible: root.model.isClosingStep
+                tag: root.model.closingTag
                 onStartDemo: root.model.startDemo()
             }
         }
 
-        // Helper setup, only on its page.
+        // How windows are tracked on this desktop, on the privacy page; on
+        // GNOME the extension's installation.
         ColumnLayout {
+            objectName: "onboardingWindowTracking"
             Layout.alignment: Qt.AlignHCenter
             Layout.leftMargin: 56
             Layout.rightMargin: 56
             Layout.bottomMargin: 18
+            Layout.maximumWidth: 620
             spacing: 8
-            visible: root.page !== null && root.page.showsDomainHelperSetup
+            visible: root.page !== null && root.page.showsWindowTracking
+                     && root.model.windowTracking !== null && root.model.windowTracking.known
 
-            RowLayout {
+            Text {
                 Layout.alignment: Qt.AlignHCenter
-                spacing: 10
-                PrimaryButton {
-                    text: qsTr("Set up website blocking helper")
-                    enabled: !root.model.isInstallingDomainHelper
-                    onClicked: root.model.installDomainHelper()
-                }
-                BusyIndicator {
-                    Layout.preferredWidth: 20
-                    Layout.preferredHeight: 20
-                    visible: root.model.isInstallingDomainHelper
-                    running: visible
-                }
+                Layout.maximumWidth: 560
+                text: root.model.windowTracking
+                      ? qsTr("On this desktop: %1 — %2").arg(root.model.windowTracking.source)
+                                                         .arg(root.model.windowTracking.status)
+                      : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.textSecondary
             }
             Text {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.maximumWidth: 560
-                text: root.model.domainHelperStatus
+                text: root.model.windowTracking ? root.model.windowTracking.detail : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 12
                 color: Theme.textTertiary
+            }
+            PrimaryButton {
+                Layout.alignment: Qt.AlignHCenter
+                visible: root.model.windowTracking !== null && root.model.windowTracking.offersExtensionInstall
+                text: qsTr("Install GNOME Shell extension")
+                enabled: root.model.windowTracking !== null && !root.model.windowTracking.isInstalling
+                onClicked: root.model.windowTracking.installExtension()
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: 560
+                visible: text.length > 0
+                text: root.model.windowTracking ? root.model.windowTracking.installMessage : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 12
+                color: Theme.textSecondary
             }
         }
 

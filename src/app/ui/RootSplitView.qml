@@ -13,24 +13,6 @@ Item {
     property bool isDemo: false
     readonly property string destination: KelvraApp.resolvedDestination
 
-    // The screen of each destination: one row per screen module, the QML
-    // file of its root item, which takes `context` (a ScreenContext) as a
-    // required property. Destinations without a row show the placeholder.
-    readonly property var screens: ({
-        "blocking": "qrc:/Kelvra/Blocking/BlockingView.qml",
-        "details": "qrc:/Kelvra/Dashboards/KelvraDetailsView.qml",
-        "export": "qrc:/Kelvra/Export/ExportsView.qml",
-        "input": "qrc:/Kelvra/Input/InputTrackingView.qml",
-        "overview": "qrc:/Kelvra/Dashboards/KelvraOverviewView.qml",
-        "paddox": "qrc:/Kelvra/Telemetry/PaddoxTelemetryView.qml",
-        "projects": "qrc:/Kelvra/Categories/KelvraProjectsView.qml",
-        "reports": "qrc:/Kelvra/Dashboards/KelvraReportsView.qml",
-        "review": "qrc:/Kelvra/Dashboards/KelvraReviewView.qml",
-        "rules": "qrc:/Kelvra/Categories/KelvraRulesView.qml",
-        "settings": "qrc:/Kelvra/Settings/SettingsScaffoldView.qml",
-        "webHistory": "qrc:/Kelvra/WebHistory/WebHistoryView.qml",
-    })
-
     RowLayout {
         anchors.fill: parent
         spacing: 0
@@ -197,7 +179,7 @@ Item {
                             setSource("")
                             KelvraApp.destinationDisappeared(loadedDestination)
                         }
-                        const url = root.screens[shownDestination]
+                        const url = Screens.urls[shownDestination]
                         setSource(url !== undefined ? url : "PlaceholderScreen.qml",
                                   { context: KelvraApp.screenContext })
                         loadedDestination = shownDestination
@@ -209,6 +191,49 @@ Item {
             }
         }
     }
+
+    // The community invitation: once, in the bottom-trailing corner, above
+    // everything. It rises from the bottom edge and leaves shrinking a little.
+    CommunityInviteCard {
+        id: invite
+        readonly property var model: KelvraApp.communityInvite
+        property real offset: 0
+        anchors.right: parent.right
+        anchors.rightMargin: 24
+        y: parent.height - height - 24 + offset
+        width: 430
+        z: 10
+        opacity: 0
+        scale: 0.96
+        visible: opacity > 0
+        onJoin: model.join()
+        onDismiss: model.close()
+
+        states: State {
+            name: "shown"
+            when: invite.model.shown
+            PropertyChanges { target: invite; opacity: 1; scale: 1 }
+        }
+        transitions: [
+            Transition {
+                to: "shown"
+                ParallelAnimation {
+                    NumberAnimation {
+                        target: invite; property: "offset"; from: invite.height + 24; to: 0
+                        duration: 380; easing.type: Easing.OutBack; easing.overshoot: 0.8
+                    }
+                    NumberAnimation { target: invite; property: "opacity"; duration: 240 }
+                }
+            },
+            Transition {
+                from: "shown"
+                enabled: invite.model.animated
+                NumberAnimation { target: invite; properties: "opacity,scale"; duration: 180; easing.type: Easing.InOutQuad }
+            }
+        ]
+    }
+
+    Component.onCompleted: KelvraApp.communityInvite.viewAppeared(root.isDemo)
 
     // The settings screen is the slowest to build the first time (the most
     // types, its panes, their texts and symbols). Once the first screen has
@@ -227,7 +252,7 @@ Item {
         onTriggered: {
             if (root.preloadedSettings)
                 return
-            root.preloadedSettings = Qt.createComponent(root.screens["settings"], Component.Asynchronous)
+            root.preloadedSettings = Qt.createComponent(Screens.urls["settings"], Component.Asynchronous)
             if (root.preloadedSettings.status === Component.Ready)
                 root.warmUpSettings()
             else

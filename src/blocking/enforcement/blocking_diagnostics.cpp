@@ -4,7 +4,6 @@
 
 #include "blocking/block_target_rules.h"
 #include "blocking/enforcement/browser_path_block_enforcer.h"
-#include "blocking/enforcement/linux_browser_url_controller.h"
 #include "blocking/enforcement/domain_block_hosts_file.h"
 #include "blocking/enforcement/privileged_domain_block_helper_client.h"
 
@@ -103,7 +102,7 @@ BlockingDiagnosticsService::BlockingDiagnosticsService(const BlockingPolicyState
       m_fileInspector(fileInspector),
       m_appEnforcerEnabled(std::move(appEnforcerEnabledProvider)),
       m_now(std::move(now)),
-      m_browser(browser ? std::move(browser) : std::make_shared<const LinuxBrowserURLController>()) {}
+      m_browser(std::move(browser)) {}
 
 BlockingDiagnosticCheck BlockingDiagnosticsService::helperStatusCheck(
     const DomainBlockHelperStatus& status, const std::vector<std::string>& desired) {
@@ -180,25 +179,29 @@ BlockingDiagnosticCheck BlockingDiagnosticsService::browserPathCheck(
     int activePathBlocks, const std::vector<BrowserTabScriptingSupport>& support) {
   const char* id = "browser-path-blocks";
   const char* title = "Website path blocks";
-  std::string scriptable;
+  std::string connected;
+  std::string others;
   for (const auto& browser : support) {
-    if (!browser.supported) continue;
-    if (!scriptable.empty()) scriptable += ", ";
-    scriptable += browser.browser;
+    if (browser.supported) {
+      connected += (connected.empty() ? "" : ", ") + browser.browser;
+    } else if (browser.state != BrowserTabScriptingSupport::State::browserNotInstalled) {
+      others += " " + browser.browser + ": " + browser.detail;
+    }
   }
-  if (!scriptable.empty()) {
-    return check(id, title, S::healthy, "Browser tab scripting is available for " + scriptable + ".");
+  if (!connected.empty()) {
+    return check(id, title, S::healthy,
+                 "The browser bridge is connected to " + connected + "; website path blocks are enforced in its tabs.");
   }
   if (activePathBlocks > 0) {
     return check(id, title, S::degraded,
-                 "Browser tab scripting is not supported on Linux: " + std::to_string(activePathBlocks) +
-                     " active website path block(s) are stored but not enforced in browser tabs. "
-                     "Whole-site blocks still work through the hosts file.",
-                 "Block the whole site instead of a path to enforce it.");
+                 std::to_string(activePathBlocks) +
+                     " active website path block(s) are not enforced: no browser bridge is connected." + others,
+                 "Install the browser bridge in Settings, Web Browsers, and add its extension to your browser; "
+                 "or block the whole site.");
   }
   return check(id, title, S::healthy,
-               "Browser tab scripting is not supported on Linux: website path blocks are stored but not "
-               "enforced in browser tabs. Whole-site blocks still work through the hosts file.");
+               "No browser bridge is connected, so website path blocks would not be enforced in browser tabs. "
+               "Whole-site blocks work through the hosts file." + others);
 }
 
 BlockingDiagnosticsReport BlockingDiagnosticsService::run() {
@@ -255,7 +258,9 @@ BlockingDiagnosticsReport BlockingDiagnosticsService::run() {
   checks.push_back(hostsBlockCheck(files.hosts, desired));
   checks.push_back(pfAnchorCheck(files.pfAnchor, desired));
   const auto pathBlocks = std::count_if(active.begin(), active.end(), BrowserPathBlockEnforcer::isPathBlock);
-  checks.push_back(browserPathCheck(static_cast<int>(pathBlocks), m_browser->tabScriptingSupport()));
+  checks.push_back(browserPathCheck(static_cast<int>(pathBlocks),
+                                    m_browser ? m_browser->tabScriptingSupport()
+                                              : std::vector<BrowserTabScriptingSupport>{}));
 
   const bool enabled = m_appEnforcerEnabled ? m_appEnforcerEnabled() : true;
   const auto appBlocks = std::count_if(active.begin(), active.end(), enforcesApp);
@@ -282,10 +287,11 @@ LiveBlockingDiagnostics::LiveBlockingDiagnostics(std::shared_ptr<const BlockRule
                                                  DomainBlockHelperClient& helper,
                                                  std::function<bool()> appEnforcerEnabledProvider,
                                                  std::function<double()> now,
-                                                 DomainBlockSystemPaths paths)
+                                                 DomainBlockSystemPaths paths,
+                                                 std::shared_ptr<const BrowserURLControlling> browser)
     : m_store(std::move(store)),
       m_inspector(std::move(paths)),
       m_service(m_store, helper, m_inspector, std::move(appEnforcerEnabledProvider),
-                std::move(now)) {}
+                std::move(now), std::move(browser)) {}
 
 }  // namespace kelvra

@@ -82,9 +82,9 @@ class DomainBlockingManagedFileInspector final : public BlockingManagedFileInspe
 
 // One read-only look at whether blocking works now; never fails (every
 // problem becomes a check). The packet-filter anchor is reported as not
-// applicable here; website path blocks are reported against what the browser
-// controller says it can script (on Linux: nothing, so path blocks are not
-// enforced in tabs while whole-site blocks still work).
+// applicable here; website path blocks are reported against the browsers the
+// controller can script (on Linux those with a connected browser bridge;
+// none without a controller).
 class BlockingDiagnosticsService {
  public:
   BlockingDiagnosticsService(const BlockingPolicyStateStore& store, DomainBlockHelperClient& helper,
@@ -130,7 +130,8 @@ class LiveBlockingDiagnostics final : public BlockingDiagnosticsRunning {
   LiveBlockingDiagnostics(std::shared_ptr<const BlockRuleStore> store,
                           DomainBlockHelperClient& helper,
                           std::function<bool()> appEnforcerEnabledProvider,
-                          std::function<double()> now, DomainBlockSystemPaths paths = {});
+                          std::function<double()> now, DomainBlockSystemPaths paths = {},
+                          std::shared_ptr<const BrowserURLControlling> browser = nullptr);
   BlockingDiagnosticsReport run() override { return m_service.run(); }
 
  private:

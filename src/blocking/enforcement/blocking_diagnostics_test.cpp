@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "blocking/block_uuid.h"
-#include "blocking/enforcement/linux_browser_url_controller.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvra {
@@ -38,8 +37,11 @@ class BlockingDiagnosticsTest : public ::testing::Test {
   bool appEnforcer = true;
   const double now = 1700000000;
   std::shared_ptr<FakeBrowserURLController> browser = [] {
+    using State = BrowserTabScriptingSupport::State;
     auto fake = std::make_shared<FakeBrowserURLController>();
-    fake->support = LinuxBrowserURLController().tabScriptingSupport();
+    fake->support = {{"Chromium", false, "Browser bridge installed; the extension is not connected.",
+                      State::extensionNotConnected},
+                     {"Firefox", false, "Not installed.", State::browserNotInstalled}};
     return fake;
   }();
 
@@ -107,12 +109,12 @@ TEST_F(BlockingDiagnosticsTest, WebsiteBlocksWithoutHelperOrHostsBlock) {
   EXPECT_EQ(find(run(), "helper-status").message, "Helper reported an error: boom");
 }
 
-TEST_F(BlockingDiagnosticsTest, PathBlocksAreStoredButNotEnforcedInTabs) {
+TEST_F(BlockingDiagnosticsTest, PathBlocksAreEnforcedOnlyThroughAConnectedBridge) {
   EXPECT_EQ(find(run(), "browser-path-blocks"),
             (BlockingDiagnosticCheck{"browser-path-blocks", "Website path blocks", S::healthy,
-                                     "Browser tab scripting is not supported on Linux: website path blocks are "
-                                     "stored but not enforced in browser tabs. Whole-site blocks still work "
-                                     "through the hosts file.",
+                                     "No browser bridge is connected, so website path blocks would not be enforced "
+                                     "in browser tabs. Whole-site blocks work through the hosts file. Chromium: "
+                                     "Browser bridge installed; the extension is not connected.",
                                      std::nullopt}));
 
   state(BlockTargetType::domain, "news.com/sport", indefiniteBlockEndDate);  // no rule: enforced
@@ -125,15 +127,19 @@ TEST_F(BlockingDiagnosticsTest, PathBlocksAreStoredButNotEnforcedInTabs) {
   const auto& pathCheck = find(report, "browser-path-blocks");
   EXPECT_EQ(pathCheck.severity, S::degraded);
   EXPECT_EQ(pathCheck.message,
-            "Browser tab scripting is not supported on Linux: 1 active website path block(s) are stored but not "
-            "enforced in browser tabs. Whole-site blocks still work through the hosts file.");
-  EXPECT_EQ(pathCheck.recoveryHint, "Block the whole site instead of a path to enforce it.");
+            "1 active website path block(s) are not enforced: no browser bridge is connected. Chromium: Browser "
+            "bridge installed; the extension is not connected.");
+  EXPECT_EQ(pathCheck.recoveryHint,
+            "Install the browser bridge in Settings, Web Browsers, and add its extension to your browser; or block "
+            "the whole site.");
   EXPECT_EQ(report.activeDomainCount, 0);
   EXPECT_EQ(find(report, "helper-status").severity, S::healthy);
 
-  // A controller that can script a browser makes path blocks enforceable.
+  // A connected bridge makes path blocks enforceable.
   browser->support[0].supported = true;
-  EXPECT_EQ(find(run(), "browser-path-blocks").message, "Browser tab scripting is available for Google Chrome.");
+  browser->support[0].state = BrowserTabScriptingSupport::State::connected;
+  EXPECT_EQ(find(run(), "browser-path-blocks").message,
+            "The browser bridge is connected to Chromium; website path blocks are enforced in its tabs.");
 }
 
 TEST_F(BlockingDiagnosticsTest, AppEnforcerSwitchedOff) {

@@ -4,7 +4,6 @@
 
 #include "base/data_access.h"
 #include "base/log.h"
-#include "blocking/enforcement/linux_browser_url_controller.h"
 
 namespace kelvra {
 namespace {
@@ -28,10 +27,9 @@ BrowserPathBlockActivationWatcher::~BrowserPathBlockActivationWatcher() {
 }
 
 std::unique_ptr<BrowserPathBlockActivationWatcher> BrowserPathBlockActivationWatcher::createLive(
-    QObject* parent) {
-  auto enforcer = std::make_shared<BrowserPathBlockEnforcer>(
-      std::make_shared<const BlockRuleStore>(), std::make_shared<LinuxBrowserURLController>(),
-      Clock::system());
+    std::shared_ptr<BrowserURLControlling> controller, QObject* parent) {
+  auto enforcer = std::make_shared<BrowserPathBlockEnforcer>(std::make_shared<const BlockRuleStore>(),
+                                                             std::move(controller), Clock::system());
   return std::make_unique<BrowserPathBlockActivationWatcher>(std::move(enforcer), nullptr, parent);
 }
 
@@ -41,15 +39,21 @@ void BrowserPathBlockActivationWatcher::start() {
   // Any write of rules or states may switch a path block on or off. Bursts
   // of writes collapse into one check.
   QPointer<BrowserPathBlockActivationWatcher> self(this);
-  m_observer =
-      BlockRuleStore::addChangeObserver([self, posted = m_refreshPosted](BlockRuleStore::Change) {
-        if (posted->exchange(true)) return;
-        postToMainThread([self] {
-          if (self) self->refreshActivation();
-        });
-      });
+  m_observer = BlockRuleStore::addChangeObserver([self, posted = m_refreshPosted](BlockRuleStore::Change) {
+    postRefresh(self, posted);
+  });
   refreshActivation();
 }
+
+void BrowserPathBlockActivationWatcher::postRefresh(QPointer<BrowserPathBlockActivationWatcher> self,
+                                                    const std::shared_ptr<std::atomic<bool>>& posted) {
+  if (posted->exchange(true)) return;
+  postToMainThread([self] {
+    if (self) self->refreshActivation();
+  });
+}
+
+void BrowserPathBlockActivationWatcher::requestRefresh() { postRefresh(QPointer(this), m_refreshPosted); }
 
 void BrowserPathBlockActivationWatcher::stop() {
   m_started = false;
@@ -65,8 +69,8 @@ void BrowserPathBlockActivationWatcher::refreshActivation() {
   m_refreshPosted->store(false);
   if (!m_started) return;
   const std::uint64_t generation = ++m_generation;
-  // No browser can be scripted (always so on Linux today): no pass can act,
-  // so not even the database is asked.
+  // No browser can be scripted (no browser bridge connected): no pass can
+  // act, so not even the database is asked.
   if (!m_enforcer->canScriptAnyBrowser()) {
     apply(generation, std::nullopt);
     return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -43,7 +44,8 @@ class BrowserPathBlockActivationWatcher : public QObject {
 
   // The watcher the application runs: the live blocking-rules.db, this
   // system's browser controller and the system clock.
-  static std::unique_ptr<BrowserPathBlockActivationWatcher> createLive(QObject* parent = nullptr);
+  static std::unique_ptr<BrowserPathBlockActivationWatcher> createLive(
+      std::shared_ptr<BrowserURLControlling> controller, QObject* parent = nullptr);
 
   // Starts watching: ticks at once and every second if a pass could act,
   // else waits for a change. Nothing when already started.
@@ -54,6 +56,9 @@ class BrowserPathBlockActivationWatcher : public QObject {
   // Rules, states or the controller's scripting support changed: decides
   // again whether to tick. Nothing while stopped.
   void refreshActivation();
+  // The same from any thread (a browser bridge came or went): one refresh
+  // on the main thread, however many calls arrive before it runs.
+  void requestRefresh();
   // One tick: starts a pass unless one is under way.
   void checkNow();
 
@@ -71,6 +76,8 @@ class BrowserPathBlockActivationWatcher : public QObject {
   void apply(std::uint64_t generation, std::optional<double> remainingSeconds);
   void startTicking();
   void stopTicking();
+  static void postRefresh(QPointer<BrowserPathBlockActivationWatcher> self,
+                          const std::shared_ptr<std::atomic<bool>>& posted);
 
   std::shared_ptr<BrowserPathBlockEnforcer> m_enforcer;
   std::unique_ptr<QtScheduler> m_ownScheduler;

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <thread>
 
+#include "blocking/enforcement/linux_browser_url_controller.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvra {
@@ -188,10 +189,12 @@ TEST_F(BrowserPathBlockActivationWatcherTest, StopClearsTheFlagAndLetsTheRunning
   EXPECT_EQ(browser->asked.load(), 1);
 }
 
-TEST(BrowserPathBlockActivationWatcher, LiveWatcherStaysQuietWithoutTabScripting) {
+TEST(BrowserPathBlockActivationWatcher, LiveWatcherStaysQuietWithoutABrowserBridge) {
   testing::TempDir dir;
   testing::ScopedEnv database("KELVRA_BLOCKING_DB_PATH", (dir / "blocking-rules.db").c_str());
-  auto watcher = BrowserPathBlockActivationWatcher::createLive();
+  auto watcher = BrowserPathBlockActivationWatcher::createLive(std::make_shared<LinuxBrowserURLController>(
+      std::make_shared<platform::DisconnectedBrowserBridge>(), [] { return std::optional<FrontApplication>(); },
+      [] { return std::vector<platform::BrowserBridgeBrowserState>{}; }));
   watcher->start();
   ASSERT_TRUE(watcher->waitForIdle(5000));
   QCoreApplication::processEvents();

@@ -210,11 +210,7 @@ void BrowserPathBlockEnforcer::recordAudit(const BrowserPathBlockEnforcementResu
   m_store->insertAuditEvent(event);
 }
 
-bool BrowserPathBlockEnforcer::canScriptAnyBrowser() const {
-  const auto support = m_controller->tabScriptingSupport();
-  return std::any_of(support.begin(), support.end(),
-                     [](const auto& each) { return each.supported; });
-}
+bool BrowserPathBlockEnforcer::canScriptAnyBrowser() const { return m_controller->canScriptAnyBrowser(); }
 
 std::vector<ActiveBlock> BrowserPathBlockEnforcer::activePathBlocks() const {
   const double date = m_clock.secondsSince1970();

@@ -1,5 +1,6 @@
 #include "blocking/enforcement/browser_url_controlling.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -11,11 +12,13 @@ using ScriptKind = BrowserPathBlockContext::ScriptKind;
 struct BrowserEntry {
   std::string_view key;
   std::string_view appName;
+  ScriptKind kind = ScriptKind::chromium;
 };
 
 // Desktop-file ids (without ".desktop") of the stable channels: the Debian
 // and vendor packages, Flatpak and Snap. Beta, dev and canary channels use
-// other ids and stay out, as they do by name.
+// other ids and stay out, as they do by name. Tabs are reached through the
+// browser bridge's extension, which the Chromium family and Firefox run.
 constexpr std::array kByAppIdentifier{
     BrowserEntry{"google-chrome", "Google Chrome"},
     BrowserEntry{"com.google.Chrome", "Google Chrome"},
@@ -28,6 +31,12 @@ constexpr std::array kByAppIdentifier{
     BrowserEntry{"brave_brave", "Brave Browser"},
     BrowserEntry{"microsoft-edge", "Microsoft Edge"},
     BrowserEntry{"com.microsoft.Edge", "Microsoft Edge"},
+    BrowserEntry{"vivaldi-stable", "Vivaldi"},
+    BrowserEntry{"com.vivaldi.Vivaldi", "Vivaldi"},
+    BrowserEntry{"firefox", "Firefox", ScriptKind::firefox},
+    BrowserEntry{"firefox-esr", "Firefox", ScriptKind::firefox},
+    BrowserEntry{"org.mozilla.firefox", "Firefox", ScriptKind::firefox},
+    BrowserEntry{"firefox_firefox", "Firefox", ScriptKind::firefox},
 };
 
 constexpr std::array kByDisplayName{
@@ -36,41 +45,55 @@ constexpr std::array kByDisplayName{
     BrowserEntry{"Brave Browser", "Brave Browser"},
     BrowserEntry{"Brave Web Browser", "Brave Browser"},
     BrowserEntry{"Microsoft Edge", "Microsoft Edge"},
+    BrowserEntry{"Vivaldi", "Vivaldi"},
+    BrowserEntry{"Firefox", "Firefox", ScriptKind::firefox},
+    BrowserEntry{"Firefox ESR", "Firefox", ScriptKind::firefox},
+    BrowserEntry{"Firefox Web Browser", "Firefox", ScriptKind::firefox},
 };
 
 template <std::size_t N>
-std::optional<std::string_view> lookup(const std::array<BrowserEntry, N>& table,
-                                       std::string_view key) {
+const BrowserEntry* lookup(const std::array<BrowserEntry, N>& table, std::string_view key) {
   for (const auto& entry : table) {
-    if (entry.key == key) return entry.appName;
+    if (entry.key == key) return &entry;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 }  // namespace
 
 std::optional<BrowserPathBlockContext> BrowserPathBlockContext::from(
     std::string_view appIdentifier, std::string_view displayName, std::int32_t processIdentifier) {
-  auto appName = lookup(kByAppIdentifier, appIdentifier);
-  if (!appName) appName = lookup(kByDisplayName, displayName);
-  if (!appName) return std::nullopt;
+  const BrowserEntry* entry = lookup(kByAppIdentifier, appIdentifier);
+  if (!entry) entry = lookup(kByDisplayName, displayName);
+  if (!entry) return std::nullopt;
   BrowserPathBlockContext context;
-  context.appName = std::string(*appName);
+  context.appName = std::string(entry->appName);
   context.bundleIdentifier = std::string(appIdentifier.empty() ? displayName : appIdentifier);
   context.processIdentifier = processIdentifier;
-  context.scriptKind = ScriptKind::chromium;
+  context.scriptKind = entry->kind;
   return context;
 }
 
 std::string_view rawValue(BrowserPathBlockContext::ScriptKind kind) {
-  return kind == ScriptKind::safari ? "safari" : "chromium";
+  switch (kind) {
+    case ScriptKind::safari:
+      return "safari";
+    case ScriptKind::chromium:
+      return "chromium";
+    case ScriptKind::firefox:
+      return "firefox";
+  }
+  return "chromium";
 }
 
-BrowserScriptingError BrowserScriptingError::notSupported(std::string_view appName) {
-  return BrowserScriptingError(
-      "BrowserPathBlockEnforcer", ENOTSUP,
-      "Browser tab scripting is not supported on Linux: the address of a " + std::string(appName) +
-          " tab cannot be read or changed.");
+BrowserScriptingError BrowserScriptingError::notConnected(std::string_view appName) {
+  return BrowserScriptingError("BrowserPathBlockEnforcer", ENOTCONN,
+                               "The browser bridge is not connected to " + std::string(appName) + ".");
+}
+
+bool BrowserURLControlling::canScriptAnyBrowser() const {
+  const auto support = tabScriptingSupport();
+  return std::any_of(support.begin(), support.end(), [](const auto& each) { return each.supported; });
 }
 
 std::optional<BrowserPathBlockContext> FakeBrowserURLController::frontmostBrowserContext() {

@@ -13,7 +13,7 @@ namespace kelvra {
 // (never outside text), the application's identifier and process, and the
 // dialect its tabs are scripted in.
 struct BrowserPathBlockContext {
-  enum class ScriptKind { safari, chromium };
+  enum class ScriptKind { safari, chromium, firefox };
 
   std::string appName;
   std::string bundleIdentifier;  // the app id; its display name when it has none
@@ -22,9 +22,9 @@ struct BrowserPathBlockContext {
 
   // The browser table over a desktop application: first the app id (exact,
   // case-sensitive: the desktop-file ids of the distribution, Flatpak and Snap
-  // packages of Chrome, Chromium, Brave and Edge), then the display name.
-  // Pre-release channels, Firefox and every other application give nothing.
-  // There is no Safari on this system, so nothing maps to `safari`.
+  // packages of Chrome, Chromium, Brave, Edge, Vivaldi and Firefox), then the
+  // display name. Pre-release channels and every other application give
+  // nothing. There is no Safari on this system, so nothing maps to `safari`.
   static std::optional<BrowserPathBlockContext> from(std::string_view appIdentifier,
                                                      std::string_view displayName,
                                                      std::int32_t processIdentifier);
@@ -41,8 +41,8 @@ class BrowserScriptingError : public std::runtime_error {
   BrowserScriptingError(std::string domain, int code, const std::string& description)
       : std::runtime_error(description), m_domain(std::move(domain)), m_code(code) {}
 
-  // The browser cannot be scripted on this system.
-  static BrowserScriptingError notSupported(std::string_view appName);
+  // No browser bridge is connected to that browser.
+  static BrowserScriptingError notConnected(std::string_view appName);
 
   const std::string& domain() const { return m_domain; }
   int code() const { return m_code; }
@@ -54,9 +54,17 @@ class BrowserScriptingError : public std::runtime_error {
 
 // Whether the tabs of one browser can be read and redirected here.
 struct BrowserTabScriptingSupport {
+  enum class State {
+    browserNotInstalled,
+    bridgeNotInstalled,  // the browser has no host manifest of ours
+    bridgeOutdated,      // its manifest names another kelvra
+    extensionNotConnected,  // set up, but no extension talks to us now
+    connected,
+  };
   std::string browser;
   bool supported = false;
   std::string detail;
+  State state = State::browserNotInstalled;
   friend bool operator==(const BrowserTabScriptingSupport&,
                          const BrowserTabScriptingSupport&) = default;
 };
@@ -78,6 +86,9 @@ class BrowserURLControlling {
                       BrowserPathBlockContext::ScriptKind scriptKind) = 0;
   // One entry per browser the controller knows about, for the diagnostics.
   virtual std::vector<BrowserTabScriptingSupport> tabScriptingSupport() const = 0;
+  // Whether some browser can be scripted now; asks no browser. By default
+  // from tabScriptingSupport().
+  virtual bool canScriptAnyBrowser() const;
 };
 
 // A scriptable stand-in for tests: answers, failures and every call recorded.

@@ -7,12 +7,14 @@
 namespace kelvra {
 namespace {
 
-TEST(BrowserPathBlockContext, ChromiumFamilyByAppIdThenByName) {
+TEST(BrowserPathBlockContext, BridgeBrowsersByAppIdThenByName) {
+  using Kind = BrowserPathBlockContext::ScriptKind;
   struct Case {
     const char* id;
     const char* name;
     std::optional<std::string> appName;
     std::string identifier;
+    Kind kind = Kind::chromium;
   };
   const Case cases[] = {
       {"google-chrome", "Google Chrome", "Google Chrome", "google-chrome"},
@@ -26,7 +28,10 @@ TEST(BrowserPathBlockContext, ChromiumFamilyByAppIdThenByName) {
       {"Google-chrome", "", std::nullopt, ""},  // ids compare exactly
       {"google-chrome-beta", "Google Chrome (beta)", std::nullopt, ""},
       {"microsoft-edge-dev", "Microsoft Edge (dev)", std::nullopt, ""},
-      {"firefox-esr", "Firefox ESR", std::nullopt, ""},
+      {"firefox-esr", "Firefox ESR", "Firefox", "firefox-esr", Kind::firefox},
+      {"org.mozilla.firefox", "", "Firefox", "org.mozilla.firefox", Kind::firefox},
+      {"vivaldi-stable", "Vivaldi", "Vivaldi", "vivaldi-stable"},
+      {"firefox-nightly", "Firefox Nightly", std::nullopt, ""},
       {"com.apple.Safari", "Safari", std::nullopt, ""},
       {"", "", std::nullopt, ""},
   };
@@ -37,33 +42,121 @@ TEST(BrowserPathBlockContext, ChromiumFamilyByAppIdThenByName) {
     EXPECT_EQ(context->appName, *c.appName);
     EXPECT_EQ(context->bundleIdentifier, c.identifier);
     EXPECT_EQ(context->processIdentifier, 7);
-    EXPECT_EQ(context->scriptKind, BrowserPathBlockContext::ScriptKind::chromium);
+    EXPECT_EQ(context->scriptKind, c.kind);
   }
 }
 
-TEST(LinuxBrowserURLController, ReportsTabScriptingAsNotSupported) {
-  LinuxBrowserURLController controller;
+class LinuxBrowserURLControllerTest : public ::testing::Test {
+ protected:
+  using Kind = BrowserPathBlockContext::ScriptKind;
+  std::shared_ptr<platform::FakeBrowserBridge> bridge = std::make_shared<platform::FakeBrowserBridge>();
+  std::optional<FrontApplication> front;
+  std::vector<platform::BrowserBridgeBrowserState> setup;
+  double now = 100;
+  LinuxBrowserURLController controller{bridge, [this] { return front; }, [this] { return setup; },
+                                       [this] { return now; }};
+
+  void connect(std::uint64_t id, const std::string& browser, std::int32_t process, bool focused = false) {
+    bridge->connect({id, browser, process, std::nullopt, focused, 0});
+  }
+};
+
+TEST_F(LinuxBrowserURLControllerTest, TheFrontBrowserCountsOnlyWithItsBridgeConnected) {
   EXPECT_FALSE(controller.frontmostBrowserContext());
+  front = FrontApplication{"chromium", std::nullopt, std::nullopt};
+  EXPECT_FALSE(controller.frontmostBrowserContext());  // no bridge yet
+  EXPECT_FALSE(controller.canScriptAnyBrowser());
+  connect(1, "Firefox", 50);
+  EXPECT_TRUE(controller.canScriptAnyBrowser());
+  EXPECT_FALSE(controller.frontmostBrowserContext());  // another browser's bridge
+
+  // Two Chromium instances: the focused one, unless the front window's
+  // process names the other.
+  connect(2, "Chromium", 60);
+  connect(3, "Chromium", 70, /*focused=*/true);
+  auto context = controller.frontmostBrowserContext();
+  ASSERT_TRUE(context);
+  EXPECT_EQ(context->appName, "Chromium");
+  EXPECT_EQ(context->processIdentifier, 70);
+  front->processIdentifier = 60;
+  EXPECT_EQ(controller.frontmostBrowserContext()->processIdentifier, 60);
+
+  // The pass's reads go to the connection it started with.
+  bridge->report(2, "https://a.com/", false, now);
+  bridge->report(3, "https://b.com/", true, now);
+  EXPECT_EQ(controller.currentURL("Chromium", Kind::chromium), "https://a.com/");
+
+  front = FrontApplication{"org.gnome.Nautilus", std::nullopt, std::nullopt};
+  EXPECT_FALSE(controller.frontmostBrowserContext());
+}
+
+TEST_F(LinuxBrowserURLControllerTest, ReadsAFreshReportElseAsksTheBrowser) {
+  connect(1, "Chromium", 60);
+  bridge->report(1, "https://example.com/videos", true, now - 0.5);
+  EXPECT_EQ(controller.currentURL("Chromium", Kind::chromium), "https://example.com/videos");
+  EXPECT_TRUE(bridge->requests().empty());
+
+  // Stale: asked; an empty answer is a window without a tab.
+  now += 2;
+  std::string answer = "https://example.com/other";
+  bridge->setResponder([&](const platform::BrowserBridgeConnection&, const nlohmann::json& request) {
+    if (request["type"] == "query") return nlohmann::json{{"ok", true}, {"url", answer}};
+    return nlohmann::json{{"ok", false}, {"error", "Only kelvra's blocked page can be opened."}};
+  });
+  EXPECT_EQ(controller.currentURL("Chromium", Kind::chromium), "https://example.com/other");
+  ASSERT_EQ(bridge->requests().size(), 1u);
+  EXPECT_EQ(bridge->requests()[0]["type"], "query");
+  answer = "";
+  EXPECT_EQ(controller.currentURL("Chromium", Kind::chromium), std::nullopt);
+
+  // The replacement goes out as is; the extension's refusal is the error.
   try {
-    controller.currentURL("Google Chrome", BrowserPathBlockContext::ScriptKind::chromium);
+    controller.setURL("data:text/html;charset=utf-8,x", "Chromium", Kind::chromium);
     ADD_FAILURE();
   } catch (const BrowserScriptingError& error) {
-    EXPECT_STREQ(error.what(),
-                 "Browser tab scripting is not supported on Linux: the address of a Google Chrome "
-                 "tab cannot be "
-                 "read or changed.");
+    EXPECT_STREQ(error.what(), "Only kelvra's blocked page can be opened.");
+  }
+  EXPECT_EQ(bridge->requests().back(),
+            (nlohmann::json{{"type", "navigate"}, {"url", "data:text/html;charset=utf-8,x"}, {"id", 3}}));
+
+  // No answer in time, or no bridge at all.
+  bridge->setResponder({});
+  try {
+    controller.setURL("data:text/html;charset=utf-8,x", "Chromium", Kind::chromium);
+    ADD_FAILURE();
+  } catch (const BrowserScriptingError& error) {
+    EXPECT_STREQ(error.what(), "The browser did not answer in time.");
     EXPECT_EQ(error.domain(), "BrowserPathBlockEnforcer");
   }
-  EXPECT_THROW(
-      controller.setURL("https://a.com", "Chromium", BrowserPathBlockContext::ScriptKind::chromium),
-      BrowserScriptingError);
+  bridge->disconnect(1);
+  try {
+    controller.currentURL("Chromium", Kind::chromium);
+    ADD_FAILURE();
+  } catch (const BrowserScriptingError& error) {
+    EXPECT_STREQ(error.what(), "The browser bridge is not connected to Chromium.");
+  }
+}
 
+TEST_F(LinuxBrowserURLControllerTest, SupportSaysHowFarEachBrowserIsSetUp) {
+  using Host = platform::BrowserBridgeBrowserState::Host;
+  using State = BrowserTabScriptingSupport::State;
+  setup = {{"Chromium", platform::BrowserBridgeFamily::chromium, true, Host::installed},
+           {"Google Chrome", platform::BrowserBridgeFamily::chromium, true, Host::installed},
+           {"Brave Browser", platform::BrowserBridgeFamily::chromium, true, Host::missing},
+           {"Vivaldi", platform::BrowserBridgeFamily::chromium, true, Host::outdated},
+           {"Firefox", platform::BrowserBridgeFamily::firefox, false, Host::missing}};
+  connect(1, "Chromium", 60);
   const auto support = controller.tabScriptingSupport();
   ASSERT_EQ(support.size(), 5u);
-  for (const auto& entry : support) EXPECT_FALSE(entry.supported) << entry.browser;
-  EXPECT_EQ(support[4].browser, "Firefox");
-  EXPECT_EQ(support[0].detail,
-            "Not supported on Linux: website path blocks are not enforced in Google Chrome tabs.");
+  const std::vector<State> states{State::connected, State::extensionNotConnected, State::bridgeNotInstalled,
+                                  State::bridgeOutdated, State::browserNotInstalled};
+  for (std::size_t i = 0; i < support.size(); ++i) {
+    EXPECT_EQ(support[i].state, states[i]) << support[i].browser;
+    EXPECT_EQ(support[i].supported, i == 0) << support[i].browser;
+  }
+  EXPECT_EQ(support[1].detail,
+            "Browser bridge installed; the extension is not connected. Add it to Google Chrome, or start Google "
+            "Chrome.");
 }
 
 }  // namespace

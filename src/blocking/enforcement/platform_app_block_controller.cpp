@@ -31,4 +31,10 @@ std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(
                                                       std::move(activateSelf));
 }
 
+std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(
+    std::function<void()> activateSelf, const platform::AppRegistry& registry, platform::FrontWindowBackend backend) {
+  return std::make_unique<PlatformAppBlockController>(platform::createSessionAppWindowController(registry, backend),
+                                                      std::move(activateSelf));
+}
+
 }  // namespace kelvra

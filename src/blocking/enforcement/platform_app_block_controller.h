@@ -30,5 +30,9 @@ class PlatformAppBlockController : public AppBlockControlling {
 // The controller app blocks use on this system (X11 window control).
 std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(
     std::function<void()> activateSelf);
+// The same over the window system the tracker's front window comes from
+// (wlroots, KWin, GNOME Shell or X11).
+std::unique_ptr<AppBlockControlling> createLinuxAppBlockController(
+    std::function<void()> activateSelf, const platform::AppRegistry& registry, platform::FrontWindowBackend backend);
 
 }  // namespace kelvra

@@ -209,12 +209,11 @@ std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts
       return "This website path is not viewable until you switch it off. Other pages on the site "
              "stay allowed.";
     }
-    return "Saved, but not enforced: kelvra cannot check browser tabs on Linux. The path is "
-           "blocked only while a "
-           "whole-site block covers its site.";
+    return "Saved, but not enforced: no browser is connected through the browser bridge (Settings, Web "
+           "Browsers). The path is blocked only while a whole-site block covers its site.";
   }
   if (!facts.frontWindowObservable) {
-    return "Saved, but not enforced: on Wayland kelvra cannot see or hide other apps' windows.";
+    return "Saved, but not enforced: kelvra cannot see which app is in front on this desktop (Settings, Window Tracking, says what it needs).";
   }
   switch (facts.appAction) {
     case AppBlockEnforcementAction::showCountdownAndHide:

@@ -114,9 +114,8 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
       {site("example.com/"), linux, BlockStateBadge::blocked,
        "Website is not viewable until you switch this off."},
       {site("example.com/videos"), linux, BlockStateBadge::notEnforced,
-       "Saved, but not enforced: kelvra cannot check browser tabs on Linux. The path is blocked "
-       "only while a "
-       "whole-site block covers its site."},
+       "Saved, but not enforced: no browser is connected through the browser bridge (Settings, Web "
+       "Browsers). The path is blocked only while a whole-site block covers its site."},
       {site("example.com/videos"), bridged, BlockStateBadge::blocked,
        "This website path is not viewable until you switch it off. Other pages on the site stay "
        "allowed."},
@@ -129,7 +128,7 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
       {row(BlockTargetType::app, "chat"), notice, BlockStateBadge::blocked,
        "A notice is shown when the app is opened until you switch this off."},
       {row(BlockTargetType::app, "chat"), wayland, BlockStateBadge::notEnforced,
-       "Saved, but not enforced: on Wayland kelvra cannot see or hide other apps' windows."},
+       "Saved, but not enforced: kelvra cannot see which app is in front on this desktop (Settings, Window Tracking, says what it needs)."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ruleBadge(c.row.rule, c.facts), c.badge) << c.row.rule.target.value;

@@ -602,12 +602,11 @@ bool BlockingScreenModel::canAdd() const {
 
 QString BlockingScreenModel::pathNote() const {
   if (m_targetType != BlockTargetType::domain ||
-      environment().blockingCapabilities.browserTabsScriptable)
+      environment().blockingCapabilities.canScriptBrowserTabs())
     return {};
   return QStringLiteral(
-      "On Linux a block with a path (example.com/videos) is saved but not enforced: browser tabs "
-      "cannot be "
-      "checked. Block the whole site to make it unviewable.");
+      "A block with a path (example.com/videos) is enforced in browsers connected through the browser "
+      "bridge, and none is connected now. Set it up in Settings, Web Browsers, or block the whole site.");
 }
 
 BlockInputContext BlockingScreenModel::inputContext() const {
@@ -692,19 +691,30 @@ void BlockingScreenModel::addBlock() {
         if (isWebsitePathTarget(target.type, target.value)) {
           const QString shown = q(target.displayName ? *target.displayName : target.value);
           const QString host = q(websiteHost(target.value));
-          if (environment().blockingCapabilities.browserTabsScriptable) {
+          const auto& capabilities = environment().blockingCapabilities;
+          if (capabilities.canScriptBrowserTabs()) {
             m_pathNoticeMessage =
                 shown + QStringLiteral(
                             " is a path-specific website block. kelvra leaves the rest of the site "
-                            "accessible by checking and redirecting the active browser tab.");
+                            "accessible by checking and redirecting the active browser tab through the "
+                            "browser bridge.");
           } else {
             m_pathNoticeMessage =
                 shown +
                 QStringLiteral(
-                    " is a path-specific website block. kelvra cannot check browser tabs on Linux, "
-                    "so the block is saved but this path stays viewable. To make the site "
-                    "unviewable, block ") +
+                    " is a path-specific website block. kelvra enforces it in browsers connected through "
+                    "the browser bridge, and none is connected now, so this path stays viewable. Install "
+                    "the browser bridge in Settings, Web Browsers, and add its extension to your "
+                    "browser; or block ") +
                 host + QStringLiteral(" instead.");
+          }
+          // Each installed browser's bridge state (a few small files).
+          if (capabilities.browserTabs) {
+            for (const auto& browser : capabilities.browserTabs->tabScriptingSupport()) {
+              if (browser.state == BrowserTabScriptingSupport::State::browserNotInstalled) continue;
+              m_pathNoticeMessage += QStringLiteral("\n") + q(browser.browser) + QStringLiteral(": ") +
+                                     q(browser.detail);
+            }
           }
           Q_EMIT pathNoticeChanged();
         }
@@ -734,7 +744,7 @@ std::vector<BlockRule> BlockingScreenModel::rulesAsShown() const {
 BlockingEnforcementFacts BlockingScreenModel::enforcementFacts() const {
   BlockingEnforcementFacts facts;
   const auto capabilities = environment().blockingCapabilities;
-  facts.browserTabsScriptable = capabilities.browserTabsScriptable;
+  facts.browserTabsScriptable = capabilities.canScriptBrowserTabs();
   facts.frontWindowObservable = capabilities.frontWindowObservable;
   if (m_context && m_context->preferences())
     facts.appAction = AppBlockEnforcer::configuredAction(*m_context->preferences());

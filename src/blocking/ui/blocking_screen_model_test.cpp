@@ -172,7 +172,17 @@ class BlockingScreenModelTest : public ::testing::Test {
       std::make_shared<SerialQueue>(QStringLiteral("kelvra.test-block-state"));
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000.0);
   std::function<void(QString)> installDone;
-  AppEnvironment live;
+  AppEnvironment live = [] {
+    // Chromium is set up but its extension is not connected; Firefox is absent.
+    using State = BrowserTabScriptingSupport::State;
+    auto tabs = std::make_shared<FakeBrowserURLController>();
+    tabs->support = {{"Chromium", false, "Browser bridge installed; the extension is not connected.",
+                      State::extensionNotConnected},
+                     {"Firefox", false, "Not installed.", State::browserNotInstalled}};
+    AppEnvironment environment;
+    environment.blockingCapabilities.browserTabs = tabs;
+    return environment;
+  }();
   AppEnvironment demo;
   bool showingDemo = false;
   std::unique_ptr<ScreenContext> context;
@@ -238,13 +248,12 @@ TEST_F(BlockingScreenModelTest, AddingChecksWhatIsTypedAndClearsTheFormOnlyOnSuc
   EXPECT_TRUE(model->targetValue().isEmpty());
   EXPECT_EQ(model->targetType(), QStringLiteral("domain"));
   EXPECT_TRUE(model->showsPathNotice());
-  EXPECT_EQ(
-      model->pathNoticeMessage(),
-      QStringLiteral(
-          "example.com/videos is a path-specific website block. kelvra cannot check browser tabs "
-          "on "
-          "Linux, so the block is saved but this path stays viewable. To make the site unviewable, "
-          "block example.com instead."));
+  EXPECT_EQ(model->pathNoticeMessage(),
+            QStringLiteral("example.com/videos is a path-specific website block. kelvra enforces it in browsers "
+                           "connected through the browser bridge, and none is connected now, so this path stays "
+                           "viewable. Install the browser bridge in Settings, Web Browsers, and add its extension "
+                           "to your browser; or block example.com instead.\nChromium: Browser bridge installed; "
+                           "the extension is not connected."));
   EXPECT_EQ(log.count("reconcile"), 0);  // a path block never reaches the hosts file
   ASSERT_NE(line(QStringLiteral("example.com/videos")), nullptr);
   EXPECT_EQ(line(QStringLiteral("example.com/videos"))->badgeText, QStringLiteral("NOT ENFORCED"));

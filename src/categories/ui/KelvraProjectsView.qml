@@ -18,6 +18,9 @@ Item {
     property Popup openPopover: null
     readonly property bool showsContent: !vm.showsProgress && vm.loadError === null
 
+    // The ring's colours, so a row and its slice match and no two share one.
+    readonly property var categoryColors: Theme.palette.seriesColorMap(vm.categoryNames)
+
     readonly property real categoryRowHeight: 34
     readonly property real appRowHeight: 26
     readonly property real panelWidth: 280
@@ -28,7 +31,7 @@ Item {
         context: root.context
     }
 
-    ListView {
+    PageListView {
         id: page
         objectName: "projectsPage"
         anchors.fill: parent
@@ -190,6 +193,7 @@ Item {
                 ProjectCategoryRow {
                     objectName: "categoryRow"
                     category: rowItem.category
+                    categoryColor: root.categoryColors[rowItem.category] ?? Theme.palette.appColor(rowItem.category)
                     countText: rowItem.countText
                     durationText: rowItem.durationText
                     shareText: rowItem.shareText
@@ -237,13 +241,16 @@ Item {
             }
         }
 
-        // Rows come and go with a fade and a short slide from above.
+        // Rows come and go with a fade and a short slide from above. The
+        // row's place is read from the transition's own attached object (an
+        // animation's would say 0 and pile every new row on the first).
         add: Transition {
+            id: addTransition
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.InOutQuad }
             NumberAnimation {
                 property: "y"
-                from: ViewTransition.destination.y - 8
-                to: ViewTransition.destination.y
+                from: addTransition.ViewTransition.destination.y - 8
+                to: addTransition.ViewTransition.destination.y
                 duration: 150
                 easing.type: Easing.InOutQuad
             }

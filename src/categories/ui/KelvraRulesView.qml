@@ -16,6 +16,9 @@ Item {
     readonly property alias viewModel: vm
     readonly property bool showsContent: !vm.showsProgress && vm.loadError === null
 
+    // One colour per category in use, none shared (the panel's order).
+    readonly property var categoryColors: Theme.palette.seriesColorMap(vm.categoryRows.map(row => row.name))
+
     readonly property real rowHeight: 30
     readonly property real editingRowHeight: 38
     readonly property real errorLineHeight: 18
@@ -27,7 +30,7 @@ Item {
         context: root.context
     }
 
-    ListView {
+    PageListView {
         id: page
         objectName: "rulesPage"
         anchors.fill: parent
@@ -225,6 +228,7 @@ Item {
 
             RulesSidePanel {
                 id: sidePanel
+                categoryColors: root.categoryColors
                 objectName: "sidePanel"
                 visible: root.showsContent && page.panelBeside
                 x: 32 + page.tableWidth + root.panelGap
@@ -250,6 +254,7 @@ Item {
             viewModel: vm
             provider: root.context.iconProvider
             isEditing: vm.editingRule !== "" && vm.editingRule === appName
+            categoryColor: root.categoryColors[category] ?? Theme.palette.appColor(category)
         }
 
         footer: Item {
@@ -278,6 +283,7 @@ Item {
 
             RulesSidePanel {
                 id: stackedPanel
+                categoryColors: root.categoryColors
                 objectName: "stackedPanel"
                 visible: root.showsContent && !page.panelBeside
                 x: 32

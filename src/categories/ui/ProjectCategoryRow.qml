@@ -16,7 +16,8 @@ AbstractButton {
     property bool isExpanded: false
     property bool endsSection: false
 
-    readonly property color categoryColor: Theme.palette.appColor(category)
+    // The list gives the chart's colour; alone, the category's own.
+    property color categoryColor: Theme.palette.appColor(category)
 
     hoverEnabled: true
     focusPolicy: Qt.TabFocus

@@ -14,6 +14,8 @@ Item {
     property AppIconProvider provider: null
     property string appName
     property string category
+    // The list gives the panel's colour; alone, the category's own.
+    property color categoryColor: Theme.palette.appColor(category)
     property bool isMapped: false
     property string durationText
     property bool isSelected: false
@@ -110,7 +112,7 @@ Item {
                     width: 6
                     height: 6
                     radius: 3
-                    color: Theme.palette.appColor(row.category)
+                    color: row.categoryColor
                 }
                 Text {
                     objectName: "categoryText"

@@ -11,6 +11,8 @@ Column {
 
     // A KelvraRulesViewModel.
     property var viewModel: null
+    // Category name to colour; a name without one takes its own.
+    property var categoryColors: ({})
 
     readonly property color coverageColor: Theme.palette.roleColor(viewModel.coverageTone)
 
@@ -43,7 +45,7 @@ Column {
                         Layout.preferredWidth: 8
                         Layout.preferredHeight: 8
                         radius: 4
-                        color: Theme.palette.appColor(modelData.name)
+                        color: panel.categoryColors[modelData.name] ?? Theme.palette.appColor(modelData.name)
                     }
                     Text {
                         Layout.fillWidth: true

@@ -25,6 +25,7 @@ struct ProjectsContent {
   double totalSeconds = 0;            // all loaded apps: the base of every category share
   QStringList suggestions;            // the popover's chips
   QStringList appNames;               // topApps' names, for the icon prefetch
+  QStringList categoryNames;          // the groups' names, largest first
   categories::ProjectStats stats;
   categories::Distribution distribution;
 };
@@ -61,6 +62,9 @@ class KelvraProjectsViewModel : public DashboardViewModel {
   Q_PROPERTY(bool hasGroups READ hasGroups NOTIFY contentChanged)
   Q_PROPERTY(QList<double> distributionSeconds READ distributionSeconds NOTIFY contentChanged)
   Q_PROPERTY(QStringList distributionNames READ distributionNames NOTIFY contentChanged)
+  // Every category of the tree in its order: the rows take the colours the
+  // ring gives its slices (the ring shows the first of them).
+  Q_PROPERTY(QStringList categoryNames READ categoryNames NOTIFY contentChanged)
   Q_PROPERTY(QStringList distributionDurations READ distributionDurations NOTIFY contentChanged)
   Q_PROPERTY(QString categoriesText READ categoriesText NOTIFY contentChanged)
   Q_PROPERTY(QString totalAppsText READ totalAppsText NOTIFY contentChanged)
@@ -91,6 +95,7 @@ class KelvraProjectsViewModel : public DashboardViewModel {
   bool hasGroups() const { return !m_content.groups.empty(); }
   QList<double> distributionSeconds() const { return m_content.distribution.seconds; }
   QStringList distributionNames() const { return m_content.distribution.names; }
+  QStringList categoryNames() const { return m_content.categoryNames; }
   QStringList distributionDurations() const { return m_content.distribution.durationTexts; }
   QString categoriesText() const { return m_content.stats.categoriesText; }
   QString totalAppsText() const { return m_content.stats.totalAppsText; }

@@ -1,7 +1,5 @@
 #include "export/service/export_services.h"
 
-#include <thread>
-
 #include "base/paths.h"
 #include "export/service/scheduled_export_performer.h"
 #include "export/settings/export_settings.h"
@@ -17,9 +15,9 @@ ExportServices::ExportServices(Options options, QObject* parent) : QObject(paren
   if (!m_options.appDisplayName) m_options.appDisplayName = [](const std::string& name) { return name; };
 
   m_transport = m_options.transport ? m_options.transport : std::make_shared<QtNetworkHTTPTransport>();
-  // Retries wait on the worker that sends; the main thread never blocks.
+  // Retries wait on the worker that sends, and the quit ends the wait.
   m_client = std::make_unique<URLSessionExternalAPIExportClient>(
-      *m_transport, [](std::chrono::duration<double> wait) { std::this_thread::sleep_for(wait); });
+      *m_transport, URLSessionExternalAPIExportClient::interruptibleSleep, m_lifetime.get_token());
   m_credentialStore = m_options.credentialStore
                           ? m_options.credentialStore
                           : std::make_shared<KeychainExternalAPIExportCredentialStore>(kExternalAPICredentialService);
@@ -32,7 +30,7 @@ ExportServices::ExportServices(Options options, QObject* parent) : QObject(paren
       *m_scheduleStore, *m_options.clock,
       [preferences = m_options.preferences] { return ExportSettings::load(*preferences); },
       defaultExportFolder().parent_path());
-  m_performer = std::make_unique<ScheduledExportCoordinatorPerformer>(baseDependencies());
+  m_performer = std::make_unique<ScheduledExportCoordinatorPerformer>(baseDependencies(), m_lifetime.get_token());
   m_runnerService = std::make_unique<ScheduledExportRunnerService>(*m_runner, *m_scheduleStore, *m_performer);
 
   m_autoExporter = std::make_unique<FormattedAutoExporter>(*m_options.preferences, baseDependencies());
@@ -61,6 +59,17 @@ std::shared_ptr<ExportCoordinator> ExportServices::makeCoordinator(
 }
 
 void ExportServices::start() { m_runnerService->start(); }
+
+void ExportServices::cancelAll() {
+  if (!m_lifetime.request_stop()) return;
+  m_runnerService->stop();
+  Q_EMIT cancelling();
+}
+
+bool ExportServices::waitForScheduledRun(QDeadlineTimer deadline) {
+  const auto left = deadline.remainingTime();
+  return m_runnerService->waitForWorker(left < 0 ? -1 : static_cast<int>(left));
+}
 
 std::function<bool()> ExportServices::shouldRunFormattedAutoExport() {
   return [exporter = m_autoExporter.get()] { return exporter->shouldRunFormattedAutoExport(); };

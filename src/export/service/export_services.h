@@ -7,11 +7,13 @@
 // the coordinator to the environments and the two auto-export functions to
 // the snapshot writer, and calls start() with the application services.
 
+#include <QDeadlineTimer>
 #include <QObject>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 #include "base/clock.h"
 #include "base/preferences.h"
@@ -53,8 +55,23 @@ class ExportServices final : public QObject {
   ~ExportServices() override;
 
   // Arms the scheduled export check (every 60 s, and once now). Main
-  // thread; a second call does nothing. Nothing stops it before the process ends.
+  // thread; a second call does nothing. Only cancelAll() stops it.
   void start();
+
+  // Quitting, in two steps, so a quit never waits on a delivery.
+  // cancelAll() (main thread, returns at once; a second call does nothing)
+  // ends every delivery and export of these services: transfers abort,
+  // waits between attempts end, exports stop at their next check and leave
+  // no file, no scheduled run starts any more and a cancelled one is not
+  // recorded (it is due again at the next launch). It emits cancelling()
+  // for the holders of other runs over these services (the export screen's
+  // run). waitForScheduledRun() then waits, at most until `deadline`, for
+  // the scheduled runner's worker; true when it has ended. Runs on the
+  // global pool (the screen's export, the snapshot writer's auto-export)
+  // are the owner's to wait for before destroying this object.
+  void cancelAll();
+  bool waitForScheduledRun(QDeadlineTimer deadline);
+  bool isCancelled() const { return m_lifetime.stop_requested(); }
 
   // The live environment's coordinator (ExportCoordinating). Its operations
   // are synchronous: run them on a worker, never on the main thread.
@@ -76,10 +93,15 @@ class ExportServices final : public QObject {
   std::function<bool()> shouldRunFormattedAutoExport();
   std::function<void(Clock::TimePoint generationTime)> formattedAutoExport();
 
+ Q_SIGNALS:
+  void cancelling();
+
  private:
   ExportCoordinator::Dependencies baseDependencies() const;
 
   Options m_options;
+  // Stopped by cancelAll(); every delivery and scheduled run watches it.
+  std::stop_source m_lifetime;
   std::shared_ptr<ExternalAPIHTTPTransporting> m_transport;
   std::unique_ptr<URLSessionExternalAPIExportClient> m_client;
   std::shared_ptr<ExternalAPIExportCredentialStoring> m_credentialStore;

@@ -1,6 +1,8 @@
 #include "export/service/export_services.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +11,7 @@
 #include "export/fake_export_data_service.h"
 #include "export/settings/loopback_http_server.h"
 #include "export/settings/test_secret_service.h"
+#include "tests/support/gate.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvra {
@@ -144,6 +147,83 @@ TEST_F(ExportServicesTest, ADueScheduleWritesItsFileAndRecordsTheRun) {
 
   // The auto-export functions for the snapshot writer read the same settings.
   EXPECT_FALSE(services->shouldRunFormattedAutoExport()());
+}
+
+// The quit never waits on a delivery: a scheduled run to an endpoint that
+// took the request and never answers ends at once, nothing is recorded (it
+// is due again at the next launch), and no new run starts.
+TEST_F(ExportServicesTest, CancellingEndsAHangingScheduledDeliveryUnrecorded) {
+  LoopbackServer server;
+  server.script = {::kelvra::testing::kNeverAnswer};
+  auto destination = ExternalAPIExportDestination::makeNew();
+  destination.endpointURLString = server.url("/ingest");
+  destination.allowInsecureHTTP = true;
+  destination.timeoutSeconds = 120;
+  destination.retryCount = 5;
+  ExportSchedule schedule;
+  schedule.hour = 9;
+  schedule.sections.sections = {ExportSection::apps};
+  schedule.deliveryDestination = ExportDeliveryDestination::externalAPI(destination);
+  services->scheduleStore().setSchedule(schedule);
+  ASSERT_TRUE(services->scheduleStore().save());
+
+  QSignalSpy finished(&services->scheduledRunnerService(), &ScheduledExportRunnerService::runFinished);
+  services->start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.seen.size() == 1; }, 10000));
+  services->cancelAll();
+  EXPECT_TRUE(services->waitForScheduledRun(QDeadlineTimer(2000)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(finished.count(), 0);
+  EXPECT_FALSE(services->scheduleStore().schedule()->lastRunAt);
+  EXPECT_FALSE(services->scheduledRunnerService().runNow());
+  EXPECT_EQ(server.seen.size(), 1u);
+}
+
+namespace {
+
+// Holds the first query of a run until the test opens the gate.
+class GatedDataService final : public FakeExportDataService {
+ public:
+  std::vector<AppUsageSummary> fetchTopApps(const FilterSnapshot& filters, int limit) override {
+    entered = true;
+    gate.wait();
+    return FakeExportDataService::fetchTopApps(filters, limit);
+  }
+  std::atomic<bool> entered{false};
+  ::kelvra::testing::Gate gate;
+};
+
+}  // namespace
+
+// A folder export cancelled half-way leaves the folder as it was.
+TEST(ExportServicesCancel, AFolderExportCancelledMidRunLeavesNoFile) {
+  ::kelvra::testing::TempDir dir;
+  ManualClock clock{sampleDate(2025, 3, 2, 10)};
+  auto data = std::make_shared<GatedDataService>();
+  data->apps = {{"Mail", 90, 3}};
+  ExportServices::Options options;
+  options.dataService = data;
+  options.browsingService = std::make_shared<FakeExportBrowsingService>();
+  options.preferences = std::make_shared<InMemoryPreferencesStore>();
+  options.dataDirectory = dir / "data";
+  options.clock = &clock;
+  options.credentialStore = std::make_shared<InMemoryExternalAPIExportCredentialStore>();
+  ExportServices services(std::move(options));
+  ExportSchedule schedule;
+  schedule.hour = 9;
+  schedule.sections.sections = {ExportSection::apps, ExportSection::categories, ExportSection::summary};
+  schedule.outputPath = (dir / "scheduled").string();
+  services.scheduleStore().setSchedule(schedule);
+  ASSERT_TRUE(services.scheduleStore().save());
+
+  services.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return data->entered.load(); }, 10000));
+  services.cancelAll();
+  data->gate.open();
+  EXPECT_TRUE(services.waitForScheduledRun(QDeadlineTimer(2000)));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(services.scheduleStore().schedule()->lastRunAt);
+  EXPECT_TRUE(!fs::exists(dir / "scheduled") || fs::is_empty(dir / "scheduled"));
 }
 
 }  // namespace

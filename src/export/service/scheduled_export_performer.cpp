@@ -12,7 +12,10 @@ std::vector<ExportDeliveryResult> ScheduledExportCoordinatorPerformer::runExport
     const CombinedExportRequest request{job.sections.sections,
                                         job.formats.empty() ? job.schedule.format : job.formats.front(),
                                         job.baseFilename, job.includeTimestamp};
-    return coordinator.runExport(request, job.formats, job.filters, job.settings, job.destination, nullptr);
+    ExportProgressSink progress;
+    progress.isCancelled = [stop = m_stop] { return stop.stop_requested(); };
+    progress.cancellation = m_stop;
+    return coordinator.runExport(request, job.formats, job.filters, job.settings, job.destination, &progress);
   });
 }
 

@@ -1,6 +1,8 @@
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -44,7 +46,7 @@ struct Harness {
   QtNetworkHTTPTransport transport;
   std::vector<double> waits;
   URLSessionExternalAPIExportClient client{
-      transport, [this](std::chrono::duration<double> wait) { waits.push_back(wait.count()); }};
+      transport, [this](std::chrono::duration<double> wait, std::stop_token) { waits.push_back(wait.count()); }};
 };
 
 }  // namespace
@@ -95,7 +97,7 @@ TEST(ExternalAPIClientOverHTTP, RawBodyWithApiKey) {
   EXPECT_FALSE(seen.headers.contains("x-kelvra-test"));
 }
 
-TEST(ExternalAPIClientOverHTTP, RetriesOnlyServerErrorsAndTooManyRequests) {
+TEST(ExternalAPIClientOverHTTP, RetriesTimeoutsTooEarlyTooManyAndServerErrors) {
   struct Case {
     std::vector<std::string> answers;
     int retryCount;
@@ -109,7 +111,7 @@ TEST(ExternalAPIClientOverHTTP, RetriesOnlyServerErrorsAndTooManyRequests) {
       {{answer(500), answer(502), answer(504), answer(200)}, 5, 4, {1, 2, 4}, 0},
       {{answer(429), answer(429)}, 1, 2, {1}, 429},
       {{answer(404, "not here")}, 5, 1, {}, 404},
-      {{answer(408)}, 5, 1, {}, 408},
+      {{answer(408), answer(425), answer(200)}, 5, 3, {1, 2}, 0},
       {{answer(500, "line one\nline two\n  \n"), answer(500, "line one\nline two\n  \n"),
         answer(500, "line one\nline two\n  \n")},
        2, 3, {1, 2}, 500},
@@ -178,6 +180,165 @@ TEST(ExternalAPIClientOverHTTP, RedirectsAndTransportFailures) {
     EXPECT_EQ(e.kind(), ExternalAPIExportError::Kind::transport);
   }
   EXPECT_EQ(failing.waits, (std::vector<double>{1, 2}));
+}
+
+// One attempt puts one request on the wire, however the server hangs up:
+// before answering, or in the middle of its answer.
+TEST(ExternalAPIClientOverHTTP, AConnectionClosedEarlyCostsOneAttemptNotMore) {
+  for (const std::string& cut : {std::string(), std::string("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nab"),
+                                 std::string("HTTP/1.1 20")}) {
+    LoopbackServer server;
+    server.script = {cut, cut, cut, cut, cut, cut};
+    Harness h;
+    auto d = destinationFor(server);
+    d.retryCount = 2;
+    EXPECT_THROW(h.client.send(jsonFile(), d, std::nullopt, false), ExternalAPIExportError);
+    EXPECT_EQ(server.seen.size(), 3u) << "answer cut to " << cut.size() << " bytes";
+  }
+}
+
+namespace {
+
+// Runs `send` on a worker thread of its own, as the application does,
+// while this thread's event loop serves the loopback server.
+struct BackgroundSend {
+  explicit BackgroundSend(std::function<void()> send)
+      : thread(QThread::create([this, send = std::move(send)] {
+          try {
+            send();
+            outcome = "delivered";
+          } catch (const ExternalAPIExportCancelled&) {
+            outcome = "cancelled";
+          } catch (const ExternalAPIExportError& e) {
+            outcome = e.description();
+          }
+          done = true;
+        })) {
+    thread->start();
+  }
+  ~BackgroundSend() {
+    thread->wait();
+    delete thread;
+  }
+  bool finishes() { return QTest::qWaitFor([this] { return done.load(); }, 10000); }
+
+  std::string outcome;
+  std::atomic<bool> done{false};
+  QThread* thread;
+};
+
+}  // namespace
+
+// A stop ends a send at once, in a transfer that would not end for two
+// minutes or in a wait between attempts, and is reported as a cancel.
+TEST(ExternalAPIClientOverHTTP, AStopEndsTheTransferOrTheWaitAtOnce) {
+  QtNetworkHTTPTransport transport;
+  std::stop_source lifetime;
+  URLSessionExternalAPIExportClient client(transport, URLSessionExternalAPIExportClient::interruptibleSleep,
+                                           lifetime.get_token());
+  struct Case {
+    std::string firstAnswer;
+    bool byLifetime;
+  };
+  for (const auto& c : {Case{kelvra::testing::kNeverAnswer, false},
+                        Case{answer(503, "", "Retry-After: 10\r\n"), false},
+                        Case{kelvra::testing::kNeverAnswer, true}}) {
+    LoopbackServer server;
+    server.script = {c.firstAnswer, answer(200)};
+    auto d = destinationFor(server);
+    d.timeoutSeconds = 120;
+    d.retryCount = 5;
+    std::stop_source caller;
+    BackgroundSend send([&] { client.send(jsonFile(), d, std::nullopt, false, caller.get_token()); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.seen.size() == 1; }, 10000));
+    QTest::qWait(50);
+    (c.byLifetime ? lifetime : caller).request_stop();
+    ASSERT_TRUE(send.finishes());
+    EXPECT_EQ(send.outcome, "cancelled");
+    EXPECT_EQ(server.seen.size(), 1u);
+  }
+}
+
+// Whatever a server echoes back, and whatever Qt says about the URL, no
+// text that leaves the client holds the secret or the endpoint's query.
+TEST(ExternalAPIClientOverHTTP, ErrorTextsNeverCarryTheSecretOrTheQuery) {
+  LoopbackServer server;
+  server.script = {answer(500, "got Authorization: Bearer tok-123 for /hook?key=abcd1234&x=1\n"),
+                   answer(201, "echo tok-123")};
+  Harness h;
+  auto d = destinationFor(server);
+  d.endpointURLString = server.url("/hook?key=abcd1234&x=1");
+  d.authMode = ExternalAPIAuthMode::bearerToken;
+  d.retryCount = 0;
+  try {
+    h.client.send(jsonFile(), d, "tok-123", false);
+    ADD_FAILURE() << "a 500 answer was taken as delivered";
+  } catch (const ExternalAPIExportError& e) {
+    EXPECT_EQ(e.responsePreview(), "got Authorization: Bearer *** for /hook?***");
+    EXPECT_EQ(e.description().find("tok-123"), std::string::npos);
+  }
+  EXPECT_EQ(h.client.send(jsonFile(), d, "tok-123", false).bodyPreview, "echo ***");
+
+  auto encoded = ExternalAPIExportDestination::makeNew();
+  encoded.endpointURLString = "https://h.example/p?q=abcd%2F1&z=1";
+  EXPECT_EQ(URLSessionExternalAPIExportClient::maskedSecrets("a abcd%2F1 b abcd/1 c q=abcd%2F1&z=1",
+                                                             encoded.validatedEndpointURL(), std::nullopt),
+            "a *** b *** c ***");
+}
+
+namespace {
+
+const std::string kTLSFolder = std::string(KELVRA_EXPORT_FIXTURES) + "/loopback-tls";
+
+// Puts the CAs this process trusts back as they were.
+struct TrustedCertificates {
+  QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+  ~TrustedCertificates() { QSslConfiguration::setDefaultConfiguration(original); }
+};
+
+}  // namespace
+
+// The remote schedule client on the application's transport: TLS verified,
+// the credential as a bearer header, retries counted in requests, and no
+// redirect taking the device token elsewhere.
+TEST(RemoteScheduleClientOverHTTP, RegistersOverVerifiedTLSWithItsCredential) {
+  using namespace ExportAutomationKit;
+  TrustedCertificates restore;
+  auto transport = std::make_shared<QtNetworkHTTPTransport>();
+  const RemoteScheduleDeviceRegistrationPayload device{"user", "linux", "token", "org.kelvra", "1.0", std::nullopt};
+  const auto noWait = [](std::chrono::nanoseconds, std::stop_token) {};
+
+  LoopbackServer tls(kTLSFolder);
+  tls.script = {answer(204)};
+  HTTPTransportRemoteScheduleClient untrusted(tls.url("/api"), transport, RemoteScheduleRetryPolicy(1, 0), "cred");
+  EXPECT_THROW(untrusted.registerDevice(device), ExportAutomationKit::HTTPTransportError);
+  EXPECT_TRUE(tls.seen.empty());  // nothing left before the certificate was checked
+
+  LoopbackServer::trustTestCertificate(kTLSFolder);
+  tls.script = {answer(503), answer(204)};
+  HTTPTransportRemoteScheduleClient client(tls.url("/api/"), transport, RemoteScheduleRetryPolicy(3, 1), "cred",
+                                           noWait);
+  client.registerDevice(device);
+  ASSERT_EQ(tls.seen.size(), 2u);
+  EXPECT_EQ(tls.seen[1].method, "POST");
+  EXPECT_EQ(tls.seen[1].path, "/api/devices/register");
+  EXPECT_EQ(tls.seen[1].headers.at("authorization"), "Bearer cred");
+  EXPECT_EQ(tls.seen[1].headers.at("content-type"), "application/json");
+  EXPECT_EQ(nlohmann::json::parse(tls.seen[1].body).at("appVersion"), "1.0");
+
+  LoopbackServer elsewhere;
+  LoopbackServer redirecting;
+  redirecting.script = {answer(307, "", "Location: " + elsewhere.url("/steal") + "\r\n")};
+  HTTPTransportRemoteScheduleClient local(redirecting.url(), transport, RemoteScheduleRetryPolicy(3, 1), "cred",
+                                          noWait);
+  try {
+    local.upsertSchedule({"user", "UTC", {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    ADD_FAILURE() << "a redirect was taken as success";
+  } catch (const RemoteScheduleClientError& e) {
+    EXPECT_EQ(e.statusCode(), 307);
+  }
+  EXPECT_EQ(redirecting.seen.size(), 1u);
+  EXPECT_TRUE(elsewhere.seen.empty());
 }
 
 namespace {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 
 namespace kelvra {
@@ -47,6 +49,20 @@ bool isReservedHeader(const std::string& lowered) {
                      [&](const char* name) { return lowered == name; });
 }
 
+std::string percentDecoded(const std::string& text) {
+  std::string decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      decoded += text[i] == '+' ? ' ' : text[i];
+    }
+  }
+  return decoded;
+}
+
 bool usableSecret(const std::optional<std::string>& secret) {
   return secret && !trimmedWhitespace(*secret).empty();
 }
@@ -73,8 +89,50 @@ void ExternalAPIRequest::setHeader(const std::string& name, const std::string& v
 }
 
 URLSessionExternalAPIExportClient::URLSessionExternalAPIExportClient(
-    ExternalAPIHTTPTransporting& session, Sleeper sleeper)
-    : m_session(session), m_sleeper(std::move(sleeper)) {}
+    ExternalAPIHTTPTransporting& session, Sleeper sleeper, std::stop_token lifetime)
+    : m_session(session), m_sleeper(std::move(sleeper)), m_lifetime(std::move(lifetime)) {}
+
+void URLSessionExternalAPIExportClient::interruptibleSleep(std::chrono::duration<double> wait,
+                                                           std::stop_token stop) {
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::unique_lock lock(mutex);
+  wake.wait_for(lock, stop, std::chrono::duration_cast<std::chrono::nanoseconds>(wait), [] { return false; });
+}
+
+std::string URLSessionExternalAPIExportClient::maskedSecrets(std::string text, const EndpointURL& url,
+                                                             const std::optional<std::string>& secret) {
+  std::vector<std::string> needles;
+  if (secret) {
+    needles.push_back(*secret);
+    needles.push_back(trimmedWhitespace(*secret));
+  }
+  if (const auto mark = url.pathAndQuery.find('?'); mark != std::string::npos) {
+    const std::string query = url.pathAndQuery.substr(mark + 1, url.pathAndQuery.find('#', mark) - mark - 1);
+    needles.push_back(query);
+    // Each value long enough to be a key, as sent and as decoded.
+    std::size_t start = 0;
+    while (start <= query.size()) {
+      const auto end = std::min(query.find('&', start), query.size());
+      const auto pair = query.substr(start, end - start);
+      if (const auto equals = pair.find('='); equals != std::string::npos && pair.size() - equals > 4) {
+        const std::string value = pair.substr(equals + 1);
+        needles.push_back(value);
+        needles.push_back(percentDecoded(value));
+      }
+      start = end + 1;
+    }
+  }
+  std::erase_if(needles, [](const std::string& needle) { return needle.empty(); });
+  // Longest first, so a query that holds the secret goes as a whole.
+  std::sort(needles.begin(), needles.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  static const std::string mask = "***";
+  for (const auto& needle : needles) {
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + mask.size()))
+      text.replace(at, needle.size(), mask);
+  }
+  return text;
+}
 
 bool URLSessionExternalAPIExportClient::isValidHeaderName(const std::string& name) {
   static const std::string_view allowed =
@@ -227,7 +285,7 @@ std::optional<std::string> URLSessionExternalAPIExportClient::bodyPreview(const 
 }
 
 bool URLSessionExternalAPIExportClient::isRetriedStatus(int status) {
-  return status == 429 || (status >= 500 && status <= 599);
+  return status == 408 || status == 425 || status == 429 || (status >= 500 && status <= 599);
 }
 
 double URLSessionExternalAPIExportClient::retryDelay(int attempt, const HTTPExchangeResult* answer) {
@@ -247,18 +305,30 @@ double URLSessionExternalAPIExportClient::retryDelay(int attempt, const HTTPExch
 
 ExternalAPIExportResponse URLSessionExternalAPIExportClient::send(
     const ExportKit::PlannedExportFile& file, const ExternalAPIExportDestination& destination,
-    const std::optional<std::string>& secret, bool isTest) {
+    const std::optional<std::string>& secret, bool isTest, std::stop_token stop) {
   const ExternalAPIRequest request = makeRequest(file, destination, secret, isTest);
   const auto bytesSent = static_cast<std::int64_t>(request.body.size());
   const int maxAttempts = static_cast<int>(std::clamp<std::int64_t>(destination.retryCount, 0, 5)) + 1;
+  // One stop for the whole send: the caller's, or this client's lifetime.
+  std::stop_source sendStop;
+  const std::stop_callback byCaller(stop, [&sendStop] { sendStop.request_stop(); });
+  const std::stop_callback byLifetime(m_lifetime, [&sendStop] { sendStop.request_stop(); });
+  const std::stop_token token = sendStop.get_token();
+  const auto masked = [&](const std::string& text) { return maskedSecrets(text, request.url, secret); };
+  const auto wait = [&](double seconds) {
+    m_sleeper(std::chrono::duration<double>(seconds), token);
+    if (token.stop_requested()) throw ExternalAPIExportCancelled();
+  };
+
   for (int attempt = 1;; ++attempt) {
+    if (token.stop_requested()) throw ExternalAPIExportCancelled();
     HTTPExchangeResult answer;
     try {
-      answer = m_session.perform(request);
+      answer = m_session.perform(request, token);
     } catch (const HTTPTransportError& error) {
-      if (error.cancelled() || attempt >= maxAttempts)
-        throw ExternalAPIExportError::transport(error.what());
-      m_sleeper(std::chrono::duration<double>(retryDelay(attempt, nullptr)));
+      if (error.cancelled() || token.stop_requested()) throw ExternalAPIExportCancelled();
+      if (attempt >= maxAttempts) throw ExternalAPIExportError::transport(masked(error.what()));
+      wait(retryDelay(attempt, nullptr));
       continue;
     }
     if (answer.statusCode >= 200 && answer.statusCode <= 299) {
@@ -267,14 +337,15 @@ ExternalAPIExportResponse URLSessionExternalAPIExportClient::send(
       response.bytesSent = bytesSent;
       response.headers = responseHeaders(answer);
       response.responseIdentifier = responseIdentifier(response.headers);
-      response.bodyPreview = bodyPreview(answer.body);
+      response.bodyPreview = bodyPreview(masked(answer.body));
       return response;
     }
     if (attempt < maxAttempts && isRetriedStatus(answer.statusCode)) {
-      m_sleeper(std::chrono::duration<double>(retryDelay(attempt, &answer)));
+      wait(retryDelay(attempt, &answer));
       continue;
     }
-    throw ExternalAPIExportError::requestFailed(answer.statusCode, bodyPreview(answer.body));
+    // Masked before the cut, so no piece of a secret survives at the edge.
+    throw ExternalAPIExportError::requestFailed(answer.statusCode, bodyPreview(masked(answer.body)));
   }
 }
 

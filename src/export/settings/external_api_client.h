@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,7 +42,8 @@ struct HTTPExchangeResult {
   std::string body;
 };
 
-// A failed transfer. Cancelled transfers are never retried.
+// A failed transfer. `cancelled` when the caller's stop ended it; such a
+// transfer is never retried.
 class HTTPTransportError : public std::runtime_error {
  public:
   HTTPTransportError(const std::string& description, bool cancelled)
@@ -55,29 +57,48 @@ class HTTPTransportError : public std::runtime_error {
 class ExternalAPIHTTPTransporting {
  public:
   virtual ~ExternalAPIHTTPTransporting() = default;
-  // Blocks until an answer or a failure; throws HTTPTransportError.
-  virtual HTTPExchangeResult perform(const ExternalAPIRequest& request) = 0;
+  // Blocks until an answer or a failure; throws HTTPTransportError. A stop
+  // of `stop` ends the transfer at once (cancelled). Sends the request once
+  // and follows no redirect.
+  virtual HTTPExchangeResult perform(const ExternalAPIRequest& request, std::stop_token stop) = 0;
+};
+
+// The send was stopped (the run was cancelled, or the application quits)
+// during a transfer or a wait between attempts. Never retried; nothing of
+// it is recorded as a failure.
+class ExternalAPIExportCancelled : public std::runtime_error {
+ public:
+  ExternalAPIExportCancelled() : std::runtime_error("The delivery was cancelled.") {}
 };
 
 class ExternalAPIExportSending {
  public:
   virtual ~ExternalAPIExportSending() = default;
-  // Throws ExternalAPIExportError.
+  // Throws ExternalAPIExportError, or ExternalAPIExportCancelled once `stop`
+  // is requested.
   virtual ExternalAPIExportResponse send(const ExportKit::PlannedExportFile& file,
                                          const ExternalAPIExportDestination& destination,
-                                         const std::optional<std::string>& secret, bool isTest) = 0;
+                                         const std::optional<std::string>& secret, bool isTest,
+                                         std::stop_token stop = {}) = 0;
 };
 
+// Every text it produces (a failure's detail and response preview, a
+// success's body preview) has the destination's secret values masked: the
+// secret, the endpoint's query and its values.
 class URLSessionExternalAPIExportClient final : public ExternalAPIExportSending {
  public:
-  // Waits between attempts; may throw to abandon the send (cancellation).
-  using Sleeper = std::function<void(std::chrono::duration<double>)>;
+  // Waits between attempts; returns early when `stop` is requested.
+  using Sleeper = std::function<void(std::chrono::duration<double>, std::stop_token stop)>;
 
-  URLSessionExternalAPIExportClient(ExternalAPIHTTPTransporting& session, Sleeper sleeper);
+  // `lifetime` stops every send of this client (the application quits).
+  explicit URLSessionExternalAPIExportClient(ExternalAPIHTTPTransporting& session,
+                                             Sleeper sleeper = interruptibleSleep,
+                                             std::stop_token lifetime = {});
 
   ExternalAPIExportResponse send(const ExportKit::PlannedExportFile& file,
                                  const ExternalAPIExportDestination& destination,
-                                 const std::optional<std::string>& secret, bool isTest) override;
+                                 const std::optional<std::string>& secret, bool isTest,
+                                 std::stop_token stop = {}) override;
 
   static ExternalAPIRequest makeRequest(const ExportKit::PlannedExportFile& file,
                                         const ExternalAPIExportDestination& destination,
@@ -91,11 +112,19 @@ class URLSessionExternalAPIExportClient final : public ExternalAPIExportSending 
   static std::optional<std::string> bodyPreview(const std::string& body);
   // Seconds to wait before attempt `attempt + 1`.
   static double retryDelay(int attempt, const HTTPExchangeResult* answer);
+  // 408, 425, 429 and 500...599.
   static bool isRetriedStatus(int status);
+  // `text` with the secret and the URL's query and query values replaced
+  // by "***".
+  static std::string maskedSecrets(std::string text, const EndpointURL& url,
+                                   const std::optional<std::string>& secret);
+  // Sleeps on a condition variable that a stop wakes at once.
+  static void interruptibleSleep(std::chrono::duration<double> wait, std::stop_token stop);
 
  private:
   ExternalAPIHTTPTransporting& m_session;
   Sleeper m_sleeper;
+  std::stop_token m_lifetime;
 };
 
 }  // namespace kelvra

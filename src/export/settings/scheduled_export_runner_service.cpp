@@ -15,7 +15,7 @@ ScheduledExportRunnerService::ScheduledExportRunnerService(ScheduledExportRunner
 ScheduledExportRunnerService::~ScheduledExportRunnerService() { m_pool.waitForDone(); }
 
 void ScheduledExportRunnerService::start() {
-  if (m_timer) return;
+  if (m_timer || m_stop.stop_requested()) return;
   m_timer = new QTimer(this);
   m_timer->setObjectName(QStringLiteral("kelvra.scheduled-export-check"));
   m_timer->setInterval(kCheckIntervalMs);
@@ -27,7 +27,13 @@ void ScheduledExportRunnerService::start() {
 }
 
 void ScheduledExportRunnerService::tick() {
+  if (m_stop.stop_requested()) return;
   if (auto due = m_runner.tick()) launch(*due);
+}
+
+void ScheduledExportRunnerService::stop() {
+  m_stop.request_stop();
+  if (m_timer) m_timer->stop();
 }
 
 bool ScheduledExportRunnerService::runNow() {
@@ -36,17 +42,20 @@ bool ScheduledExportRunnerService::runNow() {
 }
 
 bool ScheduledExportRunnerService::launch(const ExportSchedule& schedule) {
+  if (m_stop.stop_requested()) return false;
   auto job = m_runner.beginRun(schedule);
   if (!job) return false;
   Q_EMIT runStarted();
   QPointer<ScheduledExportRunnerService> self(this);
   ScheduledExportPerforming* performer = &m_performer;
-  m_pool.start([self, performer, job = std::move(*job)] {
+  m_pool.start([self, performer, stopping = m_stop.get_token(), job = std::move(*job)] {
     std::vector<ExportDeliveryResult> results;
     std::optional<std::string> error;
     try {
       results = performer->runExport(job);
     } catch (const std::exception& e) {
+      // A run ended by the quit is no failure of the schedule.
+      if (stopping.stop_requested()) return;
       error = userFacingDescription(e);
     }
     if (!self) return;

@@ -2,14 +2,16 @@
 
 // The scheduled runner as a Qt service: checks every 60 seconds on the main
 // thread and runs a due export on a worker thread of its own, recording the
-// outcome back on the main thread. Started once by the shell; never stopped.
-// Destroying it waits for a run in progress, so the performer it was given
-// is never used after it is gone.
+// outcome back on the main thread. Started once by the shell and stopped
+// only when the application quits. Destroying it waits for a run in
+// progress, so the performer it was given is never used after it is gone.
 
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <stop_token>
 
 #include "export/settings/scheduled_export_runner.h"
 
@@ -35,6 +37,13 @@ class ScheduledExportRunnerService : public QObject {
   // A run (timer or runNow) is under way.
   bool isRunning() const { return m_runner.isRunning(); }
 
+  // Quitting: no check or run starts any more, and a run that fails from
+  // now on (it was cancelled) is not recorded, so it is due again at the
+  // next launch. The performer is stopped by its owner. Main thread.
+  void stop();
+  // Waits up to `msecs` for a run in progress; true when none is left.
+  bool waitForWorker(int msecs) { return m_pool.waitForDone(msecs); }
+
  Q_SIGNALS:
   // Around every run, whoever started it.
   void runStarted();
@@ -47,6 +56,7 @@ class ScheduledExportRunnerService : public QObject {
   ExportScheduleStore& m_store;
   ScheduledExportPerforming& m_performer;
   QTimer* m_timer = nullptr;
+  std::stop_source m_stop;
   QThreadPool m_pool;
 };
 

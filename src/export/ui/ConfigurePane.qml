@@ -74,7 +74,8 @@ ColumnLayout {
                                 text: modeCard.subtitle
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
-                                maximumLineCount: 2
+                                // A narrow row of cards grows rather than cut it.
+                                maximumLineCount: 3
                                 elide: Text.ElideRight
                                 font.family: ThemeFont.body.family
                                 font.pixelSize: 11
@@ -126,6 +127,8 @@ ColumnLayout {
                     required property bool selected
                     objectName: "formatCard_" + key
                     Layout.preferredWidth: pane.cellWidth(formatGrid.columns, formatGrid.columnSpacing)
+                    // A row's cards share the height a wrapped line needs.
+                    Layout.fillHeight: true
                     isSelected: selected
                     onClicked: pane.viewModel.toggleFormat(key)
                     Accessible.role: Accessible.CheckBox
@@ -162,9 +165,14 @@ ColumnLayout {
                                 font.pixelSize: 11
                                 font.weight: Font.Medium
                                 color: Theme.textTertiary
+                                // A narrow card wraps its line rather than cut it.
+                                wrapMode: Text.WordWrap
+                                maximumLineCount: 2
                                 elide: Text.ElideRight
                             }
                         }
+                        // The row's cards share one height; each starts at its top.
+                        Item { Layout.fillHeight: true }
                     }
                 }
             }

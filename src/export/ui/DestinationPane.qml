@@ -6,7 +6,7 @@ import Kelvra.Screen
 import Kelvra.Export
 
 // Where exports go (a local folder, or the external API form) and how files
-// are named. The folder is chosen through the desktop's dialog.
+// are named. The folder is chosen through the desktop's dialog or typed.
 ExportCard {
     id: pane
 
@@ -60,16 +60,31 @@ ExportCard {
                 font.weight: Font.DemiBold
                 color: Theme.textPrimary
             }
-            Text {
+            // The folder also takes a typed path ("~" for home): a desktop
+            // without a working folder dialog still exports anywhere.
+            KitTextField {
+                id: folderPathField
                 objectName: "folderPath"
                 Layout.fillWidth: true
                 text: pane.viewModel.folderPath
-                textFormat: Text.PlainText
-                elide: Text.ElideMiddle
+                placeholderText: qsTr("Folder path")
+                accessibleName: qsTr("Export folder path")
                 font.family: ThemeFont.monospaceFamily
-                font.pixelSize: 10
+                font.pixelSize: 11
                 font.weight: Font.Medium
-                color: Theme.textTertiary
+                errorText: pane.viewModel.folderError
+                onEditingFinished: {
+                    if (text !== pane.viewModel.folderPath || pane.viewModel.folderError !== "")
+                        pane.viewModel.submitTypedFolder(text)
+                }
+                // Follows the model when the folder changes elsewhere (chooser, reset).
+                Connections {
+                    target: pane.viewModel
+                    function onDeliveryChanged() {
+                        if (!folderPathField.field.activeFocus && pane.viewModel.folderError === "")
+                            folderPathField.text = pane.viewModel.folderPath
+                    }
+                }
             }
         }
         AbstractButton {
@@ -111,6 +126,7 @@ ExportCard {
             title: qsTr("Choose Export Folder")
             currentFolder: pane.viewModel.chooserStartFolder
             onChosen: function(path) { pane.viewModel.setExportDirectory(path) }
+            onFailed: function(message) { pane.viewModel.reportFolderProblem(message) }
         }
     }
 

@@ -10,7 +10,9 @@ Button {
     rightPadding: 14
     topPadding: 6
     bottomPadding: 6
-    opacity: down ? 0.76 : (enabled ? 1 : 0.45)
+    // Disabled: the disabled text on a neutral fill, never a faded accent
+    // block that still reads as pressable on a dark page.
+    opacity: down ? 0.76 : 1
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     Accessible.role: Accessible.Button
@@ -22,13 +24,15 @@ Button {
         font.family: ThemeFont.body.family
         font.pixelSize: 13
         font.weight: Font.DemiBold
-        color: Theme.activeButtonText
+        color: control.enabled ? Theme.activeButtonText : Theme.disabledText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
     background: Rectangle {
         radius: 6
-        color: Theme.accent
+        color: control.enabled ? Theme.accent : Theme.neutralSurface
+        border.width: control.enabled ? 0 : 1
+        border.color: Theme.border
         KitFocusRing {
             targetRadius: parent.radius
             visible: control.visualFocus

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
+
+#include <unistd.h>
 
 #include "export/settings/export_settings.h"
 #include "export/ui/export_filter_choice.h"
@@ -80,6 +83,28 @@ std::string shortenedHomePath(const std::string& path, const std::string& home) 
       path[base.size()] == '/')
     return "~" + path.substr(base.size());
   return path;
+}
+
+TypedFolderCheck checkTypedFolder(const std::string& typed, const std::string& home) {
+  std::string text = trimmedWhitespace(typed);
+  if (text.empty()) return {std::nullopt, "Type the path of a folder."};
+  if (text == "~" || text.rfind("~/", 0) == 0) text = home + text.substr(1);
+  if (!std::filesystem::path(text).is_absolute())
+    return {std::nullopt, "Type a full path, starting with / or ~."};
+  // Kept as typed: ".." through a link means what the file system says.
+  std::string normal = text;
+  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  const std::string shown = shortenedHomePath(normal, home);
+  std::error_code error;
+  const auto status = std::filesystem::status(normal, error);
+  if (status.type() == std::filesystem::file_type::not_found)
+    return {std::nullopt, "There is no folder at " + shown + "."};
+  if (error) return {std::nullopt, "kelvra cannot look at " + shown + "."};
+  if (status.type() != std::filesystem::file_type::directory)
+    return {std::nullopt, shown + " is not a folder."};
+  if (::access(normal.c_str(), W_OK | X_OK) != 0)
+    return {std::nullopt, "kelvra cannot write to " + shown + "."};
+  return {normal, {}};
 }
 
 std::string runSummary(std::size_t sectionCount, std::size_t formatCount,

@@ -32,6 +32,16 @@ std::string autoExportFileName(const std::string& typedTemplate, ExportFormat pr
 // component ("/home/al" never shortens "/home/alice/x").
 std::string shortenedHomePath(const std::string& path, const std::string& home);
 
+// A folder typed into the destination pane: the absolute path to export to,
+// or the sentence that says why it cannot be (paths in it shortened with
+// "~"). "~" and "~/…" start at `home`; the folder must exist and be
+// writable. Touches the file system: not on the main thread.
+struct TypedFolderCheck {
+  std::optional<std::string> path;
+  std::string error;
+};
+TypedFolderCheck checkTypedFolder(const std::string& typed, const std::string& home);
+
 // The one-sentence summary of the next export, without a full stop.
 std::string runSummary(std::size_t sectionCount, std::size_t formatCount,
                        const std::optional<ExportFilterPreset>& preset, std::size_t appCount,

@@ -1,9 +1,13 @@
 #include "export/ui/export_delivery.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "export/ui/export_ui_test_support.h"
 #include "export/ui/preset_editor_model.h"
+#include "tests/support/temp_dir.h"
 
 namespace kelvra {
 namespace {
@@ -39,6 +43,36 @@ TEST(ExportDelivery, SensitiveSectionsAndHomeShortening) {
         Case{"/home/al", "/home/al/", "~"}, Case{"/srv/exports", "/home/al", "/srv/exports"},
         Case{"/home/al/x", "", "/home/al/x"}}) {
     EXPECT_EQ(shortenedHomePath(c.path, c.home), c.shown) << c.path << " " << c.home;
+  }
+}
+
+TEST(ExportDelivery, ATypedFolderIsTakenOnlyWhenItCanHoldExports) {
+  testing::TempDir dir;
+  const std::string home = dir.path().string();
+  std::filesystem::create_directories(dir.path() / "Reports");
+  testing::writeFile(dir.path() / "notes.txt", "x");
+  struct Case {
+    std::string typed;
+    std::optional<std::string> path;
+    std::string error;
+  };
+  for (const auto& c : {Case{"  ~/Reports/ ", home + "/Reports", ""},
+                        Case{"~", home, ""},
+                        Case{home + "/Reports", home + "/Reports", ""},
+                        Case{"", std::nullopt, "Type the path of a folder."},
+                        Case{"Reports", std::nullopt, "Type a full path, starting with / or ~."},
+                        Case{"~/Missing", std::nullopt, "There is no folder at ~/Missing."},
+                        Case{"~/notes.txt", std::nullopt, "~/notes.txt is not a folder."}}) {
+    const auto check = checkTypedFolder(c.typed, home);
+    EXPECT_EQ(check.path, c.path) << c.typed;
+    EXPECT_EQ(check.error, c.error) << c.typed;
+  }
+  // Root writes anywhere, so only another user sees a folder refused for it.
+  if (::geteuid() != 0) {
+    std::filesystem::create_directories(dir.path() / "locked");
+    std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_exec);
+    EXPECT_EQ(checkTypedFolder("~/locked", home).error, "kelvra cannot write to ~/locked.");
   }
 }
 

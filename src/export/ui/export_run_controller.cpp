@@ -15,7 +15,7 @@ ExportRunController::ExportRunController(QObject* parent) : QObject(parent) {
 
 ExportRunController::~ExportRunController() {
   // A run still going stops at its next check; its outcome has no one to go to.
-  if (m_cancelFlag) m_cancelFlag->store(true);
+  if (m_stop) m_stop->request_stop();
 }
 
 void ExportRunController::reset() {
@@ -42,16 +42,17 @@ bool ExportRunController::start(Job job) {
   if (m_isExporting) return false;
   reset();
   const quint64 run = ++m_run;
-  m_cancelFlag = std::make_shared<std::atomic<bool>>(false);
+  m_stop.emplace();
   Q_EMIT stateChanged();
 
   QPointer<ExportRunController> self(this);
-  auto cancelled = m_cancelFlag;
+  const std::stop_token cancelled = m_stop->get_token();
   DataAccessContext::withScope(DataAccessScope::screen(NavigationDestination::exportData), [&] {
     BackgroundExecutor().submit([self, run, cancelled, job = std::move(job)]() mutable {
       Outcome outcome;
       ExportProgressSink sink;
-      sink.isCancelled = [cancelled] { return cancelled->load(); };
+      sink.isCancelled = [cancelled] { return cancelled.stop_requested(); };
+      sink.cancellation = cancelled;
       sink.update = [self, run](int current, int total) {
         postToMainThread([self, run, current, total] {
           if (!self || self->m_run != run || !self->m_isExporting) return;
@@ -70,7 +71,7 @@ bool ExportRunController::start(Job job) {
         }
         const FilterSnapshot filters =
             finishExportSnapshot(job.snapshot, job.filters, job.dataService.get());
-        if (cancelled->load()) throw ExportCancelledError();
+        if (cancelled.stop_requested()) throw ExportCancelledError();
         outcome.results = job.coordinator->runExport(job.request, job.formats, filters,
                                                      job.settings, job.destination, &sink);
       } catch (const ExportCancelledError&) {
@@ -103,13 +104,13 @@ void ExportRunController::finish(quint64 run, Outcome outcome) {
     m_showSuccess = true;
   }
   m_isExporting = false;
-  m_cancelFlag.reset();
+  m_stop.reset();
   Q_EMIT stateChanged();
 }
 
 void ExportRunController::cancel() {
-  if (!m_isExporting || !m_cancelFlag || m_progress.isCancelled()) return;
-  m_cancelFlag->store(true);
+  if (!m_isExporting || !m_stop || m_progress.isCancelled()) return;
+  m_stop->request_stop();
   m_progress.setCancelled(true);
   Q_EMIT stateChanged();
 }

@@ -4,9 +4,9 @@
 
 #include <QObject>
 #include <QString>
-#include <atomic>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -23,8 +23,9 @@ namespace kelvra {
 // hides a running export nor loses its outcome. The run itself (a pasted
 // secret into the keyring, the filter snapshot, the coordinator's run) goes
 // on a worker; its progress is posted back per section and its outcome in
-// one change. Cancelling sets a flag the coordinator reads before each
-// section and each file; a cancelled run is no failure. Main thread.
+// one change. Cancelling stops the run at the coordinator's next check
+// (before each section and each file) and ends an HTTP transfer or wait at
+// once; a cancelled run is no failure. Main thread.
 class ExportRunController : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -112,7 +113,7 @@ class ExportRunController : public QObject {
   std::vector<ExportDeliveryResult> m_results;
   ExportProgress m_progress;
   quint64 m_run = 0;
-  std::shared_ptr<std::atomic<bool>> m_cancelFlag;
+  std::optional<std::stop_source> m_stop;
 };
 
 }  // namespace kelvra

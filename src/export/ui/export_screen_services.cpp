@@ -56,6 +56,8 @@ ExportScreenServices makeLiveExportScreenServices(
   services.credentialStore = borrowed(exports.credentialStore());
   services.requestSnapshotWrite = std::move(requestSnapshotWrite);
   services.run = std::make_shared<ExportRunController>();
+  // A quit cancels the screen's export with the services' own runs.
+  QObject::connect(&exports, &ExportServices::cancelling, services.run.get(), &ExportRunController::cancel);
   services.clock = &clock;
   return services;
 }

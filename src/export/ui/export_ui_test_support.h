@@ -163,7 +163,7 @@ struct ExportScreenWorld {
         filter(std::chrono::sys_days{std::chrono::year{2026} / 3 / 2}, clock.now()),
         data(std::make_shared<FakeAvailableDataService>()),
         credentials(std::make_shared<InMemoryExternalAPIExportCredentialStore>()),
-        client(transport, [](std::chrono::duration<double>) {}),
+        client(transport, [](std::chrono::duration<double>, std::stop_token) {}),
         coordinator(
             std::make_shared<FakeExportCoordinator>(data.get(), &client, credentials.get())),
         preferences(std::make_shared<FailingPreferencesStore>()),

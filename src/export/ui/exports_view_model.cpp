@@ -1183,6 +1183,9 @@ QString ExportsViewModel::sanitizedFilename(const QString& text, const QString& 
 
 void ExportsViewModel::setExportDirectory(const QString& path) {
   if (path.isEmpty()) return;
+  // A typed folder still being looked at is superseded by this one.
+  ++m_typedFolderGeneration;
+  m_folderError.clear();
   ExportSettings settings = loadSettings();
   settings.defaultExportDirectoryPath = path.toStdString();
   settings.deliveryDestination = ExportDeliveryDestination::localFolder(path.toStdString());
@@ -1196,6 +1199,8 @@ void ExportsViewModel::setExportDirectory(const QString& path) {
 }
 
 void ExportsViewModel::resetExportDirectory() {
+  ++m_typedFolderGeneration;
+  m_folderError.clear();
   ExportSettings settings = loadSettings();
   settings.defaultExportDirectoryPath.reset();
   settings.deliveryDestination = ExportDeliveryDestination::localFolder(std::nullopt);
@@ -1387,6 +1392,27 @@ void onWorker(QObject* owner, std::function<void()> work,
 }
 
 }  // namespace
+
+void ExportsViewModel::submitTypedFolder(const QString& text) {
+  const quint64 generation = ++m_typedFolderGeneration;
+  auto check = std::make_shared<TypedFolderCheck>();
+  // A typed path may sit on a slow or hung mount: looked at off the main thread.
+  onWorker(
+      this, [check, typed = text.toStdString()] { *check = checkTypedFolder(typed, homeDirectory().string()); },
+      [this, check, generation](const std::string& error) {
+        if (generation != m_typedFolderGeneration) return;  // a newer one was typed
+        if (check->path) {
+          setExportDirectory(q(*check->path));
+          return;
+        }
+        reportFolderProblem(q(error.empty() ? check->error : error));
+      });
+}
+
+void ExportsViewModel::reportFolderProblem(const QString& message) {
+  m_folderError = message;
+  Q_EMIT deliveryChanged();
+}
 
 void ExportsViewModel::saveAPISecret() {
   const std::string secret = trimmedWhitespace(m_apiSecretInput.toStdString());

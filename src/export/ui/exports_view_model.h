@@ -127,6 +127,8 @@ class ExportsViewModel : public QObject {
   Q_PROPERTY(bool hasChosenFolder READ hasChosenFolder NOTIFY deliveryChanged)
   Q_PROPERTY(QString resetFolderTooltip READ resetFolderTooltip CONSTANT)
   Q_PROPERTY(QString chooserStartFolder READ chooserStartFolder NOTIFY deliveryChanged)
+  // Why the folder typed or chosen last was not taken; empty once one is.
+  Q_PROPERTY(QString folderError READ folderError NOTIFY deliveryChanged)
   Q_PROPERTY(bool showSensitiveWarning READ showSensitiveWarning NOTIFY deliveryChanged)
   Q_PROPERTY(QString exportFilenameTemplate READ exportFilenameTemplate NOTIFY deliveryChanged)
   Q_PROPERTY(
@@ -344,6 +346,13 @@ class ExportsViewModel : public QObject {
   // The folder chooser's answer: saves the folder as the local destination.
   Q_INVOKABLE void setExportDirectory(const QString& path);
   Q_INVOKABLE void resetExportDirectory();
+  // A folder typed into the pane ("~" for home): taken when it is an
+  // existing folder kelvra can write to, else folderError says why. The
+  // last one typed wins.
+  Q_INVOKABLE void submitTypedFolder(const QString& text);
+  // The folder dialog could not be shown or gave no folder.
+  Q_INVOKABLE void reportFolderProblem(const QString& message);
+  QString folderError() const { return m_folderError; }
 
   // External API form.
   QString apiEndpoint() const { return QString::fromStdString(m_apiDestination.endpointURLString); }
@@ -589,6 +598,8 @@ class ExportsViewModel : public QObject {
   std::optional<std::string> m_previewErrorMessage;
   QString m_copiedPreviewFileID;
   quint64 m_copyGeneration = 0;
+  quint64 m_typedFolderGeneration = 0;
+  QString m_folderError;
   std::shared_ptr<std::atomic<bool>> m_previewCancel;
   quint64 m_secretCheck = 0;
 

@@ -1,5 +1,6 @@
 #include "export/ui/exports_view_model.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -194,11 +195,11 @@ TEST(ExportsViewModel, SelectionSheetsAndSummaries) {
   auto viewModel = world.open();
   viewModel->toggleApp(QStringLiteral("com.a.Two"));
   EXPECT_EQ(viewModel->appsStatusText(), QStringLiteral("1 app selected"));
-  viewModel->toggleApp(QStringLiteral("gone.app"));  // selected earlier, no longer offered
+  viewModel->toggleApp(QStringLiteral("gone.app"));  // selected earlier, no longer offered; a host keeps its name
   viewModel->toggleApp(QStringLiteral("com.a.One"));
   viewModel->toggleApp(QStringLiteral("com.a.Four"));
   EXPECT_EQ(viewModel->appSelectionCountText(), QStringLiteral("4 of 4 selected"));
-  EXPECT_EQ(viewModel->selectedAppsSummary(), QStringLiteral("app, Four, One +1 more"));
+  EXPECT_EQ(viewModel->selectedAppsSummary(), QStringLiteral("Four, gone.app, One +1 more"));
   viewModel->selectAllApps();
   EXPECT_FALSE(viewModel->selectedApps().contains("gone.app"));
   EXPECT_EQ(viewModel->selectedAppCount(), 4);
@@ -481,6 +482,33 @@ TEST(ExportsViewModelDelivery, ChoosingAndResettingTheFolder) {
   EXPECT_FALSE(world.settings().defaultExportDirectoryPath);
   EXPECT_FALSE(viewModel->hasChosenFolder());
   EXPECT_EQ(world.snapshotWrites.size(), 2u);
+}
+
+// A typed folder is looked at off the main thread; a bad one leaves the
+// chosen folder as it was and says why, a good one is taken like a chosen one.
+TEST(ExportsViewModelDelivery, TypingAFolder) {
+  ExportScreenWorld world;
+  auto viewModel = world.open();
+  std::filesystem::create_directories(homeDirectory() / "Reports");
+
+  viewModel->submitTypedFolder(QStringLiteral("~/Nowhere"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !viewModel->folderError().isEmpty(); }, 5000));
+  EXPECT_EQ(viewModel->folderError(), QStringLiteral("There is no folder at ~/Nowhere."));
+  EXPECT_FALSE(viewModel->hasChosenFolder());
+  EXPECT_FALSE(world.settingsStored());
+
+  viewModel->submitTypedFolder(QStringLiteral("~/Nowhere"));  // superseded before it is looked at
+  viewModel->submitTypedFolder(QStringLiteral("~/Reports"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel->hasChosenFolder(); }, 5000));
+  QTest::qWait(50);
+  EXPECT_EQ(viewModel->folderPath(), QStringLiteral("~/Reports"));
+  EXPECT_TRUE(viewModel->folderError().isEmpty());
+  EXPECT_EQ(world.settings().defaultExportDirectoryPath, (homeDirectory() / "Reports").string());
+
+  viewModel->reportFolderProblem(QStringLiteral("No folder dialog could be opened here."));
+  EXPECT_EQ(viewModel->folderError(), QStringLiteral("No folder dialog could be opened here."));
+  viewModel->resetExportDirectory();
+  EXPECT_TRUE(viewModel->folderError().isEmpty());
 }
 
 TEST(ExportsViewModelDelivery, SavingTheAPIDestinationAndItsSecret) {

@@ -115,17 +115,20 @@ GlassCard {
             }
         }
 
+        // Capture settings while on; while off, what is stored keeps its
+        // retention and can be deleted.
         ColumnLayout {
             objectName: "enabledSettings"
             Layout.fillWidth: true
             spacing: 14
-            visible: settings.trackingEnabled
+            visible: settings.trackingEnabled || settings.hasStoredData
 
             Divider {}
 
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 8
+                visible: settings.trackingEnabled
 
                 Text {
                     text: "PERMISSION"
@@ -178,6 +181,53 @@ GlassCard {
                     }
                 }
 
+                Rectangle {
+                    objectName: "typedTextRow"
+                    Layout.fillWidth: true
+                    implicitHeight: typedTextRow.implicitHeight + 16
+                    radius: 6
+                    color: Theme.withAlpha(Theme.surfaceAlt, 0.5)
+
+                    RowLayout {
+                        id: typedTextRow
+                        x: 10
+                        y: 8
+                        width: parent.width - 20
+                        spacing: 10
+
+                        SymbolIcon {
+                            Layout.preferredWidth: 14
+                            Layout.preferredHeight: 14
+                            Layout.alignment: Qt.AlignTop
+                            name: settings.typedTextTone === InputTrackingSettingsModel.Positive
+                                  ? "checkmark.circle.fill" : "exclamationmark.triangle.fill"
+                            color: settings.typedTextTone === InputTrackingSettingsModel.Positive ? Theme.positive
+                                 : settings.typedTextTone === InputTrackingSettingsModel.Warning ? Theme.warning
+                                 : Theme.textTertiary
+                            knockoutColor: Theme.surface
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Text {
+                                text: "Password fields"
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                font.weight: Font.DemiBold
+                                color: Theme.textPrimary
+                            }
+                            Caption {
+                                objectName: "typedTextDetail"
+                                Layout.fillWidth: true
+                                text: settings.typedTextDetail
+                                wrapMode: Text.Wrap
+                                color: settings.typedTextTone === InputTrackingSettingsModel.Warning ? Theme.warning
+                                                                                                     : Theme.textTertiary
+                            }
+                        }
+                    }
+                }
+
                 Text {
                     Layout.fillWidth: true
                     text: "Linux has no input-monitoring permission: on an X11 session any of your programs can "
@@ -190,10 +240,11 @@ GlassCard {
                 }
             }
 
-            Divider {}
+            Divider { visible: settings.trackingEnabled }
 
             GridLayout {
                 Layout.fillWidth: true
+                visible: settings.trackingEnabled
                 columns: body.tileColumns
                 columnSpacing: 10
                 rowSpacing: 10
@@ -265,7 +316,19 @@ GlassCard {
                 }
             }
 
-            Divider {}
+            Divider { visible: settings.trackingEnabled }
+
+            Text {
+                objectName: "storedDataNote"
+                Layout.fillWidth: true
+                visible: !settings.trackingEnabled
+                text: "Capture is off. What was recorded is kept for the time below, then its raw events are "
+                      + "pruned; aggregates stay until you delete them."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 12
+                color: Theme.textTertiary
+            }
 
             GridLayout {
                 Layout.fillWidth: true
@@ -319,6 +382,7 @@ GlassCard {
 
                 Tile {
                     objectName: "pauseTile"
+                    visible: settings.trackingEnabled
                     Layout.minimumHeight: 112
                     RowLayout {
                         Layout.fillWidth: true

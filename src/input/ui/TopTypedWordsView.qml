@@ -81,12 +81,44 @@ GlassCard {
             }
         }
 
+        // Full content, but no accessibility bus: nothing typed is stored.
+        Column {
+            objectName: "unprotectedNotice"
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            spacing: 6
+            visible: typed.typedTextUnprotected && typed.errorMessage === ""
+
+            Text {
+                width: parent.width
+                text: "Typed text can't be recorded safely."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.warning
+            }
+            Text {
+                width: parent.width
+                text: "The accessibility bus (AT-SPI) is not running, so kelvra cannot tell password fields "
+                      + "from other fields and stores no typed characters; key counts still work. Start the "
+                      + "at-spi bus (package at-spi2-core) or turn on accessibility in your desktop's settings, "
+                      + "then restart kelvra."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 14
+                lineHeight: 1.2
+                color: Theme.textSecondary
+            }
+        }
+
         Item {
             id: area
             Layout.fillWidth: true
             implicitHeight: shown === "list" ? rows.implicitHeight
                           : shown === "notice" ? notice.implicitHeight + 32
-                          : shown === "error" ? error.implicitHeight : 200
+                          : shown === "error" ? error.implicitHeight
+                          : shown === "empty" && typed.typedTextUnprotected ? 0 : 200
 
             readonly property string shown: typed.isLoading && !typed.hasResult ? "loading"
                                           : typed.errorMessage !== "" ? "error"
@@ -146,7 +178,8 @@ GlassCard {
 
             Text {
                 anchors.centerIn: parent
-                visible: area.shown === "empty"
+                // The notice above says why nothing is there.
+                visible: area.shown === "empty" && !typed.typedTextUnprotected
                 text: "No data for this range yet."
                 textFormat: Text.PlainText
                 font.pixelSize: 14

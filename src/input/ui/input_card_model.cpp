@@ -17,8 +17,8 @@ void InputCardModel::setContext(ScreenContext* context) {
     connect(m_runner, &ScreenLoadRunner::isLoadingChanged, this, &InputCardModel::isLoadingChanged);
     connect(m_context, &ScreenContext::environmentChanged, this, &InputCardModel::requestLoad);
     if (auto* filter = m_context->filter()) {
-      connect(filter, &ScreenFilter::rangeChanged, this, &InputCardModel::requestLoad);
-      connect(filter, &ScreenFilter::refreshTokenChanged, this, &InputCardModel::requestLoad);
+      connect(filter, &ScreenFilter::rangeChanged, this, &InputCardModel::filterMayHaveChanged);
+      connect(filter, &ScreenFilter::refreshTokenChanged, this, &InputCardModel::filterMayHaveChanged);
     }
   }
   Q_EMIT contextChanged();
@@ -34,7 +34,21 @@ void InputCardModel::start() {
 
 void InputCardModel::requestLoad() {
   if (!m_started || !m_runner) return;
+  m_loadedFilter = currentFilterKey();
   load();
+}
+
+InputCardModel::FilterKey InputCardModel::currentFilterKey() const {
+  const ScreenFilter* filter = m_context ? m_context->filter() : nullptr;
+  if (!filter) return {};
+  return {filter->start(), filter->end(), filter->refreshToken()};
+}
+
+// A refresh can move the range and the token together, and a step of the
+// range can signal twice; one load serves each new range and token.
+void InputCardModel::filterMayHaveChanged() {
+  if (currentFilterKey() == m_loadedFilter) return;
+  requestLoad();
 }
 
 Date InputCardModel::rangeStart() const {

@@ -56,10 +56,21 @@ class InputCardModel : public QObject, public QQmlParserStatus {
   bool isStarted() const { return m_started; }
 
  private:
+  struct FilterKey {
+    Date start{};
+    Date end{};
+    qint64 refreshToken = 0;
+    friend bool operator==(const FilterKey&, const FilterKey&) = default;
+  };
+  FilterKey currentFilterKey() const;
+  void filterMayHaveChanged();
+
+
   std::string m_traceLabel;
   QPointer<ScreenContext> m_context;
   ScreenLoadRunner* m_runner = nullptr;
   QString m_errorMessage;
+  FilterKey m_loadedFilter;
   bool m_started = false;
 };
 

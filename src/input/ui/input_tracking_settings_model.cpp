@@ -89,11 +89,32 @@ void InputTrackingSettingsModel::setContext(ScreenContext* context) {
         refresh();
       });
     }
-    connect(m_context, &ScreenContext::environmentChanged, this,
-            &InputTrackingSettingsModel::refresh);
+    connect(m_context, &ScreenContext::environmentChanged, this, [this] {
+      refresh();
+      checkStoredData();
+    });
   }
   refresh();
+  checkStoredData();
   Q_EMIT contextChanged();
+}
+
+void InputTrackingSettingsModel::checkStoredData() {
+  auto* c = control();
+  if (!c) {
+    setHasStoredData(false);
+    return;
+  }
+  QPointer<InputTrackingSettingsModel> self(this);
+  c->checkStoredData([self](bool hasData) {
+    if (self) self->setHasStoredData(hasData);
+  });
+}
+
+void InputTrackingSettingsModel::setHasStoredData(bool hasData) {
+  if (hasData == m_hasStoredData) return;
+  m_hasStoredData = hasData;
+  Q_EMIT storedDataChanged();
 }
 
 void InputTrackingSettingsModel::setClock(const Clock* clock) {
@@ -167,6 +188,32 @@ QString InputTrackingSettingsModel::captureDetail() const {
   return {};
 }
 
+InputTrackingSettingsModel::Tone InputTrackingSettingsModel::typedTextTone() const {
+  if (m_secureDetection == platform::SecureInputDetection::available) return Positive;
+  return m_keystrokeLevel == KeystrokeTrackingLevel::fullContent ? Warning : Tertiary;
+}
+
+QString InputTrackingSettingsModel::typedTextDetail() const {
+  if (m_secureDetection == platform::SecureInputDetection::available) {
+    return QStringLiteral(
+        "Password fields are recognised through the accessibility bus (AT-SPI); nothing typed into them "
+        "is stored.");
+  }
+  const QString howTo = QStringLiteral(
+      "Start the at-spi bus (package at-spi2-core) or turn on accessibility in your desktop's settings, "
+      "then restart kelvra.");
+  if (m_keystrokeLevel == KeystrokeTrackingLevel::fullContent) {
+    return QStringLiteral(
+               "Typed text can't be recorded safely: the accessibility bus (AT-SPI) is not running, so "
+               "password fields cannot be told apart and no typed characters are stored. ") +
+           howTo;
+  }
+  return QStringLiteral(
+             "The accessibility bus (AT-SPI) is not running: Full content would store no typed "
+             "characters, since password fields cannot be told apart. ") +
+         howTo;
+}
+
 QString InputTrackingSettingsModel::pauseStatus() const {
   if (!m_pauseMinutesLeft)
     return QStringLiteral("Press it anywhere in your session to pause capture");
@@ -199,6 +246,8 @@ void InputTrackingSettingsModel::refresh() {
                               : platform::detectInputCaptureAvailability(
                                     std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
                                     std::getenv("XDG_SESSION_TYPE"));
+  // The demo has no control and claims nothing about this session's bus.
+  const auto secureDetection = c ? c->secureInputDetection() : platform::SecureInputDetection::available;
   QString summary;
   Tone tone = Tertiary;
   if (!enabled) {
@@ -221,7 +270,8 @@ void InputTrackingSettingsModel::refresh() {
   }
 
   if (enabled == m_enabled && keystrokes == m_keystrokeLevel && cursor == m_cursorLevel &&
-      availability == m_availability && summary == m_statusSummary && tone == m_statusTone &&
+      availability == m_availability && secureDetection == m_secureDetection &&
+      summary == m_statusSummary && tone == m_statusTone &&
       retention == m_retentionDays && minutesLeft == m_pauseMinutesLeft) {
     return;
   }
@@ -229,6 +279,7 @@ void InputTrackingSettingsModel::refresh() {
   m_keystrokeLevel = keystrokes;
   m_cursorLevel = cursor;
   m_availability = availability;
+  m_secureDetection = secureDetection;
   m_statusSummary = summary;
   m_statusTone = tone;
   m_retentionDays = retention;
@@ -266,6 +317,8 @@ void InputTrackingSettingsModel::setTrackingEnabled(bool enabled) {
     c->stop();
   }
   refresh();
+  // Asked after the stop, so the answer counts what it wrote last.
+  checkStoredData();
 }
 
 void InputTrackingSettingsModel::pickKeystrokeLevel(const QString& raw) {
@@ -337,6 +390,7 @@ void InputTrackingSettingsModel::deleteAllData() {
                                           : QStringLiteral("Could not delete the input data: ") +
                                                 QString::fromStdString(error);
     Q_EMIT self->deletionChanged();
+    self->checkStoredData();
   });
 }
 

@@ -37,6 +37,13 @@ class InputTrackingSettingsModel : public QObject {
   Q_PROPERTY(Tone statusTone READ statusTone NOTIFY stateChanged)
   Q_PROPERTY(bool captureGranted READ captureGranted NOTIFY stateChanged)
   Q_PROPERTY(QString captureDetail READ captureDetail NOTIFY stateChanged)
+  // Whether typed text can be kept apart from passwords (the accessibility
+  // bus), and what that means at the chosen level.
+  Q_PROPERTY(Tone typedTextTone READ typedTextTone NOTIFY stateChanged)
+  Q_PROPERTY(QString typedTextDetail READ typedTextDetail NOTIFY stateChanged)
+  // Input is stored: retention and deletion are offered also while capture
+  // is off.
+  Q_PROPERTY(bool hasStoredData READ hasStoredData NOTIFY storedDataChanged)
   Q_PROPERTY(QString keystrokeLevel READ keystrokeLevel NOTIFY stateChanged)
   Q_PROPERTY(QVariantList keystrokeOptions READ keystrokeOptions CONSTANT)
   Q_PROPERTY(QString keystrokeDescription READ keystrokeDescription NOTIFY stateChanged)
@@ -74,6 +81,9 @@ class InputTrackingSettingsModel : public QObject {
     return m_availability == platform::InputCaptureAvailability::available;
   }
   QString captureDetail() const;
+  Tone typedTextTone() const;
+  QString typedTextDetail() const;
+  bool hasStoredData() const { return m_hasStoredData; }
   QString keystrokeLevel() const { return QString::fromStdString(rawValue(m_keystrokeLevel)); }
   QVariantList keystrokeOptions() const;
   QString keystrokeDescription() const;
@@ -111,12 +121,16 @@ class InputTrackingSettingsModel : public QObject {
   void stateChanged();
   void fullContentConfirmationPendingChanged();
   void deletionChanged();
+  void storedDataChanged();
 
  private:
   InputTrackingControlling* control() const;
   PreferencesStore* preferences() const;
   std::pair<std::optional<std::string>, std::optional<std::string>> storedLevels() const;
   void setFullContentPending(bool pending);
+  // Asks the control whether input is stored; the answer arrives later.
+  void checkStoredData();
+  void setHasStoredData(bool hasData);
 
   QPointer<ScreenContext> m_context;
   std::pair<std::optional<std::string>, std::optional<std::string>> m_storedLevels;
@@ -126,6 +140,8 @@ class InputTrackingSettingsModel : public QObject {
   KeystrokeTrackingLevel m_keystrokeLevel = KeystrokeTrackingLevel::off;
   CursorTrackingLevel m_cursorLevel = CursorTrackingLevel::off;
   platform::InputCaptureAvailability m_availability = platform::InputCaptureAvailability::noDisplay;
+  platform::SecureInputDetection m_secureDetection = platform::SecureInputDetection::available;
+  bool m_hasStoredData = false;
   QString m_statusSummary;
   Tone m_statusTone = Tertiary;
   int m_retentionDays = kDefaultRetentionDays;

@@ -202,6 +202,53 @@ TEST_F(SettingsTest, CaptureTextsForEachSession) {
   }
 }
 
+TEST_F(SettingsTest, StoredInputIsAskedAfterwardsForTheOffState) {
+  control->storedData = true;
+  auto model = makeModel();
+  EXPECT_TRUE(model->hasStoredData()) << "asked when the section is shown";
+
+  model->setTrackingEnabled(true);
+  const int checks = control->storedDataChecks;
+  model->setTrackingEnabled(false);
+  EXPECT_GT(control->storedDataChecks, checks) << "asked again after the stop wrote what was buffered";
+
+  QSignalSpy changed(model.get(), &InputTrackingSettingsModel::storedDataChanged);
+  model->deleteAllData();
+  control->storedData = false;
+  control->finishDeletion();
+  EXPECT_FALSE(model->hasStoredData());
+  EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(SettingsTest, PasswordFieldTextsFollowTheAccessibilityBusAndTheLevel) {
+  struct Case {
+    platform::SecureInputDetection detection;
+    const char* level;
+    InputTrackingSettingsModel::Tone tone;
+    const char* start;
+  };
+  using Tone = InputTrackingSettingsModel::Tone;
+  const Case cases[] = {
+      {platform::SecureInputDetection::available, "fullContent", Tone::Positive, "Password fields are recognised"},
+      {platform::SecureInputDetection::unavailable, "fullContent", Tone::Warning,
+       "Typed text can't be recorded safely: the accessibility bus (AT-SPI) is not running"},
+      {platform::SecureInputDetection::unavailable, "perKey", Tone::Tertiary,
+       "The accessibility bus (AT-SPI) is not running: Full content would store no typed characters"},
+  };
+  for (const auto& c : cases) {
+    control->secureDetection = c.detection;
+    world.preferences->setBool(InputTrackingKeys::kEnabled, true);
+    world.preferences->setString(InputTrackingKeys::kKeystrokeLevel, c.level);
+    auto model = makeModel();
+    EXPECT_EQ(model->typedTextTone(), c.tone) << c.level;
+    EXPECT_TRUE(model->typedTextDetail().startsWith(QString::fromUtf8(c.start))) << model->typedTextDetail().toStdString();
+    if (c.detection == platform::SecureInputDetection::unavailable) {
+      EXPECT_TRUE(model->typedTextDetail().contains(QStringLiteral("at-spi2-core")));
+      EXPECT_TRUE(model->typedTextDetail().contains(QStringLiteral("accessibility in your desktop's settings")));
+    }
+  }
+}
+
 TEST_F(SettingsTest, DeletionReportsItsFailure) {
   auto model = makeModel();
   model->deleteAllData();

@@ -63,6 +63,10 @@ class FakeInputData final : public EmptyScreenTimeDataService {
     return m_lastBundle;
   }
   bool lastHourly() const { return m_lastHourly; }
+  Date lastIntensityEnd() const {
+    std::lock_guard lock(m_mutex);
+    return m_lastIntensityEnd;
+  }
 
   std::vector<CursorHeatmapBin> fetchCursorHeatmapBins(
       Date, Date, std::optional<int>, const std::optional<std::string>& bundle) override {
@@ -79,8 +83,12 @@ class FakeInputData final : public EmptyScreenTimeDataService {
   std::vector<TypedKeyRow> fetchTopKeyCodes(Date, Date, int) override {
     return answer("keys").keys;
   }
-  std::vector<IntensityPoint> fetchTypingIntensity(Date, Date, bool hourly) override {
+  std::vector<IntensityPoint> fetchTypingIntensity(Date, Date to, bool hourly) override {
     m_lastHourly = hourly;
+    {
+      std::lock_guard lock(m_mutex);
+      m_lastIntensityEnd = to;
+    }
     return answer("intensity").intensity;
   }
   std::vector<int> fetchInputScreenIDs(Date, Date) override { return answer("screens").screens; }
@@ -112,6 +120,7 @@ class FakeInputData final : public EmptyScreenTimeDataService {
   std::vector<std::string> m_calls;
   std::optional<std::string> m_lastBundle;
   std::atomic<bool> m_lastHourly{false};
+  Date m_lastIntensityEnd{};
 };
 
 // A screen context over in-memory preferences, a fake filter, and the

@@ -2,6 +2,7 @@
 
 #include <QTextBoundaryFinder>
 
+#include "input/input_tracking_controlling.h"
 #include "store/screen_time_data_error.h"
 
 namespace kelvra {
@@ -92,6 +93,12 @@ bool TopTypedWordsModel::hasResult() const {
 
 bool TopTypedWordsModel::isEmpty() const {
   return m_mode == Mode::words ? m_words.empty() : m_keys.empty();
+}
+
+bool TopTypedWordsModel::typedTextUnprotected() const {
+  if (m_mode != Mode::words || !fetchesWords() || !context()) return false;
+  const auto& control = context()->environment().inputTracking;
+  return control && control->secureInputDetection() == platform::SecureInputDetection::unavailable;
 }
 
 TopTypedWordsModel::Notice TopTypedWordsModel::noticeFor(Mode mode, KeystrokeTrackingLevel level) {

@@ -58,6 +58,9 @@ class TopTypedWordsModel : public InputCardModel {
   Q_PROPERTY(bool hasResult READ hasResult NOTIFY contentChanged)
   Q_PROPERTY(Notice notice READ notice NOTIFY contentChanged)
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY contentChanged)
+  // Words are asked for, but nothing typed can be stored: password fields
+  // cannot be told apart (no accessibility bus), so every field counts as one.
+  Q_PROPERTY(bool typedTextUnprotected READ typedTextUnprotected NOTIFY contentChanged)
   Q_PROPERTY(kelvra::TypedRowsModel* rows READ rows CONSTANT)
 
  public:
@@ -78,6 +81,7 @@ class TopTypedWordsModel : public InputCardModel {
   bool hasResult() const;
   Notice notice() const { return noticeFor(m_mode, m_level); }
   bool isEmpty() const;
+  bool typedTextUnprotected() const;
   TypedRowsModel* rows() { return &m_rows; }
 
   static Notice noticeFor(Mode mode, KeystrokeTrackingLevel level);

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/log.h"
+#include "input/input_tracking_controlling.h"
 #include "input_ui_test_support.h"
 
 namespace kelvra {
@@ -51,6 +52,30 @@ TEST_F(WordsTest, NoticesFollowModeAndLevel) {
     EXPECT_EQ(TopTypedWordsModel::noticeFor(Mode::words, c.level), c.words) << rawValue(c.level);
     EXPECT_EQ(TopTypedWordsModel::noticeFor(Mode::keys, c.level), c.keys) << rawValue(c.level);
   }
+}
+
+TEST_F(WordsTest, WithoutTheAccessibilityBusTheWordsSayWhyNothingIsTyped) {
+  auto control = std::make_shared<FakeInputTrackingControl>();
+  control->secureDetection = platform::SecureInputDetection::unavailable;
+  world.environment.inputTracking = control;
+  struct Case {
+    const char* level;
+    const char* mode;
+    bool unprotected;
+  };
+  const Case cases[] = {
+      {"fullContent", "words", true},
+      {"fullContent", "keys", false},  // key counts are not affected
+      {"perKey", "words", false},      // the word-capture notice says enough
+  };
+  for (const auto& c : cases) {
+    auto model = startModel(c.level, c.mode);
+    EXPECT_EQ(model->typedTextUnprotected(), c.unprotected) << c.level << " " << c.mode;
+  }
+  control->secureDetection = platform::SecureInputDetection::available;
+  EXPECT_FALSE(startModel("fullContent")->typedTextUnprotected());
+  world.environment.inputTracking = nullptr;  // the demo claims nothing
+  EXPECT_FALSE(startModel("fullContent")->typedTextUnprotected());
 }
 
 TEST_F(WordsTest, WordsAreFetchedOnlyAtFullContentAndDroppedWhenTheLevelFalls) {

@@ -76,6 +76,28 @@ TEST(TypingIntensityModelTest, BarsSitOnTheirBucketsInsideTheRange) {
   EXPECT_GT(wide.width(), 200);
 }
 
+// The shell's refresh moves a following range's end to now and bumps the
+// token; the card reads up to the new end, once per change.
+TEST(TypingIntensityModelTest, EachNewRangeOrTokenLoadsOnceUpToTheRangeEnd) {
+  testing::ScreenWorld world;
+  TypingIntensityModel model;
+  model.setContext(world.context.get());
+  model.start();
+  ASSERT_TRUE(testing::waitUntil([&] { return model.hasResult() && !model.isLoading(); }));
+  EXPECT_EQ(world.data->calls("intensity"), 1);
+
+  world.filter.setRange(at(kDayStart), at(kDayStart + 3600));
+  Q_EMIT world.filter.rangeChanged();  // a step that signals twice
+  ASSERT_TRUE(testing::waitUntil([&] { return !model.isLoading(); }));
+  EXPECT_EQ(world.data->calls("intensity"), 2);
+  EXPECT_EQ(world.data->lastIntensityEnd(), at(kDayStart + 3600));
+
+  world.filter.incrementRefreshToken();
+  Q_EMIT world.filter.rangeChanged();
+  ASSERT_TRUE(testing::waitUntil([&] { return !model.isLoading(); }));
+  EXPECT_EQ(world.data->calls("intensity"), 3);
+}
+
 TEST(TypingIntensityModelTest, AFailureShowsItsTextUntilTheNextLoad) {
   testing::ScreenWorld world;
   FakeInputData::Answers failing;

@@ -34,4 +34,13 @@ class AppWindowController {
 std::unique_ptr<AppWindowController> createLinuxAppWindowController(
     const char* displayName = nullptr);
 
+class AppRegistry;
+enum class FrontWindowBackend;
+
+// The controller that speaks to the same window system as the front-window
+// source of `backend`: wlroots foreign toplevels (sway's IPC under sway), the
+// KWin script, the GNOME Shell extension, else X11. `registry` must outlive it.
+std::unique_ptr<AppWindowController> createSessionAppWindowController(const AppRegistry& registry,
+                                                                     FrontWindowBackend backend);
+
 }  // namespace kelvra::platform

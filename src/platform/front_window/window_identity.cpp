@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 #include "platform/app_registry/app_registry.h"
 
@@ -46,6 +49,32 @@ FrontApplicationId resolveApplicationId(const WindowIdentity& window, const AppR
   if (!window.wmClassClass.empty()) return window.wmClassClass;
   if (!window.wmClassInstance.empty()) return window.wmClassInstance;
   return std::nullopt;
+}
+
+FrontApplicationId resolveWaylandApplicationId(const std::string& appId, const std::string& processExecutable,
+                                               const AppRegistry& registry) {
+  WindowIdentity window;
+  window.kdeDesktopFile = appId;
+  window.wmClassClass = appId;
+  window.processExecutable = processExecutable;
+  return resolveApplicationId(window, registry);
+}
+
+std::string processExecutableName(std::uint32_t pid) {
+  if (pid == 0) return {};
+  const std::filesystem::path proc = std::filesystem::path("/proc") / std::to_string(pid);
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink(proc / "exe", error);
+  if (!error && !exe.empty()) {
+    auto name = exe.filename().string();
+    // A replaced binary shows as "name (deleted)".
+    if (const auto suffix = name.find(" (deleted)"); suffix != std::string::npos) name.erase(suffix);
+    return name;
+  }
+  std::ifstream comm(proc / "comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
 }
 
 }  // namespace kelvra::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -24,5 +25,17 @@ struct WindowIdentity {
 // WM_CLASS class; else none. Only known IDs come from the registry, so a
 // window cannot make the tracker record an arbitrary desktop-file name.
 FrontApplicationId resolveApplicationId(const WindowIdentity& window, const AppRegistry& registry);
+
+// The tracked identifier of a Wayland window from its app id (which names the
+// desktop entry for well-behaved clients and is the X class for XWayland
+// windows) and, where the compositor tells the process, its executable: the
+// same rule, with the app id in the places of the desktop-file name and class.
+FrontApplicationId resolveWaylandApplicationId(const std::string& appId, const std::string& processExecutable,
+                                               const AppRegistry& registry);
+
+// The program name of a running process (its executable's file name, else
+// its comm name); empty when the process is gone. The path is built from the
+// number, never from a name.
+std::string processExecutableName(std::uint32_t pid);
 
 }  // namespace kelvra::platform

@@ -39,5 +39,23 @@ TEST(WindowIdentity, ResolvesInTheDocumentedOrder) {
   for (const auto& c : cases) EXPECT_EQ(resolveApplicationId(c.window, apps), c.expected) << c.name;
 }
 
+TEST(WindowIdentity, WaylandAppIdsMapLikeClasses) {
+  const auto apps = registry();
+  struct Case {
+    const char* appId;
+    FrontApplicationId expected;
+  };
+  const Case cases[] = {
+      {"org.gnome.Nautilus", "org.gnome.Nautilus"},        // names the entry
+      {"org.gnome.Nautilus.desktop", "org.gnome.Nautilus"},  // some clients add the suffix
+      {"Firefox-esr", "firefox-esr"},                      // an XWayland window's class
+      {"Code", "code"},                                    // StartupWMClass
+      {"GIMP", "gimp"},                                    // lower-cased entry
+      {"foot", "foot"},                                    // unknown: as the compositor says
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(resolveWaylandApplicationId(c.appId, "", apps), c.expected) << c.appId;
+}
+
 }  // namespace
 }  // namespace kelvra::platform

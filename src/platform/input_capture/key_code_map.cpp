@@ -1,6 +1,7 @@
 #include "platform/input_capture/key_code_map.h"
 
 #include <linux/input-event-codes.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <unordered_map>
 
@@ -34,6 +35,33 @@ std::int64_t storedKeyCode(int linuxKeyCode) {
   };
   auto found = table.find(linuxKeyCode);
   return found != table.end() ? found->second : kUnmappedKeyCodeBase + linuxKeyCode;
+}
+
+bool isModifierKeysym(std::uint32_t keysym) {
+  // The ranges X11's IsModifierKey names: Shift_L..Hyper_R (with the lock
+  // keys and Meta), the ISO level and group shifts, latches and locks, and
+  // Mode_switch and Num_Lock.
+  return (keysym >= XKB_KEY_Shift_L && keysym <= XKB_KEY_Hyper_R) ||
+         (keysym >= XKB_KEY_ISO_Lock && keysym <= XKB_KEY_ISO_Level5_Lock) || keysym == XKB_KEY_Mode_switch ||
+         keysym == XKB_KEY_Num_Lock;
+}
+
+bool isModifierLinuxKeyCode(int linuxKeyCode) {
+  switch (linuxKeyCode) {
+    case KEY_LEFTSHIFT:
+    case KEY_RIGHTSHIFT:
+    case KEY_LEFTCTRL:
+    case KEY_RIGHTCTRL:
+    case KEY_LEFTALT:
+    case KEY_RIGHTALT:
+    case KEY_LEFTMETA:
+    case KEY_RIGHTMETA:
+    case KEY_CAPSLOCK:
+    case KEY_NUMLOCK:
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::int64_t storedModifiers(bool shift, bool capsLock, bool control, bool alt, bool super) {

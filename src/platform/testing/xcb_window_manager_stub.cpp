@@ -74,4 +74,57 @@ void XcbWindowManagerStub::activate(uint32_t window) {
   std::free(xcb_get_input_focus_reply(d->connection, xcb_get_input_focus(d->connection), nullptr));
 }
 
+namespace {
+
+std::string textProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+  auto* reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+  std::string text;
+  if (reply && reply->format == 8) {
+    text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                static_cast<size_t>(xcb_get_property_value_length(reply)));
+  }
+  std::free(reply);
+  return text;
+}
+
+}  // namespace
+
+uint32_t XcbWindowManagerStub::findTopLevelWindow(const std::string& title) {
+  if (!isConnected()) return 0;
+  auto* tree = xcb_query_tree_reply(d->connection, xcb_query_tree(d->connection, d->screen->root), nullptr);
+  if (!tree) return 0;
+  const xcb_atom_t netWmName = atom("_NET_WM_NAME");
+  uint32_t found = 0;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+    std::string name = textProperty(d->connection, children[i], netWmName);
+    if (name.empty()) name = textProperty(d->connection, children[i], XCB_ATOM_WM_NAME);
+    if (name == title) found = children[i];
+  }
+  std::free(tree);
+  return found;
+}
+
+bool XcbWindowManagerStub::isViewable(uint32_t window) {
+  if (!isConnected() || window == 0) return false;
+  auto* attributes =
+      xcb_get_window_attributes_reply(d->connection, xcb_get_window_attributes(d->connection, window), nullptr);
+  const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(attributes);
+  return viewable;
+}
+
+void XcbWindowManagerStub::requestClose(uint32_t window) {
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = atom("WM_PROTOCOLS");
+  event.data.data32[0] = atom("WM_DELETE_WINDOW");
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(d->connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+  xcb_flush(d->connection);
+}
+
 }  // namespace kelvra::platform::testing

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Settings
 
-// How app names read everywhere, and what the tray icon's label shows.
+// How app names read everywhere, and what the tray icon shows. Linux trays
+// draw an icon only, so the time goes into the icon's tooltip.
 ColumnLayout {
     id: card
 
@@ -14,7 +15,7 @@ ColumnLayout {
     SettingsSectionHeader {
         Layout.fillWidth: true
         Layout.bottomMargin: 10
-        title: qsTr("App & Menu Bar")
+        title: qsTr("App & Tray")
     }
 
     RowLayout {
@@ -50,13 +51,13 @@ ColumnLayout {
         SettingsRowLabel {
             Layout.fillWidth: true
             Layout.rightMargin: 16
-            title: qsTr("Tray Icon Label")
-            subtitle: qsTr("Choose what the tray icon shows.")
+            title: qsTr("Tray Icon")
+            subtitle: qsTr("Linux trays show an icon, not text: today's time appears in the icon's tooltip. Time Only shows the kelvra icon instead of the clock.")
         }
         KitPopUpPicker {
             objectName: "menuBarStylePicker"
             implicitWidth: 150
-            accessibleName: qsTr("Menu Bar Style")
+            accessibleName: qsTr("Tray Icon")
             enabled: card.preferences.menuBarStyleEnabled
             options: card.preferences.menuBarStyleOptions
             value: card.preferences.menuBarStyle

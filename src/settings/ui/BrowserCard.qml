@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Kelvra.Kit
 
-// One browser: its install state and, when installed, its tracking switch.
-// The properties are the roles of BrowserTrackingRowsModel.
+// One browser: its install state and, when its history is there, its
+// tracking switch. The properties are the roles of BrowserTrackingRowsModel.
 Rectangle {
     id: card
 
@@ -12,6 +12,9 @@ Rectangle {
     required property string symbol
     required property bool isInstalled
     required property bool isEnabled
+    required property string status
+    // Installed, but no history to read yet: nothing to switch, nothing missing.
+    required property bool hasNoProfile
 
     signal toggledTo(bool isOn)
 
@@ -41,8 +44,8 @@ Rectangle {
                 height: 16
                 name: card.symbol
                 color: card.tracking ? Theme.accent
-                                     : (card.isInstalled ? Theme.textSecondary
-                                                         : Theme.withAlpha(Theme.textTertiary, 0.5))
+                                     : (card.isInstalled || card.hasNoProfile
+                                            ? Theme.textSecondary : Theme.withAlpha(Theme.textTertiary, 0.5))
             }
         }
 
@@ -55,13 +58,12 @@ Rectangle {
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
-                color: card.isInstalled ? Theme.textPrimary : Theme.textTertiary
+                color: card.isInstalled || card.hasNoProfile ? Theme.textPrimary : Theme.textTertiary
                 elide: Text.ElideRight
             }
             Text {
                 width: parent.width
-                text: !card.isInstalled ? qsTr("Not installed")
-                                        : (card.isEnabled ? qsTr("Tracking enabled") : qsTr("Tracking disabled"))
+                text: card.status
                 textFormat: Text.PlainText
                 font.family: ThemeFont.monospaceFamily
                 font.pixelSize: 10
@@ -80,7 +82,7 @@ Rectangle {
         }
 
         Rectangle {
-            visible: !card.isInstalled
+            visible: !card.isInstalled && !card.hasNoProfile
             implicitWidth: badge.implicitWidth + 16
             implicitHeight: badge.implicitHeight + 8
             radius: 4

@@ -10,25 +10,24 @@ GridLayout {
     id: card
 
     required property InterfacePreferences preferences
-    readonly property real minimumTile: Math.max(118, Math.ceil(widestTitle()) + 24)
-    readonly property bool stacked: width < 250 + 16 + 2 * minimumTile + 12
-
-    function widestTitle() {
+    // The tiles' own titles measure the widest name, as they draw it: font
+    // metrics of the same family can come out narrower than the rendered
+    // semibold, which cut "Graphite Violet" short in tiles that had room.
+    readonly property real widestTitle: {
         let widest = 0
-        for (const id of Theme.presetIds)
-            widest = Math.max(widest, tileFont.advanceWidth(Theme.palette.presetTitle(id)))
+        for (let i = 0; i < tiles.count; ++i) {
+            const tile = tiles.itemAt(i)
+            if (tile)
+                widest = Math.max(widest, tile.titleWidth)
+        }
         return widest
     }
+    readonly property real minimumTile: Math.max(118, Math.ceil(widestTitle) + 24)
+    readonly property bool stacked: width < 250 + 16 + 2 * minimumTile + 12
 
     columns: stacked ? 1 : 2
     columnSpacing: 16
     rowSpacing: 14
-
-    FontMetrics {
-        id: tileFont
-        font.pixelSize: 12
-        font.weight: Font.DemiBold
-    }
 
     Column {
         Layout.preferredWidth: card.stacked ? card.width : 250
@@ -63,6 +62,7 @@ GridLayout {
         readonly property real tileWidth: (width - (columns - 1) * columnSpacing) / columns
 
         Repeater {
+            id: tiles
             model: Theme.presetIds
             delegate: ThemePresetTile {
                 required property string modelData

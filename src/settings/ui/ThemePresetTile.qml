@@ -10,6 +10,8 @@ AbstractButton {
     property string presetId
     property bool selected: false
     readonly property string presetName: Theme.palette.presetTitle(presetId)
+    // The name's width as drawn, whatever width the tile gets.
+    readonly property real titleWidth: title.implicitWidth
 
     objectName: "themePreset." + presetId
     implicitHeight: Math.max(72, column.implicitHeight + 24)
@@ -40,6 +42,7 @@ AbstractButton {
             spacing: 12
 
             Text {
+                id: title
                 width: parent.width
                 text: tile.presetName
                 textFormat: Text.PlainText

@@ -17,7 +17,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.bottomMargin: 10
         title: qsTr("Visibility")
-        subtitle: qsTr("Choose where kelvra appears on the desktop.")
+        subtitle: qsTr("Choose where kelvra appears on the desktop. Closing the window never stops tracking: launch kelvra again to bring it back, and choose File → Quit to stop it.")
     }
 
     Text {

@@ -74,6 +74,12 @@ ColumnLayout {
         color: Theme.withAlpha(Theme.border, 0.35)
     }
 
+    BrowserBridgeSection {
+        Layout.fillWidth: true
+        Layout.maximumWidth: 500
+        scaffold: pane.scaffold
+    }
+
     WebHistoryPersistenceSection {
         Layout.fillWidth: true
         Layout.maximumWidth: 500

@@ -57,7 +57,7 @@ Rectangle {
                 }
                 Text {
                     width: parent.width
-                    text: qsTr("Opt in to archive browser visits in kelvra's local database so Web History can remain available after Safari or another browser clears its own history.")
+                    text: qsTr("Opt in to archive browser visits in kelvra's local database so Web History can remain available after a browser clears its own history.")
                     textFormat: Text.PlainText
                     font.family: ThemeFont.monospaceFamily
                     font.pixelSize: 10

@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "settings/settings_texts.h"
+#include "web_history/browser_locations.h"
 #include "web_history/browser_settings.h"
 #include "web_history/sqlite_browsing_history_service.h"
 
@@ -9,6 +10,7 @@ namespace kelvra::settings {
 
 using web_history::BrowserSource;
 using web_history::kConcreteBrowsers;
+using web_history::kLinuxBrowsers;
 
 namespace {
 
@@ -19,8 +21,7 @@ std::string browserKey(BrowserSource browser) {
 }  // namespace
 
 BrowserTrackingRowsModel::BrowserTrackingRowsModel(QObject* parent) : QAbstractListModel(parent) {
-  for (size_t i = 0; i < kConcreteBrowsers.size(); ++i)
-    m_rows[i] = {kConcreteBrowsers[i], false, true};
+  for (size_t i = 0; i < kLinuxBrowsers.size(); ++i) m_rows[i] = {kLinuxBrowsers[i], false, true, false};
 }
 
 int BrowserTrackingRowsModel::rowCount(const QModelIndex& parent) const {
@@ -41,6 +42,10 @@ QVariant BrowserTrackingRowsModel::data(const QModelIndex& index, int role) cons
       return row.isInstalled;
     case EnabledRole:
       return row.isEnabled;
+    case StatusRole:
+      return QString::fromStdString(browserCardStatus(row.isInstalled, row.isEnabled, row.hasProgram));
+    case NoProfileRole:
+      return !row.isInstalled && row.hasProgram;
     default:
       return {};
   }
@@ -51,15 +56,19 @@ QHash<int, QByteArray> BrowserTrackingRowsModel::roleNames() const {
           {NameRole, "name"},
           {SymbolRole, "symbol"},
           {InstalledRole, "isInstalled"},
-          {EnabledRole, "isEnabled"}};
+          {EnabledRole, "isEnabled"},
+          {StatusRole, "status"},
+          {NoProfileRole, "hasNoProfile"}};
 }
 
-void BrowserTrackingRowsModel::update(const std::array<Row, 6>& rows) {
+void BrowserTrackingRowsModel::update(const std::array<Row, kRowCount>& rows) {
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].isInstalled == m_rows[i].isInstalled && rows[i].isEnabled == m_rows[i].isEnabled)
+    if (rows[i].isInstalled == m_rows[i].isInstalled && rows[i].isEnabled == m_rows[i].isEnabled &&
+        rows[i].hasProgram == m_rows[i].hasProgram)
       continue;
     m_rows[i] = rows[i];
-    Q_EMIT dataChanged(index(int(i)), index(int(i)), {InstalledRole, EnabledRole});
+    Q_EMIT dataChanged(index(int(i)), index(int(i)),
+                       {InstalledRole, EnabledRole, StatusRole, NoProfileRole});
   }
 }
 
@@ -126,10 +135,10 @@ bool BrowserSettingsModel::persistenceEnabled() const {
 }
 
 void BrowserSettingsModel::updateRows() {
-  std::array<BrowserTrackingRowsModel::Row, 6> rows;
-  for (size_t i = 0; i < kConcreteBrowsers.size(); ++i) {
-    const BrowserSource source = kConcreteBrowsers[i];
-    rows[i] = {source, m_installed.count(source) > 0, isEnabled(source)};
+  std::array<BrowserTrackingRowsModel::Row, BrowserTrackingRowsModel::kRowCount> rows;
+  for (size_t i = 0; i < kLinuxBrowsers.size(); ++i) {
+    const BrowserSource source = kLinuxBrowsers[i];
+    rows[i] = {source, m_installed.count(source) > 0, isEnabled(source), m_programs.count(source) > 0};
   }
   const int enabled = enabledCount();
   const int installed = installedCount();
@@ -183,19 +192,38 @@ void BrowserSettingsModel::setPersistenceEnabled(bool enabled) {
 
 void BrowserSettingsModel::refreshInstalledBrowsers() {
   if (!m_installedLoad || !m_dependencies.availableBrowsers) return;
+  struct Found {
+    std::set<BrowserSource> withHistory;
+    std::set<BrowserSource> programs;
+  };
+  auto isApplication = m_dependencies.isInstalledApplication;
+  if (!isApplication && m_context && m_context->appRegistry()) {
+    isApplication = [registry = m_context->appRegistry()](const std::string& id) {
+      return registry->isKnownApplicationId(id);
+    };
+  }
   m_installedLoad->request(
       "installed-browsers",
-      [read = m_dependencies.availableBrowsers] {
-        std::set<BrowserSource> installed;
+      [read = m_dependencies.availableBrowsers, isApplication] {
+        Found found;
         for (BrowserSource source : read()) {
-          if (source != BrowserSource::all) installed.insert(source);
+          if (source != BrowserSource::all) found.withHistory.insert(source);
         }
-        return installed;
+        for (BrowserSource source : kLinuxBrowsers) {
+          if (!isApplication) break;
+          for (const auto& id : web_history::desktopEntryIds(source)) {
+            if (!isApplication(id)) continue;
+            found.programs.insert(source);
+            break;
+          }
+        }
+        return found;
       },
-      [this](LoadResult<std::set<BrowserSource>> result) {
+      [this](LoadResult<Found> result) {
         // The check never fails; should it throw, the last answer stays.
         if (!result.ok()) return;
-        m_installed = result.value();
+        m_installed = std::move(result.value().withHistory);
+        m_programs = std::move(result.value().programs);
         updateRows();
       });
 }

@@ -18,21 +18,33 @@
 
 namespace kelvra::settings {
 
-// The six browser cards, always in the order Safari, Chrome, Firefox, Arc,
-// Brave, Edge: whether each is installed and whether its switch is on.
+// One card per browser Linux has, always in the order Firefox, Chromium,
+// Chrome, Brave, Edge, Vivaldi: whether its history is there to read (what
+// the pane calls installed), whether its program is installed without a
+// profile yet, and whether its switch is on.
 class BrowserTrackingRowsModel : public QAbstractListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("Owned by BrowserSettingsModel.")
 
  public:
-  enum Role { SourceRole = Qt::UserRole + 1, NameRole, SymbolRole, InstalledRole, EnabledRole };
+  enum Role {
+    SourceRole = Qt::UserRole + 1,
+    NameRole,
+    SymbolRole,
+    InstalledRole,
+    EnabledRole,
+    StatusRole,
+    NoProfileRole
+  };
 
   struct Row {
     web_history::BrowserSource source;
-    bool isInstalled = false;
+    bool isInstalled = false;  // its history can be read
     bool isEnabled = true;
+    bool hasProgram = false;   // its program is installed (with or without a profile)
   };
+  static constexpr std::size_t kRowCount = web_history::kLinuxBrowsers.size();
 
   explicit BrowserTrackingRowsModel(QObject* parent = nullptr);
 
@@ -40,14 +52,14 @@ class BrowserTrackingRowsModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
 
-  const std::array<Row, 6>& rows() const { return m_rows; }
+  const std::array<Row, kRowCount>& rows() const { return m_rows; }
   // Announces only the rows that changed.
-  void update(const std::array<Row, 6>& rows);
+  void update(const std::array<Row, kRowCount>& rows);
 
   static QString symbolName(web_history::BrowserSource source);
 
  private:
-  std::array<Row, 6> m_rows;
+  std::array<Row, kRowCount> m_rows;
 };
 
 // The Web Browsers pane and the web-history persistence switch: browser
@@ -76,6 +88,9 @@ class BrowserSettingsModel : public QObject {
     // The browsers with history on this machine (and in the archive while
     // persistence is on); runs on a worker.
     std::function<std::vector<web_history::BrowserSource>()> availableBrowsers;
+    // Whether one of the desktop-file IDs is an installed application;
+    // the context's app registry when empty. Runs on a worker.
+    std::function<bool(const std::string& desktopId)> isInstalledApplication;
     // Where the archive lives, for the notes.
     std::function<std::filesystem::path()> archivePath;
     std::function<std::filesystem::path()> home;
@@ -116,6 +131,7 @@ class BrowserSettingsModel : public QObject {
   QPointer<ScreenContext> m_context;
   std::unique_ptr<ScreenLoadRunner> m_installedLoad;
   std::set<web_history::BrowserSource> m_installed;
+  std::set<web_history::BrowserSource> m_programs;
   BrowserTrackingRowsModel m_rows;
   bool m_persistence = false;
 };

@@ -47,6 +47,7 @@ struct Row {
   std::string source;
   bool installed;
   bool enabled;
+  std::string status = {};
   friend bool operator==(const Row&, const Row&) = default;
 };
 
@@ -58,7 +59,8 @@ std::vector<Row> rowsOf(BrowserSettingsModel& model) {
     rows.push_back(
         {list->data(index, BrowserTrackingRowsModel::SourceRole).toString().toStdString(),
          list->data(index, BrowserTrackingRowsModel::InstalledRole).toBool(),
-         list->data(index, BrowserTrackingRowsModel::EnabledRole).toBool()});
+         list->data(index, BrowserTrackingRowsModel::EnabledRole).toBool(),
+         list->data(index, BrowserTrackingRowsModel::StatusRole).toString().toStdString()});
   }
   return rows;
 }
@@ -66,24 +68,30 @@ std::vector<Row> rowsOf(BrowserSettingsModel& model) {
 TEST(BrowserSettingsModelTest, RowsAndCountsFollowInstallAndSwitches) {
   TestWorld world;
   InstalledScript script;
-  script.answers = {{BrowserSource::all, BrowserSource::chrome, BrowserSource::firefox}};
+  script.answers = {{BrowserSource::all, BrowserSource::chromium, BrowserSource::firefox}};
   world.preferences->setBool("browser.firefox.enabled", false);
-  world.preferences->setBool("browser.safari.enabled", true);
-  BrowserSettingsModel model(script.dependencies());
+  world.preferences->setBool("browser.vivaldi.enabled", true);
+  auto dependencies = script.dependencies();
+  // Chrome and Firefox ESR are installed; Chrome has never been started.
+  dependencies.isInstalledApplication = [](const std::string& id) {
+    return id == "google-chrome" || id == "firefox-esr";
+  };
+  BrowserSettingsModel model(dependencies);
   model.setContext(world.context.get());
-  // Before the first answer: six cards, none installed.
+  // Before the first answer: the six Linux browsers, none installed.
   EXPECT_EQ(model.countsLine(), QStringLiteral("0 of 0 installed browsers enabled for tracking"));
   EXPECT_EQ(model.archiveLocationNote(),
             QStringLiteral("Stored only at ~/.local/share/kelvra/web-history.db."));
 
   model.refreshInstalledBrowsers();
   ASSERT_TRUE(waitUntil([&] { return model.installedCount() == 2; }));
-  EXPECT_EQ(rowsOf(model), (std::vector<Row>{{"safari", false, true},
-                                             {"chrome", true, true},
-                                             {"firefox", true, false},
-                                             {"arc", false, true},
-                                             {"brave", false, true},
-                                             {"edge", false, true}}));
+  EXPECT_EQ(rowsOf(model), (std::vector<Row>{{"firefox", true, false, "Tracking disabled"},
+                                             {"chromium", true, true, "Tracking enabled"},
+                                             {"chrome", false, true, "No profile yet"},
+                                             {"brave", false, true, "Not installed"},
+                                             {"edge", false, true, "Not installed"},
+                                             {"vivaldi", false, true, "Not installed"}}));
+  EXPECT_EQ(model.rows()->data(model.rows()->index(1), BrowserTrackingRowsModel::NameRole), QStringLiteral("Chromium"));
   EXPECT_EQ(model.countsLine(), QStringLiteral("1 of 2 installed browsers enabled for tracking"));
   EXPECT_EQ(model.statusValue(), QStringLiteral("1 enabled"));
 
@@ -91,10 +99,10 @@ TEST(BrowserSettingsModelTest, RowsAndCountsFollowInstallAndSwitches) {
   model.setBrowserEnabled(QStringLiteral("firefox"), true);
   EXPECT_EQ(world.preferences->boolValue("browser.firefox.enabled"), true);
   ASSERT_EQ(changed.count(), 1);  // only Firefox's card
-  EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
+  EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
   EXPECT_EQ(model.countsLine(), QStringLiteral("2 of 2 installed browsers enabled for tracking"));
-  // A browser not installed counts nowhere, whatever its switch.
-  model.setBrowserEnabled(QStringLiteral("safari"), false);
+  // A browser without history counts nowhere, whatever its switch.
+  model.setBrowserEnabled(QStringLiteral("chrome"), false);
   EXPECT_EQ(model.enabledCount(), 2);
 }
 
@@ -125,7 +133,7 @@ TEST(BrowserSettingsModelTest, TheNewestCheckStandsNotTheLastToFinish) {
   model.refreshInstalledBrowsers();
   script.holdFirst = false;
   ASSERT_TRUE(waitUntil([&] { return world.context->pendingWork() == 0; }));
-  EXPECT_EQ(rowsOf(model)[2], (Row{"firefox", true, true}));
+  EXPECT_EQ(rowsOf(model)[0], (Row{"firefox", true, true, "Tracking enabled"}));
   EXPECT_EQ(model.installedCount(), 1);
 }
 

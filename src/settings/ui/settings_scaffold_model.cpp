@@ -22,6 +22,7 @@ SettingsScaffoldModel::Dependencies SettingsScaffoldModel::liveDependencies() {
   Dependencies dependencies;
   dependencies.cli = CLIAccessModel::liveDependencies();
   dependencies.browsers = BrowserSettingsModel::liveDependencies();
+  dependencies.browserBridge = BrowserBridgeModel::liveDependencies();
   dependencies.support = SupportModel::liveDependencies();
   dependencies.isTrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
   dependencies.clearArchive = [] { web_history::WebHistoryArchiveStore().clearArchive(); };
@@ -41,6 +42,7 @@ SettingsScaffoldModel::SettingsScaffoldModel(Dependencies dependencies, QObject*
       m_interface(m_dependencies.isTrayAvailable, this),
       m_cli(m_dependencies.cli, this),
       m_browsers(m_dependencies.browsers, this),
+      m_browserBridge(m_dependencies.browserBridge, this),
       m_support(m_dependencies.support, this) {}
 
 SettingsScaffoldModel::~SettingsScaffoldModel() = default;
@@ -52,6 +54,7 @@ void SettingsScaffoldModel::setContext(ScreenContext* context) {
   m_interface.setContext(context);
   m_cli.setContext(context);
   m_browsers.setContext(context);
+  m_browserBridge.setContext(context);
   m_support.setContext(context);
   m_deletion.reset();
   if (m_context) {
@@ -62,6 +65,7 @@ void SettingsScaffoldModel::setContext(ScreenContext* context) {
     // No environment epoch: a deletion under way always reports its end.
     m_deletion = std::make_unique<ScreenLoadRunner>(std::move(options));
     connect(m_context, &ScreenContext::environmentChanged, this, [this] {
+      rebuildWindowTracking();
       Q_EMIT environmentChanged();
       Q_EMIT sectionsChanged();
       Q_EMIT activePaneChanged();
@@ -70,11 +74,19 @@ void SettingsScaffoldModel::setContext(ScreenContext* context) {
     if (auto pane = settingsPaneFromRawValue(m_context->initialPage().toStdString()))
       m_selected = *pane;
   }
+  rebuildWindowTracking();
   Q_EMIT contextChanged();
   Q_EMIT environmentChanged();
   Q_EMIT sectionsChanged();
   Q_EMIT selectedPaneChanged();
   Q_EMIT activePaneChanged();
+}
+
+void SettingsScaffoldModel::rebuildWindowTracking() {
+  auto control = m_context ? m_context->environment().windowTracking : nullptr;
+  // QML may still hold the old one until environmentChanged reaches it.
+  if (m_windowTracking) m_windowTracking.release()->deleteLater();
+  m_windowTracking = std::make_unique<WindowTrackingStatus>(std::move(control));
 }
 
 void SettingsScaffoldModel::setSearchText(const QString& text) {
@@ -150,7 +162,10 @@ void SettingsScaffoldModel::appeared() {
 
 void SettingsScaffoldModel::paneAppeared(const QString& pane) {
   const auto parsed = settingsPaneFromRawValue(pane.toStdString());
-  if (parsed == SettingsPane::webBrowsers) m_browsers.refreshInstalledBrowsers();
+  if (parsed == SettingsPane::webBrowsers) {
+    m_browsers.refreshInstalledBrowsers();
+    m_browserBridge.refresh();
+  }
   if (parsed == SettingsPane::cliAccess) m_cli.refresh();
 }
 

@@ -10,11 +10,13 @@
 #include <memory>
 
 #include "settings/settings_pane.h"
+#include "settings/ui/browser_bridge_model.h"
 #include "settings/ui/browser_settings_model.h"
 #include "settings/ui/cli_access_model.h"
 #include "settings/ui/interface_preferences.h"
 #include "settings/ui/support_model.h"
 #include "ui/screen/screen_context.h"
+#include "tracking/window_tracking_status.h"
 #include "ui/screen/screen_load_runner.h"
 
 namespace kelvra::settings {
@@ -50,12 +52,17 @@ class SettingsScaffoldModel : public QObject {
                  CONSTANT)
   Q_PROPERTY(kelvra::settings::CLIAccessModel* cliAccess READ cliAccess CONSTANT)
   Q_PROPERTY(kelvra::settings::BrowserSettingsModel* browsers READ browsers CONSTANT)
+  Q_PROPERTY(kelvra::settings::BrowserBridgeModel* browserBridge READ browserBridge CONSTANT)
   Q_PROPERTY(kelvra::settings::SupportModel* support READ support CONSTANT)
+  // How the front window is seen on this session (a WindowTrackingStatus);
+  // `known` is false in the demo.
+  Q_PROPERTY(QObject* windowTracking READ windowTracking NOTIFY environmentChanged)
 
  public:
   struct Dependencies {
     CLIAccessModel::Dependencies cli;
     BrowserSettingsModel::Dependencies browsers;
+    BrowserBridgeModel::Dependencies browserBridge;
     SupportModel::Dependencies support;
     std::function<bool()> isTrayAvailable;
     // Empties the web-history archive; runs on a worker and throws on
@@ -98,7 +105,9 @@ class SettingsScaffoldModel : public QObject {
   InterfacePreferences* interfacePreferences() { return &m_interface; }
   CLIAccessModel* cliAccess() { return &m_cli; }
   BrowserSettingsModel* browsers() { return &m_browsers; }
+  BrowserBridgeModel* browserBridge() { return &m_browserBridge; }
   SupportModel* support() { return &m_support; }
+  QObject* windowTracking() const { return m_windowTracking.get(); }
 
   // The screen came into view: the installed browsers and the link status
   // are read again (in the demo too: they are the machine's).
@@ -128,13 +137,16 @@ class SettingsScaffoldModel : public QObject {
 
  private:
   SettingsPane active() const;
+  void rebuildWindowTracking();
 
   Dependencies m_dependencies;
   QPointer<ScreenContext> m_context;
   InterfacePreferences m_interface;
   CLIAccessModel m_cli;
   BrowserSettingsModel m_browsers;
+  BrowserBridgeModel m_browserBridge;
   SupportModel m_support;
+  std::unique_ptr<WindowTrackingStatus> m_windowTracking;
   std::unique_ptr<ScreenLoadRunner> m_deletion;
   QString m_searchText;
   SettingsPane m_selected = SettingsPane::appearance;

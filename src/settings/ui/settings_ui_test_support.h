@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/preferences.h"
+#include "platform/browser_bridge/browser_bridge.h"
 #include "platform/desktop/fake/fake_clipboard.h"
 #include "platform/desktop/fake/fake_file_revealer.h"
 #include "platform/desktop/fake/fake_url_opener.h"
@@ -56,6 +57,7 @@ struct TestWorld {
   std::shared_ptr<platform::FakeFileRevealer> revealer =
       std::make_shared<platform::FakeFileRevealer>();
   std::shared_ptr<FakeBrowserStore> browserStore = std::make_shared<FakeBrowserStore>(preferences);
+  std::shared_ptr<platform::BrowserBridge> bridge;
   AppMode mode = AppMode::live;
   bool paddox = false;
   std::unique_ptr<ScreenContext> context;
@@ -67,6 +69,7 @@ struct TestWorld {
       environment.mode = mode;
       environment.featureFlags.enablePaddoxIntegration = paddox;
       environment.browserSettings = browserStore;
+      environment.browserBridge = bridge;
       return environment;
     };
     dependencies.preferences = preferences;

@@ -74,15 +74,22 @@ Flickable {
                 RowLayout {
                     id: transition
                     required property var modelData
+                    // Each name takes what it needs, up to half the room the
+                    // icons, the arrow and the count leave: long identifiers
+                    // shorten only when the column is narrow.
+                    readonly property real nameRoom: Math.max(24, (width - 2 * 12 - 8 - count.implicitWidth
+                                                                   - 6 * spacing) / 2)
                     width: parent.width
                     height: 16 + 4
                     spacing: 4
                     AppIconView { provider: root.provider; bundleID: transition.modelData.fromApp; size: 12 }
                     AppNameText {
-                        Layout.preferredWidth: Math.min(62, implicitWidth)
+                        Layout.preferredWidth: Math.min(transition.nameRoom, implicitWidth)
                         horizontalAlignment: Text.AlignRight
                         provider: root.provider
                         rawName: transition.modelData.fromApp
+                        // An identifier keeps both ends: "org.gno…Terminal".
+                        elide: Text.ElideMiddle
                         font: Qt.font({ family: ThemeFont.body.family, pixelSize: 10, weight: Font.Medium })
                         color: Theme.textPrimary
                     }
@@ -94,14 +101,16 @@ Flickable {
                     }
                     AppIconView { provider: root.provider; bundleID: transition.modelData.toApp; size: 12 }
                     AppNameText {
-                        Layout.preferredWidth: Math.min(62, implicitWidth)
+                        Layout.preferredWidth: Math.min(transition.nameRoom, implicitWidth)
                         provider: root.provider
                         rawName: transition.modelData.toApp
+                        elide: Text.ElideMiddle
                         font: Qt.font({ family: ThemeFont.body.family, pixelSize: 10, weight: Font.Medium })
                         color: Theme.textPrimary
                     }
                     Item { Layout.fillWidth: true }
                     Text {
+                        id: count
                         text: transition.modelData.countText
                         textFormat: Text.PlainText
                         font: ThemeFont.caption

@@ -19,7 +19,8 @@ Item {
 
     property AppIconProvider provider: null
     property real maxDuration: 1
-    readonly property color appColor: Theme.palette.appColor(appName)
+    // The screen gives the chips' colour; alone, the app's own.
+    property color appColor: Theme.palette.appColor(appName)
 
     implicitWidth: 400
     height: 50

@@ -13,6 +13,9 @@ Item {
 
     required property ScreenContext context
     readonly property alias viewModel: vm
+    // The apps' colours, in the chips' order (most used first): the chips and
+    // the timeline's dots agree, and neighbouring apps never share one.
+    readonly property var appColors: Theme.palette.seriesColorMap(vm.chipNames)
 
     KelvraDetailsViewModel {
         id: vm
@@ -90,7 +93,7 @@ Item {
                 delegate: SegmentedButton {
                     id: chip
                     required property string modelData
-                    readonly property color appColor: Theme.palette.appColor(modelData)
+                    readonly property color appColor: root.appColors[modelData] ?? Theme.palette.appColor(modelData)
                     height: chips.height
                     text: root.context.iconProvider.shownName(modelData, root.context.iconProvider.revision)
                     isSelected: vm.selectedApp === modelData
@@ -175,6 +178,7 @@ Item {
                                 width: timeline.width
                                 provider: root.context.iconProvider
                                 maxDuration: vm.maxSessionDuration
+                                appColor: root.appColors[appName] ?? Theme.palette.appColor(appName)
                             }
                             footer: Item {
                                 width: timeline.width

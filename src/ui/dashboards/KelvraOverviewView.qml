@@ -188,6 +188,7 @@ Item {
                     insights: vm.insights
                     automatic: vm.tickerAutoScroll
                     pauseOnHover: vm.tickerPauseOnHover
+                    contentInset: 32
                 }
 
                 GridLayout {

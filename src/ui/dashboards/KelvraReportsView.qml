@@ -15,6 +15,8 @@ Item {
     required property ScreenContext context
     readonly property alias viewModel: vm
     readonly property bool showsSections: !vm.showsProgress && vm.loadError === null
+    // The category chart's colours, which the table's dots repeat.
+    readonly property var categoryColors: vm.chartKind === "category" ? Theme.palette.seriesColorMap(vm.chartKeys) : ({})
 
     KelvraReportsViewModel {
         id: vm
@@ -30,7 +32,7 @@ Item {
         color: Theme.textTertiary
     }
 
-    ListView {
+    PageListView {
         id: page
         objectName: "reportsPage"
         anchors.fill: parent
@@ -64,7 +66,7 @@ Item {
                         spacing: 4
                         Row {
                             spacing: 10
-                            ScreenTitle { id: title; text: "Reports" }
+                            ScreenTitle { id: title; objectName: "reportsTitle"; text: "Reports" }
                             KitBusyIndicator {
                                 anchors.verticalCenter: title.verticalCenter
                                 width: 14
@@ -93,7 +95,7 @@ Item {
                                 width: 13
                                 height: 13
                                 name: "square.and.arrow.up"
-                                color: Theme.background
+                                color: exportButton.contentColor
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -102,7 +104,7 @@ Item {
                                 font.family: ThemeFont.body.family
                                 font.pixelSize: 12
                                 font.weight: Font.DemiBold
-                                color: Theme.background
+                                color: exportButton.contentColor
                             }
                         }
                     }
@@ -277,6 +279,7 @@ Item {
                 kind: vm.grouping
                 provider: root.context.iconProvider
                 showsDot: vm.grouping === "category"
+                dotColor: root.categoryColors[rowItem.name] ?? Theme.palette.appColor(rowItem.name)
                 iconSize: 14
                 sessionsWidth: 70
                 showsShareBar: false

@@ -41,6 +41,8 @@ void KelvraOverviewViewModel::load() {
     for (const char* key : {"insightTickerAutoScroll", "insightTickerPauseOnHover"}) {
       screen->observePreference(key, this, [this] { Q_EMIT tickerPreferencesChanged(); });
     }
+    // The ticker read its switches before the screen was set (the defaults).
+    Q_EMIT tickerPreferencesChanged();
   }
 
   // The web card waits for this load; whatever it was doing is void. It

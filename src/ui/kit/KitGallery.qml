@@ -24,7 +24,7 @@ Rectangle {
     DataLoadError { id: permissionError; isPermissionDenied: true; path: "/home/user/.local/share/kelvra/screentime.db" }
     DataLoadError {
         id: otherError
-        message: "Database not found at /home/user/.local/share/kelvra/screentime.db.\n\nStart tracking once so the database is created, or select an existing DB file in Settings."
+        message: "SQLite error for /home/user/.local/share/kelvra/screentime.db: file is not a database\n\nVerify the database file is valid and not corrupted."
     }
 
     component Swatch: ColumnLayout {

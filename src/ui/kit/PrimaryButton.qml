@@ -9,13 +9,17 @@ Button {
     // The confirmation of a destructive action fills with `danger`.
     property color fillColor: Theme.textPrimary
     property color labelColor: Theme.background
+    // The label's colour as shown (a replaced content item takes it too).
+    readonly property color contentColor: enabled ? labelColor : Theme.disabledText
 
     implicitHeight: 40
     leftPadding: 10
     rightPadding: 10
     topPadding: 0
     bottomPadding: 0
-    opacity: down ? 0.76 : (enabled ? 1 : 0.45)
+    // Disabled: the disabled text on a neutral fill, never a faded block
+    // that still reads as pressable on a dark page.
+    opacity: down ? 0.76 : 1
     font.family: ThemeFont.body.family
     font.pixelSize: 14
     font.weight: Font.Medium
@@ -29,7 +33,7 @@ Button {
         text: control.text
         textFormat: Text.PlainText
         font: control.font
-        color: control.labelColor
+        color: control.contentColor
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -38,7 +42,9 @@ Button {
     background: Rectangle {
         implicitHeight: 40
         radius: 6
-        color: control.fillColor
+        color: control.enabled ? control.fillColor : Theme.neutralSurface
+        border.width: control.enabled ? 0 : 1
+        border.color: Theme.border
 
         KitFocusRing {
             targetRadius: parent.radius

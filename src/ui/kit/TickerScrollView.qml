@@ -10,6 +10,10 @@ Item {
     property real speed: 35
     property bool automatic: true
     property Component content
+    // A ticker that reaches past the page's margins: the dragged content
+    // starts and ends this far in, so its first chip lines up with the page
+    // instead of sitting cut at the edge.
+    property real contentInset: 0
     property alias pauseOnHover: ticker.pauseOnHover
     readonly property alias offset: ticker.offset
     readonly property alias needsScroll: ticker.needsScroll
@@ -61,12 +65,14 @@ Item {
         visible: !root.automatic
         interactive: !root.automatic
         flickableDirection: Flickable.HorizontalFlick
-        contentWidth: manualCopy.implicitWidth
+        contentWidth: manualCopy.implicitWidth + 2 * root.contentInset
         contentHeight: height
         boundsBehavior: Flickable.StopAtBounds
 
         Loader {
             id: manualCopy
+            objectName: "manualContent"
+            x: root.contentInset
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: root.automatic ? null : root.content
         }

@@ -4,7 +4,8 @@ import Kelvra.Screen
 
 // Asks the user for a folder: the desktop's own dialog where a portal
 // answers, else Qt's. Call open(); chosen(path) gives a local path,
-// failed(message) a sentence to show; a cancel says nothing.
+// failed(message) a sentence to show (also when no dialog can be shown);
+// a cancel says nothing.
 Item {
     id: root
 
@@ -33,12 +34,21 @@ Item {
             else if (status === "failed")
                 root.failed(errorText)
             else if (status === "noPortal")
-                fallback.open()
+                root.openFallback()
         }
+    }
+
+    // Qt's own dialog; it may fail to load (a QML module missing, no window
+    // to show it in), and then the user is told instead of seeing nothing.
+    function openFallback() {
+        fallback.open()
+        if (!fallback.visible)
+            root.failed(qsTr("No folder dialog could be opened here. Type the folder's path instead."))
     }
 
     FolderDialog {
         id: fallback
+        objectName: "fallbackFolderDialog"
         title: root.title
         acceptLabel: root.acceptLabel
         currentFolder: root.currentFolder !== "" ? root.context.fileUrl(root.currentFolder) : ""

@@ -47,5 +47,53 @@ TEST(FolderPickerTest, ReportsTheDesktopsChoiceAndIgnoresOtherRequests) {
   EXPECT_EQ(failed[0][0].toString(), QStringLiteral("The folder dialog returned no folder."));
 }
 
+// Without a portal, Qt's own dialog opens: every QML module it needs is
+// installed. Where it cannot open (here: no window to show it in), the
+// user is told instead of seeing nothing happen.
+TEST(FolderPickerTest, WithoutAPortalQtsOwnDialogOpensOrTheUserIsTold) {
+  auto chooser = std::make_shared<platform::FakeFolderChooser>();
+  ScreenContext::Dependencies dependencies;
+  dependencies.folderChooser = chooser;
+  ScreenContext context(std::move(dependencies));
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/"));
+
+  QQmlComponent inWindow(&engine);
+  inWindow.setData(R"(
+      import QtQuick
+      import Kelvra.Screen
+      Window {
+          id: window
+          property var screenContext
+          width: 800; height: 600; visible: true
+          FolderPicker { objectName: "picker"; context: window.screenContext; currentFolder: "/tmp" }
+      })",
+                   QUrl());
+  std::unique_ptr<QObject> window(
+      inWindow.createWithInitialProperties({{QStringLiteral("screenContext"), QVariant::fromValue(&context)}}));
+  ASSERT_TRUE(window) << inWindow.errorString().toStdString();
+  auto* picker = window->findChild<QObject*>(QStringLiteral("picker"));
+  ASSERT_TRUE(picker);
+  QSignalSpy failedInWindow(picker, SIGNAL(failed(QString)));
+  QMetaObject::invokeMethod(picker, "open");
+  chooser->finish({platform::FolderChoiceStatus::noPortal, {}, {}});
+  auto* dialog = picker->findChild<QObject*>(QStringLiteral("fallbackFolderDialog"));
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(dialog->property("visible").toBool());
+  EXPECT_EQ(failedInWindow.count(), 0);
+  QMetaObject::invokeMethod(dialog, "reject");
+
+  QQmlComponent alone(&engine, QUrl(QStringLiteral("qrc:/Kelvra/Screen/FolderPicker.qml")));
+  std::unique_ptr<QObject> windowless(
+      alone.createWithInitialProperties({{QStringLiteral("context"), QVariant::fromValue(&context)}}));
+  ASSERT_TRUE(windowless) << alone.errorString().toStdString();
+  QSignalSpy failed(windowless.get(), SIGNAL(failed(QString)));
+  QMetaObject::invokeMethod(windowless.get(), "open");
+  chooser->finish({platform::FolderChoiceStatus::noPortal, {}, {}});
+  ASSERT_EQ(failed.count(), 1);
+  EXPECT_EQ(failed[0][0].toString(),
+            QStringLiteral("No folder dialog could be opened here. Type the folder's path instead."));
+}
+
 }  // namespace
 }  // namespace kelvra

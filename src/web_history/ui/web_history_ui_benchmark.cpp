@@ -4,6 +4,8 @@
 //
 //   ServiceComposite, ServicePart   the live service alone, and each browser's share
 //   FirstOpen      screen start to content (availability, copies made, load, apply)
+//   FirstOpenRunning  the same while both browsers run: each holds its
+//                  history locked (exclusive locking mode), as browsers do
 //   LaterLoad      a reload within the refresh interval (copies reused)
 //   ExpandDomain   a domain's pages, asked for and shown
 //   TabSwitch      a tab change and the next frame (software renderer)
@@ -207,7 +209,7 @@ class YearOfHistory {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     const double now = Clock::system().secondsSince1970();
     const auto pages = makePages();
-    writeChromium(m_folder.path() / "chrome" / "History", pages, now);
+    writeChromium(chromiumHistory(), pages, now);
     writeFirefox(m_folder.path() / "firefox", pages, now);
 
     BrowserHistoryDatabaseCache::Options cacheOptions;
@@ -217,7 +219,7 @@ class YearOfHistory {
     SQLiteBrowsingHistoryService::Dependencies dependencies;
     dependencies.settings = BrowserSettings(m_preferences);
     dependencies.locations = BrowserHistoryLocations{};
-    dependencies.locations.chromeHistoryCandidates = {m_folder.path() / "chrome" / "History"};
+    dependencies.locations.chromiumHistoryCandidates[BrowserSource::chromium] = {chromiumHistory()};
     dependencies.locations.firefoxRoots = {m_folder.path() / "firefox"};
     dependencies.cache = m_cache.get();
     m_service = std::make_shared<SQLiteBrowsingHistoryService>(dependencies);
@@ -242,6 +244,8 @@ class YearOfHistory {
   }
 
   ScreenContext* context() { return m_context.get(); }
+  fs::path chromiumHistory() const { return m_folder.path() / "chromium" / "History"; }
+  fs::path firefoxHistory() const { return m_folder.path() / "firefox" / "bench.default-release" / "places.sqlite"; }
   SQLiteBrowsingHistoryService& service() { return *m_service; }
   GlobalFilterStore& filters() { return *m_filters; }
   BrowserHistoryDatabaseCache& cache() { return *m_cache; }
@@ -284,6 +288,37 @@ void BM_FirstOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// Another connection holding a history file as a running browser does.
+class RunningBrowser {
+ public:
+  explicit RunningBrowser(const fs::path& history)
+      : m_db(sql::Database::open(history, {.mode = sql::OpenMode::ReadWrite})) {
+    m_db.execute("PRAGMA locking_mode=EXCLUSIVE");
+    m_db.execute("BEGIN EXCLUSIVE");
+  }
+  ~RunningBrowser() { m_db.execute("ROLLBACK"); }
+
+ private:
+  sql::Database m_db;
+};
+
+void BM_FirstOpenRunning(benchmark::State& state) {
+  auto& year = YearOfHistory::shared();
+  RunningBrowser chromium(year.chromiumHistory());
+  RunningBrowser firefox(year.firefoxHistory());
+  for (auto _ : state) {
+    state.PauseTiming();
+    year.cache().invalidate();
+    state.ResumeTiming();
+    auto viewModel = year.startScreen();
+    benchmark::DoNotOptimize(viewModel->visits()->count());
+    state.PauseTiming();
+    viewModel.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstOpenRunning)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // The service alone, on the calling thread: /1 with fresh copies, /0 reusing them.
 void BM_ServiceComposite(benchmark::State& state) {
   auto& year = YearOfHistory::shared();
@@ -303,11 +338,11 @@ BENCHMARK(BM_ServiceComposite)
     ->UseRealTime()
     ->Iterations(3);
 
-// One browser's share: /browser (0 Chrome, 1 Firefox) /part (0 visits,
+// One browser's share: /browser (0 Chromium, 1 Firefox) /part (0 visits,
 // 1 top domains, 2 the whole composite, 3 one domain's page visits).
 void BM_ServicePart(benchmark::State& state) {
   auto& year = YearOfHistory::shared();
-  const auto browser = state.range(0) ? BrowserSource::firefox : BrowserSource::chrome;
+  const auto browser = state.range(0) ? BrowserSource::firefox : BrowserSource::chromium;
   const auto start = year.filters().start();
   const auto end = year.filters().end();
   DataAccessContext::withScope(DataAccessScope::screen(NavigationDestination::webHistory), [&] {

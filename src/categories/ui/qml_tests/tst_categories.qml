@@ -90,6 +90,51 @@ Item {
             compare(world.writeCount(), 0)
         }
 
+        // Every row stands under the one before it, in model order, each at
+        // its own height (the fixture's rows all fit the page, so a row not
+        // built yet means the list has not laid out the change).
+        function rowsStacked(list) {
+            for (let i = 0; i + 1 < list.count; ++i) {
+                const row = list.itemAtIndex(i)
+                const next = list.itemAtIndex(i + 1)
+                if (row === null || next === null)
+                    return false
+                if (Math.abs(next.y - (row.y + row.height)) > 0.5 || next.opacity < 1)
+                    return false
+            }
+            return list.count > 0
+        }
+
+        function appRowCount(list) {
+            let apps = 0
+            for (let i = 0; i < list.count; ++i) {
+                const row = list.itemAtIndex(i)
+                if (row !== null && !row.isCategory)
+                    ++apps
+            }
+            return apps
+        }
+
+        function test_opened_categories_show_each_app_on_its_own_row() {
+            const view = loaded(projectsComponent)
+            const list = findChild(view, "projectsPage")
+            const categories = list.count
+            mouseClick(findChild(view, "expandAllButton"))
+            tryCompare(view.viewModel, "expandAllTitle", "Collapse All")
+            verify(list.count > categories)
+            tryVerify(() => rowsStacked(list), 2000, "every app under the one before it")
+            compare(appRowCount(list), list.count - categories)
+
+            mouseClick(findChild(view, "expandAllButton"))
+            tryCompare(list, "count", categories)
+            tryVerify(() => rowsStacked(list))
+
+            // One chevron: its apps open under their category.
+            mouseClick(delegateWith(list, "category", "Development"))
+            tryVerify(() => list.count > categories)
+            tryVerify(() => rowsStacked(list), 2000, "the opened apps under their category")
+        }
+
         function test_ticking_rows_shows_the_bulk_bar_and_a_chip_fills_it() {
             const view = loaded(rulesComponent)
             const list = findChild(view, "rulesPage")

@@ -42,6 +42,13 @@ Item {
         }
     }
 
+    Component {
+        id: destinationComponent
+        DestinationPane {
+            width: 760
+        }
+    }
+
     TestCase {
         name: "ExportWorkspace"
         when: windowShown
@@ -150,6 +157,39 @@ Item {
 
             mouseClick(findChild(pane, "removeSchedule"))
             verify(!findChild(pane, "runNowButton").visible)
+            pane.destroy()
+            wait(0)
+        }
+
+        // The folder field: a bad path is kept in the field with its error and
+        // changes nothing; a good one is taken and shown with "~".
+        function test_typedFolder() {
+            const world = makeWorld()
+            const model = world.viewModel
+            const pane = createTemporaryObject(destinationComponent, root,
+                                               { viewModel: model, context: world.context })
+            const path = findChild(pane, "folderPath")
+            const before = model.folderPath
+            verify(!findChild(pane, "resetFolder").visible)
+
+            path.field.forceActiveFocus()
+            path.text = "~/no-such-folder"
+            keyClick(Qt.Key_Return)
+            tryCompare(path, "errorText", "There is no folder at ~/no-such-folder.")
+            compare(path.text, "~/no-such-folder")
+            compare(model.folderPath, before)
+
+            path.text = "~/"
+            keyClick(Qt.Key_Return)
+            tryCompare(model, "folderPath", "~")
+            compare(path.errorText, "")
+            verify(findChild(pane, "resetFolder").visible)
+            compare(findChild(pane, "folderName").text, model.folderName)
+
+            // A change made elsewhere reaches the field once it is left.
+            path.field.focus = false
+            model.resetExportDirectory()
+            compare(path.text, before)
             pane.destroy()
             wait(0)
         }

@@ -53,7 +53,10 @@ class InputTestWorld : public QObject {
       m_preferences->remove(key);
     }
     m_control->calls.clear();
+    m_control->storedData = false;
   }
+  // What the control answers when asked whether input is stored.
+  Q_INVOKABLE void setStoredData(bool stored) { m_control->storedData = stored; }
   Q_INVOKABLE QString storedText(const QString& key) const {
     return QString::fromStdString(m_preferences->stringValue(key.toStdString()).value_or(""));
   }

@@ -94,6 +94,26 @@ Item {
             tryCompare(picker, "currentText", "Full content")
         }
 
+        function test_storedInputKeepsItsRetentionAndDeletionWhileCaptureIsOff() {
+            const empty = createTemporaryObject(sectionComponent, root)
+            compare(findNamed(empty, "enabledSettings").visible, false)
+
+            InputTestWorld.setStoredData(true)
+            const section = createTemporaryObject(sectionComponent, root)
+            tryCompare(findNamed(section, "enabledSettings"), "visible", true)
+            verify(findNamed(section, "storedDataNote").visible)
+            verify(findNamed(section, "retentionTile").visible)
+            verify(findNamed(section, "deleteButton").visible)
+            verify(findNamed(section, "deleteButton").enabled)
+            compare(findNamed(section, "keystrokeTile").visible, false)
+            compare(findNamed(section, "pauseTile").visible, false)
+            compare(findNamed(section, "typedTextRow").visible, false)
+
+            mouseClick(findNamed(section, "trackingSwitch"))
+            tryCompare(findNamed(section, "keystrokeTile"), "visible", true)
+            compare(findNamed(section, "storedDataNote").visible, false)
+        }
+
         function test_sliderStoresWholeDays() {
             const section = createTemporaryObject(sectionComponent, root)
             mouseClick(findNamed(section, "trackingSwitch"))

@@ -75,14 +75,23 @@ std::vector<fs::path> defaultApplicationDirectories() {
   std::vector<fs::path> dirs;
   dirs.push_back(fs::path(envOr("XDG_DATA_HOME", (home / ".local/share").string())) / "applications");
   std::stringstream systemDirs(envOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share"));
+  bool systemList = false;
   for (std::string item; std::getline(systemDirs, item, ':');) {
-    if (!item.empty() && fs::path(item).is_absolute()) dirs.push_back(fs::path(item) / "applications");
+    if (item.empty() || !fs::path(item).is_absolute()) continue;
+    const fs::path dir = fs::path(item).lexically_normal();
+    systemList = systemList || dir == "/usr/share" || dir == "/usr/share/" || dir == "/usr/local/share" ||
+                 dir == "/usr/local/share/";
+    dirs.push_back(dir / "applications");
   }
   // Flatpak and Snap export their entries outside the standard list when the
-  // session was not started with their XDG_DATA_DIRS additions.
+  // session was not started with their XDG_DATA_DIRS additions. A list that
+  // names no system folder is private (a test world, a sandbox) and is taken
+  // as it stands.
   dirs.push_back(home / ".local/share/flatpak/exports/share/applications");
-  dirs.push_back("/var/lib/flatpak/exports/share/applications");
-  dirs.push_back("/var/lib/snapd/desktop/applications");
+  if (systemList) {
+    dirs.push_back("/var/lib/flatpak/exports/share/applications");
+    dirs.push_back("/var/lib/snapd/desktop/applications");
+  }
   std::vector<fs::path> unique;
   std::set<fs::path> seen;
   for (auto& dir : dirs) {

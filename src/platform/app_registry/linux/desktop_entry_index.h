@@ -12,7 +12,8 @@
 namespace kelvra::platform {
 
 // The `applications` folders to index, highest priority first: the user's
-// data folder, the system data folders, then the Flatpak and Snap exports.
+// data folder, the system data folders, then the Flatpak and Snap exports
+// (the system-wide ones only when XDG_DATA_DIRS names a system folder).
 // Reads XDG_DATA_HOME and XDG_DATA_DIRS with their standard defaults.
 std::vector<std::filesystem::path> defaultApplicationDirectories();
 

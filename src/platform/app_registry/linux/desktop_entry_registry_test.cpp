@@ -58,6 +58,35 @@ TEST(DesktopEntryIndex, IndexesApplicationsWithXdgPrecedence) {
   EXPECT_EQ(index.idForExecutable("notes-app"), "org.example.Notes");
 }
 
+// The data folders decide which entries exist: a private list reaches no
+// system-wide export, a session's list does.
+TEST(DesktopEntryIndex, DefaultFoldersFollowTheDataFolderList) {
+  const fs::path flatpak = "/var/lib/flatpak/exports/share/applications";
+  const struct {
+    const char* dataDirs;
+    std::vector<fs::path> system;
+    bool exports;
+  } cases[] = {
+      {nullptr, {"/usr/local/share/applications", "/usr/share/applications"}, true},
+      {"/usr/share/:/opt/extra", {"/usr/share/applications", "/opt/extra/applications"}, true},
+      {"/tmp/world/share:relative", {"/tmp/world/share/applications"}, false},
+  };
+  kelvra::testing::ScopedEnv home("HOME", "/home/someone");
+  kelvra::testing::ScopedEnv data("XDG_DATA_HOME", "/home/someone/data");
+  for (const auto& c : cases) {
+    kelvra::testing::ScopedEnv dirs("XDG_DATA_DIRS", c.dataDirs);
+    const auto folders = defaultApplicationDirectories();
+    std::vector<fs::path> expected = {"/home/someone/data/applications"};
+    expected.insert(expected.end(), c.system.begin(), c.system.end());
+    expected.push_back("/home/someone/.local/share/flatpak/exports/share/applications");
+    if (c.exports) {
+      expected.push_back(flatpak);
+      expected.push_back("/var/lib/snapd/desktop/applications");
+    }
+    EXPECT_EQ(folders, expected) << (c.dataDirs ? c.dataDirs : "(unset)");
+  }
+}
+
 TEST(DesktopEntryIndex, PicksTheLocalizedName) {
   const auto index = DesktopEntryIndex::build(fixtureDirs(), localeVariantsOf("de_AT.UTF-8"));
   EXPECT_EQ(index.find("org.gnome.Nautilus")->name, "Dateien");

@@ -27,6 +27,7 @@ inline constexpr char kDirectoryOption[] = "directory";
 inline constexpr char kCurrentFolderOption[] = "current_folder";  // ay, NUL-terminated
 inline constexpr char kUrisResult[] = "uris";
 
+
 // Request.Response codes.
 inline constexpr unsigned kResponseSuccess = 0;
 inline constexpr unsigned kResponseCancelled = 1;

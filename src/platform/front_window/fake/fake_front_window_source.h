@@ -21,9 +21,15 @@ class FakeFrontWindowSource final : public FrontWindowSource {
   // Changes the front without an event (the state seen by a start or resume).
   void setFrontSilently(FrontApplicationId id) { m_front = std::move(id); }
   bool hasListener() const { return static_cast<bool>(m_listener); }
+  FrontWindowBackend backend() const override { return m_backend; }
+  bool isReporting() const override { return m_reporting; }
+  void setBackend(FrontWindowBackend backend) { m_backend = backend; }
+  void setReporting(bool reporting) { m_reporting = reporting; }
 
  private:
   bool m_available;
+  FrontWindowBackend m_backend = FrontWindowBackend::x11;
+  bool m_reporting = true;
   FrontApplicationId m_front;
   ActivationListener m_listener;
 };

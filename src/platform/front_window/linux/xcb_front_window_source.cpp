@@ -202,24 +202,4 @@ void XcbFrontWindowSource::disconnectAfterError() {
   if (m_listener) m_listener(std::nullopt);
 }
 
-namespace {
-
-class UnavailableFrontWindowSource final : public FrontWindowSource {
- public:
-  bool isAvailable() const override { return false; }
-  FrontApplicationId frontmostApplication() override { return std::nullopt; }
-  void setActivationListener(ActivationListener) override {}
-};
-
-}  // namespace
-
-std::unique_ptr<FrontWindowSource> createLinuxFrontWindowSource(const AppRegistry& registry) {
-  auto source = std::make_unique<XcbFrontWindowSource>(registry);
-  if (source->isAvailable()) return source;
-  logLine(kLogComponent,
-          "No X display is available (a Wayland session without XWayland?); application usage is not recorded",
-          LogLevel::Warning);
-  return std::make_unique<UnavailableFrontWindowSource>();
-}
-
 }  // namespace kelvra::platform

@@ -24,6 +24,9 @@ class AtspiSecureInputSource final : public QObject, public SecureInputSource {
   ~AtspiSecureInputSource() override;
 
   bool isSecureInputActive() const override { return m_secure.load(std::memory_order_acquire); }
+  SecureInputDetection detection() const override {
+    return m_connected ? SecureInputDetection::available : SecureInputDetection::unavailable;
+  }
   bool isConnected() const { return m_connected; }
 
  Q_SIGNALS:

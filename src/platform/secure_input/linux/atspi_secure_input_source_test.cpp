@@ -16,6 +16,7 @@ using testing::DbusMockProcess;
 TEST(AtspiSecureInputSource, FailsClosedWithoutAnAccessibilityBus) {
   AtspiSecureInputSource source(QDBusConnection(QStringLiteral("not-connected")));
   EXPECT_FALSE(source.isConnected());
+  EXPECT_EQ(source.detection(), SecureInputDetection::unavailable);
   EXPECT_TRUE(source.isSecureInputActive());
 }
 
@@ -49,6 +50,7 @@ TEST(AtspiSecureInputSource, FollowsTheRoleOfTheFocusedObject) {
 
   AtspiSecureInputSource source(QDBusConnection::sessionBus());
   ASSERT_TRUE(source.isConnected());
+  EXPECT_EQ(source.detection(), SecureInputDetection::available);
   EXPECT_TRUE(source.isSecureInputActive()) << "nothing is known before the first focus change";
   QSignalSpy classified(&source, &AtspiSecureInputSource::focusClassified);
 

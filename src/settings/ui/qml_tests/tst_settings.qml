@@ -75,7 +75,7 @@ Item {
             verify(!findChild(screen, "cadence.5m").selected)
 
             mouseClick(row(screen, "webBrowsers"))
-            tryVerify(function() { return findChild(screen, "browser.safari") !== null })
+            tryVerify(function() { return findChild(screen, "browser.firefox") !== null })
             compare(findChild(screen, "browserCountsLine").text.indexOf("installed browser") > 0, true)
             verify(findChild(screen, "themePreset.kelvra") === null)
         }

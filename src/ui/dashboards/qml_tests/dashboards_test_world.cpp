@@ -20,6 +20,8 @@ DashboardCompositeData composite() {
   data.summary.totalSeconds = 3600 * 15;
   data.periodSummary.totalSeconds = 3600 * 15;
   data.periodSummary.topAppName = names[0];
+  data.insights = {{"i1", "clock.fill", "Total screen time: 15.0h across the selected period", InsightSentiment::neutral},
+                   {"i2", "timer", "Longest session: 1h 0m in Terminal", InsightSentiment::neutral}};
   data.heatmapCells = {{1, 9, 3900}};
   data.heatmapMax = 3900;
   for (int hour = 0; hour < 24; ++hour) {
@@ -37,6 +39,23 @@ ReviewScreenData review() {
   return data;
 }
 
+// Sessions of apps whose names meet on one palette entry by hash
+// (org.gnome.Terminal and firefox-esr), one after the other.
+DetailsScreenData details() {
+  DetailsScreenData data;
+  const char* names[] = {"org.gnome.Terminal", "firefox-esr", "org.gnome.Terminal"};
+  for (int i = 0; i < 3; ++i) {
+    const Date start = dateFromSeconds(1'773'050'000 + 900.0 * i);
+    data.sessions.push_back({.appName = names[i], .startTime = start, .endTime = start + std::chrono::seconds(600),
+                             .durationSeconds = 600});
+  }
+  data.totalSessionCount = 3;
+  data.totalSeconds = 1800;
+  data.uniqueAppCount = 2;
+  data.appFilterOptions = {{"org.gnome.Terminal", 1200, 2}, {"firefox-esr", 600, 1}};
+  return data;
+}
+
 ReportScreenData report() {
   ReportScreenData data;
   data.topApps = composite().topApps;
@@ -51,7 +70,7 @@ DashboardsQmlTestWorld::DashboardsQmlTestWorld(QObject* parent) : QObject(parent
   m_world.data->calls.answerAutomatically("fetchDashboardComposite",
                                           [](const HeldCall&) { return composite(); });
   m_world.data->calls.answerAutomatically("fetchDetailsData",
-                                          [](const HeldCall&) { return DetailsScreenData{}; });
+                                          [](const HeldCall&) { return details(); });
   m_world.data->calls.answerAutomatically("fetchDetailsAnalytics",
                                           [](const HeldCall&) { return DetailsAnalyticsData{}; });
   m_world.data->calls.answerAutomatically("fetchReviewData",

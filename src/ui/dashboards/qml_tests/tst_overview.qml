@@ -29,10 +29,26 @@ Item {
             failOnWarning(/.*/)
         }
 
+        function cleanup() {
+            world.context.removePreference("insightTickerAutoScroll")
+        }
+
         function loadedOverview() {
             const view = createTemporaryObject(overviewComponent, root)
             tryVerify(() => !view.viewModel.isLoading && !view.viewModel.showsSkeleton)
             return view
+        }
+
+        // With auto-scroll off the insights sit still, the first one lined
+        // up with the page's content, not cut under its margin.
+        function test_a_still_ticker_starts_at_the_content_edge() {
+            world.context.setBoolPreference("insightTickerAutoScroll", false)
+            const view = loadedOverview()
+            const ticker = findChild(view, "insightTicker")
+            tryVerify(() => ticker.visible)
+            verify(!ticker.automatic)
+            const content = findChild(ticker, "manualContent")
+            compare(content.mapToItem(view, 0, 0).x, 0)
         }
 
         function test_hovering_a_top_app_dims_the_others() {

@@ -40,9 +40,12 @@ Item {
 
     signal sliceClicked(int index)
 
+    // Named slices share no colour (the palette's series colours).
+    readonly property var namedColors: colorNames.length > 0 ? Theme.palette.seriesColors(colorNames) : []
+
     function colorAt(index) {
         if (index < colorNames.length && colorNames[index].length > 0)
-            return Theme.palette.appColor(colorNames[index])
+            return namedColors[index]
         return index < colors.length ? colors[index] : Theme.accent
     }
 

@@ -14,6 +14,8 @@ Item {
     property list<string> names
     property list<string> colorNames  // app or category names: the bar takes their colour
     property var colors: []           // or explicit colours
+    // Named bars share no colour (the palette's series colours).
+    readonly property var namedColors: colorNames.length > 0 ? Theme.palette.seriesColors(colorNames) : []
     property var opacities: []
     property list<string> keys
     property list<string> valueLabels
@@ -123,7 +125,8 @@ Item {
                 width: row.itemWidth
                 height: row.itemHeight
                 radius: Math.min(root.barRadius, width / 2, height / 2)
-                color: row.colorName.length > 0 ? Theme.palette.appColor(row.colorName)
+                color: row.colorName.length > 0 && row.sourceIndex < root.namedColors.length
+                       ? root.namedColors[row.sourceIndex]
                      : row.itemColor.a > 0 ? row.itemColor : root.color
             }
             Text {

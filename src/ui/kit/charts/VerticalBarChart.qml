@@ -18,6 +18,8 @@ Item {
     property real domainMax: 23.5
     property list<string> colorNames  // app names: the bar takes the app's colour
     property var colors: []           // or explicit colours
+    // Named bars share no colour (the palette's series colours).
+    readonly property var namedColors: colorNames.length > 0 ? Theme.palette.seriesColors(colorNames) : []
     property var opacities: []     // a bar's own opacity (hours outside work at 0.5)
     property list<string> keys
     property list<string> valueLabels  // annotations above the bars
@@ -120,7 +122,8 @@ Item {
             required property real baseOpacity
             required property bool lit
             objectName: "bar" + sourceIndex
-            readonly property color fill: colorName.length > 0 ? Theme.palette.appColor(colorName)
+            readonly property color fill: colorName.length > 0 && sourceIndex < root.namedColors.length
+                                        ? root.namedColors[sourceIndex]
                                         : itemColor.a > 0 ? itemColor : root.color
             x: itemX
             y: itemY

@@ -13,8 +13,12 @@ Button {
     property bool destructive: false
     property string accessibleName: text
 
-    readonly property color labelColor: prominent ? Theme.activeButtonText
-                                                  : (destructive ? Theme.danger : Theme.textPrimary)
+    // Disabled: the disabled text on a neutral fill in every look, so a
+    // filled button never reads as pressable (fading alone leaves an accent
+    // block on a dark page).
+    readonly property color labelColor: !enabled ? Theme.disabledText
+                                        : prominent ? Theme.activeButtonText
+                                        : (destructive ? Theme.danger : Theme.textPrimary)
 
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: 28
@@ -24,7 +28,7 @@ Button {
     bottomPadding: 0
     hoverEnabled: true
     font: ThemeFont.control
-    opacity: down ? 0.76 : (enabled ? 1 : 0.45)
+    opacity: down ? 0.76 : 1
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
@@ -61,10 +65,11 @@ Button {
 
     background: Rectangle {
         radius: 6
-        color: control.prominent ? (control.hovered ? Theme.accentHover : Theme.accent)
+        color: !control.enabled ? Theme.neutralSurface
+             : control.prominent ? (control.hovered ? Theme.accentHover : Theme.accent)
                                  : (control.hovered ? Theme.surfaceAlt : Theme.surface)
-        border.width: control.prominent ? 0 : 1
-        border.color: control.destructive ? Theme.withAlpha(Theme.danger, 0.45) : Theme.border
+        border.width: control.prominent && control.enabled ? 0 : 1
+        border.color: control.destructive && control.enabled ? Theme.withAlpha(Theme.danger, 0.45) : Theme.border
 
         KitFocusRing {
             targetRadius: parent.radius

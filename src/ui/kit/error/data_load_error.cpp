@@ -44,9 +44,9 @@ QString DataLoadError::permissionTitle() const { return QStringLiteral("File Acc
 QString DataLoadError::permissionExplanation() const {
   // Linux has no privacy pane to send the user to: say which file and how.
   const QString file = m_path.isEmpty() ? QStringLiteral("a data file") : m_path;
-  return QStringLiteral("Kelvra could not read ") + file +
-         QStringLiteral(". Give your user read and write access to it (for example chmod u+rw), "
-                        "or choose an accessible database file in Settings. Click to open its folder.");
+  return QStringLiteral("Kelvra could not open ") + file +
+         QStringLiteral(". Give your user read and write access to it and its folder (chmod u+rw, or sudo chown "
+                        "if another user owns them). Click to open its folder.");
 }
 
 QString DataLoadError::folderPath() const {

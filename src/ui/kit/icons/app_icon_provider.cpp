@@ -69,8 +69,7 @@ QStringList AppIconProvider::applicationNameCandidates(const QString& app) const
 }
 
 QString AppIconProvider::shortName(const QString& app) {
-  const QStringList pieces = app.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-  return pieces.isEmpty() ? app : pieces.last();
+  return QString::fromStdString(fallbackShortName(app.toStdString()));
 }
 
 std::optional<platform::AppEntry> AppIconProvider::findApplication(const QString& app) const {

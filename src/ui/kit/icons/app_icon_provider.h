@@ -75,7 +75,8 @@ class AppIconProvider : public QObject {
   bool isApplicationId(const QString& app) const;
   QStringList applicationIdCandidates(const QString& app) const;
   QStringList applicationNameCandidates(const QString& app) const;
-  // Last non-empty "."-separated piece, or the string unchanged.
+  // Last non-empty "."-separated piece, or the string unchanged (a website's
+  // host stays whole); the shared fallbackShortName.
   static QString shortName(const QString& app);
   std::optional<platform::AppEntry> findApplication(const QString& app) const;
 

@@ -93,8 +93,10 @@ TEST(AppIconProviderTest, NamesOnlyPrefetchLoadsNoIconAndShortNamesIgnoreTheMode
   ProviderWorld world;
   world.provider->setNameDisplayMode(QStringLiteral("full"));
   world.provider->prefetchNames({QStringLiteral("org.gnome.Nautilus"), QStringLiteral("com.example.gone"),
-                                 QStringLiteral("Other"), QStringLiteral("My Tool")});
+                                 QStringLiteral("Other"), QStringLiteral("My Tool"), QStringLiteral("github.com")});
   EXPECT_TRUE(world.loadedIcons.empty());
+  // A website's session reads as its domain, not as "com".
+  EXPECT_EQ(world.provider->shortDisplayName(QStringLiteral("github.com")), QStringLiteral("github.com"));
   EXPECT_EQ(world.provider->shortDisplayName(QStringLiteral("org.gnome.Nautilus")), QStringLiteral("Files"));
   EXPECT_EQ(world.provider->shortDisplayName(QStringLiteral("com.example.gone")), QStringLiteral("gone"));
   EXPECT_EQ(world.provider->shortDisplayName(QStringLiteral("My Tool")), QStringLiteral("My Tool"));

@@ -769,7 +769,11 @@ Item {
             button.enabled = false
             mouseClick(button)
             compare(button.presses, 2)
+            // Disabled reads as disabled, filled or not.
+            compare(button.labelColor, Theme.disabledText)
             button.prominent = true
+            compare(button.labelColor, Theme.disabledText)
+            button.enabled = true
             compare(button.labelColor, Theme.activeButtonText)
         }
     }

@@ -35,6 +35,30 @@ Item {
         }
     }
     Component {
+        id: scrolledTipComponent
+        Flickable {
+            width: 400
+            height: 300
+            contentHeight: 1200
+            property alias tip: tip
+            property alias spot: spot
+            Rectangle {
+                id: spot
+                y: 40
+                width: 200
+                height: 80
+                color: Theme.surfaceAlt
+                HoverHandler { id: hover }
+                KitToolTip {
+                    id: tip
+                    delay: 0
+                    visible: hover.hovered
+                    text: "Open Web History for this period"
+                }
+            }
+        }
+    }
+    Component {
         id: paletteBindingComponent
         Rectangle { color: Theme.palette.roleColor("background") }
     }
@@ -169,6 +193,24 @@ Item {
             tryVerify(function() { return ticker.offset < 0 }, 2000)
             ticker.automatic = false
             verify(!ticker.needsScroll)
+            // Dragged by hand, a ticker that reaches past the page's margins
+            // starts its content at the page's edge, not under the margin.
+            ticker.contentInset = 32
+            compare(findChild(ticker, "manualContent").x, 32)
+        }
+
+        // The page scrolls under a still pointer: the tooltip goes with the
+        // spot it described and comes back with the next hover.
+        function test_a_tooltip_leaves_when_its_page_scrolls() {
+            const page = createTemporaryObject(scrolledTipComponent, root)
+            mouseMove(page.spot, 50, 40)
+            tryVerify(() => page.tip.opened)
+            page.contentY = 200
+            tryVerify(() => !page.tip.visible)
+            mouseMove(page, 60, 60)
+            page.contentY = 0
+            mouseMove(page.spot, 52, 42)
+            tryVerify(() => page.tip.opened)
         }
 
         function test_palette_functions_rebind_on_a_scheme_change() {

@@ -116,7 +116,9 @@ QColor Theme::color(ThemeRole role) const { return resolvedColor(ThemePalette::p
 QVariantList Theme::intensities() const { return colorList(ThemePalette::palette(preset()).intensities, dark()); }
 QVariantList Theme::appColors() const { return colorList(ThemePalette::palette(preset()).appColors, dark()); }
 QVariantList Theme::heatmapGradient() const {
-  return colorList(ThemePalette::palette(preset()).heatmapGradient, dark());
+  QVariantList list;
+  for (const QColor& stop : heatmapStops(ThemePalette::palette(preset()), dark())) list.append(stop);
+  return list;
 }
 
 QColor Theme::roleColor(const QString& role) const {
@@ -126,6 +128,27 @@ QColor Theme::roleColor(const QString& role) const {
 
 QColor Theme::appColor(const QString& appName) const {
   return resolvedColor(appColorPair(ThemePalette::palette(preset()), appName.toStdString()), dark());
+}
+
+QVariantList Theme::seriesColors(const QStringList& names) const {
+  const ThemePalette& palette = ThemePalette::palette(preset());
+  std::vector<std::string> plain;
+  plain.reserve(std::size_t(names.size()));
+  for (const QString& name : names) plain.push_back(name.toStdString());
+  QVariantList colors;
+  for (int slot : seriesColorSlots(palette, plain)) {
+    colors.append(resolvedColor(slot < 0 ? palette.appColorOther : palette.appColors[std::size_t(slot)], dark()));
+  }
+  return colors;
+}
+
+QVariantMap Theme::seriesColorMap(const QStringList& names) const {
+  const QVariantList colors = seriesColors(names);
+  QVariantMap map;
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    if (!map.contains(names[i])) map.insert(names[i], colors[i]);
+  }
+  return map;
 }
 
 QColor Theme::heatmapColor(double intensity) const {

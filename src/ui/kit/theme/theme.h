@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include "base/preferences.h"
@@ -112,7 +113,13 @@ class Theme : public QObject {
 
   // A role by name, for views that pick the role at run time.
   Q_INVOKABLE QColor roleColor(const QString& role) const;
+  // One app's own colour, where it stands alone (a session row).
   Q_INVOKABLE QColor appColor(const QString& appName) const;
+  // The colours of one chart's series, in order (seriesColorSlots): charts,
+  // legends and the rows beside them take these so that no two series share
+  // a colour. The map gives each name its colour, for rows that look up.
+  Q_INVOKABLE QVariantList seriesColors(const QStringList& names) const;
+  Q_INVOKABLE QVariantMap seriesColorMap(const QStringList& names) const;
   Q_INVOKABLE QColor heatmapColor(double intensity) const;
   // A themed colour at another opacity (fills at 50 %, strokes at 35 % ...).
   Q_INVOKABLE static QColor withAlpha(const QColor& color, double alpha);

@@ -1,5 +1,7 @@
 #include "ui/kit/theme/theme_palette.h"
 
+#include <unordered_map>
+
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -341,18 +343,52 @@ const ThemeColorPair& appColorPair(const ThemePalette& palette, std::string_view
   return palette.appColors[stableNameHash(utf8Name) % palette.appColors.size()];
 }
 
+std::vector<int> seriesColorSlots(const ThemePalette& palette, const std::vector<std::string>& names) {
+  const int n = int(palette.appColors.size());
+  std::vector<int> slots;
+  slots.reserve(names.size());
+  std::unordered_map<std::string, int> slotOf;
+  int next = 0;
+  for (const auto& name : names) {
+    if (name == "Other" || name.empty()) {
+      slots.push_back(-1);
+      continue;
+    }
+    auto [known, added] = slotOf.emplace(name, next % n);
+    if (added) ++next;
+    slots.push_back(known->second);
+  }
+  return slots;
+}
+
+std::vector<QColor> heatmapStops(const ThemePalette& palette, bool dark) {
+  std::vector<QColor> stops;
+  for (const auto& pair : palette.heatmapGradient) stops.push_back(resolvedColor(pair, dark));
+  // Several dark variants end their ramp in a pale grey or white, which reads
+  // as an empty cell beside the coloured ones: such a ramp ends at its last
+  // coloured stop. A ramp without colour (monochrome) keeps every stop.
+  constexpr double kColoured = 0.35;
+  const auto saturation = [](const QColor& color) { return color.toHsv().hsvSaturationF(); };
+  std::size_t lastColoured = stops.size();
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    if (saturation(stops[i]) >= kColoured) lastColoured = i;
+  }
+  if (lastColoured < stops.size() && lastColoured >= 1) stops.resize(lastColoured + 1);
+  return stops;
+}
+
 QColor heatmapColor(const ThemePalette& palette, double intensity, bool dark) {
-  const auto& stops = palette.heatmapGradient;
+  const std::vector<QColor> stops = heatmapStops(palette, dark);
   const auto n = stops.size();
   double x = std::isfinite(intensity) ? std::clamp(intensity, 0.0, 1.0) : 0.0;
   const double t = double(n - 1) * x;
   const auto lower = static_cast<std::size_t>(t);
   const auto upper = std::min(n - 1, lower + 1);
-  if (lower == upper) return resolvedColor(stops[lower], dark);
+  if (lower == upper) return stops[lower];
 
   const double f = t - double(lower);
-  const QColor from = resolvedColor(stops[lower], dark);
-  const QColor to = resolvedColor(stops[upper], dark);
+  const QColor& from = stops[lower];
+  const QColor& to = stops[upper];
   auto mix = [f](double a, double b) { return a * (1.0 - f) + b * f; };
   // The stops' own alpha is not interpolated: the ramp is opaque.
   return QColor::fromRgbF(float(mix(from.redF(), to.redF())), float(mix(from.greenF(), to.greenF())),

@@ -91,8 +91,21 @@ std::uint64_t stableNameHash(std::string_view utf8Name);
 // "Other" gets its own colour; every other name a stable entry of appColors.
 const ThemeColorPair& appColorPair(const ThemePalette& palette, std::string_view utf8Name);
 
-// A colour on the heat-map ramp; the intensity is clamped to 0...1 and a value
-// that is not a number counts as 0.
+// The colours of the series of one chart, as entries of appColors (-1 for
+// "Other" and for an empty name, which takes no colour): the series take the
+// list in its order, the order the palette spreads its hues in, so no two
+// series share a colour until all twelve are in use, and neighbours never
+// do. A name listed twice keeps its first colour. (appColorPair, by a hash
+// of the name, can give two apps of one chart the same entry.)
+std::vector<int> seriesColorSlots(const ThemePalette& palette, const std::vector<std::string>& names);
+
+// The heat map's stops, empty to busiest, in the given variant. A ramp whose
+// last stops fade to grey or white (the dark variants of several presets)
+// ends at its last coloured stop, so the busiest cell is the strongest.
+std::vector<QColor> heatmapStops(const ThemePalette& palette, bool dark);
+
+// A colour on the heat-map ramp (heatmapStops); the intensity is clamped to
+// 0...1 and a value that is not a number counts as 0.
 QColor heatmapColor(const ThemePalette& palette, double intensity, bool dark);
 
 // background, surfaceAlt, textPrimary, accent, positive, warning.

@@ -153,6 +153,23 @@ TEST(AppColorTest, HashIsStableAndPicksTheEntryByModulo) {
   EXPECT_EQ(appColorPair(palette, "org.gnome.Nautilus"), appColorPair(palette, "org.gnome.Nautilus"));
 }
 
+// Charts hand their series the palette's colours in its order: the apps
+// whose hashes meet (firefox-esr and org.gnome.Terminal) still differ.
+TEST(AppColorTest, SeriesOfOneChartNeverShareAColour) {
+  const auto& palette = ThemePalette::palette(ThemePreset::kelvra);
+  ASSERT_EQ(appColorPair(palette, "firefox-esr"), appColorPair(palette, "org.gnome.Terminal"));
+  const std::vector<std::string> apps = {"org.gnome.Terminal", "firefox-esr", "Other", "code", "thunderbird"};
+  EXPECT_EQ(seriesColorSlots(palette, apps), (std::vector<int>{0, 1, -1, 2, 3}));
+
+  std::vector<std::string> many;
+  for (int i = 0; i < 14; ++i) many.push_back("app" + std::to_string(i));
+  many.push_back("app3");  // listed again: its first colour
+  many.push_back("");      // no name, no colour
+  const auto slots = seriesColorSlots(palette, many);
+  const std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 3, -1};
+  EXPECT_EQ(slots, expected);
+}
+
 TEST(HeatmapColorTest, InterpolatesBetweenStopsAndClamps) {
   const auto& palette = ThemePalette::palette(ThemePreset::kelvra);
   auto stop = [&](int i, bool dark) { return resolvedColor(palette.heatmapGradient[std::size_t(i)], dark); };
@@ -160,7 +177,8 @@ TEST(HeatmapColorTest, InterpolatesBetweenStopsAndClamps) {
     return std::abs(a.redF() - b.redF()) < 1e-3 && std::abs(a.greenF() - b.greenF()) < 1e-3 &&
            std::abs(a.blueF() - b.blueF()) < 1e-3 && std::abs(a.alphaF() - b.alphaF()) < 1e-3;
   };
-  for (bool dark : {false, true}) {
+  {
+    const bool dark = false;
     EXPECT_TRUE(near(heatmapColor(palette, 0, dark), stop(0, dark)));
     EXPECT_TRUE(near(heatmapColor(palette, -5, dark), stop(0, dark)));
     EXPECT_TRUE(near(heatmapColor(palette, 1, dark), stop(6, dark)));
@@ -172,12 +190,43 @@ TEST(HeatmapColorTest, InterpolatesBetweenStopsAndClamps) {
     EXPECT_TRUE(near(heatmapColor(palette, INFINITY, dark), stop(0, dark)));
     EXPECT_TRUE(near(heatmapColor(palette, -INFINITY, dark), stop(0, dark)));
   }
+  // The dark ramp ends at its last coloured stop (its white top would read
+  // as an empty cell): six stops, the busiest the accent blue.
+  EXPECT_TRUE(near(heatmapColor(palette, 1, true), stop(5, true)));
+  EXPECT_TRUE(near(heatmapColor(palette, 0.4, true), stop(2, true)));
+  EXPECT_TRUE(near(heatmapColor(palette, 0, true), stop(0, true)));
   const QColor half = heatmapColor(palette, 0.25, false);
   const QColor a = stop(1, false), b = stop(2, false);
   EXPECT_NEAR(half.redF(), (a.redF() + b.redF()) / 2, 1e-3);
   EXPECT_NEAR(half.greenF(), (a.greenF() + b.greenF()) / 2, 1e-3);
   EXPECT_NEAR(half.blueF(), (a.blueF() + b.blueF()) / 2, 1e-3);
   EXPECT_DOUBLE_EQ(half.alphaF(), 1.0);
+}
+
+// In every preset and variant the busiest cell is the ramp's strongest
+// colour: coloured wherever the ramp has colour, and the ramp's last stop.
+TEST(HeatmapColorTest, TheBusiestCellIsTheStrongestInEveryTheme) {
+  for (const ThemePreset preset : allThemePresets()) {
+    const auto& palette = ThemePalette::palette(preset);
+    for (bool dark : {false, true}) {
+      const auto stops = heatmapStops(palette, dark);
+      ASSERT_GE(stops.size(), 2u);
+      const QColor busiest = heatmapColor(palette, 1, dark);
+      EXPECT_EQ(busiest.rgb(), stops.back().rgb());
+      double mostColour = 0;
+      for (const auto& pair : palette.heatmapGradient)
+        mostColour = std::max(mostColour, double(resolvedColor(pair, dark).toHsv().hsvSaturationF()));
+      if (mostColour >= 0.35) {
+        EXPECT_GE(busiest.toHsv().hsvSaturationF(), 0.35) << title(preset) << (dark ? " dark" : " light");
+      } else {
+        EXPECT_EQ(stops.size(), palette.heatmapGradient.size()) << title(preset);  // greys keep every stop
+      }
+    }
+  }
+  // The light variants keep their dark, saturated top stop.
+  const auto& kelvra = ThemePalette::palette(ThemePreset::kelvra);
+  EXPECT_EQ(heatmapStops(kelvra, false).size(), 7u);
+  EXPECT_EQ(heatmapColor(ThemePalette::palette(ThemePreset::editorDark), 1, true), colorFromHex("#4fc1ff"));
 }
 
 TEST(ThemePaletteTest, ResolvedColorPicksTheVariantAndSwatchesFollowTheOrder) {

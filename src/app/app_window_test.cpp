@@ -1,0 +1,104 @@
+// The real application under a private X server and session bus: its main
+// window is closed as a window manager would close it, and the program has
+// to keep tracking and come back on a second launch.
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "base/paths.h"
+#include "platform/testing/dbus_mock_process.h"
+#include "platform/testing/xcb_window_manager_stub.h"
+#include "sql/database.h"
+
+namespace kelvra {
+namespace {
+
+using platform::testing::DbusMockProcess;
+using platform::testing::XcbWindowManagerStub;
+
+constexpr int kPatienceMs = 30'000;  // a busy machine starts the program slowly
+
+QProcessEnvironment kelvraEnvironment() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  // Xvfb offers no GPU; the software renderer needs none.
+  environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+  return environment;
+}
+
+int usageRowsOf(const std::string& app) {
+  const auto path = dataDirectory() / "screentime.db";
+  if (!std::filesystem::exists(path)) return 0;
+  try {
+    auto db = sql::Database::open(path);
+    auto count = db.prepare("SELECT COUNT(*) FROM usage WHERE app_name = ?");
+    count.bind(1, app);
+    return count.step() ? count.columnInt(0) : 0;
+  } catch (const sql::SqlError&) {
+    return 0;  // not created yet, or busy
+  }
+}
+
+TEST(AppWindowTest, ClosingTheWindowKeepsTrackingAndASecondLaunchShowsIt) {
+  DbusMockProcess notifications(QStringLiteral("org.freedesktop.Notifications"),
+                                {QStringLiteral("-t"), QStringLiteral("notification_daemon")});
+  ASSERT_TRUE(notifications.isRunning()) << notifications.errorText().toStdString();
+  XcbWindowManagerStub wm;
+  ASSERT_TRUE(wm.isConnected());
+
+  QProcess app;
+  app.setProcessEnvironment(kelvraEnvironment());
+  app.setProcessChannelMode(QProcess::ForwardedChannels);
+  app.start(QStringLiteral(KELVRA_APP_BINARY), {});
+  ASSERT_TRUE(app.waitForStarted());
+  uint32_t window = 0;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    window = wm.findTopLevelWindow("Kelvra");
+    return wm.isViewable(window);
+  }, kPatienceMs)) << "the main window never showed";
+
+  // The close button: the window goes, the program stays and says so once,
+  // since this desktop shows no tray icon.
+  wm.requestClose(window);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !wm.isViewable(window); }, kPatienceMs));
+  const auto notifyCalls = [&] {
+    return notifications.methodCalls(QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("Notify"));
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return notifyCalls().size() == 1; }, kPatienceMs));
+  EXPECT_EQ(notifyCalls().front().value(3).toString(), QStringLiteral("Kelvra keeps tracking"));
+  EXPECT_EQ(app.state(), QProcess::Running);
+
+  // With the window closed, a switch between two applications is recorded.
+  const uint32_t editor = wm.createWindow("editor", "Editor");
+  wm.activate(editor);
+  QTest::qWait(2500);  // longer than the shortest session kept
+  wm.activate(wm.createWindow("shell", "Shell"));
+  EXPECT_TRUE(QTest::qWaitFor([] { return usageRowsOf("Editor") == 1; }, kPatienceMs))
+      << "no usage row after the window was closed";
+
+  // A second launch hands over to the running one, which shows its window.
+  QProcess second;
+  second.setProcessEnvironment(kelvraEnvironment());
+  second.setProcessChannelMode(QProcess::ForwardedChannels);
+  second.start(QStringLiteral(KELVRA_APP_BINARY), {});
+  ASSERT_TRUE(second.waitForFinished(kPatienceMs));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return wm.isViewable(window); }, kPatienceMs))
+      << "a second launch did not bring the window back";
+
+  // Closed again: nothing more is said. Then quitting ends the process.
+  wm.requestClose(window);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !wm.isViewable(window); }, kPatienceMs));
+  QTest::qWait(300);
+  EXPECT_EQ(notifyCalls().size(), 1);
+  app.terminate();
+  ASSERT_TRUE(app.waitForFinished(kPatienceMs));
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(app.exitCode(), 0);
+}
+
+}  // namespace
+}  // namespace kelvra

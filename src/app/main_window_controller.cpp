@@ -1,0 +1,117 @@
+#include "app/main_window_controller.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include "app/window_placement.h"
+#include "base/log.h"
+#include "base/preferences.h"
+#include "platform/notifications/desktop_notifier.h"
+
+namespace kelvra {
+
+MainWindowController::MainWindowController(Dependencies dependencies, QObject* parent)
+    : QObject(parent), m_deps(std::move(dependencies)) {}
+
+MainWindowController::~MainWindowController() {
+  if (m_window) m_window->removeEventFilter(this);
+}
+
+QVariantMap MainWindowController::initialWindowProperties(QSize defaultSize, QSize minimumSize) const {
+  QList<QRect> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) areas.append(screen->availableGeometry());
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  std::optional<QRect> remembered;
+  if (const auto stored = m_deps.preferences->stringValue(kGeometryKey)) {
+    remembered = decodeWindowGeometry(QString::fromStdString(*stored));
+  }
+  const QRect geometry = placeMainWindow(remembered, areas, primary ? primary->availableGeometry() : QRect(),
+                                         defaultSize, minimumSize);
+  QVariantMap properties{{QStringLiteral("x"), geometry.x()},
+                         {QStringLiteral("y"), geometry.y()},
+                         {QStringLiteral("width"), geometry.width()},
+                         {QStringLiteral("height"), geometry.height()}};
+  if (m_deps.preferences->boolValue(kMaximizedKey).value_or(false)) {
+    properties.insert(QStringLiteral("visibility"), QWindow::Maximized);
+  }
+  return properties;
+}
+
+void MainWindowController::attach(QWindow* window) {
+  if (m_window) m_window->removeEventFilter(this);
+  m_window = window;
+  if (!m_window) return;
+  m_window->installEventFilter(this);
+  m_normalGeometry = m_window->geometry();
+  for (auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged}) {
+    connect(m_window, changed, this, &MainWindowController::noteNormalGeometry);
+  }
+}
+
+void MainWindowController::noteNormalGeometry() {
+  // A maximised or full-screen window keeps the size it had before.
+  if (m_window && m_window->isVisible() && m_window->windowStates() == Qt::WindowNoState) {
+    m_normalGeometry = m_window->geometry();
+  }
+}
+
+bool MainWindowController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_window && event->type() == QEvent::Close) {
+    // Hidden rather than closed: the platform window and the screens stay,
+    // so the window comes back as it was.
+    event->accept();
+    closedByUser();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void MainWindowController::closedByUser() {
+  if (!m_window || !m_window->isVisible()) return;
+  rememberGeometry();
+  m_window->hide();
+  logLine("KelvraApp", "The main window was closed; Kelvra keeps running");
+  Q_EMIT hiddenByClose();
+
+  const bool trayShown = m_deps.trayShown && m_deps.trayShown();
+  if (trayShown || !m_deps.notifier || m_noticePending ||
+      m_deps.preferences->boolValue(kNoticeShownKey).value_or(false)) {
+    return;
+  }
+  // Said once: remembered only when a notification server showed it.
+  m_noticePending = true;
+  QPointer<MainWindowController> self(this);
+  platform::DesktopNotification notice;
+  notice.summary = tr("Kelvra keeps tracking");
+  notice.body = tr("The window is closed, but Kelvra keeps recording your screen time. Open Kelvra again to bring "
+                   "the window back. To stop it, choose File \u2192 Quit (Ctrl+Q).");
+  // Servers take the icon from the desktop entry.
+  notice.hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("kelvra"));
+  m_deps.notifier->notify(notice, [self](quint32 id, const QString&) {
+    if (!self) return;
+    self->m_noticePending = false;
+    if (id != 0) self->m_deps.preferences->setBool(kNoticeShownKey, true);
+  });
+}
+
+void MainWindowController::show() {
+  if (!m_window) return;
+  Qt::WindowStates states = m_window->windowStates();
+  if (states.testFlag(Qt::WindowMinimized)) m_window->setWindowStates(states & ~Qt::WindowMinimized);
+  m_window->show();
+  m_window->raise();
+  m_window->requestActivate();
+}
+
+void MainWindowController::rememberGeometry() {
+  if (!m_window || !m_window->isVisible()) return;
+  noteNormalGeometry();
+  if (m_normalGeometry.isValid()) {
+    m_deps.preferences->setString(kGeometryKey, encodeWindowGeometry(m_normalGeometry).toStdString());
+  }
+  m_deps.preferences->setBool(kMaximizedKey, m_window->windowStates().testFlag(Qt::WindowMaximized));
+}
+
+}  // namespace kelvra

@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""Kelvra tracks Wayland windows under a real compositor, across a kill -9.
+
+Runs inside a private headless sway (tests/support/run_test.sh sway-dbus):
+opens two foot windows, starts Kelvra, moves the focus with swaymsg and reads
+what reaches screentime.db and current_session.json. Then kills Kelvra with
+SIGKILL, checks that nothing stored is lost and that the live-session file
+still names the app in front, starts it again and checks that tracking goes
+on from the restart, and quits it politely to see the last session stored.
+
+Usage: wayland_tracking_test.py <path to Kelvra>
+"""
+
+import json
+import os
+import signal
+import sqlite3
+import subprocess
+import sys
+import time
+
+KELVRA = sys.argv[1]
+DATA = os.path.join(os.environ["XDG_DATA_HOME"], "kelvra")
+DATABASE = os.path.join(DATA, "screentime.db")
+SESSION_FILE = os.path.join(DATA, "current_session.json")
+NOTES = "org.example.Notes"
+READER = "org.example.Reader"
+# Longer than the tracker's 2 s minimum, so every stretch is recorded.
+STAY = 2.6
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAILED: " + message, flush=True)
+
+
+def wait_for(what, predicate, timeout=60.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    print("timed out waiting for " + what, flush=True)
+    sys.exit(1)
+
+
+def sway(*arguments):
+    result = subprocess.run(["swaymsg", *arguments], capture_output=True, text=True, timeout=30)
+    return json.loads(result.stdout) if result.stdout.strip() else None
+
+
+def windows(node=None):
+    node = node or sway("-t", "get_tree")
+    found = [node] if "pid" in node and node.get("type") == "con" else []
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        found += windows(child)
+    return found
+
+
+def focused():
+    return next((w.get("app_id") for w in windows() if w.get("focused")), None)
+
+
+def focus(app_id):
+    sway(f'[app_id="{app_id}"] focus')
+    wait_for(app_id + " in front", lambda: focused() == app_id)
+
+
+def live_session():
+    try:
+        with open(SESSION_FILE) as file:
+            return json.load(file)
+    except (OSError, ValueError):
+        return None
+
+
+def live_app(app_id):
+    session = live_session()
+    return session if session and session.get("app_name") == app_id else None
+
+
+def rows():
+    if not os.path.exists(DATABASE):
+        return []
+    connection = sqlite3.connect(f"file:{DATABASE}?mode=ro", uri=True, timeout=5)
+    try:
+        return connection.execute(
+            "SELECT app_name, duration_seconds, start_time, stream_type, source_timestamp, metadata_hash "
+            "FROM usage ORDER BY source_timestamp").fetchall()
+    except sqlite3.OperationalError:
+        return []
+    finally:
+        connection.close()
+
+
+def local_text(timestamp):
+    return time.strftime("%Y-%m-%dT%H:%M:%S", time.localtime(timestamp))
+
+
+def check_row(row, app_id, start, end):
+    name, duration, start_text, stream, source_timestamp, metadata = row
+    check(name == app_id, f"row app {name!r}, expected {app_id!r}")
+    check(abs(source_timestamp - start) < 1e-3, f"{app_id} starts at {source_timestamp}, expected {start}")
+    check(abs(duration - (end - start)) < 1e-3, f"{app_id} lasted {duration} s, expected {end - start}")
+    check(STAY - 0.2 < duration < STAY + 5, f"{app_id} lasted {duration} s for a stay of {STAY} s")
+    check(start_text == local_text(start), f"{app_id} start text {start_text!r}")
+    check(stream == "app_usage" and metadata == "direct_observation", f"{app_id} stream {stream}/{metadata}")
+
+
+def start_kelvra():
+    log = open(os.path.join(os.environ["TMPDIR"], "kelvra.log"), "ab")
+    return subprocess.Popen([KELVRA], stdout=log, stderr=subprocess.STDOUT)
+
+
+def main():
+    applications = os.path.join(os.environ["XDG_DATA_HOME"], "applications")
+    os.makedirs(applications, exist_ok=True)
+    for app_id, name in ((NOTES, "Notes"), (READER, "Reader")):
+        with open(os.path.join(applications, app_id + ".desktop"), "w") as entry:
+            entry.write(f"[Desktop Entry]\nType=Application\nName={name}\nExec=foot\n")
+
+    terminals = [subprocess.Popen(["foot", f"--app-id={app_id}", "--", "sleep", "600"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                 for app_id in (NOTES, READER)]
+    kelvra = None
+    try:
+        wait_for("two windows", lambda: len(windows()) == 2)
+        focus(NOTES)
+
+        kelvra = start_kelvra()
+        first = wait_for("the live session of Notes", lambda: live_app(NOTES))
+        time.sleep(STAY)
+        focus(READER)
+        second = wait_for("the live session of Reader", lambda: live_app(READER))
+        time.sleep(STAY)
+        focus(NOTES)
+        third = wait_for("the live session of Notes again", lambda: live_app(NOTES))
+        stored = wait_for("two rows", lambda: rows() if len(rows()) >= 2 else None)
+        check(len(stored) == 2, f"{len(stored)} rows after two switches")
+        check_row(stored[0], NOTES, first["start_timestamp"], second["start_timestamp"])
+        check_row(stored[1], READER, second["start_timestamp"], third["start_timestamp"])
+
+        # A crash: the open session is lost, nothing stored is, and the
+        # live-session file still tells the query tool what was in front.
+        time.sleep(STAY)
+        kelvra.send_signal(signal.SIGKILL)
+        kelvra.wait()
+        killed_at = time.time()
+        check(len(rows()) == 2, f"{len(rows())} rows after kill -9")
+        check(live_session() == third, "the live-session file changed with the kill")
+        connection = sqlite3.connect(f"file:{DATABASE}?mode=ro", uri=True)
+        check(connection.execute("PRAGMA integrity_check").fetchone()[0] == "ok", "screentime.db damaged")
+        connection.close()
+
+        # The restart tracks the front window from its own start on.
+        kelvra = start_kelvra()
+        restarted = wait_for("a new live session",
+                             lambda: live_app(NOTES) if live_app(NOTES) != third else None)
+        check(restarted["start_timestamp"] >= killed_at, "the restarted session starts before the restart")
+        time.sleep(STAY)
+        focus(READER)
+        fourth = wait_for("the live session of Reader after the restart", lambda: live_app(READER))
+        after = wait_for("the third row", lambda: rows() if len(rows()) >= 3 else None)
+        check(len(after) == 3, f"{len(after)} rows after the restart's first switch")
+        check_row(after[2], NOTES, restarted["start_timestamp"], fourth["start_timestamp"])
+
+        # A polite quit stores the open session and removes the live file.
+        time.sleep(STAY)
+        kelvra.send_signal(signal.SIGTERM)
+        check(kelvra.wait(timeout=60) == 0, "Kelvra did not quit cleanly")
+        kelvra = None
+        final = rows()
+        check(len(final) == 4, f"{len(final)} rows after quitting")
+        if len(final) == 4:
+            name, duration = final[3][0], final[3][1]
+            check(name == READER and duration >= STAY - 0.2, f"last session {name} {duration} s")
+        check(not os.path.exists(SESSION_FILE), "the live-session file outlived a clean quit")
+    finally:
+        if kelvra:
+            kelvra.kill()
+            kelvra.wait()
+        for terminal in terminals:
+            terminal.kill()
+            terminal.wait()
+
+    if failures:
+        with open(os.path.join(os.environ["TMPDIR"], "kelvra.log"), "rb") as log:
+            sys.stdout.write(log.read().decode(errors="replace")[-4000:])
+    print(f"{0 if failures else 1} passed, {1 if failures else 0} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

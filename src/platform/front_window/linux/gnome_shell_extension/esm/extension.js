@@ -1,0 +1,113 @@
+// Publishes the focused window on the session bus for Kelvra (GNOME Shell 45
+// and later, whose extensions are modules). Keep in step with
+// ../legacy/extension.js: the D-Bus interface is the same.
+import Gio from 'gi://Gio';
+import GLib from 'gi://GLib';
+import Shell from 'gi://Shell';
+import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
+
+const OBJECT_PATH = '/io/kelvra/FrontWindow/GnomeShell';
+const INTERFACE_XML = `
+<node>
+  <interface name="io.kelvra.FrontWindow.GnomeShell1">
+    <method name="GetFocusedWindow">
+      <arg type="s" direction="out" name="appId"/>
+      <arg type="s" direction="out" name="wmClass"/>
+      <arg type="s" direction="out" name="wmClassInstance"/>
+      <arg type="s" direction="out" name="title"/>
+      <arg type="i" direction="out" name="pid"/>
+    </method>
+    <method name="MinimizeWindows">
+      <arg type="s" direction="in" name="appId"/>
+      <arg type="i" direction="in" name="pid"/>
+      <arg type="u" direction="out" name="count"/>
+    </method>
+    <method name="CloseWindows">
+      <arg type="s" direction="in" name="appId"/>
+      <arg type="i" direction="in" name="pid"/>
+      <arg type="u" direction="out" name="count"/>
+    </method>
+    <signal name="FocusChanged">
+      <arg type="s" name="appId"/>
+      <arg type="s" name="wmClass"/>
+      <arg type="s" name="wmClassInstance"/>
+      <arg type="s" name="title"/>
+      <arg type="i" name="pid"/>
+    </signal>
+  </interface>
+</node>`;
+
+function describe(window) {
+    if (!window)
+        return ['', '', '', '', 0];
+    const app = Shell.WindowTracker.get_default().get_window_app(window);
+    return [
+        app ? app.get_id() || '' : '',
+        window.get_wm_class() || '',
+        window.get_wm_class_instance() || '',
+        window.get_title() || '',
+        window.get_pid() > 0 ? window.get_pid() : 0,
+    ];
+}
+
+// The windows of one application: by process when a pid is given, else by
+// the shell's app id (with or without ".desktop") or WM_CLASS.
+function windowsOf(appId, pid) {
+    const tracker = Shell.WindowTracker.get_default();
+    return global.get_window_actors().map(actor => actor.get_meta_window()).filter(window => {
+        if (window.skip_taskbar)
+            return false;
+        if (pid > 0)
+            return window.get_pid() === pid;
+        const app = tracker.get_window_app(window);
+        const id = app ? (app.get_id() || '').replace(/\.desktop$/, '') : '';
+        return appId !== '' && (id === appId || window.get_wm_class() === appId);
+    });
+}
+
+class FrontWindowReporter {
+    constructor() {
+        this._object = Gio.DBusExportedObject.wrapJSObject(INTERFACE_XML, this);
+        this._object.export(Gio.DBus.session, OBJECT_PATH);
+        this._focusId = global.display.connect('notify::focus-window', () => this._emitFocus());
+        this._emitFocus();
+    }
+
+    destroy() {
+        global.display.disconnect(this._focusId);
+        this._object.unexport();
+        this._object = null;
+    }
+
+    _emitFocus() {
+        this._object.emit_signal('FocusChanged',
+            new GLib.Variant('(ssssi)', describe(global.display.focus_window)));
+    }
+
+    GetFocusedWindow() {
+        return describe(global.display.focus_window);
+    }
+
+    MinimizeWindows(appId, pid) {
+        const windows = windowsOf(appId, pid).filter(window => window.can_minimize());
+        windows.forEach(window => window.minimize());
+        return windows.length;
+    }
+
+    CloseWindows(appId, pid) {
+        const windows = windowsOf(appId, pid).filter(window => window.can_close());
+        windows.forEach(window => window.delete(global.get_current_time()));
+        return windows.length;
+    }
+}
+
+export default class FrontWindowExtension extends Extension {
+    enable() {
+        this._reporter = new FrontWindowReporter();
+    }
+
+    disable() {
+        this._reporter.destroy();
+        this._reporter = null;
+    }
+}

@@ -1,0 +1,119 @@
+// The GNOME Shell extension (its 43-44 style), run in a JavaScript engine
+// against stand-ins of the shell's objects: what it publishes and which
+// windows its requests act on. The module style shares the same functions.
+#include <QFile>
+#include <QJSEngine>
+#include <gtest/gtest.h>
+
+namespace kelvra::platform {
+namespace {
+
+// imports.gi, global and three windows: Files (focused), a Flatpak Firefox
+// and a terminal without an entry; the shell's own panel skips the taskbar.
+const char* kShell = R"(
+  var emitted = [];
+  var exported = null;
+  function Variant(signature, value) { this.signature = signature; this.value = value; }
+  var imports = { gi: {
+    GLib: { Variant: Variant },
+    Gio: {
+      DBus: { session: 'session-bus' },
+      DBusExportedObject: { wrapJSObject: function (xml, object) {
+        exported = { xml: xml, object: object, path: null,
+                     export: function (bus, path) { this.path = path; },
+                     unexport: function () { this.path = null; },
+                     emit_signal: function (name, variant) { emitted.push([name, variant.signature, variant.value]); } };
+        return exported;
+      } },
+    },
+    Shell: { WindowTracker: { get_default: function () { return { get_window_app: function (w) { return w.app; } }; } } },
+  } };
+  function makeWindow(appId, wmClass, instance, title, pid, skip) {
+    var window = { app: appId ? { get_id: function () { return appId; } } : null, skip_taskbar: !!skip,
+                   minimizedCount: 0, deleted: 0,
+                   get_wm_class: function () { return wmClass; }, get_wm_class_instance: function () { return instance; },
+                   get_title: function () { return title; }, get_pid: function () { return pid; },
+                   can_minimize: function () { return true; }, can_close: function () { return true; },
+                   minimize: function () { this.minimizedCount++; }, delete: function () { this.deleted++; } };
+    return window;
+  }
+  var windows = [
+    makeWindow('org.gnome.Nautilus.desktop', 'org.gnome.Nautilus', 'org.gnome.Nautilus', 'Home', 100),
+    makeWindow('org.mozilla.firefox.desktop', 'firefox', 'Navigator', 'Page', 200),
+    makeWindow(null, 'foot', 'foot', '~', 300),
+    makeWindow('org.gnome.Shell.desktop', 'gnome-shell', 'gnome-shell', 'panel', 1, true),
+  ];
+  var focusHandler = null;
+  var global = {
+    display: { focus_window: windows[0],
+               connect: function (name, handler) { focusHandler = handler; return 7; },
+               disconnect: function (id) { focusHandler = null; } },
+    get_window_actors: function () { return windows.map(function (w) { return { get_meta_window: function () { return w; } }; }); },
+    get_current_time: function () { return 1234; },
+  };
+)";
+
+QJSEngine* loadExtension(QJSEngine& engine) {
+  EXPECT_FALSE(engine.evaluate(QString::fromLatin1(kShell)).isError());
+  QFile file(QStringLiteral(":/kelvra/platform/gnome_shell_extension/legacy/extension.js"));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  const auto loaded = engine.evaluate(QString::fromUtf8(file.readAll()));
+  EXPECT_FALSE(loaded.isError()) << loaded.toString().toStdString();
+  const auto enabled = engine.evaluate(QStringLiteral("var extension = init(); extension.enable();"));
+  EXPECT_FALSE(enabled.isError()) << enabled.toString().toStdString();
+  return &engine;
+}
+
+QString evaluate(QJSEngine& engine, const char* expression) {
+  const auto value = engine.evaluate(QString::fromLatin1(expression));
+  return value.isError() ? QStringLiteral("error: ") + value.toString() : value.toString();
+}
+
+TEST(GnomeShellExtension, PublishesTheFocusedWindowAndEachChange) {
+  QJSEngine engine;
+  loadExtension(engine);
+  EXPECT_EQ(evaluate(engine, "exported.path"), QStringLiteral("/io/kelvra/FrontWindow/GnomeShell"));
+  EXPECT_TRUE(evaluate(engine, "exported.xml").contains(QStringLiteral("io.kelvra.FrontWindow.GnomeShell1")));
+  // Enabling announces the window in front; each focus change does again.
+  EXPECT_EQ(evaluate(engine, "JSON.stringify(emitted[0])"),
+            QStringLiteral(R"json(["FocusChanged","(ssssi)",["org.gnome.Nautilus.desktop","org.gnome.Nautilus",)json"
+                           R"json("org.gnome.Nautilus","Home",100]])json"));
+  engine.evaluate(QStringLiteral("global.display.focus_window = windows[2]; focusHandler();"));
+  EXPECT_EQ(evaluate(engine, "JSON.stringify(emitted[1][2])"), QStringLiteral(R"(["","foot","foot","~",300])"));
+  engine.evaluate(QStringLiteral("global.display.focus_window = null; focusHandler();"));
+  EXPECT_EQ(evaluate(engine, "JSON.stringify(exported.object.GetFocusedWindow())"),
+            QStringLiteral(R"(["","","","",0])"));
+  // Disabling leaves nothing behind on the bus or the display.
+  engine.evaluate(QStringLiteral("extension.disable();"));
+  EXPECT_EQ(evaluate(engine, "exported === null || exported.path === null"), QStringLiteral("true"));
+  EXPECT_EQ(evaluate(engine, "focusHandler"), QStringLiteral("null"));
+}
+
+TEST(GnomeShellExtension, RequestsActOnTheApplicationsWindowsOnly) {
+  struct Case {
+    const char* name;
+    const char* call;
+    const char* expectedCount;
+    const char* touched;  // per window: x = acted on
+  };
+  const Case cases[] = {
+      {"by the shell's app id", "MinimizeWindows('org.mozilla.firefox', 0)", "1", "-x--"},
+      {"by WM_CLASS", "CloseWindows('foot', 0)", "1", "--x-"},
+      {"a pid narrows to that process", "MinimizeWindows('org.gnome.Nautilus', 200)", "1", "-x--"},
+      {"never the shell's own windows", "CloseWindows('org.gnome.Shell', 0)", "0", "----"},
+      {"an empty name matches nothing", "CloseWindows('', 0)", "0", "----"},
+  };
+  for (const auto& c : cases) {
+    QJSEngine engine;
+    loadExtension(engine);
+    EXPECT_EQ(evaluate(engine, (std::string("String(exported.object.") + c.call + ")").c_str()),
+              QString::fromLatin1(c.expectedCount))
+        << c.name;
+    EXPECT_EQ(evaluate(engine, "windows.map(function (w) { return w.minimizedCount + w.deleted > 0 ? 'x' : '-'; }).join('')"),
+              QString::fromLatin1(c.touched))
+        << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::platform

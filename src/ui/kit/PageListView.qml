@@ -1,0 +1,38 @@
+import QtQuick
+
+// A screen that is one list: its header holds the screen's sections and its
+// rows are the table. A list that has been scrolled keeps the first row it
+// shows in place when the header above it grows or shrinks; a page does the
+// opposite until the user scrolls: it opens at its top, and stays there when
+// content replaces the progress indicator or a reload resizes the sections.
+// Once scrolled, reloads keep the place the user chose.
+ListView {
+    id: list
+
+    // Whether the page holds its top: until the user scrolls away from it.
+    property bool keepsTop: true
+
+    function holdTop() {
+        if (keepsTop && !moving)
+            positionViewAtBeginning()
+    }
+    // A new model or a screen shown anew starts at the top again.
+    function backToTop() {
+        keepsTop = true
+        Qt.callLater(holdTop)
+    }
+
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+
+    onMovementEnded: keepsTop = atYBeginning
+    onModelChanged: backToTop()
+    onCountChanged: Qt.callLater(holdTop)
+    onOriginYChanged: Qt.callLater(holdTop)
+    onContentHeightChanged: Qt.callLater(holdTop)
+
+    Connections {
+        target: list.headerItem
+        function onHeightChanged() { Qt.callLater(list.holdTop) }
+    }
+}
