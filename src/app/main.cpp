@@ -670,7 +670,7 @@ static int runApplication(int argc, char* argv[]) {
     steps.navigate = [&](NavigationDestination destination) { kelvra.pinDestination(destination); };
     steps.selectGranularity = [&](const QString& granularity) { kelvra.selectGranularity(granularity); };
     steps.whenSettled = [&](std::function<void()> done) {
-      whenScreensSettle(&app, screenContext, [done = std::move(done)](bool) { done(); });
+      whenScreensSettle(&app, pendingScreenWork, [done = std::move(done)](bool) { done(); });
     };
     steps.window = mainWindow;
     steps.finished = [&, tourFile](const std::vector<StallTourRow>& rows) {
