@@ -10,7 +10,10 @@
 #       XVFB runs it under a private X server, SWAY in a private headless
 #       sway session, DBUS on a private session bus.
 #   kelvra_add_benchmark(<name> SOURCES ... [DEPENDS ...])
-#       Google Benchmark executable <name>_benchmark; never run by ctest.
+#       Google Benchmark executable <name>_benchmark. ctest runs it once as
+#       <name>_benchmark_smoke: every case, one iteration, on the smallest
+#       fixtures (KELVRA_BENCH_SMOKE=1, tests/support/benchmark_size.h), CSV
+#       output; nothing is timed. A case that aborts or reports an error fails.
 
 set(KELVRA_QT_DEFINES QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
     QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
@@ -84,6 +87,16 @@ function(kelvra_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name}_benchmark ${ARG_SOURCES})
   target_link_libraries(${name}_benchmark PRIVATE ${ARG_DEPENDS} benchmark::benchmark_main)
+  target_include_directories(${name}_benchmark PRIVATE "${PROJECT_SOURCE_DIR}")
+  if(KELVRA_BUILD_TESTS)
+    # --benchmark_min_time=0: each case stops after its first iteration.
+    add_test(NAME ${name}_benchmark_smoke
+             COMMAND "${PROJECT_SOURCE_DIR}/tests/support/run_test.sh" plain $<TARGET_FILE:${name}_benchmark>
+                     --benchmark_min_time=0 --benchmark_format=csv)
+    # A case that calls SkipWithError still exits 0; its CSV row says so.
+    set_tests_properties(${name}_benchmark_smoke PROPERTIES TIMEOUT 120 LABELS benchmark_smoke
+                         ENVIRONMENT KELVRA_BENCH_SMOKE=1 FAIL_REGULAR_EXPRESSION ",true,\"")
+  endif()
 endfunction()
 
 #   kelvra_add_qml_test(<name> QML_DIR <dir> [DEPENDS ...] [IMPORT_PATHS ...])

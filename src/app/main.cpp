@@ -2,6 +2,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickStyle>
@@ -28,6 +29,7 @@
 #include "app/qml_message_guard.h"
 #include "app/screen_plugins.h"
 #include "app/screenshot_options.h"
+#include "app/stall_tour.h"
 #include "app/single_instance_guard.h"
 #include "app/timer_trace.h"
 #include "app/tray_controller.h"
@@ -656,6 +658,30 @@ static int runApplication(int argc, char* argv[]) {
     }
     logLine("Kelvra", "Self-test passed");
     return 0;
+  }
+
+  // The stall benchmark (scripts/bench/stall/): KELVRA_STALL_TOUR names the
+  // file that receives the main thread's longest stalls on a tour of every
+  // destination; the application quits when the tour ends.
+  std::unique_ptr<StallTour> stallTour;
+  if (const QString tourFile = qEnvironmentVariable("KELVRA_STALL_TOUR"); !tourFile.isEmpty()) {
+    StallTour::Steps steps;
+    steps.destinations = allNavigationDestinations();
+    steps.navigate = [&](NavigationDestination destination) { kelvra.pinDestination(destination); };
+    steps.selectGranularity = [&](const QString& granularity) { kelvra.selectGranularity(granularity); };
+    steps.whenSettled = [&](std::function<void()> done) {
+      whenScreensSettle(&app, pendingScreenWork, [done = std::move(done)](bool) { done(); });
+    };
+    steps.window = mainWindow;
+    steps.finished = [&, tourFile](const std::vector<StallTourRow>& rows) {
+      QFile out(tourFile);
+      if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+          out.write(QByteArray::fromStdString(formatStallTable(rows))) < 0)
+        logLine("Kelvra", "Could not write the stall table " + tourFile.toStdString(), LogLevel::Error);
+      app.quit();
+    };
+    stallTour = std::make_unique<StallTour>(std::move(steps));
+    stallTour->start();
   }
   return app.exec();
 }

@@ -33,20 +33,22 @@
 #include "input/input_statistics_queries.h"
 #include "sql/database.h"
 #include "store/empty_screen_time_data_service.h"
+#include "tests/support/benchmark_size.h"
 
 namespace kelvra {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t kEvents = 5'000'000;
+const std::int64_t kEvents = bench::sized<std::int64_t>(5'000'000, 2'000);
+// The application's section keeps 500,000 rows.
+const std::int64_t kSectionRows = bench::sized<std::int64_t>(500'000, 1'000);
 constexpr double kFirstEvent = 1735689600.0;  // 2025-01-01T00:00:00Z
 constexpr double kEventSpacing = 6.0;         // seconds: a year holds them all
 
 fs::path benchFolder() {
   if (const char* given = std::getenv("KELVRA_EXPORT_BENCH_DIR"); given && *given) return given;
-  const char* tmp = std::getenv("TMPDIR");
-  return fs::path(tmp && *tmp ? tmp : "/tmp") / "kelvra-export-bench";
+  return bench::fixtureFolder("kelvra-export-bench");
 }
 
 // input-tracking.db with kEvents mouse events, generated once.
@@ -183,6 +185,58 @@ std::vector<ExportFormat> formatsOf(std::int64_t argument) {
   return {static_cast<ExportFormat>(argument)};
 }
 
+// A five-format run cancelled some time after it starts (while its first
+// file is written, and while a later one is): how long the run takes to
+// return after the cancel, and how many files (staged ones included) it
+// leaves. It comes first and reports every counter of this file: CSV output
+// takes its columns from the first case.
+void BM_CancelExport(benchmark::State& state) {
+  ensureDatabase();
+  const auto rows = state.range(0);
+  const auto delay = std::chrono::milliseconds(state.range(1));
+  BenchDataService data;
+  const auto folder = freshOutputFolder();
+  double latency = 0;
+  double growth = 0;
+  ProgressGaps gaps;
+  for (auto _ : state) {
+    std::atomic<bool> cancelled{false};
+    const ExportProgressSink progress{[&] { return cancelled.load(); }, {},
+                                      [&](const ExportFileProgress& file) { gaps.report(file); }};
+    const PeakMeter meter;
+    std::thread run([&] {
+      try {
+        const auto record = sectionRecord(data, rows);
+        exportRecordWithExportKit(record, allExportFormats(), "bench", folder, privateExportFileWriter(), &progress);
+      } catch (const ExportCancelledError&) {
+      }
+    });
+    std::this_thread::sleep_for(delay);
+    const auto requested = std::chrono::steady_clock::now();
+    cancelled = true;
+    run.join();
+    latency = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requested).count();
+    growth = meter.growthMB();
+  }
+  int files = 0;
+  state.counters["output_MB"] = static_cast<double>(folderBytes(folder, &files)) / 1e6;
+  state.counters["peak_growth_MB"] = growth;
+  state.counters["max_progress_gap_rows"] = static_cast<double>(gaps.maxGap);
+  state.counters["progress_reports"] = static_cast<double>(gaps.reports);
+  state.counters["cancel_latency_ms"] = latency;
+  state.counters["files_left"] = files;
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_CancelExport)
+    ->Args({kSectionRows, bench::sized(1000, 1)})
+    ->Args({kSectionRows, bench::sized(6000, 2)})
+    ->Args({kEvents, bench::sized(1000, 1)})
+    ->Args({kEvents, bench::sized(40000, 3)})
+    ->ArgNames({"rows", "after_ms"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 // Query, build and write the section in the given formats.
 void BM_ExportRawMouseEvents(benchmark::State& state) {
   ensureDatabase();
@@ -207,51 +261,8 @@ void BM_ExportRawMouseEvents(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_ExportRawMouseEvents)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {500'000, kEvents}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {kSectionRows, kEvents}})
     ->ArgNames({"format", "rows"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-
-// A five-format run cancelled some time after it starts (while its first
-// file is written, and while a later one is): how long the run takes to
-// return after the cancel, and how many files (staged ones included) it
-// leaves.
-void BM_CancelExport(benchmark::State& state) {
-  ensureDatabase();
-  const auto rows = state.range(0);
-  const auto delay = std::chrono::milliseconds(state.range(1));
-  BenchDataService data;
-  const auto folder = freshOutputFolder();
-  double latency = 0;
-  for (auto _ : state) {
-    std::atomic<bool> cancelled{false};
-    const ExportProgressSink progress{[&] { return cancelled.load(); }, {}, {}};
-    std::thread run([&] {
-      try {
-        const auto record = sectionRecord(data, rows);
-        exportRecordWithExportKit(record, allExportFormats(), "bench", folder, privateExportFileWriter(), &progress);
-      } catch (const ExportCancelledError&) {
-      }
-    });
-    std::this_thread::sleep_for(delay);
-    const auto requested = std::chrono::steady_clock::now();
-    cancelled = true;
-    run.join();
-    latency = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requested).count();
-  }
-  int files = 0;
-  folderBytes(folder, &files);
-  state.counters["cancel_latency_ms"] = latency;
-  state.counters["files_left"] = files;
-  fs::remove_all(folder);
-}
-BENCHMARK(BM_CancelExport)
-    ->Args({500'000, 1000})
-    ->Args({500'000, 6000})
-    ->Args({kEvents, 1000})
-    ->Args({kEvents, 40000})
-    ->ArgNames({"rows", "after_ms"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

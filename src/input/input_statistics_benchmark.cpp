@@ -23,6 +23,7 @@
 #include "input/input_statistics_queries.h"
 #include "sql/database.h"
 #include "store/local_calendar.h"
+#include "tests/support/benchmark_size.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ using namespace kelvra;
 
 constexpr double kEnd = 1719705600;  // 2024-06-30 00:00 UTC
 constexpr double kDay = 86400;
-constexpr int kMouseEvents = 5'000'000;
-constexpr int kKeystrokesPerDay = 25'000;
+const int kMouseEvents = bench::sized(5'000'000, 5'000);
+const int kKeystrokesPerDay = bench::sized(25'000, 100);
 
 const char* const kWords[] = {"the",    "refactor", "query",  "focus",  "timeline", "export",
                               "review", "merge",    "build",  "kelvra", "screen",   "heatmap",
@@ -41,8 +42,7 @@ const char* const kWords[] = {"the",    "refactor", "query",  "focus",  "timelin
 
 fs::path fixtureFolder() {
   if (const char* given = std::getenv("KELVRA_BENCH_INPUT_DIR"); given && *given) return given;
-  const char* tmp = std::getenv("TMPDIR");
-  return fs::path(tmp && *tmp ? tmp : "/tmp") / "kelvra-input-bench";
+  return bench::fixtureFolder("kelvra-input-bench");
 }
 
 void generate(const fs::path& path) {
@@ -142,7 +142,7 @@ Fixture& fixture() {
     f.preferences.setBool("inputTrackingMigratedToSeparateDB_v1", true);
     const auto path = f.folder / "input-tracking.db";
     if (!fs::exists(path)) {
-      std::cerr << "generating the 5M-row input fixture in " << f.folder << " (once)\n";
+      std::cerr << "generating the input fixture in " << f.folder << " (once)\n";
       const auto prepared = InputDatabase::prepare(f.folder, &f.preferences);
       generate(prepared);
       const LocalCalendar calendar("UTC");
@@ -182,7 +182,12 @@ void BM_HeatmapCardQueries7Days(benchmark::State& state) {
     benchmark::DoNotOptimize(clicks.get());
   }
 }
-BENCHMARK(BM_HeatmapCardQueries7Days)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_HeatmapCardQueries7Days)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      if (!bench::smokeRun()) b->MinTime(2);
+    });
 
 void BM_ScreenIDs7Days(benchmark::State& state) {
   const auto& q = *fixture().queries;

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "base/data_access.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -72,6 +75,23 @@ TEST(ResolveDatabase, OverrideErrors) {
   testing::writeFile(dir / "text.db", "not a database at all, just some text that is long enough\n");
   EXPECT_EQ(captureError([&] { SQLiteScreenTimeDataService::resolveDatabase((dir / "text.db").string()); }).kind(),
             ScreenTimeDataError::Kind::schemaMismatch);
+}
+
+// Two loads that start together may find the file locked for a moment: the
+// second waits rather than reporting an unsupported schema.
+TEST(ResolveDatabase, ALockedFileIsWaitedForNotCalledUnsupported) {
+  TempDir dir;
+  const auto path = dir / "locked.db";
+  auto writer = sql::Database::open(path, {.mode = sql::OpenMode::ReadWriteCreate});
+  writer.execute("PRAGMA journal_mode=DELETE");
+  writer.execute("CREATE TABLE usage (app_name TEXT)");
+  writer.execute("BEGIN EXCLUSIVE");
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    writer.execute("COMMIT");
+  });
+  EXPECT_NO_THROW(EXPECT_EQ(SQLiteScreenTimeDataService::resolveDatabase(path.string()).url, path));
+  release.join();
 }
 
 TEST(ResolveDatabase, TildeOverrideIsExpandedAndNotMigrated) {

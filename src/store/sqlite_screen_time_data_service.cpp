@@ -62,11 +62,20 @@ std::optional<std::string> SQLiteScreenTimeDataService::environmentOverridePath(
 bool SQLiteScreenTimeDataService::hasUsageTable(const std::filesystem::path& path) {
   std::optional<sql::Database> db;
   try {
-    db.emplace(sql::Database::open(path, {.mode = sql::OpenMode::ReadOnly, .busyTimeoutMs = 0}));
+    // As patient as a read connection: a reader that opens while another
+    // connection recovers the write-ahead log (two screen loads starting at
+    // once) waits for it instead of finding no table.
+    db.emplace(sql::Database::open(path, {.mode = sql::OpenMode::ReadOnly, .busyTimeoutMs = 5000}));
   } catch (const sql::SqlError& error) {
     throwOpenError(error, path.string());
   }
-  return SQLiteRunner::tableExists(*db, "usage");
+  try {
+    return db->prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'usage' LIMIT 1").step();
+  } catch (const sql::SqlError& error) {
+    // Still locked is not an unsupported schema; not a database is.
+    if (error.isBusy()) throwOpenError(error, path.string());
+    return false;
+  }
 }
 
 ResolvedDatabase SQLiteScreenTimeDataService::resolveDatabase(const std::optional<std::string>& overridePath) {

@@ -13,15 +13,13 @@
 #include "store/history_store.h"
 #include "store/internal/daily_rollups.h"
 #include "store/sqlite_screen_time_data_service.h"
+#include "tests/support/benchmark_size.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path benchFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  return fs::path(tmp && *tmp ? tmp : "/tmp") / "kelvra-store-bench";
-}
+fs::path benchFolder() { return kelvra::bench::fixtureFolder("kelvra-store-bench"); }
 
 // The year database, generated once and kept between runs.
 const fs::path& yearDatabase() {
@@ -36,7 +34,9 @@ const fs::path& yearDatabase() {
     }
     if (!fs::exists(path)) {
       const std::string command = "python3 '" KELVRA_SOURCE_DIR "/scripts/generate-usage.py' '" + path.string() +
-                                  "' --days 365 --end 2024-06-30 --seed 7";
+                                  "' --days " + std::to_string(kelvra::bench::sized(365, 3)) +
+                                  " --sessions-per-day " + std::to_string(kelvra::bench::sized(2000, 40)) +
+                                  " --end 2024-06-30 --seed 7";
       if (std::system(command.c_str()) != 0) {
         std::cerr << "generating the benchmark database failed\n";
         std::exit(1);
@@ -252,6 +252,19 @@ void BM_DetailsYear(benchmark::State& state) {
     benchmark::DoNotOptimize(yearService().fetchDetailsData(filter, std::nullopt, 200));
 }
 BENCHMARK(BM_DetailsYear)->Arg(kNoFilter)->Apply(filterKinds)->Unit(benchmark::kMillisecond);
+
+// The export screen's Filters lists of a year: /0 every app, /1 every
+// category (the screen asks for up to 500 and 100 at once).
+void BM_FilterListsYear(benchmark::State& state) {
+  const auto filter = lastDays(365, kelvra::TimeGranularity::year);
+  for (auto _ : state) {
+    if (state.range(0) == 0)
+      benchmark::DoNotOptimize(yearService().fetchTopApps(filter, 500));
+    else
+      benchmark::DoNotOptimize(yearService().fetchTopCategories(filter, 100));
+  }
+}
+BENCHMARK(BM_FilterListsYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Context switches and transitions of a whole year.
 void BM_DetailsAnalyticsYear(benchmark::State& state) {

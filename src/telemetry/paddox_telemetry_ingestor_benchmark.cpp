@@ -14,6 +14,7 @@
 #include "base/data_access.h"
 #include "base/preferences.h"
 #include "telemetry/paddox_telemetry_ingestor.h"
+#include "tests/support/benchmark_size.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void BM_ImportEventsFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * lines);
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ImportEventsFile)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportEventsFile)->Arg(kelvra::bench::sized(100000, 500))->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One load of the dashboard screen (status, then the dashboard of a range)
 // over 100 000 intervals spread over a year; the argument is the range in days.
@@ -78,7 +79,7 @@ void BM_DashboardLoad(benchmark::State& state) {
   const auto events = folder / "events.ndjson";
   {
     std::ofstream out(events, std::ios::binary);
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0, n = kelvra::bench::sized(100000, 500); i < n; ++i) {
       char start[32];
       char end[32];
       const int day = i % 365;

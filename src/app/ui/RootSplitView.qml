@@ -184,6 +184,8 @@ Item {
                                   { context: KelvraApp.screenContext })
                         loadedDestination = shownDestination
                         KelvraApp.destinationAppeared(shownDestination)
+                        if (!root.preloadedSettings)
+                            preloadTimer.start()
                     }
                 }
             }
@@ -232,4 +234,42 @@ Item {
     }
 
     Component.onCompleted: KelvraApp.communityInvite.viewAppeared(root.isDemo)
+
+    // The settings screen is the slowest to build the first time (the most
+    // types, its panes, their texts and symbols). Once the first screen has
+    // been up a while it is compiled on the engine's loader thread, built
+    // once out of sight a slice per frame (an asynchronous incubation), and
+    // dropped; the component is kept so the engine keeps the compiled types.
+    // One-off: nothing keeps running.
+    property Component preloadedSettings: null
+    Item {
+        id: warmUpShelf
+        visible: false
+    }
+    Timer {
+        id: preloadTimer
+        interval: 2000
+        onTriggered: {
+            if (root.preloadedSettings)
+                return
+            root.preloadedSettings = Qt.createComponent(Screens.urls["settings"], Component.Asynchronous)
+            if (root.preloadedSettings.status === Component.Ready)
+                root.warmUpSettings()
+            else
+                root.preloadedSettings.statusChanged.connect(root.warmUpSettings)
+        }
+    }
+    function warmUpSettings() {
+        if (preloadedSettings.status !== Component.Ready)
+            return
+        const incubator = preloadedSettings.incubateObject(warmUpShelf, { context: KelvraApp.screenContext },
+                                                           Qt.Asynchronous)
+        if (!incubator)
+            return
+        const drop = () => { if (incubator.object) incubator.object.destroy() }
+        if (incubator.status === Component.Ready)
+            drop()
+        else
+            incubator.onStatusChanged = status => { if (status === Component.Ready) drop() }
+    }
 }

@@ -17,9 +17,13 @@
 #include "blocking/manual_block_states.h"
 #include "blocking/ui/block_list_items.h"
 #include "blocking/ui/blocking_screen_model.h"
+#include "tests/support/benchmark_size.h"
 
 namespace kelvra {
 namespace {
+
+// Rules in the database (a few in ctest's smoke run: each is stored on its own).
+const int kRules = bench::sized(500, 12);
 
 // A database of `count` rules, websites in groups of four, every third an
 // app, every other one switched on with its never-ending state.
@@ -84,7 +88,7 @@ void BM_FirstLoadUntilRowsShow(benchmark::State& state) {
   }
   state.SetLabel("rules and states");
 }
-BENCHMARK(BM_FirstLoadUntilRowsShow)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLoadUntilRowsShow)->Arg(kRules)->Unit(benchmark::kMillisecond);
 
 // A switch: shown at once, then stored and its result applied. An app's
 // switch ends there; a whole-site block's switch also reloads the list.
@@ -114,12 +118,12 @@ void runSwitches(benchmark::State& state, bool wholeSite) {
 void BM_SwitchStoredAndApplied(benchmark::State& state) {
   runSwitches(state, false);
 }
-BENCHMARK(BM_SwitchStoredAndApplied)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchStoredAndApplied)->Arg(kRules)->Unit(benchmark::kMillisecond);
 
 void BM_WholeSiteSwitchAndReload(benchmark::State& state) {
   runSwitches(state, true);
 }
-BENCHMARK(BM_WholeSiteSwitchAndReload)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeSiteSwitchAndReload)->Arg(kRules)->Unit(benchmark::kMillisecond);
 
 // The worker's half of a load: synchronise, clear, read, helper status.
 void BM_ReadForReload(benchmark::State& state) {
@@ -132,7 +136,7 @@ void BM_ReadForReload(benchmark::State& state) {
     benchmark::DoNotOptimize(result);
   }
 }
-BENCHMARK(BM_ReadForReload)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadForReload)->Arg(kRules)->Unit(benchmark::kMillisecond);
 
 // The main thread's rows and items of a load.
 void BM_RowsAndItems(benchmark::State& state) {
@@ -147,7 +151,7 @@ void BM_RowsAndItems(benchmark::State& state) {
     benchmark::DoNotOptimize(blockListItems(listedRows(rows)));
   }
 }
-BENCHMARK(BM_RowsAndItems)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsAndItems)->Arg(kRules)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvra

@@ -21,6 +21,7 @@
 #include "export/ui/preset_editor_model.h"
 #include "store/history_store.h"
 #include "store/sqlite_screen_time_data_service.h"
+#include "tests/support/benchmark_size.h"
 
 namespace {
 
@@ -69,10 +70,7 @@ BENCHMARK(BM_AppPickerKeystroke)->Unit(benchmark::kMicrosecond);
 
 // ---- on a year of usage ----------------------------------------------------
 
-fs::path benchFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  return fs::path(tmp && *tmp ? tmp : "/tmp") / "kelvra-export-ui-bench";
-}
+fs::path benchFolder() { return kelvra::bench::fixtureFolder("kelvra-export-ui-bench"); }
 
 kelvra::SQLiteScreenTimeDataService& yearService() {
   static kelvra::SQLiteScreenTimeDataService* service = [] {
@@ -84,7 +82,9 @@ kelvra::SQLiteScreenTimeDataService& yearService() {
       path = benchFolder() / "screentime-year.db";
       if (!fs::exists(path)) {
         const std::string command = "python3 '" KELVRA_SOURCE_DIR "/scripts/generate-usage.py' '" +
-                                    path.string() + "' --days 365 --end 2024-06-30 --seed 7";
+                                    path.string() + "' --days " + std::to_string(kelvra::bench::sized(365, 3)) +
+                                  " --sessions-per-day " + std::to_string(kelvra::bench::sized(2000, 40)) +
+                                  " --end 2024-06-30 --seed 7";
         if (std::system(command.c_str()) != 0) {
           std::cerr << "generating the benchmark database failed\n";
           std::exit(1);

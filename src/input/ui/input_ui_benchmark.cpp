@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <string>
 
 #include "heatmap_canvas.h"
 #include "intensity_bar_chart.h"
@@ -30,8 +31,9 @@ void BM_HeatmapCanvasPaint(benchmark::State& state) {
     HeatmapCanvas::paintScene(painter, image.size(), scene,
                               {QColor(0x3b, 0x82, 0xf6), QColor(0xef, 0x44, 0x44)});
   }
-  state.counters["cells"] = static_cast<double>(scene.bins.size());
-  state.counters["dots"] = static_cast<double>(scene.clicks.size());
+  // Labels rather than counters: CSV output needs one counter set in every case.
+  state.SetLabel(std::to_string(scene.bins.size()) + " cells, " +
+                 std::to_string(scene.clicks.size()) + " dots");
 }
 BENCHMARK(BM_HeatmapCanvasPaint)->Unit(benchmark::kMillisecond);
 
@@ -50,7 +52,7 @@ void BM_IntensityBarsPaint(benchmark::State& state) {
     QPainter painter(&image);
     IntensityBarChart::paintBars(painter, series, plot, 150, QColor(0x3b, 0x82, 0xf6));
   }
-  state.counters["bars"] = static_cast<double>(series.starts.size());
+  state.SetLabel(std::to_string(series.starts.size()) + " bars");
 }
 BENCHMARK(BM_IntensityBarsPaint)->Unit(benchmark::kMillisecond);
 

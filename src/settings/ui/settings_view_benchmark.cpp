@@ -1,11 +1,18 @@
 // How long the settings screen takes from being asked for to its first
 // frame: the view and its model built over in-memory preferences, laid out
 // and rendered offscreen, then destroyed, as a visit to Settings does. The
-// first visit of a process also loads the module's types ("cold").
+// first visit of a process also compiles the screen's types and builds
+// them for the first time; the preloaded first visit comes after the warm-up
+// the application runs once start-up has settled (RootSplitView: compiled on
+// the loader thread, built once out of sight, dropped). Each first-visit
+// figure is only cold in a process of its own:
+//   settings_view_benchmark --benchmark_filter='BM_SettingsFirstVisit/'
+//   settings_view_benchmark --benchmark_filter='BM_SettingsFirstVisitPreloaded/' 
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -20,21 +27,35 @@ Q_IMPORT_QML_PLUGIN(Kelvra_SettingsPlugin)
 
 namespace {
 
+const QUrl kScreen(QStringLiteral("qrc:/Kelvra/Settings/SettingsScaffoldView.qml"));
+
 struct Stage {
   kelvra::settings::testing::TestWorld world;
   QQmlEngine engine;
   QQuickWindow window;
+  std::unique_ptr<QQmlComponent> preloaded;
   std::unique_ptr<QQmlComponent> component;
 
   Stage() {
     engine.addImportPath(QStringLiteral("qrc:/"));
     window.resize(1360, 860);
-    component = std::make_unique<QQmlComponent>(
-        &engine, QUrl(QStringLiteral("qrc:/Kelvra/Settings/SettingsScaffoldView.qml")));
   }
 
-  // One visit: build, lay out, render the first frame, tear down.
+  // What the application does after start-up: the screen's types compiled
+  // on the loader thread (the component kept so the engine keeps them), the
+  // screen built once unseen and dropped. The application slices the build
+  // over frames; here it runs at once, outside the timing.
+  void preload() {
+    preloaded = std::make_unique<QQmlComponent>(&engine, kScreen, QQmlComponent::Asynchronous);
+    while (preloaded->isLoading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::unique_ptr<QObject> unseen(preloaded->createWithInitialProperties(
+        {{QStringLiteral("context"), QVariant::fromValue(world.context.get())}}));
+  }
+
+  // One visit: build (compiling on the first), lay out, render the first
+  // frame, tear down.
   void visit() {
+    if (!component) component = std::make_unique<QQmlComponent>(&engine, kScreen);
     std::unique_ptr<QObject> object(component->createWithInitialProperties(
         {{QStringLiteral("context"), QVariant::fromValue(world.context.get())}}));
     auto* item = qobject_cast<QQuickItem*>(object.get());
@@ -45,7 +66,7 @@ struct Stage {
   }
 };
 
-Stage& stage() {
+void ensureApplication() {
   static int argc = 1;
   static char name[] = "settings_view_benchmark";
   static char* argv[] = {name, nullptr};
@@ -54,6 +75,10 @@ Stage& stage() {
     return new QApplication(argc, argv);
   }();
   (void)app;
+}
+
+Stage& stage() {
+  ensureApplication();
   static Stage* shared = new Stage();
   return *shared;
 }
@@ -63,6 +88,15 @@ void BM_SettingsFirstVisit(benchmark::State& state) {
 }
 // The cold visit is the first iteration of a single-iteration run.
 BENCHMARK(BM_SettingsFirstVisit)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A first visit on an engine of its own that preloaded the screen.
+void BM_SettingsFirstVisitPreloaded(benchmark::State& state) {
+  ensureApplication();
+  static Stage* own = new Stage();
+  own->preload();
+  for (auto _ : state) own->visit();
+}
+BENCHMARK(BM_SettingsFirstVisitPreloaded)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SettingsVisit(benchmark::State& state) {
   stage().visit();  // warm

@@ -32,6 +32,8 @@ void KelvraReportsViewModel::load() {
                                   "KelvraReportsView.loadData", this);
     connect(m_load, &ScreenLoadRunner::isLoadingChanged, this,
             &KelvraReportsViewModel::loadingChanged);
+    // "reports:day" (a screenshot) opens on that grouping.
+    if (groupingOptions().contains(context()->initialPage())) setGrouping(context()->initialPage());
   }
   const FilterSnapshot snapshot = context()->filter()->snapshot();
   m_load->request(

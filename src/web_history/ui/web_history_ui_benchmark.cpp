@@ -31,6 +31,7 @@
 #include "base/data_access.h"
 #include "base/preferences.h"
 #include "sql/database.h"
+#include "tests/support/benchmark_size.h"
 #include "tests/support/temp_dir.h"
 #include "web_history/history_database_cache.h"
 #include "web_history/sqlite_browsing_history_service.h"
@@ -47,9 +48,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::waitUntil;
 
-constexpr int kVisitsPerBrowser = 100000;
-constexpr int kDomains = 300;
-constexpr int kPagesPerDomain = 40;
+const int kVisitsPerBrowser = bench::sized(100000, 400);
+const int kDomains = bench::sized(300, 12);
+const int kPagesPerDomain = bench::sized(40, 3);
 constexpr std::int64_t kChromiumEpochOffset = 11644473600LL;
 
 QApplication& application() {
@@ -377,8 +378,9 @@ void BM_LaterLoad(benchmark::State& state) {
     year.filters().incrementRefreshToken();
     year.settle(*viewModel);
   }
-  state.counters["visits"] = viewModel->visits()->count();
-  state.counters["domains"] = viewModel->domainCount().toDouble();
+  // Labels rather than counters: CSV output needs one counter set in every case.
+  state.SetLabel(std::to_string(viewModel->visits()->count()) + " visits, " +
+                 viewModel->domainCount().toStdString() + " domains");
 }
 BENCHMARK(BM_LaterLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
@@ -479,7 +481,7 @@ void BM_ScrollDomains(benchmark::State& state) {
   for (const QString& domain : domains) screen.viewModel->toggleDomain(domain);
   if (!waitUntil([&] { return screen.viewModel->loadingDomains().empty(); }, 120000))
     state.SkipWithError("pages missing");
-  state.counters["rows"] = screen.viewModel->domainRows()->count();
+  state.SetLabel(std::to_string(screen.viewModel->domainRows()->count()) + " rows");
   for (auto _ : state) {
     screen.scrollBy(90);
     benchmark::DoNotOptimize(screen.frame());

@@ -5,7 +5,9 @@ import Kelvra.Kit
 // `positions`) at data values such as hours on domainMin...domainMax. Under
 // the plot either per-bar labels (`xLabels`, thinned so none touch) or hour
 // marks (`hourMarks`). Hovering a bar shows the tooltip and dims the others
-// (bars sharing its key stay lit); a click emits barClicked.
+// (bars sharing its key stay lit); a click emits barClicked. Above
+// `paintedAbove` bars (a year by day) the bars are painted in one item
+// instead of one delegate each, and value labels are left out.
 Item {
     id: root
 
@@ -42,6 +44,7 @@ Item {
     property font axisFont: ThemeFont.caption
     property font valueLabelFont: ThemeFont.caption
     property string accessibleName: "Bar chart"
+    property int paintedAbove: 48
 
     readonly property alias hoveredIndex: layout.hoveredIndex
     readonly property alias plotRect: layout.plotRect
@@ -80,6 +83,7 @@ Item {
         axisFont: root.axisFont
         labelFont: root.valueLabelFont
         selectedIndex: root.selectedIndex
+        paintThreshold: root.paintedAbove
         bottomReserve: root.hourMarks.length > 0 ? hourAxis.implicitHeight + 4
                      : root.xLabels.length > 0 ? dateAxis.implicitHeight + 4 : 0
     }
@@ -90,6 +94,18 @@ Item {
         vertical: true
         plotRect: layout.plotRect
         font: root.axisFont
+    }
+
+    BarChartCanvas {
+        objectName: "barCanvas"
+        anchors.fill: parent
+        visible: layout.painted
+        bars: layout.paintedBars
+        theme: Theme.palette
+        color: root.color
+        gradientFill: root.gradientFill
+        barRadius: root.barRadius
+        dimmedOpacity: root.dimmedOpacity
     }
 
     Repeater {

@@ -96,7 +96,16 @@ void BarChartLayout::layout() {
     e.lit = isLit(n);
     bars.push_back(std::move(e));
   }
-  m_bars.setElements(std::move(bars));
+  // The model that loses its bars is emptied first, so that a Repeater over
+  // `bars` never sees more than the threshold.
+  m_painted = m_paintThreshold >= 0 && bars.size() > std::size_t(m_paintThreshold);
+  if (m_painted) {
+    m_bars.setElements({});
+    m_paintedBars.setElements(std::move(bars));
+  } else {
+    m_paintedBars.setElements({});
+    m_bars.setElements(std::move(bars));
+  }
 
   std::vector<ChartElement> ticks;
   if (m_valueAxisVisible) {
@@ -122,9 +131,10 @@ bool BarChartLayout::isLit(int index) const {
 }
 
 void BarChartLayout::highlightChanged() {
-  std::vector<ChartElement> bars = m_bars.elements();
+  ChartElementModel& model = m_painted ? m_paintedBars : m_bars;
+  std::vector<ChartElement> bars = model.elements();
   for (auto& bar : bars) bar.lit = isLit(bar.sourceIndex);
-  m_bars.setElements(std::move(bars));
+  model.setElements(std::move(bars));
 }
 
 int BarChartLayout::hitTest(QPointF point) const {

@@ -45,7 +45,13 @@ class BarChartLayout : public ChartLayout {
   Q_PROPERTY(QFont labelFont MEMBER m_labelFont NOTIFY inputsChanged)
   // Height kept free below a vertical chart for its category axis.
   Q_PROPERTY(double bottomReserve MEMBER m_bottomReserve NOTIFY inputsChanged)
+  // Above this many bars (when not negative) the bars go to paintedBars, for
+  // one BarChartCanvas, and `bars` stays empty: a Repeater over it never
+  // creates a delegate per bar of a year by day.
+  Q_PROPERTY(int paintThreshold MEMBER m_paintThreshold NOTIFY inputsChanged)
+  Q_PROPERTY(bool painted READ painted NOTIFY layoutChanged)
   Q_PROPERTY(kelvra::kit::ChartElementModel* bars READ bars CONSTANT)
+  Q_PROPERTY(kelvra::kit::ChartElementModel* paintedBars READ paintedBars CONSTANT)
   Q_PROPERTY(kelvra::kit::ChartElementModel* ticks READ ticks CONSTANT)
   Q_PROPERTY(double axisMax READ axisMax NOTIFY layoutChanged)
   // The band axis's domain as drawn: bands are -0.5...n-0.5, so an HourAxis
@@ -77,6 +83,8 @@ class BarChartLayout : public ChartLayout {
   }
 
   ChartElementModel* bars() { return &m_bars; }
+  ChartElementModel* paintedBars() { return &m_paintedBars; }
+  bool painted() const { return m_painted; }
   ChartElementModel* ticks() { return &m_ticks; }
   double axisMax() const { return m_axisMax; }
   double bandDomainMin() const { return m_layout.domainMin; }
@@ -113,10 +121,13 @@ class BarChartLayout : public ChartLayout {
   QFont m_nameFont;
   QFont m_labelFont;
   double m_bottomReserve = 0;
+  int m_paintThreshold = -1;
+  bool m_painted = false;
 
   chart::BarLayout m_layout;
   double m_axisMax = 1;
   ChartElementModel m_bars;
+  ChartElementModel m_paintedBars;
   ChartElementModel m_ticks;
 };
 

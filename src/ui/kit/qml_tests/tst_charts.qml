@@ -36,6 +36,20 @@ Item {
             tooltipTitles: { const t = []; for (let i = 0; i < 168; ++i) t.push(i === 33 ? "Mon 9a: 1h 5m" : "No data"); return t }
         }
     }
+    // More bars than a chart gives a delegate each (a year by day has 365).
+    Component {
+        id: yearComponent
+        VerticalBarChart {
+            width: 730
+            height: 200
+            barRadius: 0
+            color: "#ff0000"
+            dimmedOpacity: 0.25
+            values: { const v = []; for (let i = 0; i < 120; ++i) v.push(i === 60 ? 8 : 4); return v }
+            tooltipTitles: { const t = []; for (let i = 0; i < 120; ++i) t.push("Day " + i); return t }
+            tooltipValues: { const t = []; for (let i = 0; i < 120; ++i) t.push(i === 60 ? "8h" : "4h"); return t }
+        }
+    }
     Component { id: spyComponent; SignalSpy {} }
 
     TestCase {
@@ -85,6 +99,47 @@ Item {
             compare(chart.hoveredIndex, -1)
             verify(!tip.visible)
             compare(findChild(chart, "bar0").opacity, 1)
+        }
+
+        // The pixel at (x, y) of the painted bars (the canvas covers the
+        // chart), over the white of the test window: red bars are g = 0.
+        function pixelAt(chart, x, y) {
+            return grabImage(findChild(chart, "barCanvas")).pixel(x, y)
+        }
+
+        function test_many_bars_are_painted_with_hover_and_tooltip() {
+            const chart = createTemporaryObject(yearComponent, root)
+            const canvas = findChild(chart, "barCanvas")
+            verify(canvas.visible)
+            compare(findChild(chart, "bar0"), null, "no item per bar")
+            const plot = chart.plotRect
+            const band = plot.width / 120
+            const tallX = Math.round(plot.x + band * 60.5)
+            const shortX = Math.round(plot.x + band * 30.5)
+            const highY = Math.round(plot.y + plot.height * 0.25)  // only the tall bar reaches it
+            const lowY = Math.round(plot.y + plot.height * 0.9)
+
+            compare(pixelAt(chart, tallX, highY).g, 0)
+            verify(pixelAt(chart, shortX, highY).g > 0.5, "above the short bar no bar is drawn")
+
+            mouseMove(chart, tallX, lowY)
+            compare(chart.hoveredIndex, 60)
+            const tip = findChild(chart, "tooltip")
+            verify(tip.visible)
+            compare(tip.title, "Day 60")
+            compare(tip.value, "8h")
+            // The others are dimmed in the painting, the hovered one is not.
+            tryVerify(() => pixelAt(chart, shortX, lowY).g > 0.6)
+            compare(pixelAt(chart, tallX, lowY).g, 0)
+
+            mouseMove(root, 790, 590)
+            compare(chart.hoveredIndex, -1)
+            tryVerify(() => pixelAt(chart, shortX, lowY).g === 0)
+
+            // Down to a few bars: delegates again, the painting cleared.
+            chart.values = [1, 2, 3]
+            verify(findChild(chart, "bar0") !== null)
+            verify(!canvas.visible)
         }
 
         function test_heatmap_hover_reads_the_cell_under_the_pointer() {

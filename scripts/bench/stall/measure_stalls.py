@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Measures the longest main-thread stalls of the desktop application on a year.
+
+Generates a year of usage (scripts/generate-usage.py, about 525,000 sessions
+ending yesterday, kept in --cache between runs, with the roll-ups the
+application builds on its first start), copies it into a private
+HOME and XDG world with onboarding done, and starts the real application on
+a private X server (Xvfb, software Qt Quick renderer) with
+KELVRA_STALL_TOUR set. The application then visits every destination in
+the Year period, sweeps the pointer over its charts, switches Day, Week,
+Month and Year, on the reports switches the grouping to days, visits every
+destination again, and writes the longest stall of each step (the longest
+time its event loop could not turn).
+
+Usage: measure_stalls.py KELVRA_BINARY [--cache DIR] [--days 365] [--runs 1]
+                         [--json FILE]
+
+Prints one row per destination (the worst of the runs). Nothing is
+asserted: the figures are read against the goals (no stall above 150 ms on
+a first visit, none above 50 ms after it).
+"""
+import argparse
+import csv
+import io
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "idle"))
+from measure_idle import make_world, start_xvfb  # noqa: E402
+
+GENERATOR = os.path.join(HERE, "..", "..", "generate-usage.py")
+COLUMNS = ["first_visit_ms", "hover_ms", "day_week_month_year_ms", "by_day_ms", "revisit_ms"]
+
+
+def year_database(cache, days):
+    os.makedirs(cache, exist_ok=True)
+    path = os.path.join(cache, f"screentime-{days}d.db")
+    if not os.path.exists(path):
+        subprocess.run([sys.executable, GENERATOR, path, "--days", str(days)], check=True)
+    return path
+
+
+def run_once(binary, database, timeout, keep=None):
+    """One tour; `keep` receives the database as the application left it."""
+    root = tempfile.mkdtemp(prefix="kelvra-stall.")
+    try:
+        folders = make_world(root)
+        data = os.path.join(folders["data"], "kelvra")
+        os.makedirs(data, mode=0o700, exist_ok=True)
+        shutil.copyfile(database, os.path.join(data, "screentime.db"))
+        xvfb, display = start_xvfb(root)
+        table = os.path.join(root, "stalls.tsv")
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("KELVRA_", "XDG_", "QT_", "WAYLAND_")) and k != "SCREENTIME_DB_PATH"}
+        env.update({
+            "HOME": folders["home"], "XDG_DATA_HOME": folders["data"], "XDG_CONFIG_HOME": folders["config"],
+            "XDG_CACHE_HOME": folders["cache"], "XDG_STATE_HOME": folders["state"],
+            "XDG_RUNTIME_DIR": folders["runtime"], "TMPDIR": root, "DISPLAY": display,
+            "QT_QPA_PLATFORM": "xcb", "QT_QUICK_BACKEND": "software", "KELVRA_STALL_TOUR": table,
+        })
+        command = [os.path.abspath(binary)]
+        if shutil.which("dbus-run-session"):
+            command = ["dbus-run-session", "--"] + command
+        log_path = os.path.join(root, "kelvra.log")
+        with open(log_path, "w", encoding="utf-8") as log:
+            app = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
+            try:
+                app.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                os.killpg(app.pid, signal.SIGKILL)
+                app.wait()
+            finally:
+                xvfb.terminate()
+                xvfb.wait()
+        if keep:
+            shutil.copyfile(os.path.join(data, "screentime.db"), keep)
+        if not os.path.exists(table):
+            with open(log_path, encoding="utf-8", errors="replace") as handle:
+                sys.exit("the tour wrote no table; log:\n" + handle.read()[-4000:])
+        with open(table, encoding="utf-8") as handle:
+            return list(csv.DictReader(io.StringIO(handle.read()), delimiter="\t"))
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("binary")
+    parser.add_argument("--cache", default=os.path.join(tempfile.gettempdir(), "kelvra-stall-bench"))
+    parser.add_argument("--days", type=int, default=365)
+    parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--timeout", type=float, default=600)
+    parser.add_argument("--json", help="also write the figures to this file")
+    args = parser.parse_args()
+
+    database = year_database(args.cache, args.days)
+    # The generated file has no roll-ups: the application builds them when it
+    # first opens it, which would overlap the tour. A first tour prepares a
+    # copy (its figures are dropped); later runs start from that copy.
+    prepared = os.path.join(args.cache, f"screentime-{args.days}d-prepared.db")
+    if not os.path.exists(prepared):
+        run_once(args.binary, database, args.timeout, keep=prepared + ".part")
+        os.replace(prepared + ".part", prepared)
+    database = prepared
+    worst = {}
+    order = []
+    for _ in range(args.runs):
+        for row in run_once(args.binary, database, args.timeout):
+            name = row["destination"]
+            if name not in worst:
+                order.append(name)
+                worst[name] = {column: None for column in COLUMNS}
+            for column in COLUMNS:
+                if row[column] == "":
+                    continue  # the step does not apply to this screen
+                value = float(row[column])
+                worst[name][column] = value if worst[name][column] is None else max(worst[name][column], value)
+
+    print(f"longest main-thread stall per step, ms (worst of {args.runs} run(s), {args.days} days)")
+    widths = (12, 8, 9, 8, 9)
+    print(f"{'destination':<14}{'first visit':>12}{'hover':>8}{'D/W/M/Y':>9}{'by day':>8}{'revisit':>9}")
+    for name in order:
+        figures = worst[name]
+        print(f"{name:<14}" + "".join(
+            f"{'-' if figures[c] is None else format(figures[c], '.0f'):>{w}}" for c, w in zip(COLUMNS, widths)))
+    if args.json:
+        with open(args.json, "w", encoding="utf-8") as out:
+            json.dump({name: worst[name] for name in order}, out, indent=2)
+
+
+if __name__ == "__main__":
+    main()
