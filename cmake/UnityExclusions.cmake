@@ -119,3 +119,6 @@ kelvra_unity_exclude(app_test
   community_invite_test.cpp
   data_refresh_scheduler_test.cpp
   main_window_controller_test.cpp)
+
+kelvra_unity_exclude(kelvra_ui_kit
+  charts/trend_chart_layout.cpp)

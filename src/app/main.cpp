@@ -367,7 +367,7 @@ static int runApplication(int argc, char* argv[]) {
         blockRules, PrivilegedDomainBlockHelperClient::shared(), now);
     live.blockingDiagnostics = std::make_shared<LiveBlockingDiagnostics>(
         blockRules, PrivilegedDomainBlockHelperClient::shared(),
-        [preferences] { return AppBlockEnforcer::isEnforcementEnabled(*preferences); }, now, DomainBlockSystemPaths{}, {},
+        [preferences] { return AppBlockEnforcer::isEnforcementEnabled(*preferences); }, now, DomainBlockSystemPaths{}, std::filesystem::path{},
         liveServices->browserTabs());
     // Waits for the administrator's approval, so never on the main thread.
     live.installDomainBlockHelper = [](std::function<void(QString)> done) {
