@@ -15,8 +15,9 @@ chmod 0700 "$world/runtime"
 # The system data folders without their desktop entries and icon themes, so
 # no test sees the host's applications: only the D-Bus services (the session
 # bus activates the accessibility bus from there), the MIME database and the
-# GSettings schemas are lent from the system.
-for shared in dbus-1 mime glib-2.0; do
+# GSettings schemas are lent from the system, and the window managers'
+# themes (a window manager without one manages no window).
+for shared in dbus-1 mime glib-2.0 themes; do
   for system in /usr/local/share /usr/share; do
     if [ -e "$system/$shared" ] && [ ! -e "$world/share/$shared" ]; then
       ln -s "$system/$shared" "$world/share/$shared"
