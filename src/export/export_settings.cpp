@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "base/civil_date.h"
 #include "export/export_format.h"
 
 namespace kelvra {
@@ -42,19 +43,6 @@ void appendDigits(std::string& out, int value, int width) {
   out.append(digits, static_cast<size_t>(width));
 }
 
-// Civil date of a day count since 1970-01-01 (proleptic Gregorian).
-void civilFromDays(std::int64_t days, int& year, int& month, int& day) {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
-  const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const unsigned shifted = (5 * dayOfYear + 2) / 153;
-  day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
-  month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
-  year = static_cast<int>(static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0));
-}
-
 struct LocalFields {
   int year, month, day, hour, minute, second;
 };
@@ -63,7 +51,10 @@ LocalFields fieldsOf(std::int64_t localSeconds) {
   const std::int64_t days = localSeconds >= 0 ? localSeconds / 86400 : (localSeconds - 86399) / 86400;
   const auto secondOfDay = static_cast<int>(localSeconds - days * 86400);
   LocalFields fields{};
-  civilFromDays(days, fields.year, fields.month, fields.day);
+  const CivilDate date = civilFromDays(days);
+  fields.year = static_cast<int>(date.year);
+  fields.month = date.month;
+  fields.day = date.day;
   fields.hour = secondOfDay / 3600;
   fields.minute = secondOfDay / 60 % 60;
   fields.second = secondOfDay % 60;
