@@ -113,7 +113,7 @@ ColumnLayout {
 
                             Rectangle {
                                 id: suggestion
-                                required property var modelData
+                                required property blockAppSuggestion modelData
                                 required property int index
 
                                 width: parent.width

@@ -66,7 +66,7 @@ GlassCard {
             model: card.screenModel.diagnosticsChecks
 
             RowLayout {
-                required property var modelData
+                required property blockingCheckRow modelData
                 Layout.fillWidth: true
                 spacing: 8
 

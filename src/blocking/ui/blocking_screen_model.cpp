@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QVariantMap>
 #include <algorithm>
 
 #include "base/data_access.h"
@@ -641,10 +640,7 @@ void BlockingScreenModel::runFormCheck() {
         ids.clear();
         break;
       }
-      QVariantMap suggestion;
-      suggestion.insert(QStringLiteral("id"), q(entry.id));
-      suggestion.insert(QStringLiteral("name"), q(entry.name));
-      m_suggestions.push_back(suggestion);
+      m_suggestions.push_back({q(entry.id), q(entry.name)});
       ids.push_back(q(entry.id));
     }
     if (m_context && m_context->iconProvider() && !ids.isEmpty())
@@ -959,8 +955,8 @@ QString BlockingScreenModel::diagnosticsSummary() const {
   return {};
 }
 
-QVariantList BlockingScreenModel::diagnosticsChecks() const {
-  QVariantList checks;
+QList<BlockingCheckRow> BlockingScreenModel::diagnosticsChecks() const {
+  QList<BlockingCheckRow> checks;
   if (!m_diagnostics) return checks;
   for (const auto& check : m_diagnostics->checks) {
     QString result;
@@ -983,9 +979,7 @@ QVariantList BlockingScreenModel::diagnosticsChecks() const {
     if (check.severity != BlockingDiagnosticSeverity::healthy && check.recoveryHint) {
       text += QLatin1Char(' ') + q(*check.recoveryHint);
     }
-    checks.push_back(QVariantMap{{QStringLiteral("result"), result},
-                                 {QStringLiteral("tone"), tone},
-                                 {QStringLiteral("text"), text}});
+    checks.push_back({result, tone, text});
   }
   return checks;
 }

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QVariantList>
+#include <QList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +20,7 @@
 #include "blocking/ui/block_input_check.h"
 #include "blocking/ui/block_list_items.h"
 #include "blocking/ui/block_list_model.h"
+#include "blocking/ui/blocking_screen_rows.h"
 #include "blocking/ui/blocking_view_model.h"
 #include "ui/screen/screen_context.h"
 #include "ui/screen/screen_load_runner.h"
@@ -63,8 +64,8 @@ class BlockingScreenModel : public QObject {
   Q_PROPERTY(QString valueError READ valueError NOTIFY formCheckChanged)
   Q_PROPERTY(QString valueNote READ valueNote NOTIFY formCheckChanged)
   Q_PROPERTY(QString nameError READ nameError NOTIFY formCheckChanged)
-  // Installed apps matching what is typed: [{id, name}].
-  Q_PROPERTY(QVariantList appSuggestions READ appSuggestions NOTIFY formCheckChanged)
+  // Installed apps matching what is typed.
+  Q_PROPERTY(QList<kelvra::BlockAppSuggestion> appSuggestions READ appSuggestions NOTIFY formCheckChanged)
   Q_PROPERTY(QString pathNote READ pathNote NOTIFY formChanged)
   Q_PROPERTY(bool showsPathNotice READ showsPathNotice NOTIFY pathNoticeChanged)
   Q_PROPERTY(QString pathNoticeMessage READ pathNoticeMessage NOTIFY pathNoticeChanged)
@@ -82,9 +83,8 @@ class BlockingScreenModel : public QObject {
 
   // The safety card.
   Q_PROPERTY(QString diagnosticsSummary READ diagnosticsSummary NOTIFY safetyChanged)
-  // Every check of the last run: [{result ("Passed", "Needs attention",
-  // "Failed"), tone ("positive", "warning", "danger"), text}].
-  Q_PROPERTY(QVariantList diagnosticsChecks READ diagnosticsChecks NOTIFY safetyChanged)
+  // Every check of the last run.
+  Q_PROPERTY(QList<kelvra::BlockingCheckRow> diagnosticsChecks READ diagnosticsChecks NOTIFY safetyChanged)
   Q_PROPERTY(QString bulkActionStatus READ bulkActionStatus NOTIFY safetyChanged)
   Q_PROPERTY(bool isRunningBulkAction READ isRunningBulkAction NOTIFY safetyChanged)
 
@@ -115,7 +115,7 @@ class BlockingScreenModel : public QObject {
   QString valueError() const { return QString::fromStdString(m_check.error); }
   QString valueNote() const { return QString::fromStdString(m_check.note); }
   QString nameError() const { return QString::fromStdString(m_check.nameError); }
-  QVariantList appSuggestions() const { return m_suggestions; }
+  QList<BlockAppSuggestion> appSuggestions() const { return m_suggestions; }
   QString pathNote() const;
   bool showsPathNotice() const { return !m_pathNoticeMessage.isEmpty(); }
   QString pathNoticeMessage() const { return m_pathNoticeMessage; }
@@ -130,7 +130,7 @@ class BlockingScreenModel : public QObject {
   BlockingHelperSummary helperSummary() const { return m_helperSummary; }
 
   QString diagnosticsSummary() const;
-  QVariantList diagnosticsChecks() const;
+  QList<BlockingCheckRow> diagnosticsChecks() const;
   QString bulkActionStatus() const { return m_bulkActionStatus; }
   bool isRunningBulkAction() const { return m_isRunningBulkAction; }
 
@@ -232,7 +232,7 @@ class BlockingScreenModel : public QObject {
   QString m_targetValue;
   QString m_displayName;
   BlockInputCheck m_check;
-  QVariantList m_suggestions;
+  QList<BlockAppSuggestion> m_suggestions;
   QTimer m_formCheck;
   bool m_isAdding = false;
   QString m_pathNoticeMessage;

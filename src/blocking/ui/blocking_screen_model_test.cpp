@@ -208,9 +208,9 @@ TEST_F(BlockingScreenModelTest, LiveLoadsReconcilesAndReloadsThenDiagnoses) {
             QStringLiteral("Diagnostics ran at 22:13:20 UTC: 1 of 2 checks passed; the others need attention."));
   const auto checks = model->diagnosticsChecks();
   ASSERT_EQ(checks.size(), 2);
-  EXPECT_EQ(checks[0].toMap().value(QStringLiteral("result")).toString(), QStringLiteral("Passed"));
-  EXPECT_EQ(checks[1].toMap().value(QStringLiteral("result")).toString(), QStringLiteral("Needs attention"));
-  EXPECT_EQ(checks[1].toMap().value(QStringLiteral("text")).toString(),
+  EXPECT_EQ(checks[0].result, QStringLiteral("Passed"));
+  EXPECT_EQ(checks[1].result, QStringLiteral("Needs attention"));
+  EXPECT_EQ(checks[1].text,
             QStringLiteral("Browser path blocks: Path blocks are not enforced in tabs. Block the whole site."));
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0].badgeText, QStringLiteral("BLOCKED"));

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
+import Kelvra.Categories
 
 // The rules screen's column: the categories in use with their app counts,
 // the coverage of the listed apps, and the suggestions that fill the bulk
@@ -38,7 +39,7 @@ Column {
             Repeater {
                 model: panel.viewModel.categoryRows
                 RowLayout {
-                    required property var modelData
+                    required property categoryCountRow modelData
                     width: parent.width
                     spacing: 6
                     Rectangle {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -87,8 +90,15 @@ Distribution projectDistribution(const std::vector<CategoryGroup>& groups);
 // The rules panel's categories card: one row per distinct category, with the
 // number of stored mappings that name it exactly ("1 apps": no singular).
 struct CategoryCountRow {
+  Q_GADGET
+  QML_VALUE_TYPE(categoryCountRow)
+  Q_PROPERTY(QString name MEMBER name CONSTANT)
+  Q_PROPERTY(QString countText MEMBER countText CONSTANT)
+
+ public:
   QString name;
   QString countText;
+  bool operator==(const CategoryCountRow&) const = default;
 };
 std::vector<CategoryCountRow> categoryCountRows(const std::vector<AppCategoryMapping>& mappings);
 

@@ -1,6 +1,5 @@
 #include "categories/ui/kelvra_rules_view_model.h"
 
-#include <QVariantMap>
 
 #include <algorithm>
 #include <stdexcept>
@@ -250,11 +249,8 @@ void KelvraRulesViewModel::removeMapping(const QString& appName) {
                   });
 }
 
-QVariantList KelvraRulesViewModel::categoryRows() const {
-  QVariantList rows;
-  for (const categories::CategoryCountRow& row : m_content.categoryRows)
-    rows.append(QVariantMap{{QStringLiteral("name"), row.name}, {QStringLiteral("countText"), row.countText}});
-  return rows;
+QList<categories::CategoryCountRow> KelvraRulesViewModel::categoryRows() const {
+  return {m_content.categoryRows.begin(), m_content.categoryRows.end()};
 }
 
 }  // namespace kelvra

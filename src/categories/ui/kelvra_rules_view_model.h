@@ -66,7 +66,7 @@ class KelvraRulesViewModel : public DashboardViewModel {
   Q_PROPERTY(QString editError READ editError NOTIFY editingChanged)
 
   // The panel.
-  Q_PROPERTY(QVariantList categoryRows READ categoryRows NOTIFY contentChanged)
+  Q_PROPERTY(QList<kelvra::categories::CategoryCountRow> categoryRows READ categoryRows NOTIFY contentChanged)
   Q_PROPERTY(QString coverageCountText READ coverageCountText NOTIFY contentChanged)
   Q_PROPERTY(double coverageFraction READ coverageFraction NOTIFY contentChanged)
   Q_PROPERTY(QString coverageText READ coverageText NOTIFY contentChanged)
@@ -104,7 +104,7 @@ class KelvraRulesViewModel : public DashboardViewModel {
   bool canCommit() const { return !categories::isBlankCategory(m_editCategory); }
   QString editError() const { return m_editError; }
 
-  QVariantList categoryRows() const;
+  QList<categories::CategoryCountRow> categoryRows() const;
   QString coverageCountText() const { return m_content.coverage.countText; }
   double coverageFraction() const { return m_content.coverage.percent / 100; }
   QString coverageText() const { return m_content.coverage.percentText; }

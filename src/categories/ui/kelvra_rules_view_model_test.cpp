@@ -67,10 +67,10 @@ TEST_F(RulesViewModelTest, RowsCategoriesAndThePanel) {
 
   // The panel: every stored mapping counts per category; coverage only the
   // listed apps (the idle app's mapping does not).
-  const QVariantList categories = vm->categoryRows();
+  const auto categories = vm->categoryRows();
   ASSERT_EQ(categories.size(), 2);
-  EXPECT_EQ(categories.at(0).toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Communication"));
-  EXPECT_EQ(categories.at(1).toMap().value(QStringLiteral("countText")).toString(), QStringLiteral("2 apps"));
+  EXPECT_EQ(categories.at(0).name, QStringLiteral("Communication"));
+  EXPECT_EQ(categories.at(1).countText, QStringLiteral("2 apps"));
   EXPECT_EQ(vm->coverageCountText(), QStringLiteral("2 / 4"));
   EXPECT_EQ(vm->coverageText(), QStringLiteral("50% coverage"));
   EXPECT_EQ(vm->coverageTone(), QStringLiteral("danger"));

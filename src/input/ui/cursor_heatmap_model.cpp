@@ -1,6 +1,5 @@
 #include "cursor_heatmap_model.h"
 
-#include <QVariantMap>
 #include <algorithm>
 #include <future>
 
@@ -29,7 +28,7 @@ QString CursorHeatmapModel::bundleDisplayName(const QString& bundleID) {
   return kit::AppIconProvider::shortName(bundleID);
 }
 
-QVariantList CursorHeatmapModel::appOptions() const {
+QList<InputPickerOption> CursorHeatmapModel::appOptions() const {
   auto* provider = context() ? context()->iconProvider() : nullptr;
   const auto title = [provider](const QString& id) {
     if (provider) {
@@ -37,31 +36,25 @@ QVariantList CursorHeatmapModel::appOptions() const {
     }
     return bundleDisplayName(id);
   };
-  QVariantList options;
-  options.append(QVariantMap{{QStringLiteral("value"), QString()},
-                             {QStringLiteral("title"), QStringLiteral("All apps")}});
+  QList<InputPickerOption> options;
+  options.append({QString(), QStringLiteral("All apps")});
   bool selectedListed = m_selectedBundleID.isEmpty();
   for (const auto& raw : m_bundleIDs) {
     const QString id = QString::fromStdString(raw);
     selectedListed = selectedListed || id == m_selectedBundleID;
-    options.append(
-        QVariantMap{{QStringLiteral("value"), id}, {QStringLiteral("title"), title(id)}});
+    options.append({id, title(id)});
   }
   // An app that left the list stays choosable, so the picker shows the
   // filter in force.
   if (!selectedListed) {
-    options.append(QVariantMap{{QStringLiteral("value"), m_selectedBundleID},
-                               {QStringLiteral("title"), title(m_selectedBundleID)}});
+    options.append({m_selectedBundleID, title(m_selectedBundleID)});
   }
   return options;
 }
 
-QVariantList CursorHeatmapModel::screenOptions() const {
-  QVariantList options;
-  for (int id : m_screens) {
-    options.append(QVariantMap{{QStringLiteral("value"), id},
-                               {QStringLiteral("title"), QStringLiteral("Screen %1").arg(id + 1)}});
-  }
+QList<ScreenPickerOption> CursorHeatmapModel::screenOptions() const {
+  QList<ScreenPickerOption> options;
+  for (int id : m_screens) options.append({id, QStringLiteral("Screen %1").arg(id + 1)});
   return options;
 }
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 #include <QVariant>
-#include <QVariantList>
+#include <QList>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +13,7 @@
 
 #include "heatmap_canvas.h"
 #include "input_card_model.h"
+#include "input_picker_options.h"
 
 namespace kelvra {
 
@@ -26,12 +27,11 @@ class CursorHeatmapModel : public InputCardModel {
   Q_PROPERTY(bool hasResult READ hasResult NOTIFY resultChanged)
   // The last load found no bins on any screen.
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY resultChanged)
-  // [{value, title}]: "" for All apps, then the apps, busiest first.
-  Q_PROPERTY(QVariantList appOptions READ appOptions NOTIFY appOptionsChanged)
+  // "" for All apps, then the apps, busiest first.
+  Q_PROPERTY(QList<kelvra::InputPickerOption> appOptions READ appOptions NOTIFY appOptionsChanged)
   Q_PROPERTY(bool showsAppPicker READ showsAppPicker NOTIFY appOptionsChanged)
   Q_PROPERTY(QString selectedBundleID READ selectedBundleID NOTIFY appOptionsChanged)
-  // [{value, title}]: the screen IDs as "Screen 1", "Screen 2" ...
-  Q_PROPERTY(QVariantList screenOptions READ screenOptions NOTIFY resultChanged)
+  Q_PROPERTY(QList<kelvra::ScreenPickerOption> screenOptions READ screenOptions NOTIFY resultChanged)
   Q_PROPERTY(bool showsScreenPicker READ showsScreenPicker NOTIFY resultChanged)
   Q_PROPERTY(int selectedScreenID READ selectedScreenID NOTIFY sceneChanged)
   // The selected screen's HeatmapScene for the canvas.
@@ -44,10 +44,10 @@ class CursorHeatmapModel : public InputCardModel {
 
   bool hasResult() const { return m_hasResult; }
   bool isEmpty() const { return m_hasResult && !m_hasBins; }
-  QVariantList appOptions() const;
+  QList<InputPickerOption> appOptions() const;
   bool showsAppPicker() const { return !m_bundleIDs.empty() || !m_selectedBundleID.isEmpty(); }
   QString selectedBundleID() const { return m_selectedBundleID; }
-  QVariantList screenOptions() const;
+  QList<ScreenPickerOption> screenOptions() const;
   bool showsScreenPicker() const { return m_screens.size() >= 2; }
   int selectedScreenID() const { return m_selectedScreenID; }
   QVariant scene() const;

@@ -72,13 +72,13 @@ TEST_F(HeatmapTest, SplitsPerScreenOnceAndTheScreenChoiceOnlyRedraws) {
 
   const auto options = model->screenOptions();
   ASSERT_EQ(options.size(), 2);
-  EXPECT_EQ(options[0].toMap().value(QStringLiteral("title")).toString(),
+  EXPECT_EQ(options[0].title,
             QStringLiteral("Screen 2"));
   const auto apps = model->appOptions();
   ASSERT_EQ(apps.size(), 3);
-  EXPECT_EQ(apps[0].toMap().value(QStringLiteral("title")).toString(), QStringLiteral("All apps"));
-  EXPECT_EQ(apps[1].toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Terminal"));
-  EXPECT_EQ(apps[2].toMap().value(QStringLiteral("title")).toString(),
+  EXPECT_EQ(apps[0].title, QStringLiteral("All apps"));
+  EXPECT_EQ(apps[1].title, QStringLiteral("Terminal"));
+  EXPECT_EQ(apps[2].title,
             QStringLiteral("firefox-esr"));
 }
 

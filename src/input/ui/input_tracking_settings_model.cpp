@@ -1,6 +1,5 @@
 #include "input_tracking_settings_model.h"
 
-#include <QVariantMap>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -146,22 +145,18 @@ QString InputTrackingSettingsModel::cursorLevelTitle(CursorTrackingLevel level) 
   return QString::fromUtf8(textOf(level).title);
 }
 
-QVariantList InputTrackingSettingsModel::keystrokeOptions() const {
-  QVariantList options;
+QList<InputPickerOption> InputTrackingSettingsModel::keystrokeOptions() const {
+  QList<InputPickerOption> options;
   for (const auto& text : kKeystrokeLevels) {
-    options.append(
-        QVariantMap{{QStringLiteral("value"), QString::fromStdString(rawValue(text.level))},
-                    {QStringLiteral("title"), QString::fromUtf8(text.title)}});
+    options.append({QString::fromStdString(rawValue(text.level)), QString::fromUtf8(text.title)});
   }
   return options;
 }
 
-QVariantList InputTrackingSettingsModel::cursorOptions() const {
-  QVariantList options;
+QList<InputPickerOption> InputTrackingSettingsModel::cursorOptions() const {
+  QList<InputPickerOption> options;
   for (const auto& text : kCursorLevels) {
-    options.append(
-        QVariantMap{{QStringLiteral("value"), QString::fromStdString(rawValue(text.level))},
-                    {QStringLiteral("title"), QString::fromUtf8(text.title)}});
+    options.append({QString::fromStdString(rawValue(text.level)), QString::fromUtf8(text.title)});
   }
   return options;
 }

@@ -6,13 +6,14 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <QVariantList>
+#include <QList>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "base/clock.h"
 #include "input/input_tracking_types.h"
+#include "input/ui/input_picker_options.h"
 #include "ui/screen/screen_context.h"
 
 namespace kelvra {
@@ -45,11 +46,11 @@ class InputTrackingSettingsModel : public QObject {
   // is off.
   Q_PROPERTY(bool hasStoredData READ hasStoredData NOTIFY storedDataChanged)
   Q_PROPERTY(QString keystrokeLevel READ keystrokeLevel NOTIFY stateChanged)
-  Q_PROPERTY(QVariantList keystrokeOptions READ keystrokeOptions CONSTANT)
+  Q_PROPERTY(QList<kelvra::InputPickerOption> keystrokeOptions READ keystrokeOptions CONSTANT)
   Q_PROPERTY(QString keystrokeDescription READ keystrokeDescription NOTIFY stateChanged)
   Q_PROPERTY(bool keystrokeDescriptionWarns READ keystrokeDescriptionWarns NOTIFY stateChanged)
   Q_PROPERTY(QString cursorLevel READ cursorLevel NOTIFY stateChanged)
-  Q_PROPERTY(QVariantList cursorOptions READ cursorOptions CONSTANT)
+  Q_PROPERTY(QList<kelvra::InputPickerOption> cursorOptions READ cursorOptions CONSTANT)
   Q_PROPERTY(QString cursorDescription READ cursorDescription NOTIFY stateChanged)
   Q_PROPERTY(int retentionDays READ retentionDays NOTIFY stateChanged)
   Q_PROPERTY(bool isPaused READ isPaused NOTIFY stateChanged)
@@ -85,13 +86,13 @@ class InputTrackingSettingsModel : public QObject {
   QString typedTextDetail() const;
   bool hasStoredData() const { return m_hasStoredData; }
   QString keystrokeLevel() const { return QString::fromStdString(rawValue(m_keystrokeLevel)); }
-  QVariantList keystrokeOptions() const;
+  QList<InputPickerOption> keystrokeOptions() const;
   QString keystrokeDescription() const;
   bool keystrokeDescriptionWarns() const {
     return m_keystrokeLevel == KeystrokeTrackingLevel::fullContent;
   }
   QString cursorLevel() const { return QString::fromStdString(rawValue(m_cursorLevel)); }
-  QVariantList cursorOptions() const;
+  QList<InputPickerOption> cursorOptions() const;
   QString cursorDescription() const;
   int retentionDays() const { return m_retentionDays; }
   bool isPaused() const { return m_pauseMinutesLeft.has_value(); }

@@ -76,7 +76,7 @@ Rectangle {
         Repeater {
             model: section.bridge.rows
             delegate: RowLayout {
-                required property var modelData
+                required property browserBridgeRow modelData
                 Layout.fillWidth: true
                 spacing: 8
                 Text {

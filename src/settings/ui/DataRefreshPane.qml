@@ -38,7 +38,7 @@ ColumnLayout {
         Repeater {
             model: pane.preferences.refreshCadences
             delegate: RefreshCadenceCard {
-                required property var modelData
+                required property refreshCadenceItem modelData
                 objectName: "cadence." + modelData.value
                 width: grid.cardWidth
                 cadenceSymbol: modelData.symbol

@@ -123,7 +123,7 @@ Item {
                             model: scaffoldModel.sections
                             delegate: Column {
                                 id: section
-                                required property var modelData
+                                required property settingsSection modelData
                                 width: sectionColumn.width
                                 spacing: 7
 
@@ -143,7 +143,7 @@ Item {
                                     Repeater {
                                         model: section.modelData.panes
                                         delegate: SettingsPaneRow {
-                                            required property var modelData
+                                            required property settingsPaneEntry modelData
                                             width: section.width
                                             pane: modelData.pane
                                             title: modelData.title

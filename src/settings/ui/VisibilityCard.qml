@@ -35,7 +35,7 @@ ColumnLayout {
         model: card.preferences.visibilityModes
         delegate: ColumnLayout {
             id: entry
-            required property var modelData
+            required property visibilityModeItem modelData
             required property int index
             readonly property bool selected: card.preferences.selectedVisibilityMode === modelData.mode
             Layout.fillWidth: true

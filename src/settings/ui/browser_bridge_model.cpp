@@ -77,17 +77,13 @@ void BrowserBridgeModel::refreshConnections() {
   Q_EMIT changed();
 }
 
-QVariantList BrowserBridgeModel::rows() const {
+QList<BrowserBridgeRow> BrowserBridgeModel::rows() const {
   const auto connected = connectedBrowsers();
-  QVariantList rows;
+  QList<BrowserBridgeRow> rows;
   for (const auto& state : m_states) {
     const bool isConnected = connected.count(state.browser) > 0;
     if (!state.browserInstalled && !isConnected) continue;
-    QVariantMap row;
-    row.insert(QStringLiteral("browser"), q(state.browser));
-    row.insert(QStringLiteral("stateText"), stateText(state, isConnected));
-    row.insert(QStringLiteral("connected"), isConnected);
-    rows.append(row);
+    rows.append({q(state.browser), stateText(state, isConnected), isConnected});
   }
   return rows;
 }

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
+#include <QList>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/browser_bridge/browser_bridge_setup.h"
+#include "settings/ui/settings_rows.h"
 #include "ui/screen/screen_context.h"
 #include "ui/screen/screen_load_runner.h"
 
@@ -29,8 +30,8 @@ class BrowserBridgeModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("Owned by SettingsScaffoldModel.")
-  // [{browser, stateText, connected}] for the installed browsers.
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  // The installed browsers, and any other one connected.
+  Q_PROPERTY(QList<kelvra::settings::BrowserBridgeRow> rows READ rows NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   // Some browser has our host manifest: removing has something to do.
   Q_PROPERTY(bool installed READ installed NOTIFY changed)
@@ -52,7 +53,7 @@ class BrowserBridgeModel : public QObject {
 
   void setContext(ScreenContext* context);
 
-  QVariantList rows() const;
+  QList<BrowserBridgeRow> rows() const;
   bool busy() const { return m_busy; }
   bool installed() const;
   bool hostAvailable() const { return m_host.has_value(); }

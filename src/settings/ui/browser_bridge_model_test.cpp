@@ -54,9 +54,7 @@ struct BridgeWorld {
 std::vector<std::string> stateTexts(const BrowserBridgeModel& model) {
   std::vector<std::string> texts;
   for (const auto& row : model.rows()) {
-    const auto map = row.toMap();
-    texts.push_back(map.value(QStringLiteral("browser")).toString().toStdString() + ": " +
-                    map.value(QStringLiteral("stateText")).toString().toStdString());
+    texts.push_back(row.browser.toStdString() + ": " + row.stateText.toStdString());
   }
   return texts;
 }

@@ -75,21 +75,16 @@ QString InterfacePreferences::selectedThemePreset() const {
   return q(kit::rawValue(kit::resolveThemePreset(themePreset().toStdString())));
 }
 
-QVariantList InterfacePreferences::appNameDisplayOptions() {
-  QVariantList options;
-  for (auto mode : {AppNameDisplayMode::shortName, AppNameDisplayMode::full}) {
-    options.append(QVariantMap{{QStringLiteral("value"), q(rawValue(mode))},
-                               {QStringLiteral("title"), q(title(mode))}});
-  }
+QList<SettingsOption> InterfacePreferences::appNameDisplayOptions() {
+  QList<SettingsOption> options;
+  for (auto mode : {AppNameDisplayMode::shortName, AppNameDisplayMode::full})
+    options.append({q(rawValue(mode)), q(title(mode))});
   return options;
 }
 
-QVariantList InterfacePreferences::menuBarStyleOptions() {
-  QVariantList options;
-  for (auto style : allMenuBarStyles()) {
-    options.append(QVariantMap{{QStringLiteral("value"), q(rawValue(style))},
-                               {QStringLiteral("title"), q(title(style))}});
-  }
+QList<SettingsOption> InterfacePreferences::menuBarStyleOptions() {
+  QList<SettingsOption> options;
+  for (auto style : allMenuBarStyles()) options.append({q(rawValue(style)), q(title(style))});
   return options;
 }
 
@@ -113,13 +108,10 @@ bool InterfacePreferences::menuBarStyleEnabled() const {
   return !mode || showsMenuBarExtra(*mode);
 }
 
-QVariantList InterfacePreferences::visibilityModes() {
-  QVariantList modes;
-  for (auto mode : allAppVisibilityModes()) {
-    modes.append(QVariantMap{{QStringLiteral("mode"), q(rawValue(mode))},
-                             {QStringLiteral("title"), q(title(mode))},
-                             {QStringLiteral("description"), q(description(mode))}});
-  }
+QList<VisibilityModeItem> InterfacePreferences::visibilityModes() {
+  QList<VisibilityModeItem> modes;
+  for (auto mode : allAppVisibilityModes())
+    modes.append({q(rawValue(mode)), q(title(mode)), q(description(mode))});
   return modes;
 }
 
@@ -137,13 +129,11 @@ QString InterfacePreferences::refreshCadenceTitle() const {
       settings::refreshCadenceTitle(dataSourceRefreshInterval().toStdString()));
 }
 
-QVariantList InterfacePreferences::refreshCadences() {
-  QVariantList cadences;
+QList<RefreshCadenceItem> InterfacePreferences::refreshCadences() {
+  QList<RefreshCadenceItem> cadences;
   for (const auto& cadence : settings::refreshCadences()) {
-    cadences.append(QVariantMap{{QStringLiteral("value"), q(rawValue(cadence.interval))},
-                                {QStringLiteral("title"), q(title(cadence.interval))},
-                                {QStringLiteral("symbol"), q(cadence.symbol)},
-                                {QStringLiteral("description"), q(cadence.description)}});
+    cadences.append({q(rawValue(cadence.interval)), q(title(cadence.interval)), q(cadence.symbol),
+                     q(cadence.description)});
   }
   return cadences;
 }

@@ -6,10 +6,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
-#include <QVariantMap>
+#include <QList>
 #include <functional>
 
+#include "settings/ui/settings_rows.h"
 #include "ui/screen/screen_context.h"
 
 namespace kelvra::settings {
@@ -29,9 +29,9 @@ class InterfacePreferences : public QObject {
   Q_PROPERTY(QString themePreset READ themePreset NOTIFY themePresetChanged)
   Q_PROPERTY(QString selectedThemePreset READ selectedThemePreset NOTIFY themePresetChanged)
   Q_PROPERTY(QString appNameDisplayMode READ appNameDisplayMode NOTIFY appNameDisplayModeChanged)
-  Q_PROPERTY(QVariantList appNameDisplayOptions READ appNameDisplayOptions CONSTANT)
+  Q_PROPERTY(QList<kelvra::settings::SettingsOption> appNameDisplayOptions READ appNameDisplayOptions CONSTANT)
   Q_PROPERTY(QString menuBarStyle READ menuBarStyle NOTIFY menuBarStyleChanged)
-  Q_PROPERTY(QVariantList menuBarStyleOptions READ menuBarStyleOptions CONSTANT)
+  Q_PROPERTY(QList<kelvra::settings::SettingsOption> menuBarStyleOptions READ menuBarStyleOptions CONSTANT)
   Q_PROPERTY(bool insightTickerAutoScroll READ insightTickerAutoScroll NOTIFY
                  insightTickerAutoScrollChanged)
   Q_PROPERTY(bool insightTickerPauseOnHover READ insightTickerPauseOnHover NOTIFY
@@ -42,8 +42,7 @@ class InterfacePreferences : public QObject {
       QString selectedVisibilityMode READ selectedVisibilityMode NOTIFY visibilityModeChanged)
   // Tray label picker: disabled for the modes without a tray icon.
   Q_PROPERTY(bool menuBarStyleEnabled READ menuBarStyleEnabled NOTIFY visibilityModeChanged)
-  // [{mode, title, description}] in order.
-  Q_PROPERTY(QVariantList visibilityModes READ visibilityModes CONSTANT)
+  Q_PROPERTY(QList<kelvra::settings::VisibilityModeItem> visibilityModes READ visibilityModes CONSTANT)
   Q_PROPERTY(bool trayAvailable READ trayAvailable CONSTANT)
   Q_PROPERTY(QString dataSourceRefreshInterval READ dataSourceRefreshInterval NOTIFY
                  dataSourceRefreshIntervalChanged)
@@ -52,8 +51,7 @@ class InterfacePreferences : public QObject {
   // "5 min": the selected cadence's title.
   Q_PROPERTY(
       QString refreshCadenceTitle READ refreshCadenceTitle NOTIFY dataSourceRefreshIntervalChanged)
-  // [{value, title, symbol, description}] in order.
-  Q_PROPERTY(QVariantList refreshCadences READ refreshCadences CONSTANT)
+  Q_PROPERTY(QList<kelvra::settings::RefreshCadenceItem> refreshCadences READ refreshCadences CONSTANT)
   Q_PROPERTY(
       bool paddoxTelemetryEnabled READ paddoxTelemetryEnabled NOTIFY paddoxTelemetryEnabledChanged)
 
@@ -68,9 +66,9 @@ class InterfacePreferences : public QObject {
   QString appNameDisplayMode() const {
     return stored("appNameDisplayMode", QStringLiteral("short"));
   }
-  static QVariantList appNameDisplayOptions();
+  static QList<SettingsOption> appNameDisplayOptions();
   QString menuBarStyle() const { return stored("menuBarStyle", QStringLiteral("clockAndTime")); }
-  static QVariantList menuBarStyleOptions();
+  static QList<SettingsOption> menuBarStyleOptions();
   bool insightTickerAutoScroll() const;
   bool insightTickerPauseOnHover() const;
   QString visibilityMode() const {
@@ -78,14 +76,14 @@ class InterfacePreferences : public QObject {
   }
   QString selectedVisibilityMode() const;
   bool menuBarStyleEnabled() const;
-  static QVariantList visibilityModes();
+  static QList<VisibilityModeItem> visibilityModes();
   bool trayAvailable() const;
   QString dataSourceRefreshInterval() const {
     return stored("dataSourceRefreshInterval", QStringLiteral("5m"));
   }
   QString selectedRefreshInterval() const;
   QString refreshCadenceTitle() const;
-  static QVariantList refreshCadences();
+  static QList<RefreshCadenceItem> refreshCadences();
   bool paddoxTelemetryEnabled() const;
 
   Q_INVOKABLE void selectThemePreset(const QString& preset);

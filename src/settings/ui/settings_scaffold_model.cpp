@@ -96,20 +96,13 @@ void SettingsScaffoldModel::setSearchText(const QString& text) {
   Q_EMIT sectionsChanged();
 }
 
-QVariantList SettingsScaffoldModel::sections() const {
-  QVariantList sections;
+QList<SettingsSection> SettingsScaffoldModel::sections() const {
+  QList<SettingsSection> sections;
   for (const auto& section :
        filteredPaneSections(m_searchText.toStdString(), enablePaddoxIntegration())) {
-    QVariantList panes;
-    for (SettingsPane pane : section.panes) {
-      panes.append(QVariantMap{{QStringLiteral("pane"), q(rawValue(pane))},
-                               {QStringLiteral("title"), q(title(pane))},
-                               {QStringLiteral("symbol"), q(systemImage(pane))}});
-    }
-    sections.append(
-        QVariantMap{{QStringLiteral("group"), q(rawValue(section.group))},
-                    {QStringLiteral("caption"), QString::fromStdString(caption(section.group))},
-                    {QStringLiteral("panes"), panes}});
+    QList<SettingsPaneEntry> panes;
+    for (SettingsPane pane : section.panes) panes.append({q(rawValue(pane)), q(title(pane)), q(systemImage(pane))});
+    sections.append({q(rawValue(section.group)), QString::fromStdString(caption(section.group)), std::move(panes)});
   }
   return sections;
 }

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
+#include <QList>
 #include <functional>
 #include <memory>
 
@@ -32,8 +32,8 @@ class SettingsScaffoldModel : public QObject {
   QML_ELEMENT
   Q_PROPERTY(kelvra::ScreenContext* context READ context WRITE setContext NOTIFY contextChanged)
   Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-  // [{group, caption, panes: [{pane, title, symbol}]}] for the search.
-  Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
+  // The sidebar's groups and panes the search leaves.
+  Q_PROPERTY(QList<kelvra::settings::SettingsSection> sections READ sections NOTIFY sectionsChanged)
   Q_PROPERTY(QString selectedPane READ selectedPane NOTIFY selectedPaneChanged)
   Q_PROPERTY(QString activePane READ activePane NOTIFY activePaneChanged)
   Q_PROPERTY(QString activeTitle READ activeTitle NOTIFY activePaneChanged)
@@ -87,7 +87,7 @@ class SettingsScaffoldModel : public QObject {
 
   QString searchText() const { return m_searchText; }
   void setSearchText(const QString& text);
-  QVariantList sections() const;
+  QList<SettingsSection> sections() const;
   QString selectedPane() const;
   QString activePane() const;
   QString activeTitle() const;

@@ -27,12 +27,10 @@ SettingsScaffoldModel::Dependencies quietDependencies() {
   return dependencies;
 }
 
-QStringList paneIds(const QVariantList& sections) {
+QStringList paneIds(const QList<SettingsSection>& sections) {
   QStringList panes;
   for (const auto& section : sections) {
-    for (const auto& pane : section.toMap().value(QStringLiteral("panes")).toList()) {
-      panes.append(pane.toMap().value(QStringLiteral("pane")).toString());
-    }
+    for (const auto& pane : section.panes) panes.append(pane.pane);
   }
   return panes;
 }

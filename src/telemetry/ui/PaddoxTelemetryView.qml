@@ -274,7 +274,7 @@ Item {
                                 Repeater {
                                     model: model.repoRows
                                     delegate: ColumnLayout {
-                                        required property var modelData
+                                        required property paddoxRepoRow modelData
                                         Layout.fillWidth: true
                                         spacing: 6
                                         RowLayout {
@@ -371,7 +371,7 @@ Item {
                             Repeater {
                                 model: model.connectionRows
                                 delegate: RowLayout {
-                                    required property var modelData
+                                    required property paddoxStatusRow modelData
                                     Layout.fillWidth: true
                                     spacing: 8
                                     Text {

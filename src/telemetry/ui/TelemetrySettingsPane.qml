@@ -226,7 +226,7 @@ ColumnLayout {
                 Repeater {
                     model: model.statusRows.slice(1)
                     delegate: StatusRow {
-                        required property var modelData
+                        required property paddoxStatusRow modelData
                         label: modelData.label
                         value: modelData.value
                         tone: modelData.tone
@@ -243,7 +243,7 @@ ColumnLayout {
                 Repeater {
                     model: model.repoRows
                     delegate: StatusRow {
-                        required property var modelData
+                        required property paddoxStatusRow modelData
                         label: modelData.label
                         value: modelData.value
                         tone: modelData.tone

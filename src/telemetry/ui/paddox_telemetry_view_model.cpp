@@ -19,8 +19,8 @@ const QString kLoadingText = QStringLiteral("Loading cached Paddox data…");
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-QVariantMap row(const QString& label, const QString& value, const QString& tone) {
-  return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}, {QStringLiteral("tone"), tone}};
+PaddoxStatusRow row(const QString& label, const QString& value, const QString& tone) {
+  return {label, value, tone};
 }
 
 }  // namespace
@@ -261,16 +261,15 @@ QString PaddoxTelemetryViewModel::intervalCountText() const {
   return QString::number(m_data ? m_data->focusIntervalCount : 0);
 }
 
-QVariantList PaddoxTelemetryViewModel::repoRows() const {
-  QVariantList rows;
+QList<PaddoxRepoRow> PaddoxTelemetryViewModel::repoRows() const {
+  QList<PaddoxRepoRow> rows;
   if (!m_data) return rows;
   const double largest = maxRepoSeconds(m_data->repoFocus);
   const std::string home = homeDirectory().string();
   for (const auto& repo : m_data->repoFocus) {
-    rows.append(QVariantMap{{QStringLiteral("name"), q(abbreviatedRepoPath(repo.repoRoot, home))},
-                            {QStringLiteral("durationText"), q(kit::formatDurationShort(repo.totalSeconds))},
-                            {QStringLiteral("countText"), QString(QString::number(repo.intervalCount) + QLatin1Char('x'))},
-                            {QStringLiteral("fraction"), paddoxBarFraction(repo.totalSeconds, largest)}});
+    rows.append({q(abbreviatedRepoPath(repo.repoRoot, home)), q(kit::formatDurationShort(repo.totalSeconds)),
+                 QString(QString::number(repo.intervalCount) + QLatin1Char('x')),
+                 paddoxBarFraction(repo.totalSeconds, largest)});
   }
   return rows;
 }
@@ -299,8 +298,8 @@ QStringList PaddoxTelemetryViewModel::dailyValueTexts() const {
   return texts;
 }
 
-QVariantList PaddoxTelemetryViewModel::connectionRows() const {
-  QVariantList rows;
+QList<PaddoxStatusRow> PaddoxTelemetryViewModel::connectionRows() const {
+  QList<PaddoxStatusRow> rows;
   if (!m_status) return rows;
   const auto& status = *m_status;
   rows.append(row(QStringLiteral("STATE"), status.isEnabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"),

@@ -14,6 +14,7 @@
 #include "base/clock.h"
 #include "base/qt/scheduler.h"
 #include "telemetry/paddox_telemetry_types.h"
+#include "telemetry/ui/telemetry_rows.h"
 #include "ui/kit/error/data_load_error.h"
 #include "ui/screen/screen_context.h"
 #include "ui/screen/screen_load_runner.h"
@@ -48,14 +49,13 @@ class PaddoxTelemetryViewModel : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString focusTimeText READ focusTimeText NOTIFY stateChanged)
   Q_PROPERTY(QString repoCountText READ repoCountText NOTIFY stateChanged)
   Q_PROPERTY(QString intervalCountText READ intervalCountText NOTIFY stateChanged)
-  // {name, durationText, countText, fraction} per repository, largest first.
-  Q_PROPERTY(QVariantList repoRows READ repoRows NOTIFY stateChanged)
+  // One row per repository, largest first.
+  Q_PROPERTY(QList<kelvra::PaddoxRepoRow> repoRows READ repoRows NOTIFY stateChanged)
   // The daily bars: "MM-DD" labels and hours, oldest first.
   Q_PROPERTY(QStringList dailyLabels READ dailyLabels NOTIFY stateChanged)
   Q_PROPERTY(QVariantList dailyHours READ dailyHours NOTIFY stateChanged)
   Q_PROPERTY(QStringList dailyValueTexts READ dailyValueTexts NOTIFY stateChanged)
-  // {label, value, tone} per connection row; tone "positive", "warning" or "tertiary".
-  Q_PROPERTY(QVariantList connectionRows READ connectionRows NOTIFY stateChanged)
+  Q_PROPERTY(QList<kelvra::PaddoxStatusRow> connectionRows READ connectionRows NOTIFY stateChanged)
 
  public:
   explicit PaddoxTelemetryViewModel(QObject* parent = nullptr);
@@ -75,11 +75,11 @@ class PaddoxTelemetryViewModel : public QObject, public QQmlParserStatus {
   QString focusTimeText() const;
   QString repoCountText() const;
   QString intervalCountText() const;
-  QVariantList repoRows() const;
+  QList<PaddoxRepoRow> repoRows() const;
   QStringList dailyLabels() const;
   QVariantList dailyHours() const;
   QStringList dailyValueTexts() const;
-  QVariantList connectionRows() const;
+  QList<PaddoxStatusRow> connectionRows() const;
 
   // The header's switch.
   Q_INVOKABLE void setTelemetryEnabled(bool enabled);

@@ -154,11 +154,11 @@ TEST_F(PaddoxTelemetryViewModelTest, RowsShareTheLargestRepositoryAndDaysReadAsH
   ASSERT_TRUE(waitUntil([&] { return model->hasData(); }));
   const auto rows = model->repoRows();
   ASSERT_EQ(rows.size(), 3);
-  EXPECT_EQ(rows[0].toMap()[QStringLiteral("name")], QStringLiteral("atlas"));
-  EXPECT_DOUBLE_EQ(rows[0].toMap()[QStringLiteral("fraction")].toDouble(), 1.0);
-  EXPECT_DOUBLE_EQ(rows[1].toMap()[QStringLiteral("fraction")].toDouble(), 0.25);
-  EXPECT_DOUBLE_EQ(rows[2].toMap()[QStringLiteral("fraction")].toDouble(), 0.0);
-  EXPECT_EQ(rows[0].toMap()[QStringLiteral("countText")], QStringLiteral("3x"));
+  EXPECT_EQ(rows[0].name, QStringLiteral("atlas"));
+  EXPECT_DOUBLE_EQ(rows[0].fraction, 1.0);
+  EXPECT_DOUBLE_EQ(rows[1].fraction, 0.25);
+  EXPECT_DOUBLE_EQ(rows[2].fraction, 0.0);
+  EXPECT_EQ(rows[0].countText, QStringLiteral("3x"));
   EXPECT_EQ(model->repoCountText(), QStringLiteral("11"));  // not the capped list's length
   EXPECT_EQ(model->dailyLabels(), (QStringList{QStringLiteral("03-10"), QStringLiteral("03-11")}));
   EXPECT_DOUBLE_EQ(model->dailyHours()[0].toDouble(), 1.5);

@@ -13,8 +13,8 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-QVariantMap row(const QString& label, const QString& value, const QString& tone) {
-  return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}, {QStringLiteral("tone"), tone}};
+PaddoxStatusRow row(const QString& label, const QString& value, const QString& tone) {
+  return {label, value, tone};
 }
 
 const QString kEnabledKey = QString::fromUtf8(kPaddoxTelemetryEnabledKey);
@@ -60,8 +60,8 @@ QString TelemetrySettingsModel::stateLine() const {
 
 QString TelemetrySettingsModel::bridgeCommand() { return QString::fromUtf8(PaddoxIntegrationService::daemonCommand); }
 
-QVariantList TelemetrySettingsModel::statusRows() const {
-  QVariantList rows;
+QList<PaddoxStatusRow> TelemetrySettingsModel::statusRows() const {
+  QList<PaddoxStatusRow> rows;
   if (!m_status) return rows;
   const auto& status = *m_status;
   const std::string home = homeDirectory().string();
@@ -86,8 +86,8 @@ QVariantList TelemetrySettingsModel::statusRows() const {
   return rows;
 }
 
-QVariantList TelemetrySettingsModel::repoRows() const {
-  QVariantList rows;
+QList<PaddoxStatusRow> TelemetrySettingsModel::repoRows() const {
+  QList<PaddoxStatusRow> rows;
   if (!m_status) return rows;
   const std::string home = homeDirectory().string();
   for (std::size_t i = 0; i < m_status->recentRepoFocus.size() && i < 3; ++i) {

@@ -3,13 +3,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
 
 #include "telemetry/paddox_telemetry_types.h"
+#include "telemetry/ui/telemetry_rows.h"
 #include "ui/screen/screen_context.h"
 #include "ui/screen/screen_load_runner.h"
 
@@ -29,9 +29,8 @@ class TelemetrySettingsModel : public QObject {
   Q_PROPERTY(bool enabled READ enabled NOTIFY stateChanged)
   Q_PROPERTY(QString stateLine READ stateLine NOTIFY stateChanged)
   Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY stateChanged)
-  // {label, value, tone} per row; tone "positive", "warning" or "tertiary".
-  Q_PROPERTY(QVariantList statusRows READ statusRows NOTIFY stateChanged)
-  Q_PROPERTY(QVariantList repoRows READ repoRows NOTIFY stateChanged)
+  Q_PROPERTY(QList<kelvra::PaddoxStatusRow> statusRows READ statusRows NOTIFY stateChanged)
+  Q_PROPERTY(QList<kelvra::PaddoxStatusRow> repoRows READ repoRows NOTIFY stateChanged)
   Q_PROPERTY(QString bridgeCommand READ bridgeCommand CONSTANT)
   Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY stateChanged)
   Q_PROPERTY(bool statusMessageIsError READ statusMessageIsError NOTIFY stateChanged)
@@ -48,8 +47,8 @@ class TelemetrySettingsModel : public QObject {
   bool enabled() const;
   QString stateLine() const;
   bool hasStatus() const { return m_status.has_value(); }
-  QVariantList statusRows() const;
-  QVariantList repoRows() const;
+  QList<PaddoxStatusRow> statusRows() const;
+  QList<PaddoxStatusRow> repoRows() const;
   static QString bridgeCommand();
   QString statusMessage() const { return m_statusMessage; }
   bool statusMessageIsError() const;

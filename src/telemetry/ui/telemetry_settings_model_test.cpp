@@ -95,10 +95,10 @@ TEST_F(TelemetrySettingsModelTest, StatusRowsAndTheBridgeCommand) {
   ASSERT_TRUE(waitUntil([&] { return model->hasStatus(); }));
   const auto rows = model->statusRows();
   ASSERT_EQ(rows.size(), 4);
-  EXPECT_EQ(rows[0].toMap()[QStringLiteral("value")], QStringLiteral("Disabled"));
-  EXPECT_TRUE(rows[1].toMap()[QStringLiteral("value")].toString().startsWith(
+  EXPECT_EQ(rows[0].value, QStringLiteral("Disabled"));
+  EXPECT_TRUE(rows[1].value.startsWith(
       QStringLiteral("Waiting for Paddox activity at ")));
-  EXPECT_EQ(rows[3].toMap()[QStringLiteral("value")], QStringLiteral("Never"));
+  EXPECT_EQ(rows[3].value, QStringLiteral("Never"));
   EXPECT_EQ(TelemetrySettingsModel::bridgeCommand(), QString::fromUtf8(PaddoxIntegrationService::daemonCommand));
 
   // Importing while off asks to switch on first and imports nothing.

@@ -72,7 +72,7 @@ Column {
                 model: header.viewModel.browserChips
 
                 SegmentedButton {
-                    required property var modelData
+                    required property browserChip modelData
                     objectName: "chip" + modelData.source
                     // Whole pixels: a fractional edge at the list's clip loses its border.
                     width: Math.ceil(implicitWidth)
@@ -158,7 +158,7 @@ Column {
                     model: header.viewModel.tabs
 
                     SegmentedButton {
-                        required property var modelData
+                        required property webHistoryTab modelData
                         objectName: "tab" + modelData.tab
                         text: modelData.title
                         symbol: modelData.symbol

@@ -284,13 +284,9 @@ void WebHistoryViewModel::storeError(const LoadResult<T>& result) {
 
 // ---- Choices ----------------------------------------------------------------
 
-QVariantList WebHistoryViewModel::tabs() const {
-  QVariantList list;
-  for (const auto tab : kTabs) {
-    list.append(QVariantMap{{QStringLiteral("tab"), int(tab)},
-                            {QStringLiteral("title"), tabTitle(tab)},
-                            {QStringLiteral("symbol"), tabSymbol(tab)}});
-  }
+QList<WebHistoryTabItem> WebHistoryViewModel::tabs() const {
+  QList<WebHistoryTabItem> list;
+  for (const auto tab : kTabs) list.append({int(tab), tabTitle(tab), tabSymbol(tab)});
   return list;
 }
 
@@ -304,14 +300,10 @@ QString WebHistoryViewModel::browserFilterName() const {
   return rawName(m_browserFilter);
 }
 
-QVariantList WebHistoryViewModel::browserChips() const {
-  QVariantList chips;
-  for (const BrowserSource browser : m_availableBrowsers) {
-    chips.append(
-        QVariantMap{{QStringLiteral("source"), rawName(browser)},
-                    {QStringLiteral("title"), QString::fromStdString(displayName(browser))},
-                    {QStringLiteral("symbol"), browserSymbol(browser)}});
-  }
+QList<BrowserChip> WebHistoryViewModel::browserChips() const {
+  QList<BrowserChip> chips;
+  for (const BrowserSource browser : m_availableBrowsers)
+    chips.append({rawName(browser), QString::fromStdString(displayName(browser)), browserSymbol(browser)});
   return chips;
 }
 

@@ -19,6 +19,7 @@
 #include "web_history/ui/domain_table_model.h"
 #include "web_history/ui/visit_list_model.h"
 #include "web_history/ui/web_history_presentation.h"
+#include "web_history/ui/web_history_rows.h"
 
 class QThreadPool;
 
@@ -45,9 +46,9 @@ class WebHistoryViewModel : public QObject {
   Q_PROPERTY(kelvra::ScreenContext* context READ context WRITE setContext NOTIFY contextChanged)
 
   Q_PROPERTY(int tab READ tabIndex NOTIFY tabChanged)
-  Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+  Q_PROPERTY(QList<kelvra::web_history::WebHistoryTabItem> tabs READ tabs CONSTANT)
   Q_PROPERTY(QString browserFilter READ browserFilterName NOTIFY browserFilterChanged)
-  Q_PROPERTY(QVariantList browserChips READ browserChips NOTIFY browserChipsChanged)
+  Q_PROPERTY(QList<kelvra::web_history::BrowserChip> browserChips READ browserChips NOTIFY browserChipsChanged)
   // What the search field holds; typing changes only this.
   Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
 
@@ -102,10 +103,10 @@ class WebHistoryViewModel : public QObject {
 
   int tabIndex() const { return int(m_tab); }
   WebHistoryTab tab() const { return m_tab; }
-  QVariantList tabs() const;
+  QList<WebHistoryTabItem> tabs() const;
   QString browserFilterName() const;
   BrowserSource browserFilter() const { return m_browserFilter; }
-  QVariantList browserChips() const;
+  QList<BrowserChip> browserChips() const;
   const std::vector<BrowserSource>& availableBrowsers() const { return m_availableBrowsers; }
   bool hasResolvedBrowserAvailability() const { return m_hasResolvedAvailability; }
   QString searchText() const { return m_searchText; }

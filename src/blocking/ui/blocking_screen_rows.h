@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+namespace kelvra {
+
+// An installed app offered below the app field while its ID is typed.
+struct BlockAppSuggestion {
+  Q_GADGET
+  QML_VALUE_TYPE(blockAppSuggestion)
+  Q_PROPERTY(QString id MEMBER id CONSTANT)
+  Q_PROPERTY(QString name MEMBER name CONSTANT)
+
+ public:
+  QString id;
+  QString name;
+  bool operator==(const BlockAppSuggestion&) const = default;
+};
+
+// A check of the last diagnostics run: its result ("Passed", "Needs
+// attention", "Failed"), the tone that colours it ("positive", "warning",
+// "danger") and what it found.
+struct BlockingCheckRow {
+  Q_GADGET
+  QML_VALUE_TYPE(blockingCheckRow)
+  Q_PROPERTY(QString result MEMBER result CONSTANT)
+  Q_PROPERTY(QString tone MEMBER tone CONSTANT)
+  Q_PROPERTY(QString text MEMBER text CONSTANT)
+
+ public:
+  QString result;
+  QString tone;
+  QString text;
+  bool operator==(const BlockingCheckRow&) const = default;
+};
+
+}  // namespace kelvra
