@@ -54,12 +54,15 @@ Column {
                 spacing: 12
                 legendFont: Qt.font({ family: ThemeFont.body.family, pixelSize: 10, weight: Font.Medium })
                 legendValueFont: ThemeFont.caption
-                values: panel.viewModel.distributionSeconds
-                labels: panel.viewModel.distributionNames
-                colorNames: panel.viewModel.distributionNames
-                valueLabels: panel.viewModel.distributionDurations
-                tooltipTitles: panel.viewModel.distributionNames
-                tooltipValues: panel.viewModel.distributionDurations
+                // Rows zipped here until the view model hands them.
+                slices: {
+                    const names = panel.viewModel.distributionNames
+                    const durations = panel.viewModel.distributionDurations
+                    return Charts.bars(panel.viewModel.distributionSeconds.map((seconds, i) => ({
+                        value: seconds, name: names[i], colorName: names[i], valueLabel: durations[i],
+                        tooltipTitle: names[i], tooltipValue: durations[i]
+                    })))
+                }
             }
             Text {
                 objectName: "noData"

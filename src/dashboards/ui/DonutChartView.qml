@@ -22,13 +22,6 @@ Item {
     implicitWidth: chart.implicitWidth
     implicitHeight: chart.implicitHeight
 
-    function field(name) {
-        const list = []
-        for (let i = 0; i < root.slices.length; ++i)
-            list.push(root.slices[i][name])
-        return list
-    }
-
     DonutChart {
         id: chart
         width: root.width
@@ -38,11 +31,9 @@ Item {
         legendPlacement: root.legendPlacement
         legendMaxWidth: root.legendMaxWidth
         spacing: root.spacing
-        values: root.field("value")
-        colorNames: root.field("colorName")
-        labels: root.field("label")
-        valueLabels: root.field("valueLabel")
-        tooltipTitles: root.field("tooltipTitle")
-        tooltipValues: root.field("tooltipValue")
+        slices: Charts.bars(root.slices.map(s => ({
+            value: s.value, name: s.label, colorName: s.colorName, valueLabel: s.valueLabel,
+            tooltipTitle: s.tooltipTitle, tooltipValue: s.tooltipValue
+        })))
     }
 }

@@ -230,12 +230,13 @@ Item {
                             anchors.fill: parent
                             visible: vm.trendHours.length > 0
                             accessibleName: "Time trend"
-                            values: vm.trendHours
                             valueMax: vm.trendValueMax
-                            xLabels: vm.trendXLabels
                             xLabelStride: vm.trendXLabelStride
-                            tooltipTitles: vm.trendTooltipTitles
-                            tooltipValues: vm.trendTooltipValues
+                            // Rows zipped here until the view model hands them.
+                            points: Charts.points(vm.trendHours.map((h, i) => ({
+                                value: h, label: vm.trendXLabels[i],
+                                tooltipTitle: vm.trendTooltipTitles[i], tooltipValue: vm.trendTooltipValues[i]
+                            })))
                         }
                     }
 
@@ -307,13 +308,11 @@ Item {
                             anchors.fill: parent
                             visible: vm.topAppHours.length > 0
                             accessibleName: "Top apps"
-                            values: vm.topAppHours
-                            names: vm.topAppNames
-                            keys: vm.topAppNames
-                            colorNames: vm.topAppColorNames
-                            valueLabels: vm.topAppValueLabels
-                            tooltipTitles: vm.topAppNames
-                            tooltipValues: vm.topAppTooltipValues
+                            bars: Charts.bars(vm.topAppHours.map((h, i) => ({
+                                value: h, name: vm.topAppNames[i], key: vm.topAppNames[i],
+                                colorName: vm.topAppColorNames[i], valueLabel: vm.topAppValueLabels[i],
+                                tooltipTitle: vm.topAppNames[i], tooltipValue: vm.topAppTooltipValues[i]
+                            })))
                             dimmedOpacity: 0.28
                         }
                     }
@@ -339,9 +338,8 @@ Item {
                             height: Math.min(parent.height, implicitHeight)
                             anchors.verticalCenter: parent.verticalCenter
                             accessibleName: "Activity heat map"
-                            values: vm.heatmapSeconds
                             scaleMax: vm.heatmapScaleMax
-                            tooltipTitles: vm.heatmapTooltips
+                            cells: Charts.cells(vm.heatmapSeconds.map((s, i) => ({ value: s, tooltipTitle: vm.heatmapTooltips[i] })))
                         }
                     }
                 }

@@ -230,14 +230,14 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 180
                         accessibleName: "Weekday averages"
-                        values: vm.weekdayHours
-                        xLabels: vm.weekdayLabels
+                        // Rows zipped here until the view model hands them.
+                        bars: Charts.bars(vm.weekdayHours.map((h, i) => ({
+                            value: h, name: vm.weekdayLabels[i], valueLabel: vm.weekdayValueTexts[i],
+                            tooltipTitle: vm.weekdayLabels[i], tooltipValue: vm.weekdayValueTexts[i]
+                        })))
                         gradientFill: true
                         maxBarWidth: 44
-                        valueLabels: vm.weekdayValueTexts
                         valueLabelFont: Qt.font({ family: ThemeFont.monospaceFamily, pixelSize: 8, weight: Font.Medium })
-                        tooltipTitles: vm.weekdayLabels
-                        tooltipValues: vm.weekdayValueTexts
                     }
                 }
 
@@ -302,15 +302,14 @@ Item {
         HorizontalBarChart {
             objectName: "distributionChart"
             accessibleName: vm.chartTitle
-            values: vm.chartHours
-            names: vm.chartNames
-            keys: vm.chartKeys
-            colorNames: vm.chartKind === "category" ? vm.chartKeys : []
+            bars: Charts.bars(vm.chartHours.map((h, i) => ({
+                value: h, name: vm.chartNames[i], key: vm.chartKeys[i],
+                colorName: vm.chartKind === "category" ? vm.chartKeys[i] : "",
+                tooltipTitle: vm.chartNames[i], tooltipValue: vm.chartValueTexts[i]
+            })))
             color: Theme.withAlpha(Theme.accent, 0.75)
             valueAxisVisible: true
             maxBarHeight: 18
-            tooltipTitles: vm.chartNames
-            tooltipValues: vm.chartValueTexts
         }
     }
 
@@ -319,12 +318,12 @@ Item {
         VerticalBarChart {
             objectName: "dailyChart"
             accessibleName: vm.chartTitle
-            values: vm.chartHours
-            xLabels: vm.chartNames
+            bars: Charts.bars(vm.chartHours.map((h, i) => ({
+                value: h, name: vm.chartNames[i],
+                tooltipTitle: vm.dayTooltipTitles[i], tooltipValue: vm.chartValueTexts[i]
+            })))
             color: Theme.withAlpha(Theme.accent, 0.7)
             maxBarWidth: 28
-            tooltipTitles: vm.dayTooltipTitles
-            tooltipValues: vm.chartValueTexts
         }
     }
 

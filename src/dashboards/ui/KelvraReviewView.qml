@@ -159,10 +159,11 @@ Item {
                         objectName: "trendChart"
                         anchors.fill: parent
                         accessibleName: "Time trend"
-                        values: vm.trendHours
-                        xLabels: vm.trendLabels
-                        tooltipTitles: vm.trendTooltipTitles
-                        tooltipValues: vm.trendTooltipValues
+                        // Rows zipped here until the view model hands them.
+                        points: Charts.points(vm.trendHours.map((h, i) => ({
+                            value: h, label: vm.trendLabels[i],
+                            tooltipTitle: vm.trendTooltipTitles[i], tooltipValue: vm.trendTooltipValues[i]
+                        })))
                     }
                 }
 
@@ -212,13 +213,11 @@ Item {
                         objectName: "topItemsChart"
                         anchors.fill: parent
                         accessibleName: vm.topItemsTitle
-                        values: vm.topItemHours
-                        names: vm.topItemNames
-                        keys: vm.topItemColorNames
-                        colorNames: vm.topItemColorNames
-                        valueLabels: vm.topItemValueTexts
-                        tooltipTitles: vm.topItemNames
-                        tooltipValues: vm.topItemValueTexts
+                        bars: Charts.bars(vm.topItemHours.map((h, i) => ({
+                            value: h, name: vm.topItemNames[i], key: vm.topItemColorNames[i],
+                            colorName: vm.topItemColorNames[i], valueLabel: vm.topItemValueTexts[i],
+                            tooltipTitle: vm.topItemNames[i], tooltipValue: vm.topItemValueTexts[i]
+                        })))
                     }
                 }
 
@@ -241,8 +240,7 @@ Item {
                         height: Math.min(parent.height, implicitHeight)
                         anchors.verticalCenter: parent.verticalCenter
                         accessibleName: "Activity heat map"
-                        values: vm.heatmapSeconds
-                        tooltipTitles: vm.heatmapTooltips
+                        cells: Charts.cells(vm.heatmapSeconds.map((s, i) => ({ value: s, tooltipTitle: vm.heatmapTooltips[i] })))
                     }
                 }
             }

@@ -225,8 +225,10 @@ Item {
                     Layout.preferredWidth: root.inColumns ? 280 : -1
                     Layout.preferredHeight: 120
                     accessibleName: "Visits by hour"
-                    values: root.model.webHourCounts
-                    positions: root.model.webHourPositions
+                    bars: Charts.bars(root.model.webHourCounts.map((n, i) => ({
+                        value: n, position: root.model.webHourPositions[i],
+                        tooltipTitle: root.model.webHourTooltipTitles[i], tooltipValue: root.model.webHourTooltipValues[i]
+                    })))
                     valueMax: root.model.webHourValueMax
                     valueAxisVisible: false
                     hourMarks: [0, 6, 12, 18]
@@ -234,8 +236,6 @@ Item {
                     color: Theme.withAlpha(Theme.accent, 0.72)
                     dimmedOpacity: 0.25
                     axisFont: ThemeFont.caption
-                    tooltipTitles: root.model.webHourTooltipTitles
-                    tooltipValues: root.model.webHourTooltipValues
                 }
             }
         }

@@ -346,10 +346,14 @@ Item {
                                     visible: model.dailyLabels.length > 0
                                     Layout.fillWidth: true
                                     Layout.preferredHeight: 220
-                                    values: model.dailyHours
-                                    xLabels: model.dailyLabels
-                                    tooltipTitles: model.dailyLabels
-                                    tooltipValues: model.dailyValueTexts
+                                    // Rows zipped here until the view model hands them.
+                                    bars: {
+                                        const labels = model.dailyLabels
+                                        const texts = model.dailyValueTexts
+                                        return Charts.bars(model.dailyHours.map((hours, i) => ({
+                                            value: hours, name: labels[i], tooltipTitle: labels[i], tooltipValue: texts[i]
+                                        })))
+                                    }
                                     gradientFill: true
                                     maxBarWidth: 40
                                     valueFormat: Charts.Hours

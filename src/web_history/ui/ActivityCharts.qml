@@ -24,8 +24,11 @@ Column {
                 visible: activity.viewModel.hasDailyCounts
                 width: parent.width
                 height: 200
-                values: activity.viewModel.dailyValues
-                xLabels: activity.viewModel.dailyLabels
+                // Rows zipped here until the view model hands them.
+                bars: {
+                    const labels = activity.viewModel.dailyLabels
+                    return Charts.bars(activity.viewModel.dailyValues.map((count, i) => ({ value: count, name: labels[i] })))
+                }
                 xLabelStride: activity.viewModel.dailyLabelStride
                 maxBarWidth: 48
                 valueFormat: Charts.Count
@@ -56,9 +59,13 @@ Column {
                 visible: activity.viewModel.hasHourlyVisits
                 width: parent.width
                 height: 180
-                values: activity.viewModel.hourlyValues
-                positions: activity.viewModel.hourlyPositions
-                opacities: activity.viewModel.hourlyOpacities
+                bars: {
+                    const positions = activity.viewModel.hourlyPositions
+                    const opacities = activity.viewModel.hourlyOpacities
+                    return Charts.bars(activity.viewModel.hourlyValues.map((count, i) => ({
+                        value: count, position: positions[i], opacity: opacities[i]
+                    })))
+                }
                 hourMarks: activity.viewModel.hourMarks
                 valueFormat: Charts.Count
                 barRadius: 0

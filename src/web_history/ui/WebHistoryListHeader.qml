@@ -249,10 +249,15 @@ Column {
                             objectName: "topDomainsChart"
                             visible: header.viewModel.hasDomains
                             width: parent.width
-                            height: names.length * 24
-                            values: header.viewModel.domainChartValues
-                            names: header.viewModel.domainChartNames
-                            valueLabels: header.viewModel.domainChartLabels
+                            height: bars.length * 24
+                            // Rows zipped here until the view model hands them.
+                            bars: {
+                                const names = header.viewModel.domainChartNames
+                                const labels = header.viewModel.domainChartLabels
+                                return Charts.bars(header.viewModel.domainChartValues.map((count, i) => ({
+                                    value: count, name: names[i], valueLabel: labels[i]
+                                })))
+                            }
                             valueMax: header.viewModel.domainChartMax
                             valueFormat: Charts.Count
                             nameAlignment: Text.AlignRight

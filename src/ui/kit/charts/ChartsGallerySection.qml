@@ -48,8 +48,6 @@ ColumnLayout {
     readonly property list<string> appNames: ["Terminal", "Firefox ESR", "Files", "Slack", "Thunderbird", "Code", "Other"]
     readonly property var appSeconds: [15300, 11200, 6100, 4200, 2600, 1500, 5400]
 
-    function durations(seconds) { return seconds.map(s => Kit.formatDurationShort(s)) }
-    function hoursOf(seconds) { return seconds.map(s => s / 3600) }
 
     SectionTitle { text: Kit.numberedSectionTitle(7, "charts") }
 
@@ -71,10 +69,12 @@ ColumnLayout {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 150
                     accessibleName: "Time trend"
-                    values: section.yearHours
-                    xLabels: section.yearLabels
-                    tooltipTitles: section.yearLabels
-                    tooltipValues: section.yearHours.map(h => Kit.formatDurationShort(h * 3600))
+                    points: Charts.points(section.yearHours.map((h, i) => ({
+                        value: h,
+                        label: section.yearLabels[i],
+                        tooltipTitle: section.yearLabels[i],
+                        tooltipValue: Kit.formatDurationShort(h * 3600)
+                    })))
                 }
             }
         }
@@ -91,12 +91,14 @@ ColumnLayout {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 150
                     accessibleName: "Hourly trend"
-                    values: section.dayHours
                     valueMax: 1.15
                     pointsVisible: true
-                    xLabels: section.dayHours.map((h, i) => Charts.compactHourLabel(i))
-                    tooltipTitles: section.dayHours.map((h, i) => Charts.formatHour12(i))
-                    tooltipValues: section.dayHours.map(h => Kit.formatDurationShort(h * 3600))
+                    points: Charts.points(section.dayHours.map((h, i) => ({
+                        value: h,
+                        label: Charts.compactHourLabel(i),
+                        tooltipTitle: Charts.formatHour12(i),
+                        tooltipValue: Kit.formatDurationShort(h * 3600)
+                    })))
                 }
             }
         }
@@ -113,12 +115,14 @@ ColumnLayout {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 150
                     accessibleName: "Top apps"
-                    values: section.hoursOf(section.appSeconds.slice(0, 5))
-                    names: section.appNames.slice(0, 5)
-                    colorNames: section.apps.slice(0, 5)
-                    valueLabels: section.durations(section.appSeconds.slice(0, 5))
-                    tooltipTitles: section.appNames.slice(0, 5)
-                    tooltipValues: section.durations(section.appSeconds.slice(0, 5))
+                    bars: Charts.bars(section.appSeconds.slice(0, 5).map((s, i) => ({
+                        value: s / 3600,
+                        name: section.appNames[i],
+                        colorName: section.apps[i],
+                        valueLabel: Kit.formatDurationShort(s),
+                        tooltipTitle: section.appNames[i],
+                        tooltipValue: Kit.formatDurationShort(s)
+                    })))
                 }
             }
         }
@@ -134,12 +138,14 @@ ColumnLayout {
                 DonutChart {
                     Layout.fillWidth: true
                     accessibleName: "Distribution"
-                    values: section.appSeconds
-                    labels: section.appNames
-                    colors: Theme.appColors.slice(0, 6).concat([Theme.appColorOther])
-                    valueLabels: section.durations(section.appSeconds)
-                    tooltipTitles: section.appNames
-                    tooltipValues: section.durations(section.appSeconds)
+                    slices: Charts.bars(section.appSeconds.map((s, i) => ({
+                        value: s,
+                        name: section.appNames[i],
+                        color: i < 6 ? Theme.appColors[i] : Theme.appColorOther,
+                        valueLabel: Kit.formatDurationShort(s),
+                        tooltipTitle: section.appNames[i],
+                        tooltipValue: Kit.formatDurationShort(s)
+                    })))
                 }
                 DonutChart {
                     Layout.fillWidth: true
@@ -147,10 +153,8 @@ ColumnLayout {
                     ringSize: 100
                     gapDegrees: 3
                     legendPlacement: "below"
-                    values: [7200, 3600, 0, 20]
-                    labels: ["Development", "Communication", "Games", "Utilities"]
-                    colorNames: ["Development", "Communication", "Games", "Utilities"]
-                    valueLabels: section.durations([7200, 3600, 0, 20])
+                    slices: Charts.bars([["Development", 7200], ["Communication", 3600], ["Games", 0], ["Utilities", 20]]
+                        .map(([name, s]) => ({ value: s, name: name, colorName: name, valueLabel: Kit.formatDurationShort(s) })))
                 }
             }
         }
@@ -167,26 +171,31 @@ ColumnLayout {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 160
                     accessibleName: "Weekday averages"
-                    values: [1.2, 4.5, 5.1, 3.8, 4.9, 2.6, 0.8]
-                    xLabels: ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"]
+                    bars: Charts.bars([4320, 16200, 18360, 13680, 17640, 9360, 2880].map((s, i) => ({
+                        value: [1.2, 4.5, 5.1, 3.8, 4.9, 2.6, 0.8][i],
+                        name: ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"][i],
+                        valueLabel: Kit.formatDurationShort(s)
+                    })))
                     gradientFill: true
                     valueLabelFont: Qt.font({ family: ThemeFont.monospaceFamily, pixelSize: 8, weight: Font.Medium })
-                    valueLabels: section.durations([4320, 16200, 18360, 13680, 17640, 9360, 2880])
                 }
                 VerticalBarChart {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 120
                     accessibleName: "Visits by hour"
-                    values: [3, 12, 30, 22, 41, 18, 9]
-                    positions: [7, 9, 10, 13, 14, 16, 21]
+                    bars: Charts.bars([[7, 3], [9, 12], [10, 30], [13, 22], [14, 41], [16, 18], [21, 9]]
+                        .map(([hour, visits]) => ({
+                            value: visits,
+                            position: hour,
+                            tooltipTitle: Charts.formatHour12(hour),
+                            tooltipValue: visits + " visits"
+                        })))
                     valueMax: 41 * 1.15
                     valueAxisVisible: false
                     hourMarks: [0, 6, 12, 18]
                     barRadius: 2
                     color: Theme.withAlpha(Theme.accent, 0.72)
                     dimmedOpacity: 0.25
-                    tooltipTitles: [7, 9, 10, 13, 14, 16, 21].map(h => Charts.formatHour12(h))
-                    tooltipValues: [3, 12, 30, 22, 41, 18, 9].map(v => v + " visits")
                 }
             }
         }
@@ -202,9 +211,8 @@ ColumnLayout {
                 HeatmapGrid {
                     Layout.fillWidth: true
                     accessibleName: "Activity heat map"
-                    values: section.heatSeconds
+                    cells: Charts.cells(section.heatSeconds.map((s, i) => ({ value: s, tooltipTitle: section.heatTips[i] })))
                     scaleFloor: 1
-                    tooltipTitles: section.heatTips
                 }
                 HeatmapGrid {
                     Layout.fillWidth: true
@@ -215,7 +223,6 @@ ColumnLayout {
                     rowLabels: ["A", "B", "C"]
                     hourMarks: []
                     columnLabels: ["J", "F", "M", "A", "M", "J", "J", "A", "S", "O", "N", "D"]
-                    values: []
                 }
             }
         }

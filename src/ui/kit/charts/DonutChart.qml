@@ -4,20 +4,16 @@ import Kelvra.Kit
 
 // A ring of slices, clockwise from the top, in list order, with a legend
 // beside it ("trailing") or under it ("below"), or none. Only values that
-// are finite and above 0 get a slice; every entry gets a legend row (an app
+// are finite and above 0 get an arc; every slice gets a legend row (an app
 // with 0 s still has its row). Hovering a slice shows the tooltip (and dims
 // the other slices when dimmedOpacity < 1); a click emits sliceClicked.
 Item {
     id: root
 
-    // Data, one entry per slice and legend row.
-    property var values: []
-    property list<string> labels       // legend names, shown as they are
-    property list<string> valueLabels  // legend values ("1h 5m")
-    property list<string> colorNames   // app or category names ("Other" takes appColorOther)
-    property var colors: []            // or explicit colours
-    property list<string> tooltipTitles
-    property list<string> tooltipValues
+    // Data: one row per slice and legend row (value, name shown as it is,
+    // valueLabel such as "1h 5m", colorName — an app or category name, "Other"
+    // takes appColorOther — or color, tooltipTitle, tooltipValue).
+    property list<chartBar> slices
 
     // Look.
     property real ringSize: 118
@@ -33,20 +29,23 @@ Item {
     property string accessibleName: "Donut chart"
 
     readonly property alias hoveredIndex: layout.hoveredIndex
-    readonly property string tooltipTitle: hoveredIndex >= 0 && hoveredIndex < tooltipTitles.length ? tooltipTitles[hoveredIndex] : ""
-    readonly property string tooltipValue: hoveredIndex >= 0 && hoveredIndex < tooltipValues.length ? tooltipValues[hoveredIndex] : ""
+    readonly property string tooltipTitle: hoveredIndex >= 0 && hoveredIndex < slices.length ? slices[hoveredIndex].tooltipTitle : ""
+    readonly property string tooltipValue: hoveredIndex >= 0 && hoveredIndex < slices.length ? slices[hoveredIndex].tooltipValue : ""
     readonly property bool legendBelow: legendPlacement === "below"
-    readonly property bool legendShown: legendPlacement !== "none" && labels.length > 0
+    readonly property bool legendShown: legendPlacement !== "none" && slices.length > 0
 
     signal sliceClicked(int index)
 
     // Named slices share no colour (the palette's series colours).
-    readonly property var namedColors: colorNames.length > 0 ? Theme.palette.seriesColors(colorNames) : []
+    readonly property var namedColors: layout.colorNames.length > 0 ? Theme.palette.seriesColors(layout.colorNames) : []
 
+    // The layout's colour names may trail new slices for a moment; the
+    // binding comes back when they arrive.
     function colorAt(index) {
-        if (index < colorNames.length && colorNames[index].length > 0)
+        if (index < slices.length && slices[index].colorName.length > 0 && index < namedColors.length)
             return namedColors[index]
-        return index < colors.length ? colors[index] : Theme.accent
+        const own = layout.explicitColor(index)
+        return own.a > 0 ? own : Theme.accent
     }
 
     implicitWidth: legendBelow || !legendShown ? ringSize : ringSize + spacing + legendMaxWidth
@@ -68,7 +67,7 @@ Item {
             id: layout
             width: ring.width
             height: ring.height
-            values: root.values
+            slices: root.slices
             ringFraction: root.ringFraction
             gapDegrees: root.gapDegrees
             selectedIndex: root.selectedIndex
@@ -134,11 +133,11 @@ Item {
         spacing: 5
 
         Repeater {
-            model: root.legendShown ? root.labels : []
+            model: root.legendShown ? root.slices : []
             Item {
                 id: legendRow
                 required property int index
-                required property string modelData
+                required property chartBar modelData
                 width: legend.width
                 implicitWidth: 7 + 6 + nameText.implicitWidth + 12 + valueText.implicitWidth
                 height: Math.max(nameText.implicitHeight, valueText.implicitHeight)
@@ -155,7 +154,7 @@ Item {
                     x: 13
                     width: Math.max(0, Math.min(implicitWidth, legendRow.width - x - valueText.implicitWidth - 8))
                     anchors.verticalCenter: parent.verticalCenter
-                    text: legendRow.modelData
+                    text: legendRow.modelData.name
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -166,7 +165,7 @@ Item {
                     id: valueText
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    text: legendRow.index < root.valueLabels.length ? root.valueLabels[legendRow.index] : ""
+                    text: legendRow.modelData.valueLabel
                     textFormat: Text.PlainText
                     font: root.legendValueFont
                     color: Theme.textSecondary

@@ -3,7 +3,7 @@ import Kelvra.Kit
 
 // A grid of square cells coloured on the theme's heat-map ramp: by default
 // the week by hour (7 rows Sunday first, 24 columns, every fourth hour
-// labelled), or any rows × columns. `values` are row-major; intensities come
+// labelled), or any rows × columns. `cells` are row-major; intensities come
 // from the layout (against scaleMax, else the largest value, never below
 // scaleFloor; an all-zero grid is all 0). One tooltip for the whole grid
 // follows the pointer and shows the hovered cell's text.
@@ -12,14 +12,14 @@ Item {
 
     property int rows: 7
     property int columns: 24
-    property var values: []
+    // Data: one row per cell (value, tooltipTitle such as "Mon 9a: 1h 5m" or
+    // "No data", tooltipValue).
+    property list<chartCell> cells
     property real scaleMax: -1
     property real scaleFloor: 0
     property list<string> rowLabels: ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"]
     property var hourMarks: [0, 4, 8, 12, 16, 20]
     property list<string> columnLabels  // instead of hour marks, one per column
-    property list<string> tooltipTitles  // one per cell ("Mon 9a: 1h 5m", "No data")
-    property list<string> tooltipValues
 
     property real spacing: 2
     property real cellRadius: 2
@@ -32,8 +32,8 @@ Item {
     readonly property alias hoveredIndex: layout.hoveredIndex
     readonly property alias hoveredRow: layout.hoveredRow
     readonly property alias hoveredColumn: layout.hoveredColumn
-    readonly property string tooltipTitle: hoveredIndex >= 0 && hoveredIndex < tooltipTitles.length ? tooltipTitles[hoveredIndex] : ""
-    readonly property string tooltipValue: hoveredIndex >= 0 && hoveredIndex < tooltipValues.length ? tooltipValues[hoveredIndex] : ""
+    readonly property string tooltipTitle: hoveredIndex >= 0 && hoveredIndex < cells.length ? cells[hoveredIndex].tooltipTitle : ""
+    readonly property string tooltipValue: hoveredIndex >= 0 && hoveredIndex < cells.length ? cells[hoveredIndex].tooltipValue : ""
     readonly property bool headerShown: hourMarks.length > 0 || columnLabels.length > 0
 
     signal cellClicked(int row, int column)
@@ -59,14 +59,14 @@ Item {
             height: grid.height
             rows: root.rows
             columns: root.columns
-            values: root.values
+            cells: root.cells
             scaleMax: root.scaleMax
             scaleFloor: root.scaleFloor
             spacing: root.spacing
         }
 
         Repeater {
-            model: layout.cells
+            model: layout.cellItems
             Rectangle {
                 required property real itemX
                 required property real itemY

@@ -1,26 +1,20 @@
 import QtQuick
 import Kelvra.Kit
 
-// Horizontal bars in equal bands, top to bottom in list order: the names on
-// the leading side (one line, elided), each bar's value label after its end,
-// and (valueAxisVisible) a value axis with grid lines below. Hovering a bar
+// Horizontal bars in equal bands, one per row of `bars`, top to bottom in
+// list order: the names on the leading side (one line, elided), each bar's
+// value label after its end, and (valueAxisVisible) a value axis with grid
+// lines below. Hovering a bar
 // shows the tooltip and dims the others to dimmedOpacity (bars sharing its key
 // stay lit); a click emits barClicked.
 Item {
     id: root
 
-    // Data, one entry per bar.
-    property var values: []
-    property list<string> names
-    property list<string> colorNames  // app or category names: the bar takes their colour
-    property var colors: []           // or explicit colours
+    // Data: one row per bar (value, name, key, colorName or color, opacity,
+    // valueLabel after it, tooltipTitle, tooltipValue).
+    property list<chartBar> bars
     // Named bars share no colour (the palette's series colours).
-    readonly property var namedColors: colorNames.length > 0 ? Theme.palette.seriesColors(colorNames) : []
-    property var opacities: []
-    property list<string> keys
-    property list<string> valueLabels
-    property list<string> tooltipTitles
-    property list<string> tooltipValues
+    readonly property var namedColors: layout.colorNames.length > 0 ? Theme.palette.seriesColors(layout.colorNames) : []
 
     // Look.
     property color color: Theme.accent
@@ -42,8 +36,8 @@ Item {
 
     readonly property alias hoveredIndex: layout.hoveredIndex
     readonly property alias plotRect: layout.plotRect
-    readonly property string tooltipTitle: hoveredIndex >= 0 && hoveredIndex < tooltipTitles.length ? tooltipTitles[hoveredIndex] : ""
-    readonly property string tooltipValue: hoveredIndex >= 0 && hoveredIndex < tooltipValues.length ? tooltipValues[hoveredIndex] : ""
+    readonly property string tooltipTitle: hoveredIndex >= 0 && hoveredIndex < bars.length ? bars[hoveredIndex].tooltipTitle : ""
+    readonly property string tooltipValue: hoveredIndex >= 0 && hoveredIndex < bars.length ? bars[hoveredIndex].tooltipValue : ""
 
     signal barClicked(int index)
 
@@ -59,13 +53,7 @@ Item {
         width: root.width
         height: root.height
         orientation: Charts.Horizontal
-        values: root.values
-        names: root.names
-        colorNames: root.colorNames
-        colors: root.colors
-        opacities: root.opacities
-        keys: root.keys
-        valueLabels: root.valueLabels
+        bars: root.bars
         valueMax: root.valueMax
         minimumStep: root.minimumStep
         valueFormat: root.valueFormat
@@ -87,7 +75,7 @@ Item {
     }
 
     Repeater {
-        model: layout.bars
+        model: layout.barItems
         Item {
             id: row
             required property int sourceIndex

@@ -4,19 +4,15 @@ import Kelvra.Kit
 
 // A trend: the area under the line filled lightly and the line over it,
 // optionally a dot per point, over a value axis with grid lines. Points are
-// evenly spaced or placed by `xValues` (dates in seconds); `xLabels` label
-// them, thinned so none touch. Hovering marks the nearest point with a dashed
+// evenly spaced or placed by their x (dates in seconds); their labels go
+// under the plot, thinned so none touch. Hovering marks the nearest point with a dashed
 // rule and a dot and shows the tooltip; a click emits pointClicked.
 Item {
     id: root
 
-    // Data, one entry per point.
-    property var values: []
-    property var xValues: []
-    property list<string> xLabels
+    // Data: one row per point (value, x, label, tooltipTitle, tooltipValue).
+    property list<chartPoint> points
     property int xLabelStride: 1
-    property list<string> tooltipTitles
-    property list<string> tooltipValues
 
     // Look.
     property color color: Theme.accent
@@ -32,8 +28,8 @@ Item {
 
     readonly property alias hoveredIndex: layout.hoveredIndex
     readonly property alias plotRect: layout.plotRect
-    readonly property string tooltipTitle: hoveredIndex >= 0 && hoveredIndex < tooltipTitles.length ? tooltipTitles[hoveredIndex] : ""
-    readonly property string tooltipValue: hoveredIndex >= 0 && hoveredIndex < tooltipValues.length ? tooltipValues[hoveredIndex] : ""
+    readonly property string tooltipTitle: hoveredIndex >= 0 && hoveredIndex < points.length ? points[hoveredIndex].tooltipTitle : ""
+    readonly property string tooltipValue: hoveredIndex >= 0 && hoveredIndex < points.length ? points[hoveredIndex].tooltipValue : ""
 
     signal pointClicked(int index)
 
@@ -48,14 +44,13 @@ Item {
         id: layout
         width: root.width
         height: root.height
-        values: root.values
-        xValues: root.xValues
+        points: root.points
         valueMax: root.valueMax
         minimumStep: root.minimumStep
         valueFormat: root.valueFormat
         valueAxisVisible: root.valueAxisVisible
         axisFont: root.axisFont
-        bottomReserve: root.xLabels.length > 0 ? dateAxis.implicitHeight + 4 : 0
+        bottomReserve: layout.hasLabels ? dateAxis.implicitHeight + 4 : 0
     }
 
     ChartValueAxis {
@@ -69,7 +64,7 @@ Item {
     // Multisampled so the line's edges are smooth on the scene-graph renderer.
     Shape {
         anchors.fill: parent
-        visible: layout.points.count > 1
+        visible: layout.pointItems.count > 1
         layer.enabled: true
         layer.samples: 4
 
@@ -91,7 +86,7 @@ Item {
 
     Repeater {
         // A single point has no line: it is drawn as a dot.
-        model: root.pointsVisible || layout.points.count === 1 ? layout.points : null
+        model: root.pointsVisible || layout.pointItems.count === 1 ? layout.pointItems : null
         Rectangle {
             required property real itemX
             required property real itemY
@@ -139,12 +134,12 @@ Item {
 
     DateAxis {
         id: dateAxis
-        visible: root.xLabels.length > 0
+        visible: layout.hasLabels
         width: root.width
         y: layout.plotRect.y + layout.plotRect.height + 4
-        labels: root.xLabels
-        slots: root.xValues.length > 0 && root.xValues.length === root.values.length ? Charts.Values : Charts.Points
-        values: root.xValues
+        labels: layout.labels
+        slots: layout.xValues.length > 0 ? Charts.Values : Charts.Points
+        values: layout.xValues
         domainMin: layout.xMin
         domainMax: layout.xMax
         plotX: layout.plotRect.x

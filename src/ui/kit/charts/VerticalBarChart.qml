@@ -1,31 +1,23 @@
 import QtQuick
 import Kelvra.Kit
 
-// Vertical bars over a value axis: one bar per value in equal bands, or (with
-// `positions`) at data values such as hours on domainMin...domainMax. Under
-// the plot either per-bar labels (`xLabels`, thinned so none touch) or hour
-// marks (`hourMarks`). Hovering a bar shows the tooltip and dims the others
-// (bars sharing its key stay lit); a click emits barClicked. Above
-// `paintedAbove` bars (a year by day) the bars are painted in one item
-// instead of one delegate each, and value labels are left out.
+// Vertical bars over a value axis: one bar per row of `bars` in equal bands,
+// or (when the bars have positions) at data values such as hours on
+// domainMin...domainMax. Under the plot either the bars' names (thinned so
+// none touch) or hour marks (`hourMarks`). Hovering a bar shows the tooltip
+// and dims the others (bars sharing its key stay lit); a click emits
+// barClicked. Above `paintedAbove` bars (a year by day) the bars are painted
+// in one item instead of one delegate each, and value labels are left out.
 Item {
     id: root
 
-    // Data, one entry per bar.
-    property var values: []
-    property var positions: []
+    // Data: one row per bar (value, position, name under it, key, colorName
+    // or color, opacity, valueLabel above it, tooltipTitle, tooltipValue).
+    property list<chartBar> bars
     property real domainMin: -0.5
     property real domainMax: 23.5
-    property list<string> colorNames  // app names: the bar takes the app's colour
-    property var colors: []           // or explicit colours
     // Named bars share no colour (the palette's series colours).
-    readonly property var namedColors: colorNames.length > 0 ? Theme.palette.seriesColors(colorNames) : []
-    property var opacities: []     // a bar's own opacity (hours outside work at 0.5)
-    property list<string> keys
-    property list<string> valueLabels  // annotations above the bars
-    property list<string> tooltipTitles
-    property list<string> tooltipValues
-    property list<string> xLabels
+    readonly property var namedColors: layout.colorNames.length > 0 ? Theme.palette.seriesColors(layout.colorNames) : []
     property int xLabelStride: 1
     property var hourMarks: []
 
@@ -48,8 +40,8 @@ Item {
 
     readonly property alias hoveredIndex: layout.hoveredIndex
     readonly property alias plotRect: layout.plotRect
-    readonly property string tooltipTitle: hoveredIndex >= 0 && hoveredIndex < tooltipTitles.length ? tooltipTitles[hoveredIndex] : ""
-    readonly property string tooltipValue: hoveredIndex >= 0 && hoveredIndex < tooltipValues.length ? tooltipValues[hoveredIndex] : ""
+    readonly property string tooltipTitle: hoveredIndex >= 0 && hoveredIndex < bars.length ? bars[hoveredIndex].tooltipTitle : ""
+    readonly property string tooltipValue: hoveredIndex >= 0 && hoveredIndex < bars.length ? bars[hoveredIndex].tooltipValue : ""
 
     signal barClicked(int index)
 
@@ -65,15 +57,9 @@ Item {
         width: root.width
         height: root.height
         orientation: Charts.Vertical
-        values: root.values
-        positions: root.positions
+        bars: root.bars
         domainMin: root.domainMin
         domainMax: root.domainMax
-        colorNames: root.colorNames
-        colors: root.colors
-        opacities: root.opacities
-        keys: root.keys
-        valueLabels: root.valueLabels
         valueMax: root.valueMax
         minimumStep: root.minimumStep
         valueFormat: root.valueFormat
@@ -85,7 +71,7 @@ Item {
         selectedIndex: root.selectedIndex
         paintThreshold: root.paintedAbove
         bottomReserve: root.hourMarks.length > 0 ? hourAxis.implicitHeight + 4
-                     : root.xLabels.length > 0 ? dateAxis.implicitHeight + 4 : 0
+                     : layout.hasNames ? dateAxis.implicitHeight + 4 : 0
     }
 
     ChartValueAxis {
@@ -109,7 +95,7 @@ Item {
     }
 
     Repeater {
-        model: layout.bars
+        model: layout.barItems
         Rectangle {
             id: bar
             required property int sourceIndex
@@ -143,7 +129,7 @@ Item {
     }
 
     Repeater {
-        model: root.valueLabels.length > 0 ? layout.bars : null
+        model: layout.hasValueLabels ? layout.barItems : null
         Text {
             required property real itemX
             required property real itemY
@@ -162,12 +148,12 @@ Item {
 
     DateAxis {
         id: dateAxis
-        visible: root.hourMarks.length === 0 && root.xLabels.length > 0
+        visible: root.hourMarks.length === 0 && layout.hasNames
         width: root.width
         y: layout.plotRect.y + layout.plotRect.height + 4
-        labels: visible ? root.xLabels : []
-        slots: root.positions.length > 0 ? Charts.Values : Charts.Bands
-        values: root.positions
+        labels: visible ? layout.names : []
+        slots: layout.positions.length > 0 ? Charts.Values : Charts.Bands
+        values: layout.positions
         domainMin: layout.bandDomainMin
         domainMax: layout.bandDomainMax
         plotX: layout.plotRect.x

@@ -14,20 +14,21 @@
 #include <memory>
 #include <stdexcept>
 
+#include "ui/kit/charts/chart_rows.h"
+
 Q_IMPORT_QML_PLUGIN(Kelvra_KitPlugin)
 
 namespace {
 
-QVariantList hours(int count) {
-  QVariantList values;
-  for (int i = 0; i < count; ++i) values.append(2.0 + (i * 37 % 11) / 2.0);
-  return values;
-}
-
-QStringList labels(int count) {
-  QStringList texts;
-  for (int i = 0; i < count; ++i) texts.append(QStringLiteral("Day %1").arg(i + 1));
-  return texts;
+QList<kelvra::kit::ChartBar> days(int count) {
+  QList<kelvra::kit::ChartBar> bars;
+  for (int i = 0; i < count; ++i) {
+    kelvra::kit::ChartBar bar;
+    bar.value = 2.0 + (i * 37 % 11) / 2.0;
+    bar.name = bar.tooltipTitle = QStringLiteral("Day %1").arg(i + 1);
+    bars.append(bar);
+  }
+  return bars;
 }
 
 struct ChartStage {
@@ -50,9 +51,7 @@ struct ChartStage {
   }
 
   void show(int bars) {
-    chart->setProperty("values", hours(bars));
-    chart->setProperty("xLabels", labels(bars));
-    chart->setProperty("tooltipTitles", labels(bars));
+    chart->setProperty("bars", QVariant::fromValue(days(bars)));
     benchmark::DoNotOptimize(window.grabWindow().width());
   }
 };

@@ -20,12 +20,68 @@ double widest(const QFont& font, const QStringList& texts,
   return width;
 }
 
+double widestOfBars(const QFont& font, const QList<ChartBar>& bars, QString ChartBar::*text,
+                    double (*measure)(const QFont&, const QString&)) {
+  double width = 0;
+  for (const ChartBar& bar : bars) width = std::max(width, measure(font, bar.*text));
+  return width;
+}
+
 }  // namespace
 
 BarChartLayout::BarChartLayout(QObject* parent) : ChartLayout(parent) {}
 
+void BarChartLayout::setBars(const QList<ChartBar>& bars) {
+  if (bars == m_bars) return;
+  m_bars = bars;
+  Q_EMIT barsChanged();
+  Q_EMIT inputsChanged();
+}
+
+QStringList BarChartLayout::names() const {
+  QStringList names;
+  names.reserve(m_bars.size());
+  for (const ChartBar& bar : m_bars) names.append(bar.name);
+  return names;
+}
+
+bool BarChartLayout::hasNames() const {
+  return std::any_of(m_bars.begin(), m_bars.end(),
+                     [](const ChartBar& bar) { return !bar.name.isEmpty(); });
+}
+
+bool BarChartLayout::hasValueLabels() const {
+  return std::any_of(m_bars.begin(), m_bars.end(),
+                     [](const ChartBar& bar) { return !bar.valueLabel.isEmpty(); });
+}
+
+bool BarChartLayout::positioned() const {
+  return std::any_of(m_bars.begin(), m_bars.end(),
+                     [](const ChartBar& bar) { return std::isfinite(bar.position); });
+}
+
+QList<double> BarChartLayout::positions() const {
+  QList<double> positions;
+  if (!positioned()) return positions;
+  positions.reserve(m_bars.size());
+  for (const ChartBar& bar : m_bars) positions.append(bar.position);
+  return positions;
+}
+
+QStringList BarChartLayout::colorNames() const {
+  QStringList names;
+  const bool named = std::any_of(m_bars.begin(), m_bars.end(),
+                                 [](const ChartBar& row) { return !row.colorName.isEmpty(); });
+  if (!named) return names;  // no palette lookup for charts in one colour
+  names.reserve(m_bars.size());
+  for (const ChartBar& bar : m_bars) names.append(bar.colorName);
+  return names;
+}
+
 void BarChartLayout::layout() {
-  const std::vector<double> values(m_values.begin(), m_values.end());
+  std::vector<double> values;
+  values.reserve(std::size_t(m_bars.size()));
+  for (const ChartBar& bar : m_bars) values.push_back(bar.value);
   double dataMax = 0;
   for (double v : values) {
     if (std::isfinite(v)) dataMax = std::max(dataMax, v);
@@ -47,16 +103,18 @@ void BarChartLayout::layout() {
       plot.setLeft(gutter);
       top = lineHeight(m_axisFont) / 2;
     }
-    if (!m_valueLabels.isEmpty()) top = std::max(top, lineHeight(m_labelFont) + kLabelGap);
+    if (hasValueLabels()) top = std::max(top, lineHeight(m_labelFont) + kLabelGap);
     plot.setTop(top);
     plot.setBottom(height() - m_bottomReserve);
   } else {
-    if (!m_names.isEmpty()) {
-      const double names = std::min(widest(m_nameFont, m_names, textWidth), width() * 0.4);
+    if (hasNames()) {
+      const double names =
+          std::min(widestOfBars(m_nameFont, m_bars, &ChartBar::name, textWidth), width() * 0.4);
       plot.setLeft(names + kNameGap);
     }
-    if (!m_valueLabels.isEmpty())
-      plot.setRight(width() - widest(m_labelFont, m_valueLabels, textWidth) - kLabelGap);
+    if (hasValueLabels())
+      plot.setRight(width() - widestOfBars(m_labelFont, m_bars, &ChartBar::valueLabel, textWidth) -
+                    kLabelGap);
     if (m_valueAxisVisible) {
       plot.setBottom(height() - lineHeight(m_axisFont) - kAxisGap / 2);
       // The last tick label is centred on the trailing edge.
@@ -70,7 +128,9 @@ void BarChartLayout::layout() {
 
   chart::BarLayoutInput input;
   input.values = values;
-  input.positions.assign(m_positions.begin(), m_positions.end());
+  if (positioned()) {
+    for (const ChartBar& bar : m_bars) input.positions.push_back(bar.position);
+  }
   input.domainMin = m_domainMin;
   input.domainMax = m_domainMax;
   input.axisMax = m_axisMax;
@@ -84,15 +144,16 @@ void BarChartLayout::layout() {
   bars.reserve(m_layout.bars.size());
   for (std::size_t i = 0; i < m_layout.bars.size(); ++i) {
     const int n = int(i);
+    const ChartBar& bar = m_bars.at(n);
     ChartElement e;
     e.rect = toQRectF(m_layout.bars[i]);
     e.sourceIndex = n;
     e.value = values[i];
-    e.label = m_valueLabels.value(n);
-    e.name = m_names.value(n);
-    e.colorName = m_colorNames.value(n);
-    e.color = m_colors.value(n);
-    e.baseOpacity = n < m_opacities.size() ? m_opacities.at(n) : 1.0;
+    e.label = bar.valueLabel;
+    e.name = bar.name;
+    e.colorName = bar.colorName;
+    e.color = bar.color;
+    e.baseOpacity = bar.opacity;
     e.lit = isLit(n);
     bars.push_back(std::move(e));
   }
@@ -100,11 +161,11 @@ void BarChartLayout::layout() {
   // `bars` never sees more than the threshold.
   m_painted = m_paintThreshold >= 0 && bars.size() > std::size_t(m_paintThreshold);
   if (m_painted) {
-    m_bars.setElements({});
+    m_barItems.setElements({});
     m_paintedBars.setElements(std::move(bars));
   } else {
     m_paintedBars.setElements({});
-    m_bars.setElements(std::move(bars));
+    m_barItems.setElements(std::move(bars));
   }
 
   std::vector<ChartElement> ticks;
@@ -126,12 +187,12 @@ void BarChartLayout::layout() {
 bool BarChartLayout::isLit(int index) const {
   const int highlighted = highlightedIndex();
   if (highlighted < 0 || index == highlighted) return true;
-  return highlighted < m_keys.size() && index < m_keys.size() && !m_keys.at(index).isEmpty() &&
-         m_keys.at(index) == m_keys.at(highlighted);
+  return highlighted < m_bars.size() && index < m_bars.size() && !m_bars.at(index).key.isEmpty() &&
+         m_bars.at(index).key == m_bars.at(highlighted).key;
 }
 
 void BarChartLayout::highlightChanged() {
-  ChartElementModel& model = m_painted ? m_paintedBars : m_bars;
+  ChartElementModel& model = m_painted ? m_paintedBars : m_barItems;
   std::vector<ChartElement> bars = model.elements();
   for (auto& bar : bars) bar.lit = isLit(bar.sourceIndex);
   model.setElements(std::move(bars));

@@ -10,19 +10,21 @@
 #include "ui/chart_geometry/bar_layout.h"
 #include "ui/kit/charts/chart_element_model.h"
 #include "ui/kit/charts/chart_layout.h"
+#include "ui/kit/charts/chart_rows.h"
 #include "ui/kit/charts/charts.h"
 
 namespace kelvra::kit {
 
 // The geometry of VerticalBarChart and HorizontalBarChart: bars, the value
 // axis's ticks and grid lines, and the room for names, value labels and axes.
-// Bars come in equal bands in list order, or (vertical) at `positions` on
-// domainMin...domainMax, so hours without a value have no bar.
+// Bars come in equal bands in list order, or (vertical, when the bars have
+// positions) at their positions on domainMin...domainMax, so hours without a
+// value have no bar.
 class BarChartLayout : public ChartLayout {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QVariant values READ values WRITE setValues NOTIFY inputsChanged)
-  Q_PROPERTY(QVariant positions READ positions WRITE setPositions NOTIFY inputsChanged)
+  // One row per bar, in order.
+  Q_PROPERTY(QList<kelvra::kit::ChartBar> bars READ bars WRITE setBars NOTIFY barsChanged)
   Q_PROPERTY(double domainMin MEMBER m_domainMin NOTIFY inputsChanged)
   Q_PROPERTY(double domainMax MEMBER m_domainMax NOTIFY inputsChanged)
   Q_PROPERTY(kelvra::kit::Charts::Orientation orientation MEMBER m_orientation NOTIFY inputsChanged)
@@ -33,24 +35,17 @@ class BarChartLayout : public ChartLayout {
   Q_PROPERTY(bool valueAxisVisible MEMBER m_valueAxisVisible NOTIFY inputsChanged)
   Q_PROPERTY(double bandFill MEMBER m_bandFill NOTIFY inputsChanged)
   Q_PROPERTY(double maxThickness MEMBER m_maxThickness NOTIFY inputsChanged)
-  Q_PROPERTY(QStringList names MEMBER m_names NOTIFY inputsChanged)
-  Q_PROPERTY(QStringList valueLabels MEMBER m_valueLabels NOTIFY inputsChanged)
-  Q_PROPERTY(QStringList colorNames MEMBER m_colorNames NOTIFY inputsChanged)
-  Q_PROPERTY(QVariant colors READ colors WRITE setColors NOTIFY inputsChanged)
-  Q_PROPERTY(QVariant opacities READ opacities WRITE setOpacities NOTIFY inputsChanged)
-  // Bars with the same key light up together (two apps shown under one name).
-  Q_PROPERTY(QStringList keys MEMBER m_keys NOTIFY inputsChanged)
   Q_PROPERTY(QFont axisFont MEMBER m_axisFont NOTIFY inputsChanged)
   Q_PROPERTY(QFont nameFont MEMBER m_nameFont NOTIFY inputsChanged)
   Q_PROPERTY(QFont labelFont MEMBER m_labelFont NOTIFY inputsChanged)
   // Height kept free below a vertical chart for its category axis.
   Q_PROPERTY(double bottomReserve MEMBER m_bottomReserve NOTIFY inputsChanged)
   // Above this many bars (when not negative) the bars go to paintedBars, for
-  // one BarChartCanvas, and `bars` stays empty: a Repeater over it never
+  // one BarChartCanvas, and `barItems` stays empty: a Repeater over it never
   // creates a delegate per bar of a year by day.
   Q_PROPERTY(int paintThreshold MEMBER m_paintThreshold NOTIFY inputsChanged)
   Q_PROPERTY(bool painted READ painted NOTIFY layoutChanged)
-  Q_PROPERTY(kelvra::kit::ChartElementModel* bars READ bars CONSTANT)
+  Q_PROPERTY(kelvra::kit::ChartElementModel* barItems READ barItems CONSTANT)
   Q_PROPERTY(kelvra::kit::ChartElementModel* paintedBars READ paintedBars CONSTANT)
   Q_PROPERTY(kelvra::kit::ChartElementModel* ticks READ ticks CONSTANT)
   Q_PROPERTY(double axisMax READ axisMax NOTIFY layoutChanged)
@@ -58,37 +53,36 @@ class BarChartLayout : public ChartLayout {
   // over 24 banded bars labels their centres.
   Q_PROPERTY(double bandDomainMin READ bandDomainMin NOTIFY layoutChanged)
   Q_PROPERTY(double bandDomainMax READ bandDomainMax NOTIFY layoutChanged)
+  // What the axes and the palette read off the rows: the names (labels
+  // under vertical bars), the bars' positions when placed (else empty), the
+  // colour names in order (the palette gives named bars distinct colours).
+  Q_PROPERTY(QStringList names READ names NOTIFY barsChanged)
+  Q_PROPERTY(bool hasNames READ hasNames NOTIFY barsChanged)
+  Q_PROPERTY(bool hasValueLabels READ hasValueLabels NOTIFY barsChanged)
+  Q_PROPERTY(QList<double> positions READ positions NOTIFY barsChanged)
+  Q_PROPERTY(QStringList colorNames READ colorNames NOTIFY barsChanged)
 
  public:
   explicit BarChartLayout(QObject* parent = nullptr);
 
-  QVariant values() const { return QVariant::fromValue(m_values); }
-  void setValues(const QVariant& value) {
-    if (assignNumbers(m_values, value)) Q_EMIT inputsChanged();
-  }
-  QVariant positions() const { return QVariant::fromValue(m_positions); }
-  void setPositions(const QVariant& value) {
-    if (assignNumbers(m_positions, value)) Q_EMIT inputsChanged();
-  }
-  QVariant colors() const { return QVariant::fromValue(m_colors); }
-  void setColors(const QVariant& value) {
-    QList<QColor> colors = toColorList(value);
-    if (colors == m_colors) return;
-    m_colors = std::move(colors);
-    Q_EMIT inputsChanged();
-  }
-  QVariant opacities() const { return QVariant::fromValue(m_opacities); }
-  void setOpacities(const QVariant& value) {
-    if (assignNumbers(m_opacities, value)) Q_EMIT inputsChanged();
-  }
+  const QList<ChartBar>& bars() const { return m_bars; }
+  void setBars(const QList<ChartBar>& bars);
 
-  ChartElementModel* bars() { return &m_bars; }
+  ChartElementModel* barItems() { return &m_barItems; }
   ChartElementModel* paintedBars() { return &m_paintedBars; }
   bool painted() const { return m_painted; }
   ChartElementModel* ticks() { return &m_ticks; }
   double axisMax() const { return m_axisMax; }
   double bandDomainMin() const { return m_layout.domainMin; }
   double bandDomainMax() const { return m_layout.domainMax; }
+  QStringList names() const;
+  bool hasNames() const;
+  bool hasValueLabels() const;
+  QList<double> positions() const;
+  QStringList colorNames() const;
+
+ Q_SIGNALS:
+  void barsChanged();
 
  protected:
   void layout() override;
@@ -99,9 +93,9 @@ class BarChartLayout : public ChartLayout {
  private:
   bool vertical() const { return m_orientation == Charts::Vertical; }
   bool isLit(int index) const;
+  bool positioned() const;
 
-  QList<double> m_values;
-  QList<double> m_positions;
+  QList<ChartBar> m_bars;
   double m_domainMin = 0;
   double m_domainMax = 0;
   Charts::Orientation m_orientation = Charts::Vertical;
@@ -111,12 +105,6 @@ class BarChartLayout : public ChartLayout {
   bool m_valueAxisVisible = true;
   double m_bandFill = 0.7;
   double m_maxThickness = 0;
-  QStringList m_names;
-  QStringList m_valueLabels;
-  QStringList m_colorNames;
-  QList<QColor> m_colors;
-  QList<double> m_opacities;
-  QStringList m_keys;
   QFont m_axisFont;
   QFont m_nameFont;
   QFont m_labelFont;
@@ -126,7 +114,7 @@ class BarChartLayout : public ChartLayout {
 
   chart::BarLayout m_layout;
   double m_axisMax = 1;
-  ChartElementModel m_bars;
+  ChartElementModel m_barItems;
   ChartElementModel m_paintedBars;
   ChartElementModel m_ticks;
 };

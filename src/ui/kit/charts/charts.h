@@ -7,6 +7,9 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QVariantList>
+
+#include "ui/kit/charts/chart_rows.h"
 
 namespace kelvra::kit {
 
@@ -46,6 +49,18 @@ class Charts : public QObject {
   // Hours and counts step in whole units, so that no two ticks of an axis
   // read the same ("0h", "0h", "1h" for a short day); at least `requested`.
   static double tickStep(ValueFormat format, double requested);
+
+  // Rows from JavaScript objects, for sample data written in QML:
+  // Charts.bars([{ value: 3, name: "Mon" }, ...]).
+  Q_INVOKABLE static QList<kelvra::kit::ChartBar> bars(const QVariantList& objects) {
+    return chartBarsFrom(objects);
+  }
+  Q_INVOKABLE static QList<kelvra::kit::ChartPoint> points(const QVariantList& objects) {
+    return chartPointsFrom(objects);
+  }
+  Q_INVOKABLE static QList<kelvra::kit::ChartCell> cells(const QVariantList& objects) {
+    return chartCellsFrom(objects);
+  }
 
   // The top-left corner of a tooltip of `size` beside the pointer, inside `bounds`.
   Q_INVOKABLE static QPointF tooltipPosition(QPointF anchor, QSizeF size, QRectF bounds);

@@ -1,12 +1,39 @@
 #include "ui/kit/charts/donut_chart_layout.h"
 
+#include <algorithm>
+
 namespace kelvra::kit {
 
 DonutChartLayout::DonutChartLayout(QObject* parent) : ChartLayout(parent) {}
 
+void DonutChartLayout::setSlices(const QList<ChartBar>& slices) {
+  if (slices == m_slices) return;
+  m_slices = slices;
+  Q_EMIT slicesChanged();
+  Q_EMIT inputsChanged();
+}
+
+QStringList DonutChartLayout::colorNames() const {
+  QStringList names;
+  const bool named = std::any_of(m_slices.begin(), m_slices.end(),
+                                 [](const ChartBar& row) { return !row.colorName.isEmpty(); });
+  if (!named) return names;  // no palette lookup for charts in one colour
+  names.reserve(m_slices.size());
+  for (const ChartBar& slice : m_slices) names.append(slice.colorName);
+  return names;
+}
+
+QColor DonutChartLayout::explicitColor(int index) const {
+  const QColor color = index >= 0 && index < m_slices.size() ? m_slices.at(index).color : QColor();
+  return color.isValid() ? color : QColor(Qt::transparent);
+}
+
 void DonutChartLayout::layout() {
   m_ring = chart::donutRing({width(), height()}, m_ringFraction);
-  m_arcs = chart::donutArcs(std::vector<double>(m_values.begin(), m_values.end()), m_gapDegrees);
+  std::vector<double> values;
+  values.reserve(std::size_t(m_slices.size()));
+  for (const ChartBar& slice : m_slices) values.push_back(slice.value);
+  m_arcs = chart::donutArcs(values, m_gapDegrees);
   const double outer = m_ring.outerRadius();
   setPlotRect({m_ring.center.x - outer, m_ring.center.y - outer, 2 * outer, 2 * outer});
 

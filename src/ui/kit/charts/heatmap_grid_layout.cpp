@@ -18,7 +18,7 @@ void HeatmapGridLayout::layout() {
 
   const int count = m_grid.rows * m_grid.columns;
   std::vector<double> values(std::size_t(std::max(0, count)), 0.0);
-  for (int i = 0; i < count && i < m_values.size(); ++i) values[std::size_t(i)] = m_values.at(i);
+  for (int i = 0; i < count && i < m_cells.size(); ++i) values[std::size_t(i)] = m_cells.at(i).value;
   const std::vector<double> intensities = chart::heatmapIntensities(
       values, m_scaleMax >= 0 ? std::optional<double>(m_scaleMax) : std::nullopt, m_scaleFloor);
 
@@ -31,7 +31,7 @@ void HeatmapGridLayout::layout() {
     e.value = intensities[std::size_t(i)];
     cells.push_back(std::move(e));
   }
-  m_cells.setElements(std::move(cells));
+  m_cellItems.setElements(std::move(cells));
 }
 
 int HeatmapGridLayout::hitTest(QPointF point) const {

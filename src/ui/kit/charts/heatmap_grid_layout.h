@@ -7,24 +7,26 @@
 #include "ui/chart_geometry/heatmap_layout.h"
 #include "ui/kit/charts/chart_element_model.h"
 #include "ui/kit/charts/chart_layout.h"
+#include "ui/kit/charts/chart_rows.h"
 
 namespace kelvra::kit {
 
 // The geometry of HeatmapGrid: square cells, row-major, each carrying its
-// intensity (0...1, the `value` role) computed once per change of the data,
+// intensity (0...1, the `value` role of cellItems) computed once per change of the data,
 // never while the pointer moves.
 class HeatmapGridLayout : public ChartLayout {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(int rows MEMBER m_rows NOTIFY inputsChanged)
   Q_PROPERTY(int columns MEMBER m_columns NOTIFY inputsChanged)
-  Q_PROPERTY(QVariant values READ values WRITE setValues NOTIFY inputsChanged)
+  // One row per cell, row-major; missing cells read as 0.
+  Q_PROPERTY(QList<kelvra::kit::ChartCell> cells READ cells WRITE setCells NOTIFY inputsChanged)
   // The value of full intensity; below 0: the largest value.
   Q_PROPERTY(double scaleMax MEMBER m_scaleMax NOTIFY inputsChanged)
   // The scale never goes below this (1 second keeps tiny grids finite).
   Q_PROPERTY(double scaleFloor MEMBER m_scaleFloor NOTIFY inputsChanged)
   Q_PROPERTY(double spacing MEMBER m_spacing NOTIFY inputsChanged)
-  Q_PROPERTY(kelvra::kit::ChartElementModel* cells READ cells CONSTANT)
+  Q_PROPERTY(kelvra::kit::ChartElementModel* cellItems READ cellItems CONSTANT)
   Q_PROPERTY(double cellSize READ cellSize NOTIFY layoutChanged)
   // The grid's height when only the width limits the cells: a chart's
   // implicit height, which cannot depend on its height.
@@ -35,12 +37,14 @@ class HeatmapGridLayout : public ChartLayout {
  public:
   explicit HeatmapGridLayout(QObject* parent = nullptr);
 
-  QVariant values() const { return QVariant::fromValue(m_values); }
-  void setValues(const QVariant& value) {
-    if (assignNumbers(m_values, value)) Q_EMIT inputsChanged();
+  const QList<ChartCell>& cells() const { return m_cells; }
+  void setCells(const QList<ChartCell>& cells) {
+    if (cells == m_cells) return;
+    m_cells = cells;
+    Q_EMIT inputsChanged();
   }
 
-  ChartElementModel* cells() { return &m_cells; }
+  ChartElementModel* cellItems() { return &m_cellItems; }
   double cellSize() const { return m_grid.cellSize; }
   double naturalHeight() const { return m_naturalHeight; }
   int hoveredRow() const {
@@ -61,13 +65,13 @@ class HeatmapGridLayout : public ChartLayout {
  private:
   int m_rows = 7;
   int m_columns = 24;
-  QList<double> m_values;
+  QList<ChartCell> m_cells;
   double m_scaleMax = -1;
   double m_scaleFloor = 0;
   double m_spacing = 2;
   chart::GridLayout m_grid;
   double m_naturalHeight = 0;
-  ChartElementModel m_cells;
+  ChartElementModel m_cellItems;
 };
 
 }  // namespace kelvra::kit

@@ -21,10 +21,43 @@ QPolygonF toPolygon(const std::vector<chart::Point>& points) {
 
 TrendChartLayout::TrendChartLayout(QObject* parent) : ChartLayout(parent) {}
 
+void TrendChartLayout::setPoints(const QList<ChartPoint>& points) {
+  if (points == m_points) return;
+  m_points = points;
+  Q_EMIT pointsChanged();
+  Q_EMIT inputsChanged();
+}
+
+QStringList TrendChartLayout::labels() const {
+  QStringList labels;
+  labels.reserve(m_points.size());
+  for (const ChartPoint& point : m_points) labels.append(point.label);
+  return labels;
+}
+
+bool TrendChartLayout::hasLabels() const {
+  return std::any_of(m_points.begin(), m_points.end(),
+                     [](const ChartPoint& point) { return !point.label.isEmpty(); });
+}
+
+QList<double> TrendChartLayout::xValues() const {
+  QList<double> xs;
+  const bool placed =
+      !m_points.isEmpty() && std::all_of(m_points.begin(), m_points.end(), [](const ChartPoint& p) {
+        return std::isfinite(p.x);
+      });
+  if (!placed) return xs;
+  xs.reserve(m_points.size());
+  for (const ChartPoint& point : m_points) xs.append(point.x);
+  return xs;
+}
+
 void TrendChartLayout::layout() {
-  const std::vector<double> values(m_values.begin(), m_values.end());
-  std::vector<double> xs;
-  if (m_xValues.size() == m_values.size()) xs.assign(m_xValues.begin(), m_xValues.end());
+  std::vector<double> values;
+  values.reserve(std::size_t(m_points.size()));
+  for (const ChartPoint& point : m_points) values.push_back(point.value);
+  const QList<double> placed = xValues();
+  const std::vector<double> xs(placed.begin(), placed.end());
 
   double dataMax = 0;
   for (double v : values) {
@@ -77,7 +110,7 @@ void TrendChartLayout::layout() {
     e.value = values[i];
     points.push_back(std::move(e));
   }
-  m_points.setElements(std::move(points));
+  m_pointItems.setElements(std::move(points));
 
   if (m_valueAxisVisible) {
     for (auto& e : ticks) {

@@ -6,11 +6,13 @@
 #include <QList>
 #include <QPointF>
 #include <QPolygonF>
+#include <QStringList>
 #include <QVariant>
 
 #include "ui/chart_geometry/trend_layout.h"
 #include "ui/kit/charts/chart_element_model.h"
 #include "ui/kit/charts/chart_layout.h"
+#include "ui/kit/charts/chart_rows.h"
 #include "ui/kit/charts/charts.h"
 
 namespace kelvra::kit {
@@ -21,9 +23,9 @@ namespace kelvra::kit {
 class TrendChartLayout : public ChartLayout {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QVariant values READ values WRITE setValues NOTIFY inputsChanged)
-  // Where the points stand (dates in seconds, say); empty: evenly spaced.
-  Q_PROPERTY(QVariant xValues READ xValues WRITE setXValues NOTIFY inputsChanged)
+  // One row per point, in order. They stand at their x (dates in seconds,
+  // say) when every point has one, else evenly spaced.
+  Q_PROPERTY(QList<kelvra::kit::ChartPoint> points READ points WRITE setPoints NOTIFY pointsChanged)
   Q_PROPERTY(double valueMax MEMBER m_valueMax NOTIFY inputsChanged)
   Q_PROPERTY(double minimumStep MEMBER m_minimumStep NOTIFY inputsChanged)
   Q_PROPERTY(kelvra::kit::Charts::ValueFormat valueFormat MEMBER m_valueFormat NOTIFY inputsChanged)
@@ -34,31 +36,35 @@ class TrendChartLayout : public ChartLayout {
   // QPolygonF in a QVariant, the form PathPolyline.path takes as it is.
   Q_PROPERTY(QVariant linePath READ linePath NOTIFY layoutChanged)
   Q_PROPERTY(QVariant areaPath READ areaPath NOTIFY layoutChanged)
-  Q_PROPERTY(kelvra::kit::ChartElementModel* points READ points CONSTANT)
+  Q_PROPERTY(kelvra::kit::ChartElementModel* pointItems READ pointItems CONSTANT)
   Q_PROPERTY(kelvra::kit::ChartElementModel* ticks READ ticks CONSTANT)
   Q_PROPERTY(double axisMax READ axisMax NOTIFY layoutChanged)
   Q_PROPERTY(double xMin READ xMin NOTIFY layoutChanged)
   Q_PROPERTY(double xMax READ xMax NOTIFY layoutChanged)
+  // The date axis's labels, and the points' x when they are placed (else empty).
+  Q_PROPERTY(QStringList labels READ labels NOTIFY pointsChanged)
+  Q_PROPERTY(bool hasLabels READ hasLabels NOTIFY pointsChanged)
+  Q_PROPERTY(QList<double> xValues READ xValues NOTIFY pointsChanged)
 
  public:
   explicit TrendChartLayout(QObject* parent = nullptr);
 
-  QVariant values() const { return QVariant::fromValue(m_values); }
-  void setValues(const QVariant& value) {
-    if (assignNumbers(m_values, value)) Q_EMIT inputsChanged();
-  }
-  QVariant xValues() const { return QVariant::fromValue(m_xValues); }
-  void setXValues(const QVariant& value) {
-    if (assignNumbers(m_xValues, value)) Q_EMIT inputsChanged();
-  }
+  const QList<ChartPoint>& points() const { return m_points; }
+  void setPoints(const QList<ChartPoint>& points);
+  QStringList labels() const;
+  bool hasLabels() const;
+  QList<double> xValues() const;
 
   QVariant linePath() const { return QVariant::fromValue(m_line); }
   QVariant areaPath() const { return QVariant::fromValue(m_area); }
-  ChartElementModel* points() { return &m_points; }
+  ChartElementModel* pointItems() { return &m_pointItems; }
   ChartElementModel* ticks() { return &m_ticks; }
   double axisMax() const { return m_axisMax; }
   double xMin() const { return m_xMin; }
   double xMax() const { return m_xMax; }
+
+ Q_SIGNALS:
+  void pointsChanged();
 
  protected:
   void layout() override;
@@ -66,8 +72,7 @@ class TrendChartLayout : public ChartLayout {
   QRectF elementRect(int index) const override;
 
  private:
-  QList<double> m_values;
-  QList<double> m_xValues;
+  QList<ChartPoint> m_points;
   double m_valueMax = 0;
   double m_minimumStep = 0;
   Charts::ValueFormat m_valueFormat = Charts::Hours;
@@ -82,7 +87,7 @@ class TrendChartLayout : public ChartLayout {
   double m_axisMax = 1;
   double m_xMin = 0;
   double m_xMax = 0;
-  ChartElementModel m_points;
+  ChartElementModel m_pointItems;
   ChartElementModel m_ticks;
 };
 

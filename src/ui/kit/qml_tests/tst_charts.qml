@@ -20,20 +20,26 @@ Item {
         HorizontalBarChart {
             width: 400
             height: 150
-            values: [3, 2, 1]
-            names: ["Terminal", "Firefox", "Firefox"]
-            keys: ["org.gnome.Terminal", "firefox", "firefox"]
-            valueLabels: ["3h 0m", "2h 0m", "1h 0m"]
-            tooltipTitles: ["Terminal", "Firefox", "Firefox (2)"]
-            tooltipValues: ["3h 0m", "2h 0m", "1h 0m"]
+            bars: Charts.bars([
+                { value: 3, name: "Terminal", key: "org.gnome.Terminal", valueLabel: "3h 0m",
+                  tooltipTitle: "Terminal", tooltipValue: "3h 0m" },
+                { value: 2, name: "Firefox", key: "firefox", valueLabel: "2h 0m",
+                  tooltipTitle: "Firefox", tooltipValue: "2h 0m" },
+                { value: 1, name: "Firefox", key: "firefox", valueLabel: "1h 0m",
+                  tooltipTitle: "Firefox (2)", tooltipValue: "1h 0m" }
+            ])
         }
     }
     Component {
         id: heatmapComponent
         HeatmapGrid {
             width: 400
-            values: { const v = []; for (let i = 0; i < 168; ++i) v.push(i === 33 ? 3900 : i === 34 ? 1950 : 0); return v }
-            tooltipTitles: { const t = []; for (let i = 0; i < 168; ++i) t.push(i === 33 ? "Mon 9a: 1h 5m" : "No data"); return t }
+            cells: {
+                const c = []
+                for (let i = 0; i < 168; ++i)
+                    c.push({ value: i === 33 ? 3900 : i === 34 ? 1950 : 0, tooltipTitle: i === 33 ? "Mon 9a: 1h 5m" : "No data" })
+                return Charts.cells(c)
+            }
         }
     }
     // More bars than a chart gives a delegate each (a year by day has 365).
@@ -45,9 +51,12 @@ Item {
             barRadius: 0
             color: "#ff0000"
             dimmedOpacity: 0.25
-            values: { const v = []; for (let i = 0; i < 120; ++i) v.push(i === 60 ? 8 : 4); return v }
-            tooltipTitles: { const t = []; for (let i = 0; i < 120; ++i) t.push("Day " + i); return t }
-            tooltipValues: { const t = []; for (let i = 0; i < 120; ++i) t.push(i === 60 ? "8h" : "4h"); return t }
+            bars: {
+                const b = []
+                for (let i = 0; i < 120; ++i)
+                    b.push({ value: i === 60 ? 8 : 4, tooltipTitle: "Day " + i, tooltipValue: i === 60 ? "8h" : "4h" })
+                return Charts.bars(b)
+            }
         }
     }
     Component { id: spyComponent; SignalSpy {} }
@@ -137,7 +146,7 @@ Item {
             tryVerify(() => pixelAt(chart, shortX, lowY).g === 0)
 
             // Down to a few bars: delegates again, the painting cleared.
-            chart.values = [1, 2, 3]
+            chart.bars = Charts.bars([{ value: 1 }, { value: 2 }, { value: 3 }])
             verify(findChild(chart, "bar0") !== null)
             verify(!canvas.visible)
         }
