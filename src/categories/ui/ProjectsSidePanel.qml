@@ -54,15 +54,7 @@ Column {
                 spacing: 12
                 legendFont: Qt.font({ family: ThemeFont.body.family, pixelSize: 10, weight: Font.Medium })
                 legendValueFont: ThemeFont.caption
-                // Rows zipped here until the view model hands them.
-                slices: {
-                    const names = panel.viewModel.distributionNames
-                    const durations = panel.viewModel.distributionDurations
-                    return Charts.bars(panel.viewModel.distributionSeconds.map((seconds, i) => ({
-                        value: seconds, name: names[i], colorName: names[i], valueLabel: durations[i],
-                        tooltipTitle: names[i], tooltipValue: durations[i]
-                    })))
-                }
+                slices: panel.viewModel.distribution
             }
             Text {
                 objectName: "noData"

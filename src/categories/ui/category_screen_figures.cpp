@@ -121,13 +121,18 @@ ProjectStats projectStats(const std::vector<CategoryGroup>& groups, std::size_t 
   return stats;
 }
 
-Distribution projectDistribution(const std::vector<CategoryGroup>& groups) {
-  Distribution distribution;
+QList<kit::ChartBar> projectDistribution(const std::vector<CategoryGroup>& groups) {
+  QList<kit::ChartBar> distribution;
   const std::size_t count = std::min(groups.size(), kDistributionLimit);
   for (std::size_t i = 0; i < count; ++i) {
-    distribution.seconds.append(groups[i].totalSeconds);
-    distribution.names.append(qs(groups[i].category));
-    distribution.durationTexts.append(kit::Kit::formatDurationShort(groups[i].totalSeconds));
+    kit::ChartBar slice;
+    slice.value = groups[i].totalSeconds;
+    slice.name = qs(groups[i].category);
+    slice.colorName = slice.name;
+    slice.valueLabel = kit::Kit::formatDurationShort(groups[i].totalSeconds);
+    slice.tooltipTitle = slice.name;
+    slice.tooltipValue = slice.valueLabel;
+    distribution.append(std::move(slice));
   }
   return distribution;
 }

@@ -15,6 +15,7 @@
 #include "store/models.h"
 #include "store/screen_time_data_serving.h"
 #include "categories/category_grouping.h"
+#include "ui/kit/charts/chart_rows.h"
 
 // What the projects and rules screens compute from one load, as plain
 // functions over the loaded apps and mappings: no query, no view.
@@ -78,14 +79,10 @@ struct ProjectStats {
 ProjectStats projectStats(const std::vector<CategoryGroup>& groups, std::size_t appCount,
                           double totalSeconds);
 
-// The ring and its legend: the first eight groups, no "Other".
+// The ring and its legend: the first eight groups, no "Other"; each slice
+// takes its category's colour and shows its duration.
 inline constexpr std::size_t kDistributionLimit = 8;
-struct Distribution {
-  QList<double> seconds;
-  QStringList names;
-  QStringList durationTexts;
-};
-Distribution projectDistribution(const std::vector<CategoryGroup>& groups);
+QList<kit::ChartBar> projectDistribution(const std::vector<CategoryGroup>& groups);
 
 // The rules panel's categories card: one row per distinct category, with the
 // number of stored mappings that name it exactly ("1 apps": no singular).

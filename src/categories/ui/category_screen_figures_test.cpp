@@ -116,17 +116,19 @@ TEST(ProjectPanel, StatsAndTheEightLargestGroups) {
   EXPECT_EQ(stats.totalAppsText, QStringLiteral("30"));
   EXPECT_EQ(stats.totalTimeText, QStringLiteral("4h 5m"));
   EXPECT_EQ(stats.topProject, QStringLiteral("C0"));
-  const Distribution ring = projectDistribution(groups);
-  EXPECT_EQ(ring.names.size(), 8);
-  EXPECT_EQ(ring.names.back(), QStringLiteral("C7"));
-  EXPECT_EQ(ring.durationTexts.front(), QStringLiteral("12m"));
+  const QList<kit::ChartBar> ring = projectDistribution(groups);
+  EXPECT_EQ(ring.size(), 8);
+  EXPECT_EQ(ring.back().name, QStringLiteral("C7"));
+  EXPECT_EQ(ring.back().colorName, QStringLiteral("C7"));
+  EXPECT_EQ(ring.front().valueLabel, QStringLiteral("12m"));
+  EXPECT_EQ(ring.front().tooltipValue, QStringLiteral("12m"));
 
   const ProjectStats empty = projectStats({}, 0, 0);
   EXPECT_EQ(empty.categoriesText, QStringLiteral("0"));
   EXPECT_EQ(empty.totalAppsText, QStringLiteral("0"));
   EXPECT_EQ(empty.totalTimeText, QStringLiteral("0m"));
   EXPECT_TRUE(empty.topProject.isEmpty());
-  EXPECT_TRUE(projectDistribution({}).names.isEmpty());
+  EXPECT_TRUE(projectDistribution({}).isEmpty());
 }
 
 TEST(RulesPanel, CoverageTonesAndCounts) {

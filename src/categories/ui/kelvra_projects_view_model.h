@@ -27,7 +27,7 @@ struct ProjectsContent {
   QStringList appNames;               // topApps' names, for the icon prefetch
   QStringList categoryNames;          // the groups' names, largest first
   categories::ProjectStats stats;
-  categories::Distribution distribution;
+  QList<kit::ChartBar> distribution;
 };
 ProjectsContent makeProjectsContent(std::vector<AppUsageSummary> topApps,
                                     std::vector<AppCategoryMapping> mappings);
@@ -60,12 +60,10 @@ class KelvraProjectsViewModel : public DashboardViewModel {
 
   // The panel: the ring of the first eight groups and the stats.
   Q_PROPERTY(bool hasGroups READ hasGroups NOTIFY contentChanged)
-  Q_PROPERTY(QList<double> distributionSeconds READ distributionSeconds NOTIFY contentChanged)
-  Q_PROPERTY(QStringList distributionNames READ distributionNames NOTIFY contentChanged)
+  Q_PROPERTY(QList<kelvra::kit::ChartBar> distribution READ distribution NOTIFY contentChanged)
   // Every category of the tree in its order: the rows take the colours the
   // ring gives its slices (the ring shows the first of them).
   Q_PROPERTY(QStringList categoryNames READ categoryNames NOTIFY contentChanged)
-  Q_PROPERTY(QStringList distributionDurations READ distributionDurations NOTIFY contentChanged)
   Q_PROPERTY(QString categoriesText READ categoriesText NOTIFY contentChanged)
   Q_PROPERTY(QString totalAppsText READ totalAppsText NOTIFY contentChanged)
   Q_PROPERTY(QString totalTimeText READ totalTimeText NOTIFY contentChanged)
@@ -93,10 +91,8 @@ class KelvraProjectsViewModel : public DashboardViewModel {
   QStringList suggestions() const { return m_content.suggestions; }
 
   bool hasGroups() const { return !m_content.groups.empty(); }
-  QList<double> distributionSeconds() const { return m_content.distribution.seconds; }
-  QStringList distributionNames() const { return m_content.distribution.names; }
+  QList<kit::ChartBar> distribution() const { return m_content.distribution; }
   QStringList categoryNames() const { return m_content.categoryNames; }
-  QStringList distributionDurations() const { return m_content.distribution.durationTexts; }
   QString categoriesText() const { return m_content.stats.categoriesText; }
   QString totalAppsText() const { return m_content.stats.totalAppsText; }
   QString totalTimeText() const { return m_content.stats.totalTimeText; }

@@ -68,7 +68,7 @@ TEST_F(ProjectsViewModelTest, LoadsInTheProjectsScopeAndBuildsTheTreeAndPanel) {
   EXPECT_EQ(vm->totalAppsText(), QStringLiteral("4"));
   EXPECT_EQ(vm->totalTimeText(), QStringLiteral("50m"));
   EXPECT_EQ(vm->topProject(), QStringLiteral("Development"));
-  EXPECT_EQ(vm->distributionNames().size(), 3);
+  EXPECT_EQ(vm->distribution().size(), 3);
   EXPECT_EQ(vm->suggestions(), (QStringList{QStringLiteral("Communication"), QStringLiteral("Development")}));
   EXPECT_EQ(vm->expandAllTitle(), QStringLiteral("Expand All"));
 }

@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <vector>
 
 #include "categories/ui/category_mapping_writer.h"

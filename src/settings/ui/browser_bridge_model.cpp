@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QUrl>
-#include <QVariantMap>
 
 #include "platform/desktop/file_revealer.h"
 

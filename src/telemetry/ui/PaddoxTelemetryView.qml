@@ -332,28 +332,21 @@ Item {
                                 spacing: 14
                                 SectionHeader { symbol: "chart.bar.fill"; title: qsTr("DAILY FOCUS") }
                                 EmptyNote {
-                                    visible: model.dailyLabels.length === 0
+                                    visible: model.dailyBars.length === 0
                                     text: qsTr("Daily work time will appear after focus intervals are imported.")
                                 }
                                 Text {
-                                    visible: model.dailyLabels.length > 0
+                                    visible: model.dailyBars.length > 0
                                     text: qsTr("Hours")
                                     textFormat: Text.PlainText
                                     font: ThemeFont.caption
                                     color: Theme.textTertiary
                                 }
                                 VerticalBarChart {
-                                    visible: model.dailyLabels.length > 0
+                                    visible: model.dailyBars.length > 0
                                     Layout.fillWidth: true
                                     Layout.preferredHeight: 220
-                                    // Rows zipped here until the view model hands them.
-                                    bars: {
-                                        const labels = model.dailyLabels
-                                        const texts = model.dailyValueTexts
-                                        return Charts.bars(model.dailyHours.map((hours, i) => ({
-                                            value: hours, name: labels[i], tooltipTitle: labels[i], tooltipValue: texts[i]
-                                        })))
-                                    }
+                                    bars: model.dailyBars
                                     gradientFill: true
                                     maxBarWidth: 40
                                     valueFormat: Charts.Hours

@@ -274,28 +274,18 @@ QList<PaddoxRepoRow> PaddoxTelemetryViewModel::repoRows() const {
   return rows;
 }
 
-QStringList PaddoxTelemetryViewModel::dailyLabels() const {
-  QStringList labels;
-  if (m_data) {
-    for (const auto& day : m_data->dailyFocus) labels.append(q(dailyFocusLabel(day.day)));
+QList<kit::ChartBar> PaddoxTelemetryViewModel::dailyBars() const {
+  QList<kit::ChartBar> bars;
+  if (!m_data) return bars;
+  for (const auto& day : m_data->dailyFocus) {
+    kit::ChartBar bar;
+    bar.value = std::isfinite(day.totalSeconds) ? day.totalSeconds / 3600 : 0;
+    bar.name = q(dailyFocusLabel(day.day));
+    bar.tooltipTitle = bar.name;
+    bar.tooltipValue = q(kit::formatDurationShort(day.totalSeconds));
+    bars.append(std::move(bar));
   }
-  return labels;
-}
-
-QVariantList PaddoxTelemetryViewModel::dailyHours() const {
-  QVariantList hours;
-  if (m_data) {
-    for (const auto& day : m_data->dailyFocus) hours.append(std::isfinite(day.totalSeconds) ? day.totalSeconds / 3600 : 0);
-  }
-  return hours;
-}
-
-QStringList PaddoxTelemetryViewModel::dailyValueTexts() const {
-  QStringList texts;
-  if (m_data) {
-    for (const auto& day : m_data->dailyFocus) texts.append(q(kit::formatDurationShort(day.totalSeconds)));
-  }
-  return texts;
+  return bars;
 }
 
 QList<PaddoxStatusRow> PaddoxTelemetryViewModel::connectionRows() const {

@@ -5,7 +5,6 @@
 #include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -15,6 +14,7 @@
 #include "base/qt/scheduler.h"
 #include "telemetry/paddox_telemetry_types.h"
 #include "telemetry/ui/telemetry_rows.h"
+#include "ui/kit/charts/chart_rows.h"
 #include "ui/kit/error/data_load_error.h"
 #include "ui/screen/screen_context.h"
 #include "ui/screen/screen_load_runner.h"
@@ -51,10 +51,8 @@ class PaddoxTelemetryViewModel : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString intervalCountText READ intervalCountText NOTIFY stateChanged)
   // One row per repository, largest first.
   Q_PROPERTY(QList<kelvra::PaddoxRepoRow> repoRows READ repoRows NOTIFY stateChanged)
-  // The daily bars: "MM-DD" labels and hours, oldest first.
-  Q_PROPERTY(QStringList dailyLabels READ dailyLabels NOTIFY stateChanged)
-  Q_PROPERTY(QVariantList dailyHours READ dailyHours NOTIFY stateChanged)
-  Q_PROPERTY(QStringList dailyValueTexts READ dailyValueTexts NOTIFY stateChanged)
+  // The daily bars, oldest first: hours, labelled "MM-DD", the duration in the tooltip.
+  Q_PROPERTY(QList<kelvra::kit::ChartBar> dailyBars READ dailyBars NOTIFY stateChanged)
   Q_PROPERTY(QList<kelvra::PaddoxStatusRow> connectionRows READ connectionRows NOTIFY stateChanged)
 
  public:
@@ -76,9 +74,7 @@ class PaddoxTelemetryViewModel : public QObject, public QQmlParserStatus {
   QString repoCountText() const;
   QString intervalCountText() const;
   QList<PaddoxRepoRow> repoRows() const;
-  QStringList dailyLabels() const;
-  QVariantList dailyHours() const;
-  QStringList dailyValueTexts() const;
+  QList<kit::ChartBar> dailyBars() const;
   QList<PaddoxStatusRow> connectionRows() const;
 
   // The header's switch.

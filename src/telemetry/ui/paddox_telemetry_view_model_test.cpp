@@ -160,8 +160,12 @@ TEST_F(PaddoxTelemetryViewModelTest, RowsShareTheLargestRepositoryAndDaysReadAsH
   EXPECT_DOUBLE_EQ(rows[2].fraction, 0.0);
   EXPECT_EQ(rows[0].countText, QStringLiteral("3x"));
   EXPECT_EQ(model->repoCountText(), QStringLiteral("11"));  // not the capped list's length
-  EXPECT_EQ(model->dailyLabels(), (QStringList{QStringLiteral("03-10"), QStringLiteral("03-11")}));
-  EXPECT_DOUBLE_EQ(model->dailyHours()[0].toDouble(), 1.5);
+  const auto bars = model->dailyBars();
+  ASSERT_EQ(bars.size(), 2);
+  EXPECT_EQ(bars[0].name, QStringLiteral("03-10"));
+  EXPECT_EQ(bars[1].name, QStringLiteral("03-11"));
+  EXPECT_EQ(bars[1].tooltipTitle, QStringLiteral("03-11"));
+  EXPECT_DOUBLE_EQ(bars[0].value, 1.5);
 }
 
 }  // namespace

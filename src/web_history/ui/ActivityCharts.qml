@@ -24,11 +24,7 @@ Column {
                 visible: activity.viewModel.hasDailyCounts
                 width: parent.width
                 height: 200
-                // Rows zipped here until the view model hands them.
-                bars: {
-                    const labels = activity.viewModel.dailyLabels
-                    return Charts.bars(activity.viewModel.dailyValues.map((count, i) => ({ value: count, name: labels[i] })))
-                }
+                bars: activity.viewModel.dailyBars
                 xLabelStride: activity.viewModel.dailyLabelStride
                 maxBarWidth: 48
                 valueFormat: Charts.Count
@@ -59,13 +55,7 @@ Column {
                 visible: activity.viewModel.hasHourlyVisits
                 width: parent.width
                 height: 180
-                bars: {
-                    const positions = activity.viewModel.hourlyPositions
-                    const opacities = activity.viewModel.hourlyOpacities
-                    return Charts.bars(activity.viewModel.hourlyValues.map((count, i) => ({
-                        value: count, position: positions[i], opacity: opacities[i]
-                    })))
-                }
+                bars: activity.viewModel.hourlyBars
                 hourMarks: activity.viewModel.hourMarks
                 valueFormat: Charts.Count
                 barRadius: 0

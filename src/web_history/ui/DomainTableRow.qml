@@ -345,7 +345,7 @@ Item {
 
                         Rectangle {
                             id: chip
-                            required property var modelData
+                            required property visitChip modelData
                             width: chipRow.implicitWidth + 16
                             height: 20
                             radius: 4

@@ -250,14 +250,7 @@ Column {
                             visible: header.viewModel.hasDomains
                             width: parent.width
                             height: bars.length * 24
-                            // Rows zipped here until the view model hands them.
-                            bars: {
-                                const names = header.viewModel.domainChartNames
-                                const labels = header.viewModel.domainChartLabels
-                                return Charts.bars(header.viewModel.domainChartValues.map((count, i) => ({
-                                    value: count, name: names[i], valueLabel: labels[i]
-                                })))
-                            }
+                            bars: header.viewModel.domainChartBars
                             valueMax: header.viewModel.domainChartMax
                             valueFormat: Charts.Count
                             nameAlignment: Text.AlignRight

@@ -1,6 +1,5 @@
 #include "web_history/ui/domain_table_model.h"
 
-#include <QVariantMap>
 
 namespace kelvra::web_history {
 
@@ -95,17 +94,8 @@ QVariant DomainTableModel::data(const QModelIndex& index, int role) const {
       return row.page.tooltip;
     case PageUrlRole:
       return row.page.openUrl;
-    case ChipsRole: {
-      QVariantList chips;
-      chips.reserve(qsizetype(row.page.chips.size()));
-      for (const VisitChip& chip : row.page.chips) {
-        chips.append(QVariantMap{{QStringLiteral("monthDay"), chip.monthDay},
-                                 {QStringLiteral("time"), chip.time},
-                                 {QStringLiteral("browserSymbol"), chip.browserSymbol},
-                                 {QStringLiteral("url"), chip.url}});
-      }
-      return chips;
-    }
+    case ChipsRole:
+      return QVariant::fromValue(QList<VisitChip>(row.page.chips.begin(), row.page.chips.end()));
     case MoreTextRole:
       return row.page.moreText;
     case ShowsRuleRole:

@@ -278,24 +278,30 @@ WebHistorySummary makeSummary(const BrowsingHistoryComposite& composite) {
   const std::size_t charted = std::min<std::size_t>(composite.topDomains.size(), 10);
   for (std::size_t i = 0; i < charted; ++i) {
     const DomainSummary& domain = composite.topDomains[i];
-    summary.chartDomains.append(QString::fromStdString(domain.domain));
-    summary.chartValues.append(double(domain.visitCount));
-    summary.chartValueLabels.append(QString::number(domain.visitCount));
+    kit::ChartBar bar;
+    bar.value = double(domain.visitCount);
+    bar.name = QString::fromStdString(domain.domain);
+    bar.valueLabel = QString::number(domain.visitCount);
+    summary.domainBars.append(std::move(bar));
   }
   // Scaled against the first (busiest) entry; a bar above it is clamped by the chart.
   if (!composite.topDomains.empty())
     summary.chartMax = std::max<double>(1, composite.topDomains.front().visitCount);
 
   for (const auto& day : composite.dailyCounts) {
-    summary.dailyValues.append(double(day.visitCount));
-    summary.dailyLabels.append(chartDayText(day.date));
+    kit::ChartBar bar;
+    bar.value = double(day.visitCount);
+    bar.name = chartDayText(day.date);
+    summary.dailyBars.append(std::move(bar));
   }
   summary.dailyStride = dailyLabelStride(int(composite.dailyCounts.size()));
 
   for (const auto& hour : composite.hourlyCounts) {
-    summary.hourlyValues.append(double(hour.visitCount));
-    summary.hourlyPositions.append(double(hour.hour));
-    summary.hourlyOpacities.append(hourOpacity(hour.hour));
+    kit::ChartBar bar;
+    bar.value = double(hour.visitCount);
+    bar.position = double(hour.hour);
+    bar.opacity = hourOpacity(hour.hour);
+    summary.hourlyBars.append(std::move(bar));
     if (hour.visitCount != 0) summary.hasHourlyVisits = true;
   }
   return summary;

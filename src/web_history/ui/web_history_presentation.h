@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
+#include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -8,6 +12,7 @@
 #include <vector>
 
 #include "web_history/browsing_history_models.h"
+#include "ui/kit/charts/chart_rows.h"
 
 // What the web-history screen shows, computed from the service's answers on
 // the worker that loaded them: row texts, tiles, shares and chart series.
@@ -113,7 +118,16 @@ struct DomainEntry {
 
 std::vector<DomainEntry> makeDomainEntries(const std::vector<DomainSummary>& domains);
 
+// A visit under an expanded page: its day and time, browser and URL.
 struct VisitChip {
+  Q_GADGET
+  QML_VALUE_TYPE(visitChip)
+  Q_PROPERTY(QString monthDay MEMBER monthDay CONSTANT)
+  Q_PROPERTY(QString time MEMBER time CONSTANT)
+  Q_PROPERTY(QString browserSymbol MEMBER browserSymbol CONSTANT)
+  Q_PROPERTY(QString url MEMBER url CONSTANT)
+
+ public:
   QString id;
   QString monthDay;
   QString time;
@@ -148,18 +162,15 @@ struct WebHistorySummary {
   std::vector<DomainEntry> domains;
 
   // The ten busiest domains, scaled against the first.
-  QStringList chartDomains;
-  QList<double> chartValues;
-  QStringList chartValueLabels;
+  QList<kit::ChartBar> domainBars;
   double chartMax = 1;
 
-  QList<double> dailyValues;
-  QStringList dailyLabels;
+  // Visits per day of the period, labelled by day.
+  QList<kit::ChartBar> dailyBars;
   int dailyStride = 1;
 
-  QList<double> hourlyValues;
-  QList<double> hourlyPositions;
-  QList<double> hourlyOpacities;
+  // Visits per hour, standing at their hour; hours outside work dimmed.
+  QList<kit::ChartBar> hourlyBars;
   bool hasHourlyVisits = false;
 };
 

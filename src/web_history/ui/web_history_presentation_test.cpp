@@ -165,9 +165,12 @@ TEST(WebHistoryPresentationTest, SharesBarsRanksAndStrides) {
   EXPECT_NEAR(summary.domains[0].shareFraction, 2.0 / 3, 1e-9);
   // Bars against the first entry: full, half, none.
   EXPECT_EQ(summary.chartMax, 2);
-  EXPECT_EQ(summary.chartValues, (QList<double>{2, 1, 0}));
-  EXPECT_EQ(summary.chartValueLabels,
-            (QStringList{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("0")}));
+  ASSERT_EQ(summary.domainBars.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(summary.domainBars[i].value, 2 - i);
+    EXPECT_EQ(summary.domainBars[i].valueLabel, QString::number(2 - i));
+  }
+  EXPECT_EQ(summary.domainBars[1].name, QStringLiteral("b.com"));
   EXPECT_EQ(summary.domainCount, QStringLiteral("3"));
 
   composite.topDomains = {domain("a.com", 0), domain("b.com", 0)};
@@ -180,7 +183,7 @@ TEST(WebHistoryPresentationTest, SharesBarsRanksAndStrides) {
   composite.topDomains.clear();
   for (int i = 0; i < 11; ++i) composite.topDomains.push_back(domain("d.com", 11 - i));
   summary = makeSummary(composite);
-  EXPECT_EQ(summary.chartValues.size(), 10);
+  EXPECT_EQ(summary.domainBars.size(), 10);
   EXPECT_EQ(summary.domains.size(), 11u);
   EXPECT_EQ(summary.domains[9].rank, QStringLiteral("10"));
 
@@ -195,8 +198,13 @@ TEST(WebHistoryPresentationTest, HourlySeriesKeepsTheHoursReceived) {
   BrowsingHistoryComposite composite;
   composite.hourlyCounts = hours({{8, 1}, {9, 2}, {17, 3}, {18, 0}});
   const WebHistorySummary summary = makeSummary(composite);
-  EXPECT_EQ(summary.hourlyPositions, (QList<double>{8, 9, 17, 18}));
-  EXPECT_EQ(summary.hourlyOpacities, (QList<double>{0.5, 1, 1, 0.5}));
+  QList<double> positions, opacities;
+  for (const kit::ChartBar& bar : summary.hourlyBars) {
+    positions.append(bar.position);
+    opacities.append(bar.opacity);
+  }
+  EXPECT_EQ(positions, (QList<double>{8, 9, 17, 18}));
+  EXPECT_EQ(opacities, (QList<double>{0.5, 1, 1, 0.5}));
   EXPECT_TRUE(summary.hasHourlyVisits);
   EXPECT_EQ(hourMarks(), (QList<int>{0, 3, 6, 9, 12, 15, 18, 21}));
   // The axis labels are the shared compact ones.

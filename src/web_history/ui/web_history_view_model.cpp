@@ -1,6 +1,5 @@
 #include "web_history/ui/web_history_view_model.h"
 
-#include <QVariantMap>
 #include <algorithm>
 #include <stdexcept>
 
@@ -360,21 +359,6 @@ void WebHistoryViewModel::openErrorFolder() {
 
 // ---- Series -----------------------------------------------------------------
 
-QVariantList WebHistoryViewModel::domainChartValues() const {
-  return variantList(m_summary.chartValues);
-}
-QVariantList WebHistoryViewModel::dailyValues() const {
-  return variantList(m_summary.dailyValues);
-}
-QVariantList WebHistoryViewModel::hourlyValues() const {
-  return variantList(m_summary.hourlyValues);
-}
-QVariantList WebHistoryViewModel::hourlyPositions() const {
-  return variantList(m_summary.hourlyPositions);
-}
-QVariantList WebHistoryViewModel::hourlyOpacities() const {
-  return variantList(m_summary.hourlyOpacities);
-}
 QVariantList WebHistoryViewModel::hourMarks() const {
   return variantList(web_history::hourMarks());
 }

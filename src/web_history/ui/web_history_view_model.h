@@ -72,19 +72,14 @@ class WebHistoryViewModel : public QObject {
 
   Q_PROPERTY(kelvra::web_history::DomainTableModel* domainRows READ domainRows CONSTANT)
   Q_PROPERTY(bool hasDomains READ hasDomains NOTIFY summaryChanged)
-  Q_PROPERTY(QStringList domainChartNames READ domainChartNames NOTIFY summaryChanged)
-  Q_PROPERTY(QVariantList domainChartValues READ domainChartValues NOTIFY summaryChanged)
-  Q_PROPERTY(QStringList domainChartLabels READ domainChartLabels NOTIFY summaryChanged)
+  Q_PROPERTY(QList<kelvra::kit::ChartBar> domainChartBars READ domainChartBars NOTIFY summaryChanged)
   Q_PROPERTY(double domainChartMax READ domainChartMax NOTIFY summaryChanged)
 
   Q_PROPERTY(bool hasDailyCounts READ hasDailyCounts NOTIFY summaryChanged)
-  Q_PROPERTY(QVariantList dailyValues READ dailyValues NOTIFY summaryChanged)
-  Q_PROPERTY(QStringList dailyLabels READ dailyLabels NOTIFY summaryChanged)
+  Q_PROPERTY(QList<kelvra::kit::ChartBar> dailyBars READ dailyBars NOTIFY summaryChanged)
   Q_PROPERTY(int dailyLabelStride READ dailyLabelStride NOTIFY summaryChanged)
   Q_PROPERTY(bool hasHourlyVisits READ hasHourlyVisits NOTIFY summaryChanged)
-  Q_PROPERTY(QVariantList hourlyValues READ hourlyValues NOTIFY summaryChanged)
-  Q_PROPERTY(QVariantList hourlyPositions READ hourlyPositions NOTIFY summaryChanged)
-  Q_PROPERTY(QVariantList hourlyOpacities READ hourlyOpacities NOTIFY summaryChanged)
+  Q_PROPERTY(QList<kelvra::kit::ChartBar> hourlyBars READ hourlyBars NOTIFY summaryChanged)
   Q_PROPERTY(QVariantList hourMarks READ hourMarks CONSTANT)
 
  public:
@@ -132,19 +127,14 @@ class WebHistoryViewModel : public QObject {
 
   DomainTableModel* domainRows() const { return m_domainRows; }
   bool hasDomains() const { return !m_summary.domains.empty(); }
-  QStringList domainChartNames() const { return m_summary.chartDomains; }
-  QVariantList domainChartValues() const;
-  QStringList domainChartLabels() const { return m_summary.chartValueLabels; }
+  QList<kit::ChartBar> domainChartBars() const { return m_summary.domainBars; }
   double domainChartMax() const { return m_summary.chartMax; }
 
-  bool hasDailyCounts() const { return !m_summary.dailyValues.isEmpty(); }
-  QVariantList dailyValues() const;
-  QStringList dailyLabels() const { return m_summary.dailyLabels; }
+  bool hasDailyCounts() const { return !m_summary.dailyBars.isEmpty(); }
+  QList<kit::ChartBar> dailyBars() const { return m_summary.dailyBars; }
   int dailyLabelStride() const { return m_summary.dailyStride; }
   bool hasHourlyVisits() const { return m_summary.hasHourlyVisits; }
-  QVariantList hourlyValues() const;
-  QVariantList hourlyPositions() const;
-  QVariantList hourlyOpacities() const;
+  QList<kit::ChartBar> hourlyBars() const { return m_summary.hourlyBars; }
   QVariantList hourMarks() const;
 
   // What the current full load depends on.
