@@ -2,16 +2,16 @@ import QtQuick
 import Kelvra.Kit
 import Kelvra.Dashboards
 
-// The distribution ring over the kit's DonutChart. `slices` holds one entry
-// per legend row, in order: {id, value (seconds), colorName (stored app or
-// category name; "Other" is the remainder's colour), label (shown name),
-// valueLabel, tooltipTitle, tooltipValue}. Only finite values above 0 get a
-// segment; every entry keeps its legend row. Hovering a segment shows its
+// The distribution ring over the kit's DonutChart. `slices` holds one row per
+// legend row, in order: value (seconds), key (stored name or "__other"),
+// colorName (stored app or category name; "Other" is the remainder's colour),
+// name (shown), valueLabel, tooltipTitle, tooltipValue. Only finite values
+// above 0 get a segment; every row keeps its legend row. Hovering a segment shows its
 // name, time and share of the ring.
 Item {
     id: root
 
-    property var slices: []
+    property list<chartBar> slices
     property real ringSize: 118
     property string legendPlacement: "trailing"
     property real legendMaxWidth: 180
@@ -31,9 +31,6 @@ Item {
         legendPlacement: root.legendPlacement
         legendMaxWidth: root.legendMaxWidth
         spacing: root.spacing
-        slices: Charts.bars(root.slices.map(s => ({
-            value: s.value, name: s.label, colorName: s.colorName, valueLabel: s.valueLabel,
-            tooltipTitle: s.tooltipTitle, tooltipValue: s.tooltipValue
-        })))
+        slices: root.slices
     }
 }

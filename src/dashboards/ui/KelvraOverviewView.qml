@@ -217,7 +217,7 @@ Item {
 
                         Text {
                             anchors.centerIn: parent
-                            visible: vm.trendHours.length === 0
+                            visible: vm.trendPoints.length === 0
                             text: "No trend data for this period."
                             textFormat: Text.PlainText
                             font.pixelSize: 13
@@ -228,15 +228,11 @@ Item {
                             id: trend
                             objectName: "trendChart"
                             anchors.fill: parent
-                            visible: vm.trendHours.length > 0
+                            visible: vm.trendPoints.length > 0
                             accessibleName: "Time trend"
                             valueMax: vm.trendValueMax
                             xLabelStride: vm.trendXLabelStride
-                            // Rows zipped here until the view model hands them.
-                            points: Charts.points(vm.trendHours.map((h, i) => ({
-                                value: h, label: vm.trendXLabels[i],
-                                tooltipTitle: vm.trendTooltipTitles[i], tooltipValue: vm.trendTooltipValues[i]
-                            })))
+                            points: vm.trendPoints
                         }
                     }
 
@@ -295,7 +291,7 @@ Item {
 
                         Text {
                             anchors.centerIn: parent
-                            visible: vm.topAppHours.length === 0
+                            visible: vm.topAppBars.length === 0
                             text: "No app data for this period."
                             textFormat: Text.PlainText
                             font.pixelSize: 13
@@ -306,13 +302,9 @@ Item {
                             id: bars
                             objectName: "topAppsChart"
                             anchors.fill: parent
-                            visible: vm.topAppHours.length > 0
+                            visible: vm.topAppBars.length > 0
                             accessibleName: "Top apps"
-                            bars: Charts.bars(vm.topAppHours.map((h, i) => ({
-                                value: h, name: vm.topAppNames[i], key: vm.topAppNames[i],
-                                colorName: vm.topAppColorNames[i], valueLabel: vm.topAppValueLabels[i],
-                                tooltipTitle: vm.topAppNames[i], tooltipValue: vm.topAppTooltipValues[i]
-                            })))
+                            bars: vm.topAppBars
                             dimmedOpacity: 0.28
                         }
                     }
@@ -339,7 +331,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             accessibleName: "Activity heat map"
                             scaleMax: vm.heatmapScaleMax
-                            cells: Charts.cells(vm.heatmapSeconds.map((s, i) => ({ value: s, tooltipTitle: vm.heatmapTooltips[i] })))
+                            cells: vm.heatmapCells
                         }
                     }
                 }

@@ -16,7 +16,7 @@ Item {
     readonly property alias viewModel: vm
     readonly property bool showsSections: !vm.showsProgress && vm.loadError === null
     // The category chart's colours, which the table's dots repeat.
-    readonly property var categoryColors: vm.chartKind === "category" ? Theme.palette.seriesColorMap(vm.chartKeys) : ({})
+    readonly property var categoryColors: vm.chartKind === "category" ? Theme.palette.seriesColorMap(vm.chartColorNames) : ({})
 
     KelvraReportsViewModel {
         id: vm
@@ -190,7 +190,7 @@ Item {
                     spacing: 12
                     SectionTitle { text: vm.chartTitle }
                     EmptyText {
-                        visible: vm.chartHours.length === 0
+                        visible: vm.chartBars.length === 0
                         Layout.fillWidth: true
                         text: vm.chartEmptyText
                     }
@@ -198,14 +198,14 @@ Item {
                     // still build a bar for every value it is given.
                     // One loader per height, so a new chart is built at its size.
                     Loader {
-                        active: vm.chartKind !== "day" && vm.chartHours.length > 0
+                        active: vm.chartKind !== "day" && vm.chartBars.length > 0
                         visible: active
                         Layout.fillWidth: true
                         Layout.preferredHeight: 240
                         sourceComponent: distributionChart
                     }
                     Loader {
-                        active: vm.chartKind === "day" && vm.chartHours.length > 0
+                        active: vm.chartKind === "day" && vm.chartBars.length > 0
                         visible: active
                         Layout.fillWidth: true
                         Layout.preferredHeight: 200
@@ -220,21 +220,17 @@ Item {
                     spacing: 12
                     SectionTitle { text: Kit.numberedSectionTitle(2, "Weekday Averages") }
                     EmptyText {
-                        visible: vm.weekdayHours.length === 0
+                        visible: vm.weekdayBars.length === 0
                         Layout.fillWidth: true
                         text: "Not enough data for weekday averages."
                     }
                     VerticalBarChart {
                         objectName: "weekdayChart"
-                        visible: vm.weekdayHours.length > 0
+                        visible: vm.weekdayBars.length > 0
                         Layout.fillWidth: true
                         Layout.preferredHeight: 180
                         accessibleName: "Weekday averages"
-                        // Rows zipped here until the view model hands them.
-                        bars: Charts.bars(vm.weekdayHours.map((h, i) => ({
-                            value: h, name: vm.weekdayLabels[i], valueLabel: vm.weekdayValueTexts[i],
-                            tooltipTitle: vm.weekdayLabels[i], tooltipValue: vm.weekdayValueTexts[i]
-                        })))
+                        bars: vm.weekdayBars
                         gradientFill: true
                         maxBarWidth: 44
                         valueLabelFont: Qt.font({ family: ThemeFont.monospaceFamily, pixelSize: 8, weight: Font.Medium })
@@ -302,11 +298,7 @@ Item {
         HorizontalBarChart {
             objectName: "distributionChart"
             accessibleName: vm.chartTitle
-            bars: Charts.bars(vm.chartHours.map((h, i) => ({
-                value: h, name: vm.chartNames[i], key: vm.chartKeys[i],
-                colorName: vm.chartKind === "category" ? vm.chartKeys[i] : "",
-                tooltipTitle: vm.chartNames[i], tooltipValue: vm.chartValueTexts[i]
-            })))
+            bars: vm.chartBars
             color: Theme.withAlpha(Theme.accent, 0.75)
             valueAxisVisible: true
             maxBarHeight: 18
@@ -318,10 +310,7 @@ Item {
         VerticalBarChart {
             objectName: "dailyChart"
             accessibleName: vm.chartTitle
-            bars: Charts.bars(vm.chartHours.map((h, i) => ({
-                value: h, name: vm.chartNames[i],
-                tooltipTitle: vm.dayTooltipTitles[i], tooltipValue: vm.chartValueTexts[i]
-            })))
+            bars: vm.chartBars
             color: Theme.withAlpha(Theme.accent, 0.7)
             maxBarWidth: 28
         }

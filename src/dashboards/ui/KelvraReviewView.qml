@@ -159,11 +159,7 @@ Item {
                         objectName: "trendChart"
                         anchors.fill: parent
                         accessibleName: "Time trend"
-                        // Rows zipped here until the view model hands them.
-                        points: Charts.points(vm.trendHours.map((h, i) => ({
-                            value: h, label: vm.trendLabels[i],
-                            tooltipTitle: vm.trendTooltipTitles[i], tooltipValue: vm.trendTooltipValues[i]
-                        })))
+                        points: vm.trendPoints
                     }
                 }
 
@@ -213,11 +209,7 @@ Item {
                         objectName: "topItemsChart"
                         anchors.fill: parent
                         accessibleName: vm.topItemsTitle
-                        bars: Charts.bars(vm.topItemHours.map((h, i) => ({
-                            value: h, name: vm.topItemNames[i], key: vm.topItemColorNames[i],
-                            colorName: vm.topItemColorNames[i], valueLabel: vm.topItemValueTexts[i],
-                            tooltipTitle: vm.topItemNames[i], tooltipValue: vm.topItemValueTexts[i]
-                        })))
+                        bars: vm.topItemBars
                     }
                 }
 
@@ -240,7 +232,7 @@ Item {
                         height: Math.min(parent.height, implicitHeight)
                         anchors.verticalCenter: parent.verticalCenter
                         accessibleName: "Activity heat map"
-                        cells: Charts.cells(vm.heatmapSeconds.map((s, i) => ({ value: s, tooltipTitle: vm.heatmapTooltips[i] })))
+                        cells: vm.heatmapCells
                     }
                 }
             }

@@ -225,10 +225,7 @@ Item {
                     Layout.preferredWidth: root.inColumns ? 280 : -1
                     Layout.preferredHeight: 120
                     accessibleName: "Visits by hour"
-                    bars: Charts.bars(root.model.webHourCounts.map((n, i) => ({
-                        value: n, position: root.model.webHourPositions[i],
-                        tooltipTitle: root.model.webHourTooltipTitles[i], tooltipValue: root.model.webHourTooltipValues[i]
-                    })))
+                    bars: root.model.webHourBars
                     valueMax: root.model.webHourValueMax
                     valueAxisVisible: false
                     hourMarks: [0, 6, 12, 18]

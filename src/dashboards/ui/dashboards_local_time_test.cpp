@@ -82,15 +82,18 @@ TEST_F(DashboardsLocalTimeTest, OverviewFiguresReadInLocalTime) {
   // The day holds the part of the session after midnight; hours split sessions.
   EXPECT_NEAR(content.periodTotalSeconds, 1200 + 3900 + 600, 1e-3);
   // Sunday is row 0 of the heat map.
-  EXPECT_EQ(content.heatmapTooltips.at(0).toStdString(), "Sun 12a: 20m");
-  EXPECT_EQ(content.heatmapTooltips.at(9).toStdString(), "Sun 9a: 1h 0m");
-  EXPECT_EQ(content.heatmapTooltips.at(10).toStdString(), "Sun 10a: 5m");
-  EXPECT_EQ(content.heatmapTooltips.at(14).toStdString(), "Sun 2p: 10m");
+  EXPECT_EQ(content.heatmapCells.at(0).tooltipTitle.toStdString(), "Sun 12a: 20m");
+  EXPECT_EQ(content.heatmapCells.at(9).tooltipTitle.toStdString(), "Sun 9a: 1h 0m");
+  EXPECT_EQ(content.heatmapCells.at(10).tooltipTitle.toStdString(), "Sun 10a: 5m");
+  EXPECT_EQ(content.heatmapCells.at(14).tooltipTitle.toStdString(), "Sun 2p: 10m");
   ASSERT_TRUE(content.trendIsHourly);
-  const auto peak = std::max_element(content.trendHours.begin(), content.trendHours.end()) -
-                    content.trendHours.begin();
-  EXPECT_EQ(content.trendTooltipTitles.at(peak).toStdString(), "9AM");
-  EXPECT_EQ(content.trendXLabels.at(peak).toStdString(), "9a");
+  const auto peak = std::max_element(content.trendPoints.begin(), content.trendPoints.end(),
+                                     [](const kit::ChartPoint& a, const kit::ChartPoint& b) {
+                                       return a.value < b.value;
+                                     });
+  ASSERT_NE(peak, content.trendPoints.end());
+  EXPECT_EQ(peak->tooltipTitle.toStdString(), "9AM");
+  EXPECT_EQ(peak->label.toStdString(), "9a");
 }
 
 TEST_F(DashboardsLocalTimeTest, TimelineTimesReadInLocalTime) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/hour_labels.h"
+#include "dashboards/ui/dashboard_chart_rows.h"
 #include "dashboards/ui/dashboard_figures.h"
 #include "web_history/browsing_history_error.h"
 
@@ -165,76 +166,27 @@ QString KelvraOverviewViewModel::trendTitle() const {
                                                : QStringLiteral("Time Trend");
 }
 
-QVariantList KelvraOverviewViewModel::distributionSlices() const {
-  QVariantList slices;
-  const double ringTotal = m_content.ringTotalSeconds;
-  const auto entry = [&](const QString& id, const QString& colorName, const QString& label,
-                         double seconds) {
-    const QString time = durationText(seconds);
-    QString share;
-    if (ringTotal > 0 && seconds > 0)
-      share = QStringLiteral(" \u00B7 ") + QString::number(seconds / ringTotal * 100, 'f', 0) +
-              QStringLiteral("%");
-    slices.append(QVariantMap{{QStringLiteral("id"), id},
-                              {QStringLiteral("value"), seconds},
-                              {QStringLiteral("colorName"), colorName},
-                              {QStringLiteral("label"), label},
-                              {QStringLiteral("valueLabel"), time},
-                              {QStringLiteral("tooltipTitle"), label},
-                              {QStringLiteral("tooltipValue"), QString(time + share)}});
-  };
-  for (const NamedSeconds& item : m_content.distribution.items) {
-    const QString name = QString::fromStdString(item.name);
-    entry(name, name, shownName(name), item.seconds);
-  }
-  if (m_content.distribution.otherSeconds > 0) {
-    entry(QStringLiteral("__other"), QStringLiteral("Other"), QStringLiteral("Other"),
-          m_content.distribution.otherSeconds);
-  }
-  return slices;
+QList<kit::ChartBar> KelvraOverviewViewModel::distributionSlices() const {
+  return distributionChartSlices(m_content.distribution,
+                                 [this](const QString& name) { return shownName(name); });
 }
 
-namespace {
-
-template <typename F>
-auto firstTopApps(const std::vector<AppUsageSummary>& apps, F f) {
-  using T = decltype(f(apps.front()));
-  QList<T> list;
-  for (std::size_t i = 0; i < apps.size() && i < kTopAppsChartCount; ++i) list.append(f(apps[i]));
-  return list;
-}
-
-}  // namespace
-
-QList<double> KelvraOverviewViewModel::topAppHours() const {
-  return firstTopApps(m_content.topApps,
-                      [](const AppUsageSummary& app) { return app.totalSeconds / 3600; });
-}
-
-QStringList KelvraOverviewViewModel::topAppColorNames() const {
-  return firstTopApps(m_content.topApps, [](const AppUsageSummary& app) {
-    return QString::fromStdString(app.appName);
-  });
-}
-
-QStringList KelvraOverviewViewModel::topAppNames() const {
-  return firstTopApps(m_content.topApps, [this](const AppUsageSummary& app) {
-    return shownName(QString::fromStdString(app.appName));
-  });
-}
-
-QStringList KelvraOverviewViewModel::topAppValueLabels() const {
-  return firstTopApps(m_content.topApps,
-                      [](const AppUsageSummary& app) { return durationText(app.totalSeconds); });
-}
-
-QStringList KelvraOverviewViewModel::topAppTooltipValues() const {
+QList<kit::ChartBar> KelvraOverviewViewModel::topAppBars() const {
   const double total = m_content.periodTotalSeconds;
-  return firstTopApps(m_content.topApps, [total](const AppUsageSummary& app) {
-    return QString(
-        durationText(app.totalSeconds) + QStringLiteral(" \u00B7 ") +
-        QString::fromStdString(formatSharePercent(sharePercent(app.totalSeconds, total))));
-  });
+  QList<kit::ChartBar> bars;
+  for (std::size_t i = 0; i < m_content.topApps.size() && i < kTopAppsChartCount; ++i) {
+    const AppUsageSummary& app = m_content.topApps[i];
+    kit::ChartBar bar;
+    bar.value = app.totalSeconds / 3600;
+    bar.colorName = QString::fromStdString(app.appName);
+    bar.name = bar.key = bar.tooltipTitle = shownName(bar.colorName);
+    bar.valueLabel = durationText(app.totalSeconds);
+    bar.tooltipValue =
+        bar.valueLabel + QStringLiteral(" \u00B7 ") +
+        QString::fromStdString(formatSharePercent(sharePercent(app.totalSeconds, total)));
+    bars.append(std::move(bar));
+  }
+  return bars;
 }
 
 QString KelvraOverviewViewModel::webBody() const {

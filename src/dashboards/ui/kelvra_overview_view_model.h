@@ -49,26 +49,20 @@ class KelvraOverviewViewModel : public DashboardViewModel {
 
   // Time trend.
   Q_PROPERTY(QString trendTitle READ trendTitle NOTIFY contentChanged)
-  Q_PROPERTY(QList<double> trendHours READ trendHours NOTIFY contentChanged)
-  Q_PROPERTY(QStringList trendXLabels READ trendXLabels NOTIFY contentChanged)
-  Q_PROPERTY(QStringList trendTooltipTitles READ trendTooltipTitles NOTIFY contentChanged)
-  Q_PROPERTY(QStringList trendTooltipValues READ trendTooltipValues NOTIFY contentChanged)
+  Q_PROPERTY(QList<kelvra::kit::ChartPoint> trendPoints READ trendPoints NOTIFY contentChanged)
   Q_PROPERTY(double trendValueMax READ trendValueMax NOTIFY contentChanged)
   Q_PROPERTY(int trendXLabelStride READ trendXLabelStride NOTIFY contentChanged)
 
-  // Distribution: one entry per legend row (DonutChartView's slices).
-  Q_PROPERTY(QVariantList distributionSlices READ distributionSlices NOTIFY displayNamesChanged)
+  // Distribution: one slice per legend row. A load emits displayNamesChanged
+  // too, so rows that carry shown names notify with it.
+  Q_PROPERTY(QList<kelvra::kit::ChartBar> distributionSlices READ distributionSlices NOTIFY
+                 displayNamesChanged)
 
   // Top apps: the first five, keyed by shown name so equal names light up together.
-  Q_PROPERTY(QList<double> topAppHours READ topAppHours NOTIFY contentChanged)
-  Q_PROPERTY(QStringList topAppColorNames READ topAppColorNames NOTIFY contentChanged)
-  Q_PROPERTY(QStringList topAppNames READ topAppNames NOTIFY displayNamesChanged)
-  Q_PROPERTY(QStringList topAppValueLabels READ topAppValueLabels NOTIFY contentChanged)
-  Q_PROPERTY(QStringList topAppTooltipValues READ topAppTooltipValues NOTIFY contentChanged)
+  Q_PROPERTY(QList<kelvra::kit::ChartBar> topAppBars READ topAppBars NOTIFY displayNamesChanged)
 
-  // Activity heat map.
-  Q_PROPERTY(QList<double> heatmapSeconds READ heatmapSeconds NOTIFY contentChanged)
-  Q_PROPERTY(QStringList heatmapTooltips READ heatmapTooltips NOTIFY contentChanged)
+  // Activity heat map, seconds per cell.
+  Q_PROPERTY(QList<kelvra::kit::ChartCell> heatmapCells READ heatmapCells NOTIFY contentChanged)
   Q_PROPERTY(double heatmapScaleMax READ heatmapScaleMax NOTIFY contentChanged)
 
   // Web-history summary; webBody is "skeleton", "error", "empty" or "content".
@@ -79,10 +73,7 @@ class KelvraOverviewViewModel : public DashboardViewModel {
   Q_PROPERTY(QString webTotalVisitsText READ webTotalVisitsText NOTIFY webHistoryChanged)
   Q_PROPERTY(QString webTopDomain READ webTopDomain NOTIFY webHistoryChanged)
   Q_PROPERTY(QVariantList webDomains READ webDomains NOTIFY webHistoryChanged)
-  Q_PROPERTY(QList<double> webHourPositions READ webHourPositions NOTIFY webHistoryChanged)
-  Q_PROPERTY(QList<double> webHourCounts READ webHourCounts NOTIFY webHistoryChanged)
-  Q_PROPERTY(QStringList webHourTooltipTitles READ webHourTooltipTitles NOTIFY webHistoryChanged)
-  Q_PROPERTY(QStringList webHourTooltipValues READ webHourTooltipValues NOTIFY webHistoryChanged)
+  Q_PROPERTY(QList<kelvra::kit::ChartBar> webHourBars READ webHourBars NOTIFY webHistoryChanged)
   Q_PROPERTY(double webHourValueMax READ webHourValueMax NOTIFY webHistoryChanged)
 
   // Detailed breakdown.
@@ -116,23 +107,15 @@ class KelvraOverviewViewModel : public DashboardViewModel {
   bool tickerPauseOnHover() const;
 
   QString trendTitle() const;
-  QList<double> trendHours() const { return m_content.trendHours; }
-  QStringList trendXLabels() const { return m_content.trendXLabels; }
-  QStringList trendTooltipTitles() const { return m_content.trendTooltipTitles; }
-  QStringList trendTooltipValues() const { return m_content.trendTooltipValues; }
+  QList<kit::ChartPoint> trendPoints() const { return m_content.trendPoints; }
   double trendValueMax() const { return m_content.trendValueMax; }
   int trendXLabelStride() const { return m_content.trendIsHourly ? 3 : 1; }
 
-  QVariantList distributionSlices() const;
+  QList<kit::ChartBar> distributionSlices() const;
 
-  QList<double> topAppHours() const;
-  QStringList topAppColorNames() const;
-  QStringList topAppNames() const;
-  QStringList topAppValueLabels() const;
-  QStringList topAppTooltipValues() const;
+  QList<kit::ChartBar> topAppBars() const;
 
-  QList<double> heatmapSeconds() const { return m_content.heatmapSeconds; }
-  QStringList heatmapTooltips() const { return m_content.heatmapTooltips; }
+  QList<kit::ChartCell> heatmapCells() const { return m_content.heatmapCells; }
   double heatmapScaleMax() const { return m_content.heatmapScaleMax; }
 
   bool isWebHistoryLoading() const { return m_isWebHistoryLoading; }
@@ -142,10 +125,7 @@ class KelvraOverviewViewModel : public DashboardViewModel {
   QString webTotalVisitsText() const { return QString::number(m_web.totalVisits); }
   QString webTopDomain() const { return m_web.topDomain; }
   QVariantList webDomains() const { return m_web.domains; }
-  QList<double> webHourPositions() const { return m_web.hourPositions; }
-  QList<double> webHourCounts() const { return m_web.hourCounts; }
-  QStringList webHourTooltipTitles() const { return m_web.hourTooltipTitles; }
-  QStringList webHourTooltipValues() const { return m_web.hourTooltipValues; }
+  QList<kit::ChartBar> webHourBars() const { return m_web.hourBars; }
   double webHourValueMax() const { return m_web.hourValueMax; }
 
   QString breakdownSubtitle() const;

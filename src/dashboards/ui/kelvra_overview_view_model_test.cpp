@@ -166,7 +166,13 @@ TEST_F(OverviewViewModelTest, WebSummaryWaitsForTheDashboardAndDropsWhatANewerLo
   EXPECT_EQ(vm->webBadgeText(), QStringLiteral("80 visits"));
   EXPECT_EQ(vm->webDomains().size(), 5);
   EXPECT_EQ(vm->webTopDomain(), QStringLiteral("site0.example"));
-  EXPECT_EQ(vm->webHourPositions(), (QList<double>{9, 14}));
+  const QList<kit::ChartBar> hours = vm->webHourBars();
+  ASSERT_EQ(hours.size(), 2);
+  EXPECT_EQ(hours[0].position, 9);
+  EXPECT_EQ(hours[1].position, 14);
+  EXPECT_EQ(hours[1].value, 6);
+  EXPECT_EQ(hours[1].tooltipTitle, QStringLiteral("2 PM"));
+  EXPECT_EQ(hours[1].tooltipValue, QStringLiteral("6 visits"));
   EXPECT_DOUBLE_EQ(vm->webHourValueMax(), 6 * 1.15);
 
   // A reload keeps the domains while the badge says it is loading.
@@ -203,18 +209,24 @@ TEST_F(OverviewViewModelTest, ChartsAndNamesFollowTheLoadAndTheDisplayMode) {
   EXPECT_TRUE(vm->deltaVisible());
   EXPECT_FALSE(vm->deltaRising());
   EXPECT_EQ(vm->deltaText(), QStringLiteral("8%"));
-  EXPECT_EQ(vm->topAppNames(),
-            (QStringList{QStringLiteral("App0"), QStringLiteral("App1"), QStringLiteral("App2"),
-                         QStringLiteral("App3"), QStringLiteral("App4")}));
-  EXPECT_EQ(vm->topAppColorNames().first(), QStringLiteral("org.example.App0"));
+  // Shown names, keyed by them (equal names light up together), coloured by
+  // the stored name.
+  const QList<kit::ChartBar> top = vm->topAppBars();
+  QStringList names;
+  for (const kit::ChartBar& bar : top) names.append(bar.name);
+  EXPECT_EQ(names, (QStringList{QStringLiteral("App0"), QStringLiteral("App1"), QStringLiteral("App2"),
+                                QStringLiteral("App3"), QStringLiteral("App4")}));
+  EXPECT_EQ(top.first().key, QStringLiteral("App0"));
+  EXPECT_EQ(top.first().colorName, QStringLiteral("org.example.App0"));
+  EXPECT_EQ(top.first().valueLabel, QStringLiteral("1h 0m"));
   // Six apps and the rest of the loaded ones as Other.
-  const QVariantList slices = vm->distributionSlices();
+  const QList<kit::ChartBar> slices = vm->distributionSlices();
   ASSERT_EQ(slices.size(), 7);
-  EXPECT_EQ(slices.last().toMap().value(QStringLiteral("id")).toString(),
-            QStringLiteral("__other"));
-  EXPECT_DOUBLE_EQ(slices.last().toMap().value(QStringLiteral("value")).toDouble(),
-                   3600 - 1800 + 3600 - 2100);
-  EXPECT_EQ(vm->heatmapTooltips().at(24 + 9), QStringLiteral("Mon 9a: 1h 5m"));
+  EXPECT_EQ(slices.first().name, QStringLiteral("App0"));
+  EXPECT_EQ(slices.last().key, QStringLiteral("__other"));
+  EXPECT_EQ(slices.last().colorName, QStringLiteral("Other"));
+  EXPECT_DOUBLE_EQ(slices.last().value, 3600 - 1800 + 3600 - 2100);
+  EXPECT_EQ(vm->heatmapCells().at(24 + 9).tooltipTitle, QStringLiteral("Mon 9a: 1h 5m"));
   EXPECT_DOUBLE_EQ(vm->heatmapScaleMax(), 1);
   EXPECT_EQ(vm->breakdownSubtitle(), QStringLiteral("Longest session: App0 \u00B7 1h 5m"));
   EXPECT_EQ(vm->breakdownCountText(), QStringLiteral("8 apps"));
@@ -224,7 +236,8 @@ TEST_F(OverviewViewModelTest, ChartsAndNamesFollowTheLoadAndTheDisplayMode) {
   QSignalSpy renamed(vm.get(), &DashboardViewModel::displayNamesChanged);
   world.icons.setNameDisplayMode(QStringLiteral("full"));
   EXPECT_GE(renamed.count(), 1);
-  EXPECT_EQ(vm->topAppNames().first(), QStringLiteral("org.example.App0"));
+  EXPECT_EQ(vm->topAppBars().first().name, QStringLiteral("org.example.App0"));
+  EXPECT_EQ(vm->distributionSlices().first().tooltipTitle, QStringLiteral("org.example.App0"));
   EXPECT_EQ(world.data->calls.count("fetchDashboardComposite"), 1);
 }
 

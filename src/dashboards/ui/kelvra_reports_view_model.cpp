@@ -142,32 +142,21 @@ QString KelvraReportsViewModel::chartEmptyText() const {
   return QStringLiteral("No app data available.");
 }
 
-QList<double> KelvraReportsViewModel::chartHours() const {
-  if (m_grouping == QLatin1String("category")) return m_content.categoryChart.hours;
-  if (m_grouping == QLatin1String("day")) return m_content.dayHours;
-  return m_content.appChart.hours;
-}
-
-QStringList KelvraReportsViewModel::chartNames() const {
-  if (m_grouping == QLatin1String("category")) return m_content.categoryChart.names;
-  if (m_grouping == QLatin1String("day")) return m_content.dayLabels;
-  QStringList shown;
-  for (const QString& name : m_content.appChart.names) shown.append(shownName(name));
-  return shown;
-}
-
-// One bar per entry, keyed by its stored name: two apps that read the same
+// App bars are keyed by their stored names: two apps that read the same
 // keep two bars.
-QStringList KelvraReportsViewModel::chartKeys() const {
-  if (m_grouping == QLatin1String("category")) return m_content.categoryChart.names;
-  if (m_grouping == QLatin1String("day")) return m_content.dayTooltipTitles;
-  return m_content.appChart.names;
+QList<kit::ChartBar> KelvraReportsViewModel::chartBars() const {
+  if (m_grouping == QLatin1String("category")) return m_content.categoryBars;
+  if (m_grouping == QLatin1String("day")) return m_content.dayBars;
+  QList<kit::ChartBar> bars = m_content.appBars;
+  for (kit::ChartBar& bar : bars) bar.name = bar.tooltipTitle = shownName(bar.key);
+  return bars;
 }
 
-QStringList KelvraReportsViewModel::chartValueTexts() const {
-  if (m_grouping == QLatin1String("category")) return m_content.categoryChart.valueTexts;
-  if (m_grouping == QLatin1String("day")) return m_content.dayValueTexts;
-  return m_content.appChart.valueTexts;
+QStringList KelvraReportsViewModel::chartColorNames() const {
+  QStringList names;
+  if (m_grouping != QLatin1String("category")) return names;
+  for (const kit::ChartBar& bar : m_content.categoryBars) names.append(bar.colorName);
+  return names;
 }
 
 QString KelvraReportsViewModel::exportErrorMessage() const {

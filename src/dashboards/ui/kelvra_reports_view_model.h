@@ -46,16 +46,14 @@ class KelvraReportsViewModel : public DashboardViewModel {
   Q_PROPERTY(QString chartKind READ grouping NOTIFY groupingChanged)
   Q_PROPERTY(QString chartTitle READ chartTitle NOTIFY groupingChanged)
   Q_PROPERTY(QString chartEmptyText READ chartEmptyText NOTIFY groupingChanged)
-  Q_PROPERTY(QList<double> chartHours READ chartHours NOTIFY chartChanged)
-  Q_PROPERTY(QStringList chartNames READ chartNames NOTIFY chartChanged)
-  Q_PROPERTY(QStringList chartKeys READ chartKeys NOTIFY chartChanged)
-  Q_PROPERTY(QStringList chartValueTexts READ chartValueTexts NOTIFY chartChanged)
-  Q_PROPERTY(QStringList dayTooltipTitles READ dayTooltipTitles NOTIFY chartChanged)
+  Q_PROPERTY(QList<kelvra::kit::ChartBar> chartBars READ chartBars NOTIFY chartChanged)
+  // The stored names the category chart colours its bars by, in order: the
+  // palette spreads its colours over the whole list, and the table's dots
+  // repeat them. Empty for the other groupings.
+  Q_PROPERTY(QStringList chartColorNames READ chartColorNames NOTIFY chartChanged)
 
   // Section 02.
-  Q_PROPERTY(QList<double> weekdayHours READ weekdayHours NOTIFY contentChanged)
-  Q_PROPERTY(QStringList weekdayLabels READ weekdayLabels NOTIFY contentChanged)
-  Q_PROPERTY(QStringList weekdayValueTexts READ weekdayValueTexts NOTIFY contentChanged)
+  Q_PROPERTY(QList<kelvra::kit::ChartBar> weekdayBars READ weekdayBars NOTIFY contentChanged)
 
   // Section 03: the rows of the chosen grouping.
   Q_PROPERTY(kelvra::RankedTableModel* tableRows READ tableRows CONSTANT)
@@ -90,15 +88,10 @@ class KelvraReportsViewModel : public DashboardViewModel {
 
   QString chartTitle() const;
   QString chartEmptyText() const;
-  QList<double> chartHours() const;
-  QStringList chartNames() const;
-  QStringList chartKeys() const;
-  QStringList chartValueTexts() const;
-  QStringList dayTooltipTitles() const { return m_content.dayTooltipTitles; }
+  QList<kit::ChartBar> chartBars() const;
+  QStringList chartColorNames() const;
 
-  QList<double> weekdayHours() const { return m_content.weekdayHours; }
-  QStringList weekdayLabels() const { return m_content.weekdayLabels; }
-  QStringList weekdayValueTexts() const { return m_content.weekdayValueTexts; }
+  QList<kit::ChartBar> weekdayBars() const { return m_content.weekdayBars; }
 
   RankedTableModel* tableRows() { return &m_tableRows; }
 

@@ -60,7 +60,7 @@ TEST_F(ReportsViewModelTest, NewestLoadWinsAndAReloadKeepsTheSections) {
   ASSERT_TRUE(waitUntil([&] { return !vm->isLoading(); }));
   EXPECT_EQ(vm->appsTrackedText(), QStringLiteral("11"));
   EXPECT_EQ(vm->categoriesText(), QStringLiteral("2 categories"));
-  EXPECT_EQ(vm->chartHours().size(), 10);  // the card counts all 11
+  EXPECT_EQ(vm->chartBars().size(), 10);  // the card counts all 11
   EXPECT_EQ(vm->topAppText(), QStringLiteral("App0"));
 
   world.filter.incrementRefreshToken();
@@ -96,14 +96,21 @@ TEST_F(ReportsViewModelTest, GroupingsSwitchWithoutAQuery) {
   vm->setGrouping(QStringLiteral("category"));
   EXPECT_EQ(chart.count(), 1);
   EXPECT_EQ(vm->chartTitle(), QStringLiteral("01 / Category Distribution"));
-  EXPECT_EQ(vm->chartKeys(),
+  const QList<kit::ChartBar> categories = vm->chartBars();
+  ASSERT_EQ(categories.size(), 2);
+  EXPECT_EQ(categories[0].key, QStringLiteral("Development"));
+  EXPECT_EQ(categories[1].colorName, QStringLiteral("Communication"));
+  EXPECT_EQ(vm->chartColorNames(),
             (QStringList{QStringLiteral("Development"), QStringLiteral("Communication")}));
   EXPECT_EQ(vm->tableRows()->rows().at(0).shareText, QStringLiteral("75.0%"));
   EXPECT_EQ(vm->tableRows()->rows().at(1).shareText, QStringLiteral("25.0%"));
 
   vm->setGrouping(QStringLiteral("day"));
   EXPECT_EQ(vm->chartTitle(), QStringLiteral("01 / Daily Time"));
-  EXPECT_EQ(vm->chartHours().size(), 5);
+  const QList<kit::ChartBar> days = vm->chartBars();
+  ASSERT_EQ(days.size(), 5);
+  EXPECT_EQ(days.first().tooltipTitle, QStringLiteral("Mar 9, 2026"));
+  EXPECT_TRUE(vm->chartColorNames().isEmpty());
   EXPECT_EQ(vm->tableRows()->count(), 5);
   EXPECT_EQ(vm->tableRows()->rows().first().dateText, QStringLiteral("Mar 9, 2026"));
 
@@ -112,8 +119,12 @@ TEST_F(ReportsViewModelTest, GroupingsSwitchWithoutAQuery) {
   EXPECT_EQ(world.data->calls.count("fetchReportCore"), 1);
 
   // Weekday bars in weekday order; a weekday outside 0...6 has none.
-  EXPECT_EQ(vm->weekdayLabels(), (QStringList{QStringLiteral("Mon"), QStringLiteral("Wed")}));
-  EXPECT_EQ(vm->weekdayValueTexts(), (QStringList{QStringLiteral("1h 0m"), QStringLiteral("30m")}));
+  const QList<kit::ChartBar> weekdays = vm->weekdayBars();
+  ASSERT_EQ(weekdays.size(), 2);
+  EXPECT_EQ(weekdays[0].name, QStringLiteral("Mon"));
+  EXPECT_EQ(weekdays[1].name, QStringLiteral("Wed"));
+  EXPECT_EQ(weekdays[0].valueLabel, QStringLiteral("1h 0m"));
+  EXPECT_EQ(weekdays[1].tooltipValue, QStringLiteral("30m"));
 }
 
 TEST_F(ReportsViewModelTest, AnEmptyRangeReadsAsZeros) {
@@ -125,7 +136,7 @@ TEST_F(ReportsViewModelTest, AnEmptyRangeReadsAsZeros) {
   EXPECT_EQ(vm->categoriesText(), QStringLiteral("0 categories"));
   EXPECT_EQ(vm->topAppText(), QStringLiteral("None"));
   EXPECT_EQ(vm->topAppDurationText(), QStringLiteral("0m"));
-  EXPECT_TRUE(vm->chartHours().isEmpty());
+  EXPECT_TRUE(vm->chartBars().isEmpty());
   EXPECT_EQ(vm->chartEmptyText(), QStringLiteral("No app data available."));
   EXPECT_EQ(vm->tableRows()->count(), 0);
 }

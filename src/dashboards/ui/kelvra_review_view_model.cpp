@@ -3,6 +3,7 @@
 #include <QVariantMap>
 #include <stdexcept>
 
+#include "dashboards/ui/dashboard_chart_rows.h"
 #include "dashboards/ui/dashboard_figures.h"
 #include "ui/kit/text/kit.h"
 
@@ -95,72 +96,28 @@ QString KelvraReviewViewModel::distributionSubtitle() const {
   return QStringLiteral("Share by ") + groupByTitle(m_groupBy).toLower();
 }
 
-QVariantList KelvraReviewViewModel::distributionSlices() const {
-  const Distribution distribution = splitDistribution(items(), kTopItems);
-  double ringTotal = 0;
-  for (const DonutSlice& slice : donutSlices(distribution)) ringTotal += slice.value;
-  QVariantList slices;
-  const auto entry = [&](const QString& id, const QString& colorName, const QString& label,
-                         double seconds) {
-    const QString time = durationText(seconds);
-    QString share;
-    if (ringTotal > 0 && seconds > 0) {
-      share = QStringLiteral(" \u00B7 ") + QString::number(seconds / ringTotal * 100, 'f', 0) +
-              QStringLiteral("%");
-    }
-    slices.append(QVariantMap{{QStringLiteral("id"), id},
-                              {QStringLiteral("value"), seconds},
-                              {QStringLiteral("colorName"), colorName},
-                              {QStringLiteral("label"), label},
-                              {QStringLiteral("valueLabel"), time},
-                              {QStringLiteral("tooltipTitle"), label},
-                              {QStringLiteral("tooltipValue"), QString(time + share)}});
-  };
-  // Category names go through the name rule too; names without "." stay.
-  for (const NamedSeconds& item : distribution.items) {
-    const QString name = QString::fromStdString(item.name);
-    entry(name, name, shownName(name), item.seconds);
-  }
-  if (distribution.otherSeconds > 0) {
-    entry(QStringLiteral("__other"), QStringLiteral("Other"), QStringLiteral("Other"),
-          distribution.otherSeconds);
-  }
-  return slices;
+QList<kit::ChartBar> KelvraReviewViewModel::distributionSlices() const {
+  return distributionChartSlices(splitDistribution(items(), kTopItems),
+                                 [this](const QString& name) { return shownName(name); });
 }
 
 QString KelvraReviewViewModel::topItemsTitle() const {
   return kit::Kit::numberedSectionTitle(3, QStringLiteral("Top ") + groupByTitle(m_groupBy));
 }
 
-QList<double> KelvraReviewViewModel::topItemHours() const {
-  QList<double> hours;
-  for (std::size_t i = 0; i < items().size() && i < kTopItems; ++i)
-    hours.append(items()[i].seconds / 3600);
-  return hours;
-}
-
-QStringList KelvraReviewViewModel::topItemNames() const {
+QList<kit::ChartBar> KelvraReviewViewModel::topItemBars() const {
   const bool apps = m_groupBy != QLatin1String("category");
-  QStringList names;
+  QList<kit::ChartBar> bars;
   for (std::size_t i = 0; i < items().size() && i < kTopItems; ++i) {
-    const QString name = QString::fromStdString(items()[i].name);
-    names.append(apps ? shownName(name) : name);
+    const NamedSeconds& item = items()[i];
+    kit::ChartBar bar;
+    bar.value = item.seconds / 3600;
+    bar.key = bar.colorName = QString::fromStdString(item.name);
+    bar.name = bar.tooltipTitle = apps ? shownName(bar.key) : bar.key;
+    bar.valueLabel = bar.tooltipValue = durationText(item.seconds);
+    bars.append(std::move(bar));
   }
-  return names;
-}
-
-QStringList KelvraReviewViewModel::topItemColorNames() const {
-  QStringList names;
-  for (std::size_t i = 0; i < items().size() && i < kTopItems; ++i)
-    names.append(QString::fromStdString(items()[i].name));
-  return names;
-}
-
-QStringList KelvraReviewViewModel::topItemValueTexts() const {
-  QStringList texts;
-  for (std::size_t i = 0; i < items().size() && i < kTopItems; ++i)
-    texts.append(durationText(items()[i].seconds));
-  return texts;
+  return bars;
 }
 
 QString KelvraReviewViewModel::breakdownCountText() const {

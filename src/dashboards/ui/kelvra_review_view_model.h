@@ -32,22 +32,16 @@ class KelvraReviewViewModel : public DashboardViewModel {
   Q_PROPERTY(QString groupBy READ groupBy WRITE setGroupBy NOTIFY groupByChanged)
   Q_PROPERTY(QStringList groupByOptions READ groupByOptions CONSTANT)
 
-  Q_PROPERTY(QList<double> trendHours READ trendHours NOTIFY contentChanged)
-  Q_PROPERTY(QStringList trendLabels READ trendLabels NOTIFY contentChanged)
-  Q_PROPERTY(QStringList trendTooltipTitles READ trendTooltipTitles NOTIFY contentChanged)
-  Q_PROPERTY(QStringList trendTooltipValues READ trendTooltipValues NOTIFY contentChanged)
+  Q_PROPERTY(QList<kelvra::kit::ChartPoint> trendPoints READ trendPoints NOTIFY contentChanged)
 
   Q_PROPERTY(QString distributionSubtitle READ distributionSubtitle NOTIFY groupByChanged)
-  Q_PROPERTY(QVariantList distributionSlices READ distributionSlices NOTIFY itemsChanged)
+  Q_PROPERTY(QList<kelvra::kit::ChartBar> distributionSlices READ distributionSlices NOTIFY itemsChanged)
 
   Q_PROPERTY(QString topItemsTitle READ topItemsTitle NOTIFY groupByChanged)
-  Q_PROPERTY(QList<double> topItemHours READ topItemHours NOTIFY itemsChanged)
-  Q_PROPERTY(QStringList topItemNames READ topItemNames NOTIFY itemsChanged)
-  Q_PROPERTY(QStringList topItemColorNames READ topItemColorNames NOTIFY itemsChanged)
-  Q_PROPERTY(QStringList topItemValueTexts READ topItemValueTexts NOTIFY itemsChanged)
+  // Keyed and coloured by stored name, so equal shown names keep their own.
+  Q_PROPERTY(QList<kelvra::kit::ChartBar> topItemBars READ topItemBars NOTIFY itemsChanged)
 
-  Q_PROPERTY(QList<double> heatmapSeconds READ heatmapSeconds NOTIFY contentChanged)
-  Q_PROPERTY(QStringList heatmapTooltips READ heatmapTooltips NOTIFY contentChanged)
+  Q_PROPERTY(QList<kelvra::kit::ChartCell> heatmapCells READ heatmapCells NOTIFY contentChanged)
 
   Q_PROPERTY(QString breakdownCountText READ breakdownCountText NOTIFY itemsChanged)
   Q_PROPERTY(kelvra::RankedTableModel* breakdownRows READ breakdownRows CONSTANT)
@@ -68,22 +62,15 @@ class KelvraReviewViewModel : public DashboardViewModel {
   QStringList groupByOptions() const { return {QStringLiteral("app"), QStringLiteral("category")}; }
   Q_INVOKABLE static QString groupByTitle(const QString& groupBy);
 
-  QList<double> trendHours() const { return m_content.trendHours; }
-  QStringList trendLabels() const { return m_content.trendLabels; }
-  QStringList trendTooltipTitles() const { return m_content.trendTooltipTitles; }
-  QStringList trendTooltipValues() const { return m_content.trendTooltipValues; }
+  QList<kit::ChartPoint> trendPoints() const { return m_content.trendPoints; }
 
   QString distributionSubtitle() const;
-  QVariantList distributionSlices() const;
+  QList<kit::ChartBar> distributionSlices() const;
 
   QString topItemsTitle() const;
-  QList<double> topItemHours() const;
-  QStringList topItemNames() const;
-  QStringList topItemColorNames() const;
-  QStringList topItemValueTexts() const;
+  QList<kit::ChartBar> topItemBars() const;
 
-  QList<double> heatmapSeconds() const { return m_content.heatmapSeconds; }
-  QStringList heatmapTooltips() const { return m_content.heatmapTooltips; }
+  QList<kit::ChartCell> heatmapCells() const { return m_content.heatmapCells; }
 
   QString breakdownCountText() const;
   RankedTableModel* breakdownRows() { return &m_breakdownRows; }

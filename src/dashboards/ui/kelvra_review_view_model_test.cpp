@@ -12,6 +12,12 @@ using testing::DashboardTestWorld;
 using testing::startViewModel;
 using testing::waitUntil;
 
+std::vector<double> reviewCellSeconds(const QList<kit::ChartCell>& cells) {
+  std::vector<double> seconds;
+  for (const kit::ChartCell& cell : cells) seconds.push_back(cell.value);
+  return seconds;
+}
+
 ReviewScreenData review(int apps, std::vector<HeatmapCell> cells = {}) {
   ReviewScreenData data;
   for (int i = 0; i < apps; ++i)
@@ -50,7 +56,7 @@ TEST_F(ReviewViewModelTest, NewestLoadWinsAndTheHeaderKeepsItsTotalThroughAFailu
   world.filter.incrementRefreshToken();
   auto third = world.data->calls.next("fetchReviewData");
   EXPECT_TRUE(vm->isReloading());
-  EXPECT_EQ(vm->topItemHours().size(), 6);  // still on screen
+  EXPECT_EQ(vm->topItemBars().size(), 6);  // still on screen
   third->fail(std::runtime_error("no"));
   ASSERT_TRUE(waitUntil([&] { return vm->loadError() != nullptr; }));
   EXPECT_EQ(vm->periodTotalText(), QStringLiteral("2h 0m"));
@@ -63,19 +69,22 @@ TEST_F(ReviewViewModelTest, GroupingRedrawsWithoutAQuery) {
   EXPECT_EQ(vm->distributionSubtitle(), QStringLiteral("Share by apps"));
   EXPECT_EQ(vm->topItemsTitle(), QStringLiteral("03 / Top Apps"));
   // Six apps and Other: the loaded entries from the seventh on.
-  const QVariantList slices = vm->distributionSlices();
+  const QList<kit::ChartBar> slices = vm->distributionSlices();
   ASSERT_EQ(slices.size(), 7);
-  EXPECT_DOUBLE_EQ(slices.last().toMap().value(QStringLiteral("value")).toDouble(),
-                   600.0 * (3 + 2 + 1));
-  EXPECT_EQ(vm->topItemNames().first(), QStringLiteral("App0"));
-  EXPECT_EQ(vm->topItemColorNames().first(), QStringLiteral("org.example.App0"));
+  EXPECT_DOUBLE_EQ(slices.last().value, 600.0 * (3 + 2 + 1));
+  EXPECT_EQ(slices.last().name, QStringLiteral("Other"));
+  const kit::ChartBar top = vm->topItemBars().first();
+  EXPECT_EQ(top.name, QStringLiteral("App0"));
+  EXPECT_EQ(top.key, QStringLiteral("org.example.App0"));
+  EXPECT_EQ(top.colorName, QStringLiteral("org.example.App0"));
 
   vm->setGroupBy(QStringLiteral("category"));
   EXPECT_EQ(vm->distributionSubtitle(), QStringLiteral("Share by categories"));
   EXPECT_EQ(vm->topItemsTitle(), QStringLiteral("03 / Top Categories"));
   EXPECT_EQ(vm->breakdownCountText(), QStringLiteral("1 categories"));
   EXPECT_EQ(vm->distributionSlices().size(), 1);  // six or fewer: no Other
-  EXPECT_EQ(vm->topItemNames(), QStringList{QStringLiteral("Uncategorized")});
+  ASSERT_EQ(vm->topItemBars().size(), 1);
+  EXPECT_EQ(vm->topItemBars().first().name, QStringLiteral("Uncategorized"));
   EXPECT_EQ(vm->breakdownRows()->rows().first().shareText, QStringLiteral("100.0%"));
   EXPECT_EQ(world.data->calls.count("fetchReviewData"), 1);
 }
@@ -85,19 +94,17 @@ TEST_F(ReviewViewModelTest, HeatmapIntensitiesNeverDivideByZero) {
   world.data->calls.next("fetchReviewData")->answer(review(1, {{2, 12, 0}, {4, 3, 0}}));
   ASSERT_TRUE(waitUntil([&] { return !vm->isLoading(); }));
   // The grid scales against its busiest cell (the view passes no maximum).
-  const auto values = vm->heatmapSeconds();
-  auto intensities = chart::heatmapIntensities(std::vector<double>(values.begin(), values.end()));
+  auto intensities = chart::heatmapIntensities(reviewCellSeconds(vm->heatmapCells()));
   EXPECT_TRUE(std::all_of(intensities.begin(), intensities.end(), [](double v) { return v == 0; }));
-  EXPECT_EQ(vm->heatmapTooltips().at(2 * 24 + 12), QStringLiteral("Tue 12p: 0m"));
+  EXPECT_EQ(vm->heatmapCells().at(2 * 24 + 12).tooltipTitle, QStringLiteral("Tue 12p: 0m"));
 
   world.filter.incrementRefreshToken();
   world.data->calls.next("fetchReviewData")->answer(review(1, {{2, 12, 45 * 60}}));
   ASSERT_TRUE(waitUntil([&] { return !vm->isLoading(); }));
-  const auto single = vm->heatmapSeconds();
-  intensities = chart::heatmapIntensities(std::vector<double>(single.begin(), single.end()));
+  intensities = chart::heatmapIntensities(reviewCellSeconds(vm->heatmapCells()));
   EXPECT_DOUBLE_EQ(intensities[2 * 24 + 12], 1);
-  EXPECT_EQ(vm->heatmapTooltips().at(2 * 24 + 12), QStringLiteral("Tue 12p: 45m"));
-  EXPECT_EQ(vm->heatmapTooltips().at(0), QStringLiteral("No data"));
+  EXPECT_EQ(vm->heatmapCells().at(2 * 24 + 12).tooltipTitle, QStringLiteral("Tue 12p: 45m"));
+  EXPECT_EQ(vm->heatmapCells().at(0).tooltipTitle, QStringLiteral("No data"));
 }
 
 }  // namespace

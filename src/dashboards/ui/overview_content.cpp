@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "base/hour_labels.h"
+#include "dashboards/ui/dashboard_chart_rows.h"
 #include "dashboards/ui/dashboard_figures.h"
 #include "dashboards/ui/report_content.h"
 
@@ -60,16 +61,16 @@ OverviewContent makeOverviewContent(const DashboardCompositeData& data,
   for (const SparklinePoint& point : points) {
     const QDateTime time = localTime(point.date);
     hours.push_back(point.totalSeconds / 3600);
-    content.trendHours.append(point.totalSeconds / 3600);
+    kit::ChartPoint row;
+    row.value = point.totalSeconds / 3600;
     if (content.trendIsHourly) {
-      content.trendXLabels.append(QString::fromStdString(compactHourLabel(time.time().hour())));
-      content.trendTooltipTitles.append(locale.toString(time, QStringLiteral("hAP")));
+      row.label = QString::fromStdString(compactHourLabel(time.time().hour()));
+      row.tooltipTitle = locale.toString(time, QStringLiteral("hAP"));
     } else {
-      const QString day = locale.toString(time, QStringLiteral("MMM d"));
-      content.trendXLabels.append(day);
-      content.trendTooltipTitles.append(day);
+      row.label = row.tooltipTitle = locale.toString(time, QStringLiteral("MMM d"));
     }
-    content.trendTooltipValues.append(durationText(point.totalSeconds));
+    row.tooltipValue = durationText(point.totalSeconds);
+    content.trendPoints.append(std::move(row));
   }
   content.trendValueMax = trendYAxisMax(hours);
 
@@ -77,13 +78,8 @@ OverviewContent makeOverviewContent(const DashboardCompositeData& data,
   ranked.reserve(data.topApps.size());
   for (const AppUsageSummary& app : data.topApps) ranked.push_back({app.appName, app.totalSeconds});
   content.distribution = splitDistribution(ranked, 6);
-  for (const DonutSlice& slice : donutSlices(content.distribution))
-    content.ringTotalSeconds += slice.value;
 
-  const HeatmapGrid grid = heatmapGrid(data.heatmapCells);
-  content.heatmapSeconds = QList<double>(grid.seconds.begin(), grid.seconds.end());
-  for (const std::string& tip : grid.tooltips)
-    content.heatmapTooltips.append(QString::fromStdString(tip));
+  content.heatmapCells = heatmapChartCells(heatmapGrid(data.heatmapCells));
   content.heatmapScaleMax = std::max(data.heatmapMax, 1.0);
 
   content.breakdownRows = appTableRows(data.topApps, content.periodTotalSeconds);
@@ -110,11 +106,13 @@ WebHistorySummary makeWebHistorySummary(const web_history::BrowsingHistoryCompos
   std::vector<double> counts;
   for (const auto& hour : history.hourlyCounts) {
     if (hour.visitCount <= 0 || hour.hour < 0 || hour.hour > 23) continue;
-    summary.hourPositions.append(hour.hour);
-    summary.hourCounts.append(static_cast<double>(hour.visitCount));
+    kit::ChartBar bar;
+    bar.value = static_cast<double>(hour.visitCount);
+    bar.position = hour.hour;
+    bar.tooltipTitle = QString::fromStdString(formatHour12(hour.hour));
+    bar.tooltipValue = QString::number(hour.visitCount) + QStringLiteral(" visits");
+    summary.hourBars.append(std::move(bar));
     counts.push_back(static_cast<double>(hour.visitCount));
-    summary.hourTooltipTitles.append(QString::fromStdString(formatHour12(hour.hour)));
-    summary.hourTooltipValues.append(QString::number(hour.visitCount) + QStringLiteral(" visits"));
   }
   summary.hourValueMax = visitsAxisMax(counts);
   return summary;

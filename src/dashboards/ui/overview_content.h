@@ -9,6 +9,7 @@
 
 #include "store/analytics_types.h"
 #include "store/models.h"
+#include "ui/kit/charts/chart_rows.h"
 #include "dashboards/ui/dashboard_figures.h"
 #include "dashboards/ui/ranked_table_model.h"
 #include "web_history/browsing_history_models.h"
@@ -27,21 +28,17 @@ struct OverviewContent {
   std::optional<LongestSession> longestSession;
   QVariantList insights;  // {id, icon, text, sentiment}
 
-  // Time trend: hours per point, hourly on a day with hourly points.
+  // Time trend: hours per point, hourly on a day with hourly points; the
+  // tooltip titles read "3PM" or "Mar 2".
   bool trendIsHourly = false;
-  QList<double> trendHours;
-  QStringList trendXLabels;
-  QStringList trendTooltipTitles;  // "3PM" or "Mar 2"
-  QStringList trendTooltipValues;
+  QList<kit::ChartPoint> trendPoints;
   double trendValueMax = 1;
 
   // Distribution: six apps and the rest of the loaded ones.
   Distribution distribution;
-  double ringTotalSeconds = 0;
 
-  // Activity heat map, 7 × 24 row-major.
-  QList<double> heatmapSeconds;
-  QStringList heatmapTooltips;
+  // Activity heat map, 7 × 24 row-major, in seconds.
+  QList<kit::ChartCell> heatmapCells;
   double heatmapScaleMax = 1;
 
   QList<RankedTableRowData> breakdownRows;
@@ -56,10 +53,8 @@ struct WebHistorySummary {
   long long totalVisits = 0;
   QString topDomain;
   QVariantList domains;  // {rank, domain, visitsText, share (0...1)}
-  QList<double> hourPositions;
-  QList<double> hourCounts;
-  QStringList hourTooltipTitles;  // "3 PM"
-  QStringList hourTooltipValues;  // "12 visits"
+  // Visits at their hour; tooltips "3 PM", "12 visits".
+  QList<kit::ChartBar> hourBars;
   double hourValueMax = 1;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "dashboards/ui/dashboard_chart_rows.h"
 #include "dashboards/ui/dashboard_figures.h"
 
 namespace kelvra {
@@ -16,14 +17,16 @@ QDateTime localTime(Date date) {
 }
 
 template <typename Item, typename Name>
-NamedSeries firstTen(const std::vector<Item>& items, Name name) {
-  NamedSeries series;
+QList<kit::ChartBar> firstTenBars(const std::vector<Item>& items, Name name) {
+  QList<kit::ChartBar> bars;
   for (std::size_t i = 0; i < items.size() && i < 10; ++i) {
-    series.hours.append(items[i].totalSeconds / 3600);
-    series.names.append(QString::fromStdString(name(items[i])));
-    series.valueTexts.append(durationText(items[i].totalSeconds));
+    kit::ChartBar bar;
+    bar.value = items[i].totalSeconds / 3600;
+    bar.name = bar.key = bar.tooltipTitle = QString::fromStdString(name(items[i]));
+    bar.tooltipValue = durationText(items[i].totalSeconds);
+    bars.append(std::move(bar));
   }
-  return series;
+  return bars;
 }
 
 // One point per day: the labels of the trend and of the By Day table.
@@ -89,17 +92,21 @@ ReportContent makeReportContent(const ReportScreenData& data) {
   content.appCount = static_cast<int>(data.topApps.size());
   content.categoryCount = static_cast<int>(data.topCategories.size());
   for (const auto& app : data.topApps) content.appNames.append(QString::fromStdString(app.appName));
-  content.appChart = firstTen(data.topApps, [](const AppUsageSummary& app) { return app.appName; });
-  content.categoryChart =
-      firstTen(data.topCategories, [](const CategoryUsageSummary& c) { return c.category; });
+  content.appBars =
+      firstTenBars(data.topApps, [](const AppUsageSummary& app) { return app.appName; });
+  content.categoryBars =
+      firstTenBars(data.topCategories, [](const CategoryUsageSummary& c) { return c.category; });
+  for (kit::ChartBar& bar : content.categoryBars) bar.colorName = bar.key;
 
   const DayTexts days = dayTexts(data.trendPoints);
-  content.dayLabels = days.shortLabels;
-  content.dayTooltipTitles = days.mediumDates;
   for (std::size_t i = 0; i < data.trendPoints.size(); ++i) {
     const TrendPoint& point = data.trendPoints[i];
-    content.dayHours.append(point.totalSeconds / 3600);
-    content.dayValueTexts.append(durationText(point.totalSeconds));
+    kit::ChartBar bar;
+    bar.value = point.totalSeconds / 3600;
+    bar.name = days.shortLabels[static_cast<qsizetype>(i)];
+    bar.tooltipTitle = days.mediumDates[static_cast<qsizetype>(i)];
+    bar.tooltipValue = durationText(point.totalSeconds);
+    content.dayBars.append(std::move(bar));
     RankedTableRowData row;
     row.dateText = days.mediumDates[static_cast<qsizetype>(i)];
     row.timeText = durationText(point.totalSeconds);
@@ -109,9 +116,11 @@ ReportContent makeReportContent(const ReportScreenData& data) {
   for (const WeekdayAverage& average : data.weekdayAverages) {
     const std::string label = weekdayShortLabel(average.weekday);
     if (label.empty()) continue;  // a weekday outside 0...6 has no bar
-    content.weekdayHours.append(average.averageSeconds / 3600);
-    content.weekdayLabels.append(QString::fromStdString(label));
-    content.weekdayValueTexts.append(durationText(average.averageSeconds));
+    kit::ChartBar bar;
+    bar.value = average.averageSeconds / 3600;
+    bar.name = bar.tooltipTitle = QString::fromStdString(label);
+    bar.valueLabel = bar.tooltipValue = durationText(average.averageSeconds);
+    content.weekdayBars.append(std::move(bar));
   }
 
   content.appRows = appTableRows(data.topApps, data.periodSummary.totalSeconds);
@@ -130,17 +139,17 @@ ReviewContent makeReviewContent(const ReviewScreenData& data) {
     content.categories.push_back({category.category, category.totalSeconds});
 
   const DayTexts days = dayTexts(data.trendPoints);
-  content.trendLabels = days.shortLabels;
-  content.trendTooltipTitles = days.mediumDates;
-  for (const TrendPoint& point : data.trendPoints) {
-    content.trendHours.append(point.totalSeconds / 3600);
-    content.trendTooltipValues.append(durationText(point.totalSeconds));
+  for (std::size_t i = 0; i < data.trendPoints.size(); ++i) {
+    const double seconds = data.trendPoints[i].totalSeconds;
+    kit::ChartPoint point;
+    point.value = seconds / 3600;
+    point.label = days.shortLabels[static_cast<qsizetype>(i)];
+    point.tooltipTitle = days.mediumDates[static_cast<qsizetype>(i)];
+    point.tooltipValue = durationText(seconds);
+    content.trendPoints.append(std::move(point));
   }
 
-  const HeatmapGrid grid = heatmapGrid(data.heatmapCells);
-  content.heatmapSeconds = QList<double>(grid.seconds.begin(), grid.seconds.end());
-  for (const std::string& tip : grid.tooltips)
-    content.heatmapTooltips.append(QString::fromStdString(tip));
+  content.heatmapCells = heatmapChartCells(heatmapGrid(data.heatmapCells));
 
   content.appRows = appTableRows(data.topApps, data.periodSummary.totalSeconds);
   content.categoryRows = categoryTableRows(data.topCategories);

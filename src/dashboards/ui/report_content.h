@@ -9,16 +9,9 @@
 #include "store/models.h"
 #include "dashboards/ui/dashboard_figures.h"
 #include "dashboards/ui/ranked_table_model.h"
+#include "ui/kit/charts/chart_rows.h"
 
 namespace kelvra {
-
-// A bar chart's series: hours per bar, the stored names (colours and keys)
-// and the read-outs. Shown app names are applied on the main thread.
-struct NamedSeries {
-  QList<double> hours;
-  QStringList names;
-  QStringList valueTexts;  // "1h 5m"
-};
 
 // The report composite turned into the reports screen's sections on the
 // worker; a grouping switch only picks another part of it.
@@ -28,15 +21,16 @@ struct ReportContent {
   int categoryCount = 0;
   QStringList appNames;  // every loaded app, for the icon prefetch
 
-  NamedSeries appChart;          // the first 10 apps
-  NamedSeries categoryChart;     // the first 10 categories
-  QList<double> dayHours;        // every day of the range
-  QStringList dayLabels;         // "Mar 2"
-  QStringList dayTooltipTitles;  // "Mar 2, 2026"
-  QStringList dayValueTexts;
-  QList<double> weekdayHours;  // weekdays with data, Sunday first
-  QStringList weekdayLabels;   // "Sun" … "Sat"
-  QStringList weekdayValueTexts;
+  // The charts' bars: hours, the read-out ("1h 5m") as tooltip value.
+  // Apps and categories (the first 10) are named and keyed by their stored
+  // names (shown app names are applied on the main thread), categories
+  // coloured by them too; days (every day of the range) are named "Mar 2"
+  // and titled "Mar 2, 2026"; weekdays with data, Sunday first, read "Sun"
+  // and carry the read-out above the bar as well.
+  QList<kit::ChartBar> appBars;
+  QList<kit::ChartBar> categoryBars;
+  QList<kit::ChartBar> dayBars;
+  QList<kit::ChartBar> weekdayBars;
 
   QList<RankedTableRowData> appRows;
   QList<RankedTableRowData> categoryRows;
@@ -51,12 +45,8 @@ struct ReviewContent {
   QStringList appNames;
   std::vector<NamedSeconds> apps;        // at most 30, largest first
   std::vector<NamedSeconds> categories;  // at most 20, largest first
-  QList<double> trendHours;
-  QStringList trendLabels;
-  QStringList trendTooltipTitles;
-  QStringList trendTooltipValues;
-  QList<double> heatmapSeconds;  // 7 × 24
-  QStringList heatmapTooltips;
+  QList<kit::ChartPoint> trendPoints;  // one per day: hours, "Mar 2", "Mar 2, 2026"
+  QList<kit::ChartCell> heatmapCells;  // 7 × 24, seconds
   QList<RankedTableRowData> appRows;
   QList<RankedTableRowData> categoryRows;
 };

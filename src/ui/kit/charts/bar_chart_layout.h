@@ -56,7 +56,7 @@ class BarChartLayout : public ChartLayout {
   // What the axes and the palette read off the rows: the names (labels
   // under vertical bars), the bars' positions when placed (else empty), the
   // colour names in order (the palette gives named bars distinct colours).
-  Q_PROPERTY(QStringList names READ names NOTIFY barsChanged)
+  Q_PROPERTY(QList<QString> names READ names NOTIFY barsChanged)
   Q_PROPERTY(bool hasNames READ hasNames NOTIFY barsChanged)
   Q_PROPERTY(bool hasValueLabels READ hasValueLabels NOTIFY barsChanged)
   Q_PROPERTY(QList<double> positions READ positions NOTIFY barsChanged)

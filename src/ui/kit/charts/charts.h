@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 
 #include "ui/kit/charts/chart_rows.h"
@@ -51,15 +52,17 @@ class Charts : public QObject {
   static double tickStep(ValueFormat format, double requested);
 
   // Rows from JavaScript objects, for sample data written in QML:
-  // Charts.bars([{ value: 3, name: "Mon" }, ...]).
-  Q_INVOKABLE static QList<kelvra::kit::ChartBar> bars(const QVariantList& objects) {
-    return chartBarsFrom(objects);
+  // Charts.bars([{ value: 3, name: "Mon" }, ...]). The lists come wrapped in
+  // a QVariant because Qt 6.4's qmllint reads a method's list result as one
+  // element; a chart's list property takes them as they are.
+  Q_INVOKABLE static QVariant bars(const QVariantList& objects) {
+    return QVariant::fromValue(chartBarsFrom(objects));
   }
-  Q_INVOKABLE static QList<kelvra::kit::ChartPoint> points(const QVariantList& objects) {
-    return chartPointsFrom(objects);
+  Q_INVOKABLE static QVariant points(const QVariantList& objects) {
+    return QVariant::fromValue(chartPointsFrom(objects));
   }
-  Q_INVOKABLE static QList<kelvra::kit::ChartCell> cells(const QVariantList& objects) {
-    return chartCellsFrom(objects);
+  Q_INVOKABLE static QVariant cells(const QVariantList& objects) {
+    return QVariant::fromValue(chartCellsFrom(objects));
   }
 
   // The top-left corner of a tooltip of `size` beside the pointer, inside `bounds`.

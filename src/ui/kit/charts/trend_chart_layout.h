@@ -42,7 +42,7 @@ class TrendChartLayout : public ChartLayout {
   Q_PROPERTY(double xMin READ xMin NOTIFY layoutChanged)
   Q_PROPERTY(double xMax READ xMax NOTIFY layoutChanged)
   // The date axis's labels, and the points' x when they are placed (else empty).
-  Q_PROPERTY(QStringList labels READ labels NOTIFY pointsChanged)
+  Q_PROPERTY(QList<QString> labels READ labels NOTIFY pointsChanged)
   Q_PROPERTY(bool hasLabels READ hasLabels NOTIFY pointsChanged)
   Q_PROPERTY(QList<double> xValues READ xValues NOTIFY pointsChanged)
 
