@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kelvra.Kit
@@ -123,6 +124,7 @@ Item {
                 Repeater {
                     model: root.page ? root.page.features : []
                     delegate: Row {
+                        id: step
                         required property var modelData
                         width: features.width
                         spacing: 12
@@ -131,12 +133,12 @@ Item {
                             height: 32
                             radius: 16
                             color: Theme.withAlpha(Theme.accent, 0.14)
-                            SymbolIcon { anchors.centerIn: parent; width: 14; height: 14; name: modelData.icon; color: Theme.accent }
+                            SymbolIcon { anchors.centerIn: parent; width: 14; height: 14; name: step.modelData.icon; color: Theme.accent }
                         }
                         Text {
                             width: parent.width - 44
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.text
+                            text: step.modelData.text
                             textFormat: Text.PlainText
                             wrapMode: Text.WordWrap
                             lineHeight: 1.2

@@ -1,15 +1,19 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.App
 
+// KelvraApp is the singleton main registers at start-up (qmlRegisterSingletonInstance),
+// which qmllint cannot see: its uses carry a qmllint directive.
+
 // First-run tour: one page per area, then a closing step that enters the
 // application or opens the demo.
 Rectangle {
     id: root
     color: Theme.background
-    readonly property var model: KelvraApp.onboarding
+    readonly property var model: KelvraApp.onboarding // qmllint disable unqualified
     readonly property var page: model.isClosingStep ? null : model.pages[model.currentPage]
 
     Keys.onReturnPressed: model.advance()
@@ -84,7 +88,7 @@ Rectangle {
                 height: parent.height
                 visible: root.page !== null
                 page: root.page
-                previewContext: KelvraApp.previewContext
+                previewContext: KelvraApp.previewContext // qmllint disable unqualified
                 onboarding: root.model
             }
 

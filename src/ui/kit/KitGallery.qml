@@ -2,6 +2,10 @@ import QtQuick
 import QtQuick.Layouts
 import Kelvra.Kit
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // Every kit view on one page, for a person to look at the kit: set presetId
 // and scheme ("light" / "dark") to preview any preset in either scheme.
 Rectangle {
@@ -218,9 +222,9 @@ Rectangle {
                             Row {
                                 required property string modelData
                                 spacing: 6
-                                AppIconView { provider: gallery.iconProvider; bundleID: parent.modelData; size: 18 }
+                                AppIconView { provider: gallery.iconProvider; bundleID: parent.modelData; size: 18 } // qmllint disable unqualified
                                 Text {
-                                    text: gallery.iconProvider ? gallery.iconProvider.displayName(parent.modelData) : parent.modelData
+                                    text: gallery.iconProvider ? gallery.iconProvider.displayName(parent.modelData) : parent.modelData // qmllint disable unqualified
                                     textFormat: Text.PlainText
                                     font: ThemeFont.captionMedium
                                     color: Theme.palette.appColor(parent.modelData)

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.Kit
@@ -26,6 +27,7 @@ BusyIndicator {
             model: 8
 
             Rectangle {
+                id: dot
                 required property int index
                 x: (spinner.width - width) / 2
                 y: 0
@@ -35,9 +37,9 @@ BusyIndicator {
                 color: control.color
                 opacity: 0.25 + 0.75 * index / 7
                 transform: Rotation {
-                    origin.x: width / 2
+                    origin.x: dot.width / 2
                     origin.y: spinner.height / 2
-                    angle: index * 45
+                    angle: dot.index * 45
                 }
             }
         }
