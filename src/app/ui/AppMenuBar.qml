@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.App
 
+// StandardKey (QKeySequence's standard shortcuts) is not in Qt 6.4's type information.
+
 // KelvraApp is the singleton main registers at start-up (qmlRegisterSingletonInstance),
 // which qmllint cannot see: its uses carry a qmllint directive.
 
@@ -18,7 +20,7 @@ MenuBar {
         MenuSeparator {}
         Action {
             text: qsTr("&Quit")
-            shortcut: StandardKey.Quit
+            shortcut: StandardKey.Quit // qmllint disable unqualified
             onTriggered: Qt.quit()
         }
     }

@@ -50,7 +50,8 @@ Item {
                 anchors.fill: parent
                 visible: root.page !== null && root.page.usesAppIcon
                 source: "qrc:/Kelvra/App/icons/kelvra.svg"
-                sourceSize: Qt.size(156, 156)
+                sourceSize.width: 156
+                sourceSize.height: 156
             }
             SymbolIcon {
                 anchors.fill: parent

@@ -28,7 +28,8 @@ Rectangle {
             width: 24
             height: 24
             source: "qrc:/Kelvra/App/icons/kelvra.svg"
-            sourceSize: Qt.size(48, 48)
+            sourceSize.width: 48
+            sourceSize.height: 48
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter

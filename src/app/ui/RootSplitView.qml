@@ -5,6 +5,9 @@ import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.App
 
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
+
 // KelvraApp is the singleton main registers at start-up (qmlRegisterSingletonInstance),
 // which qmllint cannot see: its uses carry a qmllint directive.
 
@@ -116,7 +119,7 @@ Item {
                         focus: true
                         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
                         background: Item {}
-                        contentItem: Loader {
+                        contentItem: Loader { // qmllint disable deferred-property-id
                             id: advancedPanel
                             active: advancedPopup.opened
                             source: "qrc:/Kelvra/Export/AdvancedTimeFiltersPanel.qml"

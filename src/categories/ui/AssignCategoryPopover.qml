@@ -4,6 +4,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
+
 // The popover of an app row's pencil: the category to assign, the mapped
 // categories as chips, Remove and Save. What is typed lives in the view
 // model (a reload keeps it); a click outside or Escape closes it.
@@ -46,7 +49,7 @@ Popup {
         }
     }
 
-    contentItem: ColumnLayout {
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 10
 
         Text {

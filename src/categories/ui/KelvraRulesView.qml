@@ -5,6 +5,9 @@ import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.Categories
 
+// A list from C++ reaches JavaScript as an array; Qt 6.4's qmllint does not know
+// the array methods (map, slice) on it.
+
 // Qt 6.4's qmllint resolves this file's ids inside a component only under
 // "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
 // footer cannot create bound components: such uses carry a qmllint directive.
@@ -21,7 +24,7 @@ Item {
     readonly property bool showsContent: !vm.showsProgress && vm.loadError === null
 
     // One colour per category in use, none shared (the panel's order).
-    readonly property var categoryColors: Theme.palette.seriesColorMap(vm.categoryRows.map(row => row.name))
+    readonly property var categoryColors: Theme.palette.seriesColorMap(vm.categoryRows.map(row => row.name)) // qmllint disable type
 
     readonly property real rowHeight: 30
     readonly property real editingRowHeight: 38

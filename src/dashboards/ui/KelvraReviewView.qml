@@ -5,6 +5,8 @@ import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.Dashboards
 
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
+
 // The review screen: the period's total, a grouping by apps or categories,
 // four panels (time trend, distribution, top items, activity heat map) in
 // the first of three arrangements that fits, and the collapsible breakdown.
@@ -161,9 +163,9 @@ Item {
                         anchors.fill: parent
                         accessibleName: "Time trend"
                         values: vm.trendHours
-                        xLabels: vm.trendLabels
-                        tooltipTitles: vm.trendTooltipTitles
-                        tooltipValues: vm.trendTooltipValues
+                        xLabels: vm.trendLabels // qmllint disable type
+                        tooltipTitles: vm.trendTooltipTitles // qmllint disable type
+                        tooltipValues: vm.trendTooltipValues // qmllint disable type
                     }
                 }
 
@@ -214,12 +216,12 @@ Item {
                         anchors.fill: parent
                         accessibleName: vm.topItemsTitle
                         values: vm.topItemHours
-                        names: vm.topItemNames
-                        keys: vm.topItemColorNames
-                        colorNames: vm.topItemColorNames
-                        valueLabels: vm.topItemValueTexts
-                        tooltipTitles: vm.topItemNames
-                        tooltipValues: vm.topItemValueTexts
+                        names: vm.topItemNames // qmllint disable type
+                        keys: vm.topItemColorNames // qmllint disable type
+                        colorNames: vm.topItemColorNames // qmllint disable type
+                        valueLabels: vm.topItemValueTexts // qmllint disable type
+                        tooltipTitles: vm.topItemNames // qmllint disable type
+                        tooltipValues: vm.topItemValueTexts // qmllint disable type
                     }
                 }
 
@@ -243,7 +245,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         accessibleName: "Activity heat map"
                         values: vm.heatmapSeconds
-                        tooltipTitles: vm.heatmapTooltips
+                        tooltipTitles: vm.heatmapTooltips // qmllint disable type
                     }
                 }
             }

@@ -5,6 +5,8 @@ import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.Settings
 
+// Qt.callLater is a method; Qt 6.4's qmllint takes it for a property.
+
 // Qt 6.4's qmllint resolves this file's ids inside a component only under
 // "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
 // footer cannot create bound components: such uses carry a qmllint directive.
@@ -45,7 +47,7 @@ Item {
 
     function confirmWebHistoryArchiveDeletion() {
         if (deleteDialogLoader.item)
-            deleteDialogLoader.item.open()
+            (deleteDialogLoader.item as KitConfirmationDialog).open()
         else
             deleteDialogLoader.active = true
     }
@@ -55,7 +57,7 @@ Item {
         context: root.context
     }
 
-    onSelectedRowChanged: Qt.callLater(root.revealSelectedRow)
+    onSelectedRowChanged: Qt.callLater(root.revealSelectedRow) // qmllint disable type
 
     Component.onCompleted: scaffoldModel.appeared()
 
@@ -114,8 +116,8 @@ Item {
                     contentHeight: sectionColumn.implicitHeight + 16
                     boundsBehavior: Flickable.StopAtBounds
                     clip: true
-                    onHeightChanged: Qt.callLater(root.revealSelectedRow)
-                    onContentHeightChanged: Qt.callLater(root.revealSelectedRow)
+                    onHeightChanged: Qt.callLater(root.revealSelectedRow) // qmllint disable type
+                    onContentHeightChanged: Qt.callLater(root.revealSelectedRow) // qmllint disable type
 
                     Column {
                         id: sectionColumn
@@ -442,6 +444,6 @@ Item {
             destructive: true
             onAccepted: scaffoldModel.deleteWebHistoryArchive() // qmllint disable unqualified
         }
-        onLoaded: item.open()
+        onLoaded: (deleteDialogLoader.item as KitConfirmationDialog).open()
     }
 }

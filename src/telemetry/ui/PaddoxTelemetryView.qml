@@ -6,6 +6,8 @@ import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.Telemetry
 
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
+
 // The Paddox dashboard: focus time per repository and per day for the
 // window's range, and the state of the import, which runs every 30 s while
 // the screen is shown and telemetry is on.
@@ -349,9 +351,9 @@ Item {
                                     Layout.fillWidth: true
                                     Layout.preferredHeight: 220
                                     values: model.dailyHours
-                                    xLabels: model.dailyLabels
-                                    tooltipTitles: model.dailyLabels
-                                    tooltipValues: model.dailyValueTexts
+                                    xLabels: model.dailyLabels // qmllint disable type
+                                    tooltipTitles: model.dailyLabels // qmllint disable type
+                                    tooltipValues: model.dailyValueTexts // qmllint disable type
                                     gradientFill: true
                                     maxBarWidth: 40
                                     valueFormat: Charts.Hours

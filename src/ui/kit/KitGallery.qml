@@ -136,12 +136,13 @@ Rectangle {
                     Repeater {
                         model: Theme.presetIds
                         Column {
+                            id: presetColumn
                             required property string modelData
                             spacing: 4
                             Row {
                                 spacing: 2
                                 Repeater {
-                                    model: Theme.palette.previewSwatches(parent.parent.modelData)
+                                    model: Theme.palette.previewSwatches(presetColumn.modelData)
                                     Rectangle { required property color modelData; width: 14; height: 14; radius: 3; color: modelData; border.color: Theme.border }
                                 }
                             }

@@ -6,6 +6,8 @@ import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.WebHistory
 
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
+
 // Everything above the selected tab's rows: title, period and browser chips;
 // then either the skeleton (before the first result) or the tiles, the error
 // panel, the tab bar and the tab's own controls and cards, ending with the
@@ -252,8 +254,8 @@ Column {
                             width: parent.width
                             height: names.length * 24
                             values: header.viewModel.domainChartValues
-                            names: header.viewModel.domainChartNames
-                            valueLabels: header.viewModel.domainChartLabels
+                            names: header.viewModel.domainChartNames // qmllint disable type
+                            valueLabels: header.viewModel.domainChartLabels // qmllint disable type
                             valueMax: header.viewModel.domainChartMax
                             valueFormat: Charts.Count
                             nameAlignment: Text.AlignRight

@@ -3,6 +3,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.Kit
 
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
+
 // A spinning mark for work in progress: eight fading bars, 20 px unless
 // sized otherwise (a small mark beside a title is 12 to 14 px).
 BusyIndicator {
@@ -18,7 +21,7 @@ BusyIndicator {
     Accessible.role: Accessible.Indicator
     Accessible.name: accessibleName
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         id: spinner
         visible: control.running
         opacity: control.running ? 1 : 0
