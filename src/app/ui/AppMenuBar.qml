@@ -3,7 +3,6 @@ import QtQuick.Controls.Basic
 import Kelvra.App
 
 // StandardKey (QKeySequence's standard shortcuts) is not in Qt 6.4's type information.
-
 // KelvraApp is the singleton main registers at start-up (qmlRegisterSingletonInstance),
 // which qmllint cannot see: its uses carry a qmllint directive.
 

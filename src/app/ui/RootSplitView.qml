@@ -7,7 +7,6 @@ import Kelvra.App
 
 // Items named with an id below are created with their control rather than deferred:
 // no one overrides them, and the control's bindings reach them by that id.
-
 // KelvraApp is the singleton main registers at start-up (qmlRegisterSingletonInstance),
 // which qmllint cannot see: its uses carry a qmllint directive.
 

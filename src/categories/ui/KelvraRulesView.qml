@@ -7,7 +7,6 @@ import Kelvra.Categories
 
 // A list from C++ reaches JavaScript as an array; Qt 6.4's qmllint does not know
 // the array methods (map, slice) on it.
-
 // Qt 6.4's qmllint resolves this file's ids inside a component only under
 // "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
 // footer cannot create bound components: such uses carry a qmllint directive.

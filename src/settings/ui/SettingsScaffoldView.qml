@@ -6,7 +6,6 @@ import Kelvra.Screen
 import Kelvra.Settings
 
 // Qt.callLater is a method; Qt 6.4's qmllint takes it for a property.
-
 // Qt 6.4's qmllint resolves this file's ids inside a component only under
 // "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
 // footer cannot create bound components: such uses carry a qmllint directive.
