@@ -246,6 +246,7 @@ ExportCard {
         spacing: 8
 
         AbstractButton {
+            id: scheduleButton
             objectName: "scheduleButton"
             text: pane.viewModel.scheduleButtonTitle
             leftPadding: 14
@@ -262,7 +263,7 @@ ExportCard {
                 color: Theme.accent
             }
             contentItem: Text {
-                text: parent.text
+                text: scheduleButton.text
                 textFormat: Text.PlainText
                 font.family: ThemeFont.body.family
                 font.pixelSize: 12
@@ -322,6 +323,7 @@ ExportCard {
         }
 
         AbstractButton {
+            id: removeScheduleButton
             objectName: "removeSchedule"
             visible: pane.viewModel.hasSchedule
             text: qsTr("Remove")
@@ -332,7 +334,7 @@ ExportCard {
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Remove schedule")
             contentItem: Text {
-                text: parent.text
+                text: removeScheduleButton.text
                 textFormat: Text.PlainText
                 font.family: ThemeFont.body.family
                 font.pixelSize: 11

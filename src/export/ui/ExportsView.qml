@@ -5,6 +5,10 @@ import Kelvra.Kit
 import Kelvra.Export
 import Kelvra.Screen
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // The export workspace: the sidebar of panes with the summary and the
 // Preview and Export buttons, and the selected pane's cards beside it.
 // Everything it shows and does goes through the view model.
@@ -98,8 +102,8 @@ Item {
                     active: workspace.selectedExportPane === "destination"
                     visible: active
                     sourceComponent: DestinationPane {
-                        viewModel: workspace
-                        context: root.context
+                        viewModel: workspace // qmllint disable unqualified
+                        context: root.context // qmllint disable unqualified
                     }
                 }
 

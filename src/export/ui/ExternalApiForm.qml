@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -162,6 +163,7 @@ ColumnLayout {
             onClicked: form.viewModel.saveAPISecret()
         }
         AbstractButton {
+            id: clearSecretButton
             objectName: "clearSecret"
             visible: form.viewModel.apiHasSavedSecret
             enabled: !form.viewModel.isSecretBusy
@@ -171,7 +173,7 @@ ColumnLayout {
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Clear secret")
             contentItem: Text {
-                text: parent.text
+                text: clearSecretButton.text
                 textFormat: Text.PlainText
                 font.family: ThemeFont.body.family
                 font.pixelSize: 12

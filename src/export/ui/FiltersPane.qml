@@ -1,8 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Export
+
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
 
 // Presets (All Data, the built-in ones, the user's), and the apps and
 // categories the export is limited to.
@@ -78,7 +82,7 @@ ExportCard {
                 radius: 8
                 color: card.selected ? Theme.accent : Theme.neutralSurface
             }
-            contentItem: Row {
+            contentItem: Row { // qmllint disable deferred-property-id
                 spacing: 6
                 SymbolIcon {
                     anchors.verticalCenter: parent.verticalCenter
@@ -296,6 +300,7 @@ ExportCard {
             }
         }
         AbstractButton {
+            id: editButton
             objectName: "editButton"
             text: filterRow.hasSelection ? qsTr("Edit") : qsTr("Filter")
             leftPadding: 12
@@ -311,7 +316,7 @@ ExportCard {
                 color: Theme.withAlpha(Theme.accent, 0.1)
             }
             contentItem: Text {
-                text: parent.text
+                text: editButton.text
                 textFormat: Text.PlainText
                 font.family: ThemeFont.body.family
                 font.pixelSize: 11

@@ -1,8 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Export
+
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
 
 // "Export Preview": the files an export would write, each as a card with
 // its name, format, size, a Copy button and its text (read-only, selectable,
@@ -20,7 +24,7 @@ ExportSheet {
     shown: viewModel.showPreview
     onDismissed: viewModel.showPreview = false
 
-    contentItem: ColumnLayout {
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
 
         RowLayout {
