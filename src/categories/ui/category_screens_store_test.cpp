@@ -41,7 +41,7 @@ class CategoryScreensStoreTest : public ::testing::Test {
 
     ScreenContext::Dependencies context;
     context.currentEnvironment = [service] {
-      AppEnvironment environment;
+      ScreenEnvironment environment;
       environment.mode = AppMode::live;
       environment.dataService = service;
       return environment;

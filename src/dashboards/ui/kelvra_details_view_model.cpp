@@ -89,7 +89,7 @@ void KelvraDetailsViewModel::load() {
   if (!m_selectedApp.isEmpty()) app = m_selectedApp.toStdString();
   m_details->request(
       "",
-      [snapshot, app, limit = m_sessionLimit](const AppEnvironment& environment) {
+      [snapshot, app, limit = m_sessionLimit](const ScreenEnvironment& environment) {
         if (!environment.dataService) throw std::runtime_error("No screen-time data service.");
         return makeDetailsContent(environment.dataService->fetchDetailsData(snapshot, app, limit));
       },
@@ -132,7 +132,7 @@ void KelvraDetailsViewModel::loadAnalytics(const FilterSnapshot& snapshot) {
   m_analyticsKey = QString::fromStdString(detailsAnalyticsKey(snapshot));
   m_analytics->request(
       "",
-      [snapshot](const AppEnvironment& environment) {
+      [snapshot](const ScreenEnvironment& environment) {
         if (!environment.dataService) throw std::runtime_error("No screen-time data service.");
         return environment.dataService->fetchDetailsAnalytics(snapshot);
       },

@@ -55,7 +55,7 @@ void KelvraOverviewViewModel::load() {
   const FilterSnapshot snapshot = screen->filter()->snapshot();
   m_composite->request(
       "",
-      [snapshot](const AppEnvironment& environment) {
+      [snapshot](const ScreenEnvironment& environment) {
         if (!environment.dataService) throw std::runtime_error("No screen-time data service.");
         return makeOverviewContent(
             environment.dataService->fetchDashboardComposite(snapshot, kTopAppsLimit),
@@ -100,7 +100,7 @@ void KelvraOverviewViewModel::applyComposite(LoadResult<OverviewContent>& result
 void KelvraOverviewViewModel::loadWebHistory(Date start, Date end) {
   m_webHistory->requestAfter(
       m_webHistoryDelay, "",
-      [start, end](const AppEnvironment& environment) {
+      [start, end](const ScreenEnvironment& environment) {
         if (!environment.browsingHistoryService)
           throw std::runtime_error("No browsing-history service.");
         return makeWebHistorySummary(environment.browsingHistoryService->fetchCompositeHistory(

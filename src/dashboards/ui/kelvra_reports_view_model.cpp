@@ -38,7 +38,7 @@ void KelvraReportsViewModel::load() {
   const FilterSnapshot snapshot = context()->filter()->snapshot();
   m_load->request(
       "",
-      [snapshot](const AppEnvironment& environment) {
+      [snapshot](const ScreenEnvironment& environment) {
         if (!environment.dataService) throw std::runtime_error("No screen-time data service.");
         return makeReportContent(
             environment.dataService->fetchReportCore(snapshot, kTopAppsLimit, kTopCategoriesLimit));

@@ -40,7 +40,7 @@ void KelvraReviewViewModel::load() {
   const FilterSnapshot snapshot = context()->filter()->snapshot();
   m_load->request(
       "",
-      [snapshot](const AppEnvironment& environment) {
+      [snapshot](const ScreenEnvironment& environment) {
         if (!environment.dataService) throw std::runtime_error("No screen-time data service.");
         return makeReviewContent(environment.dataService->fetchReviewData(
             snapshot, kTopAppsLimit, kTopCategoriesLimit, kDailyTopN));

@@ -61,7 +61,7 @@ void ExportFiltersPane::loadAvailableData() {
   const FilterSnapshot snapshot = context->filter()->snapshot();
   m_dataLoad->request(
       "",
-      [snapshot](const AppEnvironment& environment) {
+      [snapshot](const ScreenEnvironment& environment) {
         AvailableExportData data;
         const auto service = environment.dataService;
         if (!service) return data;

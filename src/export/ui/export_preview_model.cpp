@@ -65,7 +65,7 @@ void ExportPreviewModel::buildPreview() {
   const ExportSettings settings = m_workspace.loadSettings();
   m_previewLoad->request(
       "",
-      [request, formats, base, choice, settings, cancelled](const AppEnvironment& environment) {
+      [request, formats, base, choice, settings, cancelled](const ScreenEnvironment& environment) {
         if (!environment.exportCoordinator)
           throw std::runtime_error("Exports are not available here.");
         const FilterSnapshot filters =

@@ -39,8 +39,7 @@ QStringList ExportsViewModel::symbolNames() {
 void ExportsViewModel::setContext(ScreenContext* context) {
   if (m_context || !context) return;
   m_context = context;
-  const AppEnvironment environment = context->environment();
-  m_services = environment.exportScreen;
+  if (const auto services = context->screenServices<ExportScreenServices>()) m_services = *services;
   if (!m_services.preferences) m_services.preferences = standardPreferences();
   m_run = m_services.run.get();
   if (m_run) {
@@ -235,7 +234,7 @@ void ExportsViewModel::startExport() {
     m_run->startFailed(saved.settingsError);
     return;
   }
-  const AppEnvironment environment = m_context->environment();
+  const ScreenEnvironment environment = m_context->environment();
   if (!environment.exportCoordinator) {
     m_run->startFailed(tr("Exports are not available here.").toStdString());
     return;

@@ -20,6 +20,7 @@
 #include "export/ui/export_preview_model.h"
 #include "export/ui/export_run_controller.h"
 #include "export/ui/export_run_pane.h"
+#include "export/ui/export_screen_services.h"
 #include "store/local_calendar.h"
 #include "ui/kit/controls/date_time_locale.h"
 #include "ui/screen/screen_context.h"

@@ -23,7 +23,7 @@ struct DashboardTestWorld {
     registry->add({"org.gnome.Terminal", "Terminal", "", {}, "", ""});
     ScreenContext::Dependencies dependencies;
     dependencies.currentEnvironment = [this] {
-      AppEnvironment environment;
+      ScreenEnvironment environment;
       environment.mode = mode;
       environment.dataService = data;
       environment.browsingHistoryService = browsing;

@@ -1,18 +1,14 @@
 #pragma once
 
 #include <QString>
-#include <filesystem>
 #include <functional>
 #include <memory>
 
-#include "base/clock.h"
-#include "base/preferences.h"
 #include "blocking/blocking_rule_storing.h"
 #include "blocking/enforcement/blocking_diagnostics.h"
 #include "blocking/enforcement/blocking_helper_status_provider.h"
 #include "blocking/enforcement/domain_block_enforcer.h"
 #include "export/export_coordinator.h"
-#include "export/settings/external_api_credential_store.h"
 #include "input/input_tracking_controlling.h"
 #include "platform/browser_bridge/browser_bridge.h"
 #include "platform/input_capture/monitor_layout.h"
@@ -25,33 +21,6 @@
 namespace kelvra {
 
 enum class AppMode { live, demo };
-
-class ExportRunController;
-class ExportScheduleStore;
-class ScheduledExportRunnerService;
-
-// What the export screen works with besides the coordinator. Live and demo
-// share one set: the user's export configuration is the same in both, only
-// the data differs. Without live services (self-test, screenshots) the
-// stores sit in a temporary folder, secrets in memory, and nothing runs.
-struct ExportScreenServices {
-  // Where ExportSettings live.
-  std::shared_ptr<PreferencesStore> preferences;
-  // The folder of export-filter-presets.json.
-  std::filesystem::path presetsFolder;
-  // The one schedule and its runner; main thread.
-  std::shared_ptr<ExportScheduleStore> scheduleStore;
-  std::shared_ptr<ScheduledExportRunnerService> scheduleRunner;
-  // Secrets of the external API; may wait on an unlock prompt, so workers only.
-  std::shared_ptr<ExternalAPIExportCredentialStoring> credentialStore;
-  // Asks the snapshot writer for an early write (delay in seconds), which also
-  // refreshes the live auto-export files; main thread; no-op without live services.
-  std::function<void(double delaySeconds)> requestSnapshotWrite;
-  // The export run, which outlives any one visit of the screen.
-  std::shared_ptr<ExportRunController> run;
-  // Clock::system() when null.
-  const Clock* clock = nullptr;
-};
 
 class SerialQueue;
 
@@ -79,10 +48,12 @@ struct FeatureFlags {
   bool enablePaddoxIntegration = false;
 };
 
-// What screens reach data through: the services behind their interfaces.
-// main builds the live and the demo environment once; copies share the same
-// service objects. Services of later subsystems join as they land.
-struct AppEnvironment {
+// What screens reach data through: the services behind their interfaces, all
+// defined below the screen layer. The composition root builds a live and a
+// demo environment once; copies share the same service objects. What only one
+// screen works with, the same in live and demo, reaches it through the screen
+// context's service set instead.
+struct ScreenEnvironment {
   AppMode mode = AppMode::demo;
   std::shared_ptr<ScreenTimeDataServing> dataService;
   std::shared_ptr<web_history::BrowsingHistoryServing> browsingHistoryService;
@@ -104,7 +75,6 @@ struct AppEnvironment {
   // The coding tool's telemetry; blocks on files: call it from a worker.
   std::shared_ptr<PaddoxTelemetryServing> telemetry;
   FeatureFlags featureFlags;
-  ExportScreenServices exportScreen;
   // The browser switches and web-history persistence; one store for the
   // process, shared by both environments.
   std::shared_ptr<web_history::BrowserSettingsStoring> browserSettings;
