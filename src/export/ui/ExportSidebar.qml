@@ -164,8 +164,8 @@ Rectangle {
                 objectName: "previewButton"
                 Layout.fillWidth: true
                 symbol: "eye"
-                text: sidebar.viewModel.isLoadingPreview ? qsTr("Preparing Preview…") : qsTr("Preview")
-                busy: sidebar.viewModel.isLoadingPreview
+                text: sidebar.viewModel.preview.isLoadingPreview ? qsTr("Preparing Preview…") : qsTr("Preview")
+                busy: sidebar.viewModel.preview.isLoadingPreview
                 enabled: sidebar.viewModel.canPreview
                 fillColor: Theme.surface
                 labelColor: Theme.textPrimary

@@ -128,7 +128,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    visible: workspace.showResultsCard
+                    visible: workspace.runPane.showResultsCard
                     viewModel: workspace
                 }
 
@@ -144,15 +144,15 @@ Item {
         title: qsTr("Select Apps")
         sheetHeight: 500
         showsIcons: true
-        rows: workspace.appSelectionRows
-        countText: workspace.appSelectionCountText
+        rows: workspace.filters.appSelectionRows
+        countText: workspace.filters.appSelectionCountText
         provider: root.context.iconProvider
-        shown: workspace.showAppPicker
-        onDone: workspace.showAppPicker = false
-        onToggled: function(key) { workspace.toggleApp(key) }
-        onSelectAll: workspace.selectAllApps()
-        onClearAll: workspace.clearAllApps()
-        onRowShown: function(key) { workspace.prefetchAppIcon(key) }
+        shown: workspace.filters.showAppPicker
+        onDone: workspace.filters.showAppPicker = false
+        onToggled: function(key) { workspace.filters.toggleApp(key) }
+        onSelectAll: workspace.filters.selectAllApps()
+        onClearAll: workspace.filters.clearAllApps()
+        onRowShown: function(key) { workspace.filters.prefetchAppIcon(key) }
     }
 
     SelectionSheet {
@@ -160,13 +160,13 @@ Item {
         title: qsTr("Select Categories")
         sheetHeight: 400
         showsIcons: false
-        rows: workspace.categorySelectionRows
-        countText: workspace.categorySelectionCountText
-        shown: workspace.showCategoryPicker
-        onDone: workspace.showCategoryPicker = false
-        onToggled: function(key) { workspace.toggleCategory(key) }
-        onSelectAll: workspace.selectAllCategories()
-        onClearAll: workspace.clearAllCategories()
+        rows: workspace.filters.categorySelectionRows
+        countText: workspace.filters.categorySelectionCountText
+        shown: workspace.filters.showCategoryPicker
+        onDone: workspace.filters.showCategoryPicker = false
+        onToggled: function(key) { workspace.filters.toggleCategory(key) }
+        onSelectAll: workspace.filters.selectAllCategories()
+        onClearAll: workspace.filters.clearAllCategories()
     }
 
     PreviewSheet {
@@ -175,7 +175,7 @@ Item {
     }
 
     PresetEditorSheet {
-        editor: workspace.presetEditor
+        editor: workspace.filters.presetEditor
         provider: root.context.iconProvider
     }
 }
