@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -274,6 +275,7 @@ Item {
                                 Repeater {
                                     model: model.repoRows
                                     delegate: ColumnLayout {
+                                        id: repoRow
                                         required property paddoxRepoRow modelData
                                         Layout.fillWidth: true
                                         spacing: 6
@@ -282,7 +284,7 @@ Item {
                                             spacing: 8
                                             Text {
                                                 Layout.fillWidth: true
-                                                text: modelData.name
+                                                text: repoRow.modelData.name
                                                 textFormat: Text.PlainText
                                                 elide: Text.ElideMiddle
                                                 maximumLineCount: 1
@@ -291,7 +293,7 @@ Item {
                                                 color: Theme.textPrimary
                                             }
                                             Text {
-                                                text: modelData.durationText
+                                                text: repoRow.modelData.durationText
                                                 textFormat: Text.PlainText
                                                 font.family: ThemeFont.monospaceFamily
                                                 font.pixelSize: 12
@@ -299,7 +301,7 @@ Item {
                                                 color: Theme.textPrimary
                                             }
                                             Text {
-                                                text: modelData.countText
+                                                text: repoRow.modelData.countText
                                                 textFormat: Text.PlainText
                                                 font: ThemeFont.caption
                                                 color: Theme.textTertiary
@@ -313,7 +315,7 @@ Item {
                                             color: Theme.withAlpha(Theme.surfaceAlt, 0.9)
                                             Rectangle {
                                                 objectName: "repoBar"
-                                                width: track.width * modelData.fraction
+                                                width: track.width * repoRow.modelData.fraction
                                                 height: parent.height
                                                 radius: 3
                                                 color: Theme.withAlpha(Theme.accent, 0.75)
@@ -368,13 +370,14 @@ Item {
                             Repeater {
                                 model: model.connectionRows
                                 delegate: RowLayout {
+                                    id: statRow
                                     required property paddoxStatusRow modelData
                                     Layout.fillWidth: true
                                     spacing: 8
                                     Text {
                                         Layout.preferredWidth: 72
                                         Layout.alignment: Qt.AlignTop
-                                        text: modelData.label
+                                        text: statRow.modelData.label
                                         textFormat: Text.PlainText
                                         font.family: ThemeFont.monospaceFamily
                                         font.pixelSize: 9
@@ -383,7 +386,7 @@ Item {
                                     }
                                     Text {
                                         Layout.fillWidth: true
-                                        text: modelData.value
+                                        text: statRow.modelData.value
                                         textFormat: Text.PlainText
                                         wrapMode: Text.WrapAnywhere
                                         maximumLineCount: 2
@@ -391,7 +394,7 @@ Item {
                                         font.family: ThemeFont.monospaceFamily
                                         font.pixelSize: 10
                                         font.weight: Font.Medium
-                                        color: root.toneColor(modelData.tone)
+                                        color: root.toneColor(statRow.modelData.tone)
                                     }
                                 }
                             }
