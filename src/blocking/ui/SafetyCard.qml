@@ -78,7 +78,7 @@ GlassCard {
                     textFormat: Text.PlainText
                     font: ThemeFont.caption
                     color: safetyRow.modelData.tone === "danger" ? Theme.danger
-                         : modelData.tone === "warning" ? Theme.warning
+                         : safetyRow.modelData.tone === "warning" ? Theme.warning
                          : Theme.positive
                 }
                 Text {

@@ -48,7 +48,7 @@ Column {
                         Layout.preferredWidth: 8
                         Layout.preferredHeight: 8
                         radius: 4
-                        color: panel.categoryColors[categoryRow.modelData.name] ?? Theme.palette.appColor(modelData.name)
+                        color: panel.categoryColors[categoryRow.modelData.name] ?? Theme.palette.appColor(categoryRow.modelData.name)
                     }
                     Text {
                         Layout.fillWidth: true
