@@ -1,8 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Dashboards
 import Kelvra.Screen
+
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
 
 // The overview: header with the period's total and its change, four stat
 // cards, the insight ticker, four chart cards, the web-history summary and

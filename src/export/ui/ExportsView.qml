@@ -5,6 +5,10 @@ import Kelvra.Kit
 import Kelvra.Export
 import Kelvra.Screen
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // The export workspace: the sidebar of panes with the summary and the
 // Preview and Export buttons, and the selected pane's cards beside it.
 // Everything it shows and does goes through the view model.
@@ -98,8 +102,8 @@ Item {
                     active: workspace.selectedExportPane === "destination"
                     visible: active
                     sourceComponent: DestinationPane {
-                        viewModel: workspace
-                        context: root.context
+                        viewModel: workspace // qmllint disable unqualified
+                        context: root.context // qmllint disable unqualified
                     }
                 }
 
@@ -124,7 +128,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    visible: workspace.showResultsCard
+                    visible: workspace.runPane.showResultsCard
                     viewModel: workspace
                 }
 
@@ -140,15 +144,15 @@ Item {
         title: qsTr("Select Apps")
         sheetHeight: 500
         showsIcons: true
-        rows: workspace.appSelectionRows
-        countText: workspace.appSelectionCountText
+        rows: workspace.filters.appSelectionRows
+        countText: workspace.filters.appSelectionCountText
         provider: root.context.iconProvider
-        shown: workspace.showAppPicker
-        onDone: workspace.showAppPicker = false
-        onToggled: function(key) { workspace.toggleApp(key) }
-        onSelectAll: workspace.selectAllApps()
-        onClearAll: workspace.clearAllApps()
-        onRowShown: function(key) { workspace.prefetchAppIcon(key) }
+        shown: workspace.filters.showAppPicker
+        onDone: workspace.filters.showAppPicker = false
+        onToggled: function(key) { workspace.filters.toggleApp(key) }
+        onSelectAll: workspace.filters.selectAllApps()
+        onClearAll: workspace.filters.clearAllApps()
+        onRowShown: function(key) { workspace.filters.prefetchAppIcon(key) }
     }
 
     SelectionSheet {
@@ -156,13 +160,13 @@ Item {
         title: qsTr("Select Categories")
         sheetHeight: 400
         showsIcons: false
-        rows: workspace.categorySelectionRows
-        countText: workspace.categorySelectionCountText
-        shown: workspace.showCategoryPicker
-        onDone: workspace.showCategoryPicker = false
-        onToggled: function(key) { workspace.toggleCategory(key) }
-        onSelectAll: workspace.selectAllCategories()
-        onClearAll: workspace.clearAllCategories()
+        rows: workspace.filters.categorySelectionRows
+        countText: workspace.filters.categorySelectionCountText
+        shown: workspace.filters.showCategoryPicker
+        onDone: workspace.filters.showCategoryPicker = false
+        onToggled: function(key) { workspace.filters.toggleCategory(key) }
+        onSelectAll: workspace.filters.selectAllCategories()
+        onClearAll: workspace.filters.clearAllCategories()
     }
 
     PreviewSheet {
@@ -171,7 +175,7 @@ Item {
     }
 
     PresetEditorSheet {
-        editor: workspace.presetEditor
+        editor: workspace.filters.presetEditor
         provider: root.context.iconProvider
     }
 }

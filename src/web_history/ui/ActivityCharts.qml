@@ -2,6 +2,8 @@ import QtQuick
 import Kelvra.Kit
 import Kelvra.WebHistory
 
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
+
 // The Activity tab: visits per day of the period and per hour of the day.
 Column {
     id: activity

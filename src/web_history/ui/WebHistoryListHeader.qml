@@ -1,9 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.WebHistory
+
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
 
 // Everything above the selected tab's rows: title, period and browser chips;
 // then either the skeleton (before the first result) or the tiles, the error

@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Kelvra.Kit
 
+// A list from C++ reaches JavaScript as an array; Qt 6.4's qmllint does not know
+// the array methods (map, slice) on it.
+
 // The kit gallery's charts, each on fixed sample data.
 ColumnLayout {
     id: section

@@ -20,7 +20,7 @@ namespace kelvra::kit {
 // Bars come in equal bands in list order, or (vertical, when the bars have
 // positions) at their positions on domainMin...domainMax, so hours without a
 // value have no bar.
-class BarChartLayout : public ChartLayout {
+class BarChartLayout : public kelvra::kit::ChartLayout {
   Q_OBJECT
   QML_ELEMENT
   // One row per bar, in order.

@@ -17,7 +17,7 @@ namespace kelvra::kit {
 // above 0, clockwise from the top, in the largest centred square. Indices
 // (hovered, selected, arcs' sourceIndex) are those of `slices`, so a legend
 // row and its slice share one.
-class DonutChartLayout : public ChartLayout {
+class DonutChartLayout : public kelvra::kit::ChartLayout {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QList<kelvra::kit::ChartBar> slices READ slices WRITE setSlices NOTIFY slicesChanged)
