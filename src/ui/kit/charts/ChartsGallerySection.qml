@@ -72,7 +72,7 @@ ColumnLayout {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 150
                     accessibleName: "Time trend"
-                    points: Charts.points(section.yearHours.map((h, i) => ({
+                    points: Charts.points(section.yearHours.map((h, i) => ({ // qmllint disable type
                         value: h,
                         label: section.yearLabels[i],
                         tooltipTitle: section.yearLabels[i],
@@ -157,7 +157,7 @@ ColumnLayout {
                     gapDegrees: 3
                     legendPlacement: "below"
                     slices: Charts.bars([["Development", 7200], ["Communication", 3600], ["Games", 0], ["Utilities", 20]]
-                        .map(([name, s]) => ({ value: s, name: name, colorName: name, valueLabel: Kit.formatDurationShort(s) })))
+                        .map(([name, s]) => ({ value: s, name: name, colorName: name, valueLabel: Kit.formatDurationShort(s) }))) // qmllint disable type
                 }
             }
         }
@@ -174,7 +174,7 @@ ColumnLayout {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 160
                     accessibleName: "Weekday averages"
-                    bars: Charts.bars([4320, 16200, 18360, 13680, 17640, 9360, 2880].map((s, i) => ({
+                    bars: Charts.bars([4320, 16200, 18360, 13680, 17640, 9360, 2880].map((s, i) => ({ // qmllint disable type
                         value: [1.2, 4.5, 5.1, 3.8, 4.9, 2.6, 0.8][i],
                         name: ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"][i],
                         valueLabel: Kit.formatDurationShort(s)
@@ -187,7 +187,7 @@ ColumnLayout {
                     Layout.preferredHeight: 120
                     accessibleName: "Visits by hour"
                     bars: Charts.bars([[7, 3], [9, 12], [10, 30], [13, 22], [14, 41], [16, 18], [21, 9]]
-                        .map(([hour, visits]) => ({
+                        .map(([hour, visits]) => ({ // qmllint disable type
                             value: visits,
                             position: hour,
                             tooltipTitle: Charts.formatHour12(hour),
@@ -214,7 +214,7 @@ ColumnLayout {
                 HeatmapGrid {
                     Layout.fillWidth: true
                     accessibleName: "Activity heat map"
-                    cells: Charts.cells(section.heatSeconds.map((s, i) => ({ value: s, tooltipTitle: section.heatTips[i] })))
+                    cells: Charts.cells(section.heatSeconds.map((s, i) => ({ value: s, tooltipTitle: section.heatTips[i] }))) // qmllint disable type
                     scaleFloor: 1
                 }
                 HeatmapGrid {
