@@ -5,6 +5,8 @@ import Kelvra.Kit
 import Kelvra.Dashboards
 import Kelvra.Screen
 
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
+
 // The overview: header with the period's total and its change, four stat
 // cards, the insight ticker, four chart cards, the web-history summary and
 // the ranked breakdown, on one scrolling page. The view model decides; this

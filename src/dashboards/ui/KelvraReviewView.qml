@@ -5,6 +5,8 @@ import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.Dashboards
 
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
+
 // The review screen: the period's total, a grouping by apps or categories,
 // four panels (time trend, distribution, top items, activity heat map) in
 // the first of three arrangements that fits, and the collapsible breakdown.

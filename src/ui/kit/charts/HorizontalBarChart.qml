@@ -5,9 +5,8 @@ import Kelvra.Kit
 // Horizontal bars in equal bands, one per row of `bars`, top to bottom in
 // list order: the names on the leading side (one line, elided), each bar's
 // value label after its end, and (valueAxisVisible) a value axis with grid
-// lines below. Hovering a bar
-// shows the tooltip and dims the others to dimmedOpacity (bars sharing its key
-// stay lit); a click emits barClicked.
+// lines below. Hovering a bar shows the tooltip and dims the others to
+// dimmedOpacity (bars sharing its key stay lit); a click emits barClicked.
 Item {
     id: root
 
