@@ -667,6 +667,14 @@ static int runApplication(int argc, char* argv[]) {
   if (const QString tourFile = qEnvironmentVariable("KELVRA_STALL_TOUR"); !tourFile.isEmpty()) {
     StallTour::Steps steps;
     steps.destinations = allNavigationDestinations();
+    // KELVRA_STALL_TOUR_ONLY="export,reports" narrows the tour (profiling
+    // one screen); unknown names are ignored.
+    if (const QString only = qEnvironmentVariable("KELVRA_STALL_TOUR_ONLY"); !only.isEmpty()) {
+      const QStringList names = only.split(QLatin1Char(','), Qt::SkipEmptyParts);
+      std::erase_if(steps.destinations, [&](NavigationDestination destination) {
+        return !names.contains(QString::fromLatin1(rawValue(destination)));
+      });
+    }
     steps.navigate = [&](NavigationDestination destination) { kelvra.pinDestination(destination); };
     steps.selectGranularity = [&](const QString& granularity) { kelvra.selectGranularity(granularity); };
     steps.whenSettled = [&](std::function<void()> done) {

@@ -13,7 +13,10 @@ destination again, and writes the longest stall of each step (the longest
 time its event loop could not turn).
 
 Usage: measure_stalls.py KELVRA_BINARY [--cache DIR] [--days 365] [--runs 1]
-                         [--json FILE]
+                         [--json FILE] [--only export,reports] [--wrap CMD]
+
+--only tours just the named destinations; --wrap runs the application under
+a command (a profiler: --wrap "perf record -g -o /tmp/kelvra.perf --").
 
 Prints one row per destination (the worst of the runs). Nothing is
 asserted: the figures are read against the goals (no stall above 150 ms on
@@ -24,6 +27,7 @@ import csv
 import io
 import json
 import os
+import shlex
 import shutil
 import signal
 import subprocess
@@ -46,7 +50,7 @@ def year_database(cache, days):
     return path
 
 
-def run_once(binary, database, timeout, keep=None):
+def run_once(binary, database, timeout, keep=None, only="", wrap=()):
     """One tour; `keep` receives the database as the application left it."""
     root = tempfile.mkdtemp(prefix="kelvra-stall.")
     try:
@@ -64,7 +68,9 @@ def run_once(binary, database, timeout, keep=None):
             "XDG_RUNTIME_DIR": folders["runtime"], "TMPDIR": root, "DISPLAY": display,
             "QT_QPA_PLATFORM": "xcb", "QT_QUICK_BACKEND": "software", "KELVRA_STALL_TOUR": table,
         })
-        command = [os.path.abspath(binary)]
+        if only:
+            env["KELVRA_STALL_TOUR_ONLY"] = only
+        command = list(wrap) + [os.path.abspath(binary)]
         if shutil.which("dbus-run-session"):
             command = ["dbus-run-session", "--"] + command
         log_path = os.path.join(root, "kelvra.log")
@@ -98,6 +104,8 @@ def main():
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--timeout", type=float, default=600)
     parser.add_argument("--json", help="also write the figures to this file")
+    parser.add_argument("--only", default="", help="comma-separated destinations to tour (default: all)")
+    parser.add_argument("--wrap", default="", help="a command the application runs under (a profiler)")
     args = parser.parse_args()
 
     database = year_database(args.cache, args.days)
@@ -112,7 +120,7 @@ def main():
     worst = {}
     order = []
     for _ in range(args.runs):
-        for row in run_once(args.binary, database, args.timeout):
+        for row in run_once(args.binary, database, args.timeout, only=args.only, wrap=shlex.split(args.wrap)):
             name = row["destination"]
             if name not in worst:
                 order.append(name)

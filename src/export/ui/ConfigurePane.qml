@@ -226,21 +226,27 @@ ColumnLayout {
 
                     Repeater {
                         model: pane.viewModel.sectionTiles
-                        delegate: SectionTile {
+                        // Every group walks the one list of tiles; only its
+                        // own are built.
+                        delegate: Loader {
+                            id: tileSlot
                             required property string key
                             required property string title
                             required property string subtitle
                             required property string symbol
                             required property string group
                             required property bool selected
-                            objectName: "sectionTile_" + key
-                            visible: group === sectionGroup.modelData
+                            active: group === sectionGroup.modelData
+                            visible: active
                             Layout.preferredWidth: pane.cellWidth(tileGrid.columns, tileGrid.columnSpacing)
-                            tileTitle: title
-                            tileDescription: subtitle
-                            tileSymbol: symbol
-                            isSelected: selected
-                            onClicked: pane.viewModel.toggleSection(key)
+                            sourceComponent: SectionTile {
+                                objectName: "sectionTile_" + tileSlot.key
+                                tileTitle: tileSlot.title
+                                tileDescription: tileSlot.subtitle
+                                tileSymbol: tileSlot.symbol
+                                isSelected: tileSlot.selected
+                                onClicked: pane.viewModel.toggleSection(tileSlot.key)
+                            }
                         }
                     }
                 }

@@ -73,20 +73,26 @@ Item {
                     viewModel: workspace
                 }
 
-                ConfigurePane {
+                KeptLoader {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    visible: workspace.selectedExportPane === "configure"
-                    viewModel: workspace
+                    wanted: workspace.selectedExportPane === "configure"
+                    visible: wanted
+                    sourceComponent: ConfigurePane {
+                        viewModel: workspace
+                    }
                 }
 
-                FiltersPane {
+                KeptLoader {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    visible: workspace.selectedExportPane === "filters"
-                    viewModel: workspace
+                    wanted: workspace.selectedExportPane === "filters"
+                    visible: wanted
+                    sourceComponent: FiltersPane {
+                        viewModel: workspace
+                    }
                 }
 
                 // The folder chooser lives in this pane: it exists only while
@@ -103,29 +109,38 @@ Item {
                     }
                 }
 
-                AutomationPane {
+                KeptLoader {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    visible: workspace.selectedExportPane === "automation"
-                    viewModel: workspace
+                    wanted: workspace.selectedExportPane === "automation"
+                    visible: wanted
+                    sourceComponent: AutomationPane {
+                        viewModel: workspace
+                    }
                 }
 
-                RunPane {
+                KeptLoader {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    visible: workspace.selectedExportPane === "run"
-                    viewModel: workspace
+                    wanted: workspace.selectedExportPane === "run"
+                    visible: wanted
+                    sourceComponent: RunPane {
+                        viewModel: workspace
+                    }
                 }
 
-                ResultsCard {
-                    objectName: "resultsCard"
+                KeptLoader {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    visible: workspace.showResultsCard
-                    viewModel: workspace
+                    wanted: workspace.showResultsCard
+                    visible: wanted
+                    sourceComponent: ResultsCard {
+                        objectName: "resultsCard"
+                        viewModel: workspace
+                    }
                 }
 
                 Item {
@@ -135,43 +150,56 @@ Item {
         }
     }
 
-    SelectionSheet {
-        objectName: "appSelectionSheet"
-        title: qsTr("Select Apps")
-        sheetHeight: 500
-        showsIcons: true
-        rows: workspace.appSelectionRows
-        countText: workspace.appSelectionCountText
-        provider: root.context.iconProvider
-        shown: workspace.showAppPicker
-        onDone: workspace.showAppPicker = false
-        onToggled: function(key) { workspace.toggleApp(key) }
-        onSelectAll: workspace.selectAllApps()
-        onClearAll: workspace.clearAllApps()
-        onRowShown: function(key) { workspace.prefetchAppIcon(key) }
+    // The sheets are built when first asked for.
+    KeptLoader {
+        wanted: workspace.showAppPicker
+        sourceComponent: SelectionSheet {
+            objectName: "appSelectionSheet"
+            title: qsTr("Select Apps")
+            sheetHeight: 500
+            showsIcons: true
+            rows: workspace.appSelectionRows
+            countText: workspace.appSelectionCountText
+            provider: root.context.iconProvider
+            shown: workspace.showAppPicker
+            onDone: workspace.showAppPicker = false
+            onToggled: function(key) { workspace.toggleApp(key) }
+            onSelectAll: workspace.selectAllApps()
+            onClearAll: workspace.clearAllApps()
+            onRowShown: function(key) { workspace.prefetchAppIcon(key) }
+        }
     }
 
-    SelectionSheet {
-        objectName: "categorySelectionSheet"
-        title: qsTr("Select Categories")
-        sheetHeight: 400
-        showsIcons: false
-        rows: workspace.categorySelectionRows
-        countText: workspace.categorySelectionCountText
-        shown: workspace.showCategoryPicker
-        onDone: workspace.showCategoryPicker = false
-        onToggled: function(key) { workspace.toggleCategory(key) }
-        onSelectAll: workspace.selectAllCategories()
-        onClearAll: workspace.clearAllCategories()
+    KeptLoader {
+        wanted: workspace.showCategoryPicker
+        sourceComponent: SelectionSheet {
+            objectName: "categorySelectionSheet"
+            title: qsTr("Select Categories")
+            sheetHeight: 400
+            showsIcons: false
+            rows: workspace.categorySelectionRows
+            countText: workspace.categorySelectionCountText
+            shown: workspace.showCategoryPicker
+            onDone: workspace.showCategoryPicker = false
+            onToggled: function(key) { workspace.toggleCategory(key) }
+            onSelectAll: workspace.selectAllCategories()
+            onClearAll: workspace.clearAllCategories()
+        }
     }
 
-    PreviewSheet {
-        viewModel: workspace
-        copier: root.context
+    KeptLoader {
+        wanted: workspace.showPreview
+        sourceComponent: PreviewSheet {
+            viewModel: workspace
+            copier: root.context
+        }
     }
 
-    PresetEditorSheet {
-        editor: workspace.presetEditor
-        provider: root.context.iconProvider
+    KeptLoader {
+        wanted: workspace.presetEditor !== null
+        sourceComponent: PresetEditorSheet {
+            editor: workspace.presetEditor
+            provider: root.context.iconProvider
+        }
     }
 }
