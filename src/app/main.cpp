@@ -200,6 +200,14 @@ void whenScreensSettle(QObject* owner, std::function<int()> pendingWork, std::fu
 
 static int runApplication(int argc, char* argv[]) {
   QmlMessageGuard messages;
+  // The JavaScript engine compiles a function to machine code on its third
+  // call. A screen build calls most of its bindings' functions a handful of
+  // times (once per delegate) and then not again, so that compiling (and
+  // flipping the code pages' protection, a TLB flush on every core) was
+  // about half of a screen's first frame. Functions called this often are
+  // the ones worth compiling. A value set in the environment wins.
+  if (!qEnvironmentVariableIsSet("QV4_JIT_CALL_THRESHOLD"))
+    qputenv("QV4_JIT_CALL_THRESHOLD", "100");
   // Charts in QML need a widgets application.
   QApplication app(argc, argv);
   const auto timerTrace = TimerTrace::installIfRequested(app);

@@ -18,7 +18,9 @@ Usage: measure_stalls.py KELVRA_BINARY [--cache DIR] [--days 365] [--runs 1]
 --only tours just the named destinations; --wrap runs the application under
 a command (a profiler: --wrap "perf record -g -o /tmp/kelvra.perf --").
 
-Prints one row per destination (the worst of the runs). Nothing is
+Prints one row per destination (the worst of the runs), in wall-clock time
+and again in the main thread's own CPU time (on a loaded machine the wall
+clock also counts other processes' turns on the core). Nothing is
 asserted: the figures are read against the goals (no stall above 150 ms on
 a first visit, none above 50 ms after it).
 """
@@ -40,6 +42,9 @@ from measure_idle import make_world, start_xvfb  # noqa: E402
 
 GENERATOR = os.path.join(HERE, "..", "..", "generate-usage.py")
 COLUMNS = ["first_visit_ms", "hover_ms", "day_week_month_year_ms", "by_day_ms", "revisit_ms"]
+# The same steps in the main thread's own CPU time: what a quiet machine would
+# see, where the wall-clock figures also hold other processes' turns.
+CPU_COLUMNS = [column.replace("_ms", "_cpu_ms") for column in COLUMNS]
 
 
 def year_database(cache, days):
@@ -124,20 +129,23 @@ def main():
             name = row["destination"]
             if name not in worst:
                 order.append(name)
-                worst[name] = {column: None for column in COLUMNS}
-            for column in COLUMNS:
-                if row[column] == "":
+                worst[name] = {column: None for column in COLUMNS + CPU_COLUMNS}
+            for column in COLUMNS + CPU_COLUMNS:
+                if row.get(column, "") == "":
                     continue  # the step does not apply to this screen
                 value = float(row[column])
                 worst[name][column] = value if worst[name][column] is None else max(worst[name][column], value)
 
-    print(f"longest main-thread stall per step, ms (worst of {args.runs} run(s), {args.days} days)")
     widths = (12, 8, 9, 8, 9)
-    print(f"{'destination':<14}{'first visit':>12}{'hover':>8}{'D/W/M/Y':>9}{'by day':>8}{'revisit':>9}")
-    for name in order:
-        figures = worst[name]
-        print(f"{name:<14}" + "".join(
-            f"{'-' if figures[c] is None else format(figures[c], '.0f'):>{w}}" for c, w in zip(COLUMNS, widths)))
+    header = f"{'destination':<14}{'first visit':>12}{'hover':>8}{'D/W/M/Y':>9}{'by day':>8}{'revisit':>9}"
+    for title, columns in (("longest main-thread stall per step, ms", COLUMNS),
+                           ("the same in main-thread CPU time, ms", CPU_COLUMNS)):
+        print(f"{title} (worst of {args.runs} run(s), {args.days} days)")
+        print(header)
+        for name in order:
+            figures = worst[name]
+            print(f"{name:<14}" + "".join(
+                f"{'-' if figures[c] is None else format(figures[c], '.0f'):>{w}}" for c, w in zip(columns, widths)))
     if args.json:
         with open(args.json, "w", encoding="utf-8") as out:
             json.dump({name: worst[name] for name in order}, out, indent=2)
