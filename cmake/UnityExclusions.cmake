@@ -84,7 +84,7 @@ kelvra_unity_exclude(kelvra_settings_ui
 kelvra_unity_exclude(kelvra_telemetry_ui
   telemetry_settings_model.cpp)
 
-kelvra_unity_exclude(kelvra_ui_dashboards
+kelvra_unity_exclude(kelvra_dashboards_ui
   kelvra_reports_view_model.cpp
   kelvra_review_view_model.cpp
   report_content.cpp)

@@ -17,7 +17,7 @@ namespace kelvra {
 // the only copy of the values: whoever writes a key, the matching NOTIFY
 // follows once per actual change, on the main thread. Creating the store
 // writes the browser keys that are absent as true. One instance for the
-// process, built by main and handed to screens through the AppEnvironment.
+// process, built by main and handed to screens through the ScreenEnvironment.
 class BrowserSettingsStore : public QObject, public web_history::BrowserSettingsStoring {
   Q_OBJECT
   Q_PROPERTY(

@@ -20,8 +20,8 @@ QString storedText(const PreferencesStore& preferences, const char* key) {
 
 }  // namespace
 
-KelvraApp::KelvraApp(std::shared_ptr<PreferencesStore> preferences, GlobalFilterStore* filters, AppEnvironment live,
-                     AppEnvironment demo, Hooks hooks, QObject* parent)
+KelvraApp::KelvraApp(std::shared_ptr<PreferencesStore> preferences, GlobalFilterStore* filters, ScreenEnvironment live,
+                     ScreenEnvironment demo, Hooks hooks, QObject* parent)
     : QObject(parent),
       m_preferences(std::move(preferences)),
       m_filters(filters),

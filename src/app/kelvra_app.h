@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/app_environment.h"
+#include "ui/screen/screen_environment.h"
 #include "app/app_services.h"
 #include "app/browser_settings_store.h"
 #include "app/community_invite.h"
@@ -63,8 +63,8 @@ class KelvraApp : public QObject {
     std::function<void()> refreshIntervalChanged;
   };
 
-  KelvraApp(std::shared_ptr<PreferencesStore> preferences, GlobalFilterStore* filters, AppEnvironment live,
-            AppEnvironment demo, Hooks hooks, QObject* parent = nullptr);
+  KelvraApp(std::shared_ptr<PreferencesStore> preferences, GlobalFilterStore* filters, ScreenEnvironment live,
+            ScreenEnvironment demo, Hooks hooks, QObject* parent = nullptr);
   ~KelvraApp() override;
 
   GlobalFilterStore* filters() const { return m_filters; }
@@ -73,9 +73,9 @@ class KelvraApp : public QObject {
   CommunityInvite* communityInvite() { return m_invite.get(); }
   AppServices& services() { return m_services; }
   DataRefreshScheduler& refreshScheduler() { return m_refresh; }
-  const AppEnvironment& environment() const { return m_isShowingDemo ? m_demo : m_live; }
-  const AppEnvironment& liveEnvironment() const { return m_live; }
-  const AppEnvironment& demoEnvironment() const { return m_demo; }
+  const ScreenEnvironment& environment() const { return m_isShowingDemo ? m_demo : m_live; }
+  const ScreenEnvironment& liveEnvironment() const { return m_live; }
+  const ScreenEnvironment& demoEnvironment() const { return m_demo; }
   MenuBarExtraModel* menuBar() const { return m_menuBar; }
   void setMenuBar(MenuBarExtraModel* model) { m_menuBar = model; }
   kit::AppIconProvider* iconProvider() const { return m_iconProvider; }
@@ -150,8 +150,8 @@ class KelvraApp : public QObject {
 
   std::shared_ptr<PreferencesStore> m_preferences;
   GlobalFilterStore* m_filters;
-  AppEnvironment m_live;
-  AppEnvironment m_demo;
+  ScreenEnvironment m_live;
+  ScreenEnvironment m_demo;
   Hooks m_hooks;
   NavigationCoordinator m_navigation;
   std::unique_ptr<OnboardingModel> m_onboarding;

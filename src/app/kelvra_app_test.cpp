@@ -14,8 +14,8 @@ struct Fixture {
   Fixture() {
     clock.set(*calendar.dateFromComponents(2026, 5, 15, 14, 0, 0));
     filters = std::make_unique<GlobalFilterStore>(clock, calendar);
-    AppEnvironment live{AppMode::live, std::make_shared<EmptyScreenTimeDataService>()};
-    AppEnvironment demo{AppMode::demo, std::make_shared<EmptyScreenTimeDataService>()};
+    ScreenEnvironment live{AppMode::live, std::make_shared<EmptyScreenTimeDataService>()};
+    ScreenEnvironment demo{AppMode::demo, std::make_shared<EmptyScreenTimeDataService>()};
     KelvraApp::Hooks hooks;
     hooks.isApplicationActive = [] { return true; };
     hooks.applyVisibilityMode = [this](AppVisibilityMode mode) { applied.push_back(mode); };

@@ -56,8 +56,8 @@ TEST(LiveServicesTest, StartTableAndItsBackgroundWorkReadOnlyInScopes) {
     GlobalFilterStore filters(Clock::system(), calendar);
     KelvraApp::Hooks hooks;
     hooks.isApplicationActive = [] { return true; };
-    KelvraApp app(preferences, &filters, AppEnvironment{AppMode::live, liveData},
-                  AppEnvironment{AppMode::demo, liveData}, hooks);
+    KelvraApp app(preferences, &filters, ScreenEnvironment{AppMode::live, liveData},
+                  ScreenEnvironment{AppMode::demo, liveData}, hooks);
     LiveServices services(preferences, liveData);
     services.setPrefetchDelay(std::chrono::milliseconds(0));
     services.setPowerProfileSource(power);

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "app/app_display_names.h"
-#include "app/app_environment.h"
+#include "ui/screen/screen_environment.h"
 #include "app/browser_settings_store.h"
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
@@ -317,7 +317,7 @@ static int runApplication(int argc, char* argv[]) {
     }
   }
   demoHelper.lastAppliedAt = clock.secondsSince1970();
-  AppEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
+  ScreenEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
                       liveServices ? std::shared_ptr<ExportCoordinating>(liveServices->exportServices().coordinator())
                                    : coordinatorFor(liveData.get(), liveBrowsing.get()),
                       interactive ? std::shared_ptr<BlockingHelperStatusProviding>(
@@ -354,7 +354,7 @@ static int runApplication(int argc, char* argv[]) {
     live.windowTracking = std::make_shared<FakeWindowTrackingControl>(
         WindowTrackingState{platform::FrontWindowBackend::x11, false, true});
   }
-  AppEnvironment demo{AppMode::demo, demoData, demoBrowsing, demoBlockRules,
+  ScreenEnvironment demo{AppMode::demo, demoData, demoBrowsing, demoBlockRules,
                       coordinatorFor(demoData.get(), demoBrowsing.get()),
                       std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};
   // Blocking: what this machine can enforce (said alike in the demo), and
@@ -386,11 +386,11 @@ static int runApplication(int argc, char* argv[]) {
     };
   }
   // The export screen's stores and run: one set for live and demo.
-  live.exportScreen = demo.exportScreen =
+  auto exportScreenServices = std::make_shared<ExportScreenServices>(
       liveServices ? makeLiveExportScreenServices(
                          liveServices->exportServices(), preferences,
                          [&services = *liveServices](double delay) { services.requestSnapshotWrite(delay); }, clock)
-                   : makeOfflineExportScreenServices(preferences, clock);
+                   : makeOfflineExportScreenServices(preferences, clock));
   // One browser-settings store for the process, shared by both environments.
   live.browserSettings = browserSettings;
   demo.browserSettings = browserSettings;
@@ -465,6 +465,7 @@ static int runApplication(int argc, char* argv[]) {
   screenDependencies.urlOpener = platform::createLinuxUrlOpener();
   screenDependencies.fileRevealer = platform::createLinuxFileRevealer();
   screenDependencies.folderChooser = platform::createLinuxFolderChooser();
+  screenDependencies.screenServices.add(exportScreenServices);
   ScreenContext::Dependencies previewDependencies = screenDependencies;
   ScreenContext screenContext(std::move(screenDependencies));
   kelvra.setScreenContext(&screenContext);

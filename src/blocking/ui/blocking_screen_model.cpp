@@ -75,7 +75,7 @@ void BlockingScreenModel::setContext(ScreenContext* context) {
       options.scope = screenScope();
       options.traceLabel = label;
       QPointer<ScreenContext> owner(context);
-      options.environment = [owner] { return owner ? owner->environment() : AppEnvironment{}; };
+      options.environment = [owner] { return owner ? owner->environment() : ScreenEnvironment{}; };
       options.epoch = [owner] { return owner ? owner->environmentGeneration() : 0; };
       options.pendingWorkOwner = owner;
       options.pool = pool;
@@ -109,8 +109,8 @@ quint64 BlockingScreenModel::epoch() const {
   return m_context ? m_context->environmentGeneration() : 0;
 }
 
-AppEnvironment BlockingScreenModel::environment() const {
-  return m_context ? m_context->environment() : AppEnvironment{};
+ScreenEnvironment BlockingScreenModel::environment() const {
+  return m_context ? m_context->environment() : ScreenEnvironment{};
 }
 
 void BlockingScreenModel::environmentChanged() {
@@ -177,7 +177,7 @@ void BlockingScreenModel::requestReload(Continuation then) {
   if (then) m_reloadContinuations.push_back(std::move(then));
   m_loads->request(
       "reload",
-      [clock = m_clock](const AppEnvironment& env) {
+      [clock = m_clock](const ScreenEnvironment& env) {
         if (!env.blockingRuleStore || !env.blockingHelperStatusProvider)
           return BlockingReloadResult{};
         return BlockingViewModel::readForReload(*env.blockingRuleStore,
@@ -223,7 +223,7 @@ void BlockingScreenModel::refreshDiagnostics(Continuation then) {
     return;
   }
   m_diagnosticsRuns->request(
-      "run", [](const AppEnvironment& env) { return env.blockingDiagnostics->run(); },
+      "run", [](const ScreenEnvironment& env) { return env.blockingDiagnostics->run(); },
       [this, finish](LoadResult<BlockingDiagnosticsReport> result) {
         if (result.ok()) m_diagnostics = result.value();
         finish();

@@ -185,7 +185,7 @@ class BlockingScreenModel : public QObject {
   void environmentChanged();
   void resetForEnvironment();
   quint64 epoch() const;
-  AppEnvironment environment() const;
+  ScreenEnvironment environment() const;
 
   void requestReload(Continuation then);
   void applyReload(LoadResult<BlockingReloadResult>& result);

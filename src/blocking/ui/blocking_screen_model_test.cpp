@@ -176,18 +176,18 @@ class BlockingScreenModelTest : public ::testing::Test {
       std::make_shared<SerialQueue>(QStringLiteral("kelvra.test-block-state"));
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000.0);
   std::function<void(QString)> installDone;
-  AppEnvironment live = [] {
+  ScreenEnvironment live = [] {
     // Chromium is set up but its extension is not connected; Firefox is absent.
     using State = BrowserTabScriptingSupport::State;
     auto tabs = std::make_shared<FakeBrowserURLController>();
     tabs->support = {{"Chromium", false, "Browser bridge installed; the extension is not connected.",
                       State::extensionNotConnected},
                      {"Firefox", false, "Not installed.", State::browserNotInstalled}};
-    AppEnvironment environment;
+    ScreenEnvironment environment;
     environment.blockingCapabilities.browserTabs = tabs;
     return environment;
   }();
-  AppEnvironment demo;
+  ScreenEnvironment demo;
   bool showingDemo = false;
   std::unique_ptr<ScreenContext> context;
   std::unique_ptr<BlockingScreenModel> model;

@@ -50,7 +50,7 @@ struct World {
     }
     synchronizeManualBlockStates(*store, 1'700'000'000);
 
-    AppEnvironment environment;
+    ScreenEnvironment environment;
     environment.mode = AppMode::live;
     environment.blockingRuleStore = store;
     environment.blockingHelperStatusProvider = std::make_shared<StaticBlockingHelperStatusProvider>(

@@ -6,7 +6,7 @@
 
 #include "store/analytics_types.h"
 #include "store/models.h"
-#include "ui/dashboards/testing/dashboard_test_world.h"
+#include "ui/screen/testing/dashboard_test_world.h"
 
 namespace kelvra::testing {
 

@@ -11,7 +11,7 @@
 #include "store/analytics_types.h"
 #include "store/models.h"
 #include "store/screen_time_data_serving.h"
-#include "ui/dashboards/category_grouping.h"
+#include "categories/category_grouping.h"
 
 // What the projects and rules screens compute from one load, as plain
 // functions over the loaded apps and mappings: no query, no view.

@@ -7,7 +7,7 @@
 #include "store/local_calendar.h"
 #include "store/sqlite_screen_time_data_service.h"
 #include "tests/support/temp_dir.h"
-#include "ui/dashboards/testing/held_calls.h"
+#include "ui/screen/testing/held_calls.h"
 #include "ui/screen/fake/fake_screen_filter.h"
 
 namespace kelvra {
@@ -41,7 +41,7 @@ class CategoryScreensStoreTest : public ::testing::Test {
 
     ScreenContext::Dependencies context;
     context.currentEnvironment = [service] {
-      AppEnvironment environment;
+      ScreenEnvironment environment;
       environment.mode = AppMode::live;
       environment.dataService = service;
       return environment;

@@ -45,7 +45,7 @@ void KelvraRulesViewModel::load() {
   const FilterSnapshot snapshot = context()->filter()->snapshot();
   m_load->request(
       "",
-      [snapshot](const AppEnvironment& environment) {
+      [snapshot](const ScreenEnvironment& environment) {
         if (!environment.dataService) throw std::runtime_error("No screen-time data service.");
         auto lists = categories::fetchAppsAndMappings(*environment.dataService, snapshot);
         return makeRulesContent(std::move(lists.topApps), std::move(lists.mappings));

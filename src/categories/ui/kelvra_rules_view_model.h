@@ -11,7 +11,7 @@
 #include "categories/ui/category_mapping_writer.h"
 #include "categories/ui/category_screen_figures.h"
 #include "categories/ui/rule_table_model.h"
-#include "ui/dashboards/dashboard_view_model.h"
+#include "ui/screen/dashboard_view_model.h"
 #include "ui/screen/screen_load_runner.h"
 
 namespace kelvra {

@@ -186,15 +186,20 @@ struct ExportScreenWorld {
     dependencies.urlOpener = std::make_shared<platform::FakeUrlOpener>();
     dependencies.fileRevealer = revealer;
     dependencies.folderChooser = folderChooser;
+    dependencies.screenServices.add(std::make_shared<ExportScreenServices>(screenServices()));
     context = std::make_unique<ScreenContext>(std::move(dependencies));
   }
 
-  AppEnvironment environment() {
-    AppEnvironment environment;
+  ScreenEnvironment environment() {
+    ScreenEnvironment environment;
     environment.mode = AppMode::live;
     environment.dataService = data;
     environment.exportCoordinator = coordinator;
-    ExportScreenServices& services = environment.exportScreen;
+    return environment;
+  }
+
+  ExportScreenServices screenServices() {
+    ExportScreenServices services;
     services.preferences = preferences;
     services.presetsFolder = folder.path() / "data";
     services.scheduleStore = scheduleStore;
@@ -203,7 +208,7 @@ struct ExportScreenWorld {
     services.requestSnapshotWrite = [this](double delay) { snapshotWrites.push_back(delay); };
     services.run = run;
     services.clock = &clock;
-    return environment;
+    return services;
   }
 
   // A view model of a fresh visit, its loads done.

@@ -77,8 +77,7 @@ QStringList ExportsViewModel::symbolNames() {
 void ExportsViewModel::setContext(ScreenContext* context) {
   if (m_context || !context) return;
   m_context = context;
-  const AppEnvironment environment = context->environment();
-  m_services = environment.exportScreen;
+  if (const auto services = context->screenServices<ExportScreenServices>()) m_services = *services;
   if (!m_services.preferences) m_services.preferences = standardPreferences();
   m_run = m_services.run.get();
   if (m_run) {
@@ -288,7 +287,7 @@ void ExportsViewModel::loadAvailableData() {
   const FilterSnapshot snapshot = m_context->filter()->snapshot();
   m_dataLoad->request(
       "",
-      [snapshot](const AppEnvironment& environment) {
+      [snapshot](const ScreenEnvironment& environment) {
         AvailableData data;
         const auto service = environment.dataService;
         if (!service) return data;
@@ -406,7 +405,7 @@ void ExportsViewModel::startExport() {
     m_run->startFailed(saved.settingsError);
     return;
   }
-  const AppEnvironment environment = m_context->environment();
+  const ScreenEnvironment environment = m_context->environment();
   if (!environment.exportCoordinator) {
     m_run->startFailed(tr("Exports are not available here.").toStdString());
     return;
@@ -1033,7 +1032,7 @@ void ExportsViewModel::buildPreview() {
   const ExportSettings settings = loadSettings();
   m_previewLoad->request(
       "",
-      [request, formats, base, choice, settings, cancelled](const AppEnvironment& environment) {
+      [request, formats, base, choice, settings, cancelled](const ScreenEnvironment& environment) {
         if (!environment.exportCoordinator)
           throw std::runtime_error("Exports are not available here.");
         const FilterSnapshot filters =

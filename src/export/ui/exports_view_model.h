@@ -20,6 +20,7 @@
 #include "export/ui/export_form.h"
 #include "export/ui/export_option_list_model.h"
 #include "export/ui/export_run_controller.h"
+#include "export/ui/export_screen_services.h"
 #include "export/ui/preset_editor_model.h"
 #include "store/local_calendar.h"
 #include "ui/kit/controls/date_time_locale.h"

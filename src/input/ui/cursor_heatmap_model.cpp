@@ -96,7 +96,7 @@ void CursorHeatmapModel::load() {
   if (!m_selectedBundleID.isEmpty()) bundle = m_selectedBundleID.toStdString();
   runner()->request(
       "heatmap",
-      [from, to, bundle](const AppEnvironment& environment) {
+      [from, to, bundle](const ScreenEnvironment& environment) {
         const auto data = environment.dataService;
         auto screens =
             runConcurrently([data, from, to] { return data->fetchInputScreenIDs(from, to); });

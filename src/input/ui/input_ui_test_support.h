@@ -139,7 +139,7 @@ struct ScreenWorld {
   std::shared_ptr<PreferencesStore> preferences = std::make_shared<InMemoryPreferencesStore>();
   std::shared_ptr<FakeInputData> data = std::make_shared<FakeInputData>();
   FakeScreenFilter filter;
-  AppEnvironment environment;
+  ScreenEnvironment environment;
   std::unique_ptr<ScreenContext> context;
 };
 

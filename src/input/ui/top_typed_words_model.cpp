@@ -143,7 +143,7 @@ void TopTypedWordsModel::load() {
     // The trace detail names the query only, never a word.
     runner()->request(
         "words",
-        [from, to](const AppEnvironment& environment) {
+        [from, to](const ScreenEnvironment& environment) {
           return environment.dataService->fetchTopTypedWords(from, to, std::nullopt, kLimit);
         },
         [this](LoadResult<std::vector<TypedWordRow>> loaded) {
@@ -161,7 +161,7 @@ void TopTypedWordsModel::load() {
   }
   runner()->request(
       "keys",
-      [from, to](const AppEnvironment& environment) {
+      [from, to](const ScreenEnvironment& environment) {
         return environment.dataService->fetchTopKeyCodes(from, to, kLimit);
       },
       [this](LoadResult<std::vector<TypedKeyRow>> loaded) {

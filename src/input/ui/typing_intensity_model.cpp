@@ -79,7 +79,7 @@ void TypingIntensityModel::load() {
   Q_EMIT rangeShown();
   runner()->request(
       hourly ? "hourly" : "per minute",
-      [from, to, hourly](const AppEnvironment& environment) {
+      [from, to, hourly](const ScreenEnvironment& environment) {
         auto points = environment.dataService->fetchTypingIntensity(from, to, hourly);
         return std::make_shared<const IntensitySeries>(
             IntensitySeries::make(points, from, to, hourly));

@@ -65,7 +65,7 @@ struct TestWorld {
   TestWorld() {
     ScreenContext::Dependencies dependencies;
     dependencies.currentEnvironment = [this] {
-      AppEnvironment environment;
+      ScreenEnvironment environment;
       environment.mode = mode;
       environment.featureFlags.enablePaddoxIntegration = paddox;
       environment.browserSettings = browserStore;

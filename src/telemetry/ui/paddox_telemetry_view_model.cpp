@@ -130,7 +130,7 @@ void PaddoxTelemetryViewModel::load(bool importing, std::uint64_t owner) {
   const bool enabledNow = enabled();
   runner.request(
       importing ? "importing" : "cached",
-      [snapshot, enabledNow](const AppEnvironment& environment) {
+      [snapshot, enabledNow](const ScreenEnvironment& environment) {
         Loaded loaded;
         if (!environment.telemetry) return loaded;
         // The status first: it is kept even when the dashboard fails.
@@ -162,7 +162,7 @@ void PaddoxTelemetryViewModel::load(bool importing, std::uint64_t owner) {
 void PaddoxTelemetryViewModel::importThenLoad(std::uint64_t owner) {
   m_syncing->request(
       "import",
-      [](const AppEnvironment& environment) {
+      [](const ScreenEnvironment& environment) {
         return environment.telemetry ? environment.telemetry->importNewEvents() : PaddoxTelemetryImportResult{};
       },
       [this, owner](LoadResult<PaddoxTelemetryImportResult> result) {
@@ -178,7 +178,7 @@ void PaddoxTelemetryViewModel::importThenLoad(std::uint64_t owner) {
         const bool enabledNow = enabled();
         m_syncing->request(
             "reload",
-            [snapshot, enabledNow](const AppEnvironment& environment) {
+            [snapshot, enabledNow](const ScreenEnvironment& environment) {
               Loaded loaded;
               if (!environment.telemetry) return loaded;
               loaded.status = environment.telemetry->status(enabledNow);

@@ -30,7 +30,7 @@ class PaddoxTelemetryViewModelTest : public ::testing::Test {
     filter = std::make_unique<GlobalFilterStore>(clock, calendar);
     ScreenContext::Dependencies dependencies;
     dependencies.currentEnvironment = [this] {
-      AppEnvironment environment;
+      ScreenEnvironment environment;
       environment.mode = AppMode::live;
       environment.telemetry = service;
       return environment;

@@ -125,7 +125,7 @@ void TelemetrySettingsModel::refreshStatus() {
   const bool isEnabled = enabled();
   m_statusLoad->request(
       "refresh",
-      [isEnabled](const AppEnvironment& environment) {
+      [isEnabled](const ScreenEnvironment& environment) {
         return environment.telemetry ? environment.telemetry->status(isEnabled) : PaddoxTelemetryStatus{};
       },
       [this](LoadResult<PaddoxTelemetryStatus> result) {
@@ -140,7 +140,7 @@ void TelemetrySettingsModel::switchStepStatus(std::function<void()> then) {
   const bool flag = featureEnabled();
   m_switchSteps->request(
       "status",
-      [isEnabled, flag](const AppEnvironment& environment) -> std::optional<PaddoxTelemetryStatus> {
+      [isEnabled, flag](const ScreenEnvironment& environment) -> std::optional<PaddoxTelemetryStatus> {
         if (!flag || !environment.telemetry) return std::nullopt;
         return environment.telemetry->status(isEnabled);
       },
@@ -162,7 +162,7 @@ void TelemetrySettingsModel::switchStepImport(std::function<void()> then) {
   m_isImporting = true;
   Q_EMIT stateChanged();
   m_switchSteps->request(
-      "import", [](const AppEnvironment& environment) {
+      "import", [](const ScreenEnvironment& environment) {
         return environment.telemetry ? environment.telemetry->importNewEvents() : PaddoxTelemetryImportResult{};
       },
       [this, then = std::move(then)](LoadResult<PaddoxTelemetryImportResult> result) {
@@ -176,7 +176,7 @@ void TelemetrySettingsModel::setTelemetryEnabled(bool on) {
   if (!ensureRunners()) return;
   // A step of an older switch still under way goes no further.
   m_isImporting = false;
-  const AppEnvironment environment = m_context->environment();
+  const ScreenEnvironment environment = m_context->environment();
   if (!featureEnabled()) {
     m_context->setBoolPreference(kEnabledKey, false);
     if (environment.telemetry) environment.telemetry->stopAutomaticImport();
@@ -215,7 +215,7 @@ void TelemetrySettingsModel::importNow() {
   m_isImporting = true;
   Q_EMIT stateChanged();
   m_import->request(
-      "import", [](const AppEnvironment& environment) {
+      "import", [](const ScreenEnvironment& environment) {
         return environment.telemetry ? environment.telemetry->importNewEvents() : PaddoxTelemetryImportResult{};
       },
       [this](LoadResult<PaddoxTelemetryImportResult> result) {

@@ -21,7 +21,7 @@ class TelemetrySettingsModelTest : public ::testing::Test {
     model.reset();
     ScreenContext::Dependencies dependencies;
     dependencies.currentEnvironment = [this, flag] {
-      AppEnvironment environment;
+      ScreenEnvironment environment;
       environment.mode = AppMode::live;
       environment.telemetry = service;
       environment.featureFlags.enablePaddoxIntegration = flag;

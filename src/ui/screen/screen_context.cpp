@@ -31,8 +31,8 @@ ScreenContext::~ScreenContext() {
   if (m_dependencies.preferences) m_dependencies.preferences->removeObserver(m_observer);
 }
 
-AppEnvironment ScreenContext::environment() const {
-  return m_dependencies.currentEnvironment ? m_dependencies.currentEnvironment() : AppEnvironment{};
+ScreenEnvironment ScreenContext::environment() const {
+  return m_dependencies.currentEnvironment ? m_dependencies.currentEnvironment() : ScreenEnvironment{};
 }
 
 bool ScreenContext::isDemo() const { return environment().mode == AppMode::demo; }

@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "app/app_environment.h"
 #include "base/navigation_destination.h"
 #include "base/preferences.h"
 #include "platform/app_registry/app_registry.h"
@@ -21,7 +20,9 @@
 #include "platform/desktop/folder_chooser.h"
 #include "platform/desktop/url_opener.h"
 #include "ui/kit/icons/app_icon_provider.h"
+#include "ui/screen/screen_environment.h"
 #include "ui/screen/screen_filter.h"
+#include "ui/screen/screen_service_set.h"
 
 namespace kelvra {
 
@@ -46,7 +47,7 @@ class ScreenContext : public QObject {
  public:
   struct Dependencies {
     // The environment on show; copies share the service objects.
-    std::function<AppEnvironment()> currentEnvironment;
+    std::function<ScreenEnvironment()> currentEnvironment;
     std::function<void(NavigationDestination)> navigate;
     ScreenFilter* filter = nullptr;
     std::shared_ptr<PreferencesStore> preferences;
@@ -56,12 +57,14 @@ class ScreenContext : public QObject {
     std::shared_ptr<platform::UrlOpener> urlOpener;
     std::shared_ptr<platform::FileRevealer> fileRevealer;
     std::shared_ptr<platform::FolderChooser> folderChooser;
+    // What single screens work with, the same in live and demo.
+    ScreenServiceSet screenServices;
   };
 
   explicit ScreenContext(Dependencies dependencies, QObject* parent = nullptr);
   ~ScreenContext() override;
 
-  AppEnvironment environment() const;
+  ScreenEnvironment environment() const;
   // Bumped on every live/demo switch; loads started before it are dropped.
   quint64 environmentGeneration() const { return m_environmentGeneration; }
   bool isDemo() const;
@@ -73,6 +76,11 @@ class ScreenContext : public QObject {
   platform::UrlOpener* urlOpener() const { return m_dependencies.urlOpener.get(); }
   platform::FileRevealer* fileRevealer() const { return m_dependencies.fileRevealer.get(); }
   platform::FolderChooser* folderChooser() const { return m_dependencies.folderChooser.get(); }
+  // A screen's own services (null when the composition root added none).
+  template <typename Services>
+  std::shared_ptr<Services> screenServices() const {
+    return m_dependencies.screenServices.find<Services>();
+  }
 
   QString initialPage() const { return m_initialPage; }
   void setInitialPage(const QString& page);

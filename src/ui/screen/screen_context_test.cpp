@@ -23,7 +23,7 @@ TEST(ScreenContextTest, NavigationAndEnvironmentFollowTheShell) {
   std::vector<NavigationDestination> visited;
   ScreenContext::Dependencies dependencies;
   dependencies.currentEnvironment = [&] {
-    AppEnvironment environment;
+    ScreenEnvironment environment;
     environment.mode = mode;
     return environment;
   };
@@ -44,6 +44,25 @@ TEST(ScreenContextTest, NavigationAndEnvironmentFollowTheShell) {
   EXPECT_TRUE(context.isDemo());
   EXPECT_GT(context.environmentGeneration(), generation);
   EXPECT_EQ(environmentChanged.count(), 1);
+}
+
+// Each screen finds its own services by type; copies of the context's
+// dependencies (the onboarding previews) share the same objects.
+TEST(ScreenContextTest, ScreenServicesAreFoundByTheirType) {
+  struct ExportLike {
+    int value = 0;
+  };
+  struct BlockingLike {};
+  ScreenContext::Dependencies dependencies;
+  const auto services = std::make_shared<ExportLike>(ExportLike{7});
+  dependencies.screenServices.add(services);
+  ScreenContext::Dependencies copy = dependencies;
+  ScreenContext context(std::move(dependencies));
+  ScreenContext preview(std::move(copy));
+
+  EXPECT_EQ(context.screenServices<ExportLike>(), services);
+  EXPECT_EQ(preview.screenServices<ExportLike>(), services);
+  EXPECT_EQ(context.screenServices<BlockingLike>(), nullptr);
 }
 
 TEST(ScreenContextTest, PreferencesKeepTheirTypesAndReportChangesOnTheMainThread) {

@@ -12,7 +12,7 @@ ScreenLoadRunner::ScreenLoadRunner(ScreenContext* context, NavigationDestination
             options.scope = DataAccessScope::screen(destination);
             options.traceLabel = std::move(traceLabel);
             QPointer<ScreenContext> owner(context);
-            options.environment = [owner] { return owner ? owner->environment() : AppEnvironment{}; };
+            options.environment = [owner] { return owner ? owner->environment() : ScreenEnvironment{}; };
             options.epoch = [owner] { return owner ? owner->environmentGeneration() : 0; };
             options.pendingWorkOwner = owner;
             return options;
@@ -73,7 +73,7 @@ void ScreenLoadRunner::start(Request request) {
     PerfTrace::end(label, begun, detail);
     // The services and the job's captures go with the worker, not the screen.
     job = nullptr;
-    environment = AppEnvironment{};
+    environment = ScreenEnvironment{};
     postToMainThread([self, generation, value = std::move(value), error]() mutable {
       if (self) self->finished(generation, std::move(value), error);
     });

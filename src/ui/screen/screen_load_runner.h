@@ -13,7 +13,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/app_environment.h"
 #include "base/data_access.h"
 #include "base/qt/executors.h"
 #include "ui/screen/screen_context.h"
@@ -74,7 +73,7 @@ class ScreenLoadRunner : public QObject {
     // its main-thread apply under "<label>.apply".
     std::string traceLabel;
     // The services a job works with, read when the request is made.
-    std::function<AppEnvironment()> environment;
+    std::function<ScreenEnvironment()> environment;
     // Results of loads started under another value are dropped.
     std::function<quint64()> epoch;
     // Counts as pending work while a load is under way (screenshots wait).
@@ -89,7 +88,7 @@ class ScreenLoadRunner : public QObject {
   explicit ScreenLoadRunner(Options options, QObject* parent = nullptr);
   ~ScreenLoadRunner() override;
 
-  // `job` is called on a worker with `const AppEnvironment&` (or with no
+  // `job` is called on a worker with `const ScreenEnvironment&` (or with no
   // argument) and returns a value; `apply` gets a LoadResult of it on the
   // main thread. Returns the request's generation.
   template <typename Job, typename Apply>
@@ -100,10 +99,10 @@ class ScreenLoadRunner : public QObject {
   // The same after a wait that counts as loading; a newer request cancels it.
   template <typename Job, typename Apply>
   quint64 requestAfter(std::chrono::milliseconds delay, std::string detail, Job job, Apply apply) {
-    using Result = std::decay_t<decltype(invokeJob(job, std::declval<const AppEnvironment&>()))>;
+    using Result = std::decay_t<decltype(invokeJob(job, std::declval<const ScreenEnvironment&>()))>;
     Request request;
     request.detail = std::move(detail);
-    request.job = [job = std::move(job)](const AppEnvironment& environment) -> std::shared_ptr<void> {
+    request.job = [job = std::move(job)](const ScreenEnvironment& environment) -> std::shared_ptr<void> {
       return std::make_shared<Result>(invokeJob(job, environment));
     };
     request.apply = [apply = std::move(apply)](std::shared_ptr<void> value, std::exception_ptr error) mutable {
@@ -132,14 +131,14 @@ class ScreenLoadRunner : public QObject {
     quint64 generation = 0;
     quint64 epoch = 0;
     std::string detail;
-    AppEnvironment environment;
-    std::function<std::shared_ptr<void>(const AppEnvironment&)> job;
+    ScreenEnvironment environment;
+    std::function<std::shared_ptr<void>(const ScreenEnvironment&)> job;
     std::function<void(std::shared_ptr<void>, std::exception_ptr)> apply;
   };
 
   template <typename Job>
-  static decltype(auto) invokeJob(Job& job, const AppEnvironment& environment) {
-    if constexpr (std::is_invocable_v<Job&, const AppEnvironment&>) {
+  static decltype(auto) invokeJob(Job& job, const ScreenEnvironment& environment) {
+    if constexpr (std::is_invocable_v<Job&, const ScreenEnvironment&>) {
       return job(environment);
     } else {
       return job();

@@ -26,7 +26,7 @@ class ScreenLoadRunnerTest : public ::testing::Test {
     pool.setMaxThreadCount(4);
     ScreenContext::Dependencies dependencies;
     dependencies.currentEnvironment = [this] {
-      AppEnvironment environment;
+      ScreenEnvironment environment;
       environment.mode = mode;
       return environment;
     };
@@ -92,7 +92,7 @@ TEST_F(ScreenLoadRunnerTest, JobsRunInTheScreenScopeWithTheEnvironmentOfTheReque
   AppMode seenMode = AppMode::demo;
   bool done = false;
   runner->request(
-      "", [&](const AppEnvironment& environment) {
+      "", [&](const ScreenEnvironment& environment) {
         seenScope = DataAccessContext::current();
         seenMode = environment.mode;
         return 0;

@@ -225,10 +225,13 @@ class YearOfHistory {
     m_service = std::make_shared<SQLiteBrowsingHistoryService>(dependencies);
 
     m_filters = std::make_unique<GlobalFilterStore>(Clock::system(), LocalCalendar());
+    // The granularity too: a refresh moves a following range to its
+    // granularity's current period (the day's would be empty just after midnight).
+    m_filters->setGranularity(QStringLiteral("year"));
     m_filters->jumpToCurrentPeriod(QStringLiteral("year"));
     ScreenContext::Dependencies screen;
     screen.currentEnvironment = [service = m_service] {
-      AppEnvironment environment;
+      ScreenEnvironment environment;
       environment.mode = AppMode::live;
       environment.browsingHistoryService = service;
       return environment;
@@ -391,6 +394,10 @@ void BM_ExpandDomain(benchmark::State& state) {
     state.PauseTiming();
     year.filters().incrementRefreshToken();  // pages are fetched anew after a full load
     year.settle(*viewModel);
+    if (viewModel->domainRows()->rows().empty()) {
+      state.SkipWithError("no domains in the range");
+      break;
+    }
     const QString domain = viewModel->domainRows()->rows().front().domain;
     state.ResumeTiming();
     viewModel->toggleDomain(domain);

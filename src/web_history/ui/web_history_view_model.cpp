@@ -27,7 +27,7 @@ QVariantList variantList(const QList<Number>& values) {
   return list;
 }
 
-BrowsingHistoryServing& serviceOf(const AppEnvironment& environment) {
+BrowsingHistoryServing& serviceOf(const ScreenEnvironment& environment) {
   if (!environment.browsingHistoryService)
     throw std::runtime_error("Browsing history is not available.");
   return *environment.browsingHistoryService;
@@ -88,7 +88,7 @@ std::unique_ptr<ScreenLoadRunner> WebHistoryViewModel::makeRunner(std::string tr
   options.scope = DataAccessScope::screen(NavigationDestination::webHistory);
   options.traceLabel = std::move(traceLabel);
   QPointer<ScreenContext> owner(m_context);
-  options.environment = [owner] { return owner ? owner->environment() : AppEnvironment{}; };
+  options.environment = [owner] { return owner ? owner->environment() : ScreenEnvironment{}; };
   options.epoch = [owner] { return owner ? owner->environmentGeneration() : 0; };
   options.pendingWorkOwner = owner;
   options.pool = m_pool;
@@ -100,7 +100,7 @@ std::unique_ptr<ScreenLoadRunner> WebHistoryViewModel::makeRunner(std::string tr
 void WebHistoryViewModel::resolveBrowserAvailability() {
   m_availabilityRunner->request(
       "",
-      [](const AppEnvironment& environment) {
+      [](const ScreenEnvironment& environment) {
         Availability availability;
         availability.mode = environment.mode;
         if (environment.browsingHistoryService)
@@ -175,7 +175,7 @@ void WebHistoryViewModel::loadAll() {
   const quint64 visitsGeneration = ++m_visitsGeneration;
   m_fullGeneration = m_fullRunner->request(
       "",
-      [browser, start, end, search](const AppEnvironment& environment) {
+      [browser, start, end, search](const ScreenEnvironment& environment) {
         const BrowsingHistoryComposite composite =
             serviceOf(environment)
                 .fetchCompositeHistory(browser, start, end, search, kVisitLimit, kDomainLimit);
@@ -209,7 +209,7 @@ void WebHistoryViewModel::reloadVisits() {
   const quint64 visitsGeneration = ++m_visitsGeneration;
   m_visitsRunner->request(
       "",
-      [browser, start, end, search](const AppEnvironment& environment) {
+      [browser, start, end, search](const ScreenEnvironment& environment) {
         return makeVisitRows(
             serviceOf(environment).fetchVisits(browser, start, end, search, kVisitLimit));
       },
@@ -237,7 +237,7 @@ void WebHistoryViewModel::loadPages(QString domain) {
   const quint64 fullGeneration = m_fullGeneration;
   runner->request(
       "",
-      [domain = domain.toStdString(), browser, start, end](const AppEnvironment& environment) {
+      [domain = domain.toStdString(), browser, start, end](const ScreenEnvironment& environment) {
         return makePageRows(
             serviceOf(environment).fetchPagesForDomain(domain, browser, start, end, kPageLimit));
       },

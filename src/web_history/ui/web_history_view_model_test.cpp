@@ -58,7 +58,7 @@ class WebHistoryViewModelTest : public ::testing::Test {
 
     ScreenContext::Dependencies dependencies;
     dependencies.currentEnvironment = [this] {
-      AppEnvironment environment;
+      ScreenEnvironment environment;
       environment.mode = mode;
       environment.browsingHistoryService = service;
       return environment;
@@ -184,7 +184,7 @@ TEST_F(WebHistoryViewModelTest, OffersTheBrowsersByModeAndSwitches) {
       preferences->setBool("browser." + name + ".enabled", false);
     ScreenContext::Dependencies dependencies;
     dependencies.currentEnvironment = [this] {
-      AppEnvironment environment;
+      ScreenEnvironment environment;
       environment.mode = mode;
       environment.browsingHistoryService = service;
       return environment;

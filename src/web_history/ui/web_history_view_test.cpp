@@ -56,7 +56,7 @@ class WebHistoryViewTest : public ::testing::Test {
   void show(std::shared_ptr<BrowsingHistoryServing> service, AppMode mode) {
     ScreenContext::Dependencies dependencies;
     dependencies.currentEnvironment = [service, mode] {
-      AppEnvironment environment;
+      ScreenEnvironment environment;
       environment.mode = mode;
       environment.browsingHistoryService = service;
       return environment;

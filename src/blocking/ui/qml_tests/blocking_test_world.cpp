@@ -49,7 +49,7 @@ class BlockingTestWorld : public QObject, public QQmlParserStatus {
   explicit BlockingTestWorld(QObject* parent = nullptr) : QObject(parent) {
     ScreenContext::Dependencies dependencies;
     dependencies.currentEnvironment = [store = m_store] {
-      AppEnvironment environment;
+      ScreenEnvironment environment;
       environment.mode = AppMode::demo;
       environment.blockingRuleStore = store;
       environment.blockingHelperStatusProvider =

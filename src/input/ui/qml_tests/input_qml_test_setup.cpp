@@ -29,7 +29,7 @@ class InputTestWorld : public QObject {
   InputTestWorld() {
     ScreenContext::Dependencies dependencies;
     dependencies.currentEnvironment = [this] {
-      AppEnvironment environment;
+      ScreenEnvironment environment;
       environment.mode = AppMode::live;
       environment.dataService = m_data;
       environment.inputTracking = m_control;

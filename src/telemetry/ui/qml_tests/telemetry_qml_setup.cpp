@@ -26,7 +26,7 @@ class TelemetryTestWorld : public QObject {
     m_service->data.repoCount = 2;
     ScreenContext::Dependencies dependencies;
     dependencies.currentEnvironment = [service = m_service] {
-      AppEnvironment environment;
+      ScreenEnvironment environment;
       environment.mode = AppMode::live;
       environment.telemetry = service;
       return environment;
