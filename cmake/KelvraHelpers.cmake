@@ -158,3 +158,31 @@ function(kelvra_unity_exclude target)
                                 PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
 endfunction()
+
+#   kelvra_add_qmllint_test(PENDING <target>...)
+#       ctest test "qmllint" (label lint): qmllint over every QML module of the
+#       build (the <module>_qmllint targets qt_add_qml_module made, with the
+#       modules' import paths and resources). Any warning fails it and is
+#       printed as file:line:column. PENDING names modules not yet clean.
+function(kelvra_add_qmllint_test)
+  if(NOT KELVRA_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "PENDING" ${ARGN})
+  set(_lint_targets "")
+  set(_dirs "${PROJECT_SOURCE_DIR}")
+  while(_dirs)
+    list(POP_FRONT _dirs _dir)
+    get_property(_subdirs DIRECTORY "${_dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND _dirs ${_subdirs})
+    get_property(_targets DIRECTORY "${_dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_target IN LISTS _targets)
+      if(TARGET ${_target}_qmllint AND NOT _target IN_LIST ARG_PENDING)
+        list(APPEND _lint_targets ${_target}_qmllint)
+      endif()
+    endforeach()
+  endwhile()
+  add_test(NAME qmllint
+           COMMAND "${CMAKE_COMMAND}" --build "${CMAKE_BINARY_DIR}" --target ${_lint_targets} -- -k 0)
+  set_tests_properties(qmllint PROPERTIES LABELS lint TIMEOUT 300 FAIL_REGULAR_EXPRESSION "(^|\n)Warning: ")
+endfunction()

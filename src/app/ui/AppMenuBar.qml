@@ -2,6 +2,10 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.App
 
+// StandardKey (QKeySequence's standard shortcuts) is not in Qt 6.4's type information.
+// KelvraApp is the singleton main registers at start-up (qmlRegisterSingletonInstance),
+// which qmllint cannot see: its uses carry a qmllint directive.
+
 // The window's menus: screens, sidebar and visibility in View, the period
 // moves in Time Range. Ctrl stands where other desktops use Command.
 MenuBar {
@@ -15,51 +19,51 @@ MenuBar {
         MenuSeparator {}
         Action {
             text: qsTr("&Quit")
-            shortcut: StandardKey.Quit
+            shortcut: StandardKey.Quit // qmllint disable unqualified
             onTriggered: Qt.quit()
         }
     }
     Menu {
         title: qsTr("&View")
-        Action { text: qsTr("Toggle Sidebar"); shortcut: "Ctrl+B"; onTriggered: KelvraApp.navigation.toggleSidebar() }
+        Action { text: qsTr("Toggle Sidebar"); shortcut: "Ctrl+B"; onTriggered: KelvraApp.navigation.toggleSidebar() } // qmllint disable unqualified
         MenuSeparator {}
-        Action { text: qsTr("Overview"); shortcut: "Ctrl+1"; onTriggered: KelvraApp.selectDestination("overview") }
-        Action { text: qsTr("Details"); shortcut: "Ctrl+2"; onTriggered: KelvraApp.selectDestination("details") }
-        Action { text: qsTr("Projects"); shortcut: "Ctrl+3"; onTriggered: KelvraApp.selectDestination("projects") }
-        Action { text: qsTr("Rules"); shortcut: "Ctrl+4"; onTriggered: KelvraApp.selectDestination("rules") }
+        Action { text: qsTr("Overview"); shortcut: "Ctrl+1"; onTriggered: KelvraApp.selectDestination("overview") } // qmllint disable unqualified
+        Action { text: qsTr("Details"); shortcut: "Ctrl+2"; onTriggered: KelvraApp.selectDestination("details") } // qmllint disable unqualified
+        Action { text: qsTr("Projects"); shortcut: "Ctrl+3"; onTriggered: KelvraApp.selectDestination("projects") } // qmllint disable unqualified
+        Action { text: qsTr("Rules"); shortcut: "Ctrl+4"; onTriggered: KelvraApp.selectDestination("rules") } // qmllint disable unqualified
         MenuSeparator {}
-        Action { text: qsTr("Web History"); shortcut: "Ctrl+5"; onTriggered: KelvraApp.selectDestination("webHistory") }
-        Action { text: qsTr("Reports"); shortcut: "Ctrl+6"; onTriggered: KelvraApp.selectDestination("reports") }
+        Action { text: qsTr("Web History"); shortcut: "Ctrl+5"; onTriggered: KelvraApp.selectDestination("webHistory") } // qmllint disable unqualified
+        Action { text: qsTr("Reports"); shortcut: "Ctrl+6"; onTriggered: KelvraApp.selectDestination("reports") } // qmllint disable unqualified
         MenuSeparator {}
-        Action { text: qsTr("Settings"); shortcut: "Ctrl+7"; onTriggered: KelvraApp.selectDestination("settings") }
+        Action { text: qsTr("Settings"); shortcut: "Ctrl+7"; onTriggered: KelvraApp.selectDestination("settings") } // qmllint disable unqualified
         MenuSeparator {}
         Menu {
             title: qsTr("Visibility")
             Repeater {
-                model: KelvraApp.visibilityModes
+                model: KelvraApp.visibilityModes // qmllint disable unqualified
                 delegate: MenuItem {
                     required property var modelData
                     text: modelData.title
                     checkable: true
-                    checked: KelvraApp.visibilityMode === modelData.mode
-                    onTriggered: KelvraApp.visibilityMode = modelData.mode
+                    checked: KelvraApp.visibilityMode === modelData.mode // qmllint disable unqualified
+                    onTriggered: KelvraApp.visibilityMode = modelData.mode // qmllint disable unqualified
                 }
             }
         }
     }
     Menu {
         title: qsTr("Time &Range")
-        Action { text: qsTr("Today"); shortcut: "Ctrl+Shift+T"; onTriggered: KelvraApp.selectGranularity("day") }
-        Action { text: qsTr("Last 7 Days"); shortcut: "Ctrl+Shift+W"; onTriggered: KelvraApp.selectGranularity("week") }
-        Action { text: qsTr("Last 30 Days"); shortcut: "Ctrl+Shift+M"; onTriggered: KelvraApp.selectGranularity("month") }
-        Action { text: qsTr("Last 365 Days"); shortcut: "Ctrl+Shift+Y"; onTriggered: KelvraApp.selectGranularity("year") }
+        Action { text: qsTr("Today"); shortcut: "Ctrl+Shift+T"; onTriggered: KelvraApp.selectGranularity("day") } // qmllint disable unqualified
+        Action { text: qsTr("Last 7 Days"); shortcut: "Ctrl+Shift+W"; onTriggered: KelvraApp.selectGranularity("week") } // qmllint disable unqualified
+        Action { text: qsTr("Last 30 Days"); shortcut: "Ctrl+Shift+M"; onTriggered: KelvraApp.selectGranularity("month") } // qmllint disable unqualified
+        Action { text: qsTr("Last 365 Days"); shortcut: "Ctrl+Shift+Y"; onTriggered: KelvraApp.selectGranularity("year") } // qmllint disable unqualified
         MenuSeparator {}
-        Action { text: qsTr("Previous Period"); shortcut: "Ctrl+["; onTriggered: KelvraApp.filters.goToPreviousPeriod() }
-        Action { text: qsTr("Next Period"); shortcut: "Ctrl+]"; onTriggered: KelvraApp.filters.goToNextPeriod() }
+        Action { text: qsTr("Previous Period"); shortcut: "Ctrl+["; onTriggered: KelvraApp.filters.goToPreviousPeriod() } // qmllint disable unqualified
+        Action { text: qsTr("Next Period"); shortcut: "Ctrl+]"; onTriggered: KelvraApp.filters.goToNextPeriod() } // qmllint disable unqualified
         Action {
             text: qsTr("Jump to Today")
             shortcut: "Ctrl+Shift+J"
-            onTriggered: KelvraApp.filters.jumpToCurrentPeriod(KelvraApp.filters.granularity)
+            onTriggered: KelvraApp.filters.jumpToCurrentPeriod(KelvraApp.filters.granularity) // qmllint disable unqualified
         }
     }
 }

@@ -4,6 +4,9 @@ import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.App
 
+// KelvraApp is the singleton main registers at start-up (qmlRegisterSingletonInstance),
+// which qmllint cannot see: its uses carry a qmllint directive.
+
 // Across the top of every screen while the demo runs.
 Rectangle {
     implicitHeight: row.implicitHeight + 20
@@ -42,7 +45,7 @@ Rectangle {
         SecondaryButton {
             objectName: "exitDemo"
             text: qsTr("Exit Demo")
-            onClicked: KelvraApp.exitDemo()
+            onClicked: KelvraApp.exitDemo() // qmllint disable unqualified
         }
     }
 

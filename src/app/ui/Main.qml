@@ -3,6 +3,9 @@ import QtQuick.Controls.Basic
 import Kelvra.Kit
 import Kelvra.App
 
+// KelvraApp is the singleton main registers at start-up (qmlRegisterSingletonInstance),
+// which qmllint cannot see: its uses carry a qmllint directive.
+
 // The main window: onboarding until it is finished, then the split view (on
 // live data, or on sample data while the demo runs).
 ApplicationWindow {
@@ -42,7 +45,7 @@ ApplicationWindow {
         // The demo and the live split view are different instances, so
         // entering or leaving the demo starts with fresh view state.
         sourceComponent: {
-            switch (KelvraApp.rootContent) {
+            switch (KelvraApp.rootContent) { // qmllint disable unqualified
             case "onboarding": return onboardingComponent
             case "demo": return demoComponent
             default: return liveComponent
@@ -54,5 +57,5 @@ ApplicationWindow {
     Component { id: liveComponent; RootSplitView { isDemo: false } }
     Component { id: demoComponent; RootSplitView { isDemo: true } }
 
-    Component.onCompleted: KelvraApp.rootContentShown()
+    Component.onCompleted: KelvraApp.rootContentShown() // qmllint disable unqualified
 }

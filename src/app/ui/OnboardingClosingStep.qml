@@ -3,6 +3,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
+
 // The last step: headed like the pages, then the two ways on. "Enter kelvra"
 // (the forward button) finishes the tour; the card opens the demo instead.
 ColumnLayout {
@@ -67,7 +70,7 @@ ColumnLayout {
             border.color: Theme.withAlpha(Theme.border, 0.65)
             KitFocusRing { targetRadius: parent.radius; visible: card.visualFocus }
         }
-        contentItem: RowLayout {
+        contentItem: RowLayout { // qmllint disable deferred-property-id
             spacing: 14
             Rectangle {
                 id: tile

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kelvra.Kit
@@ -49,7 +50,8 @@ Item {
                 anchors.fill: parent
                 visible: root.page !== null && root.page.usesAppIcon
                 source: "qrc:/Kelvra/App/icons/kelvra.svg"
-                sourceSize: Qt.size(156, 156)
+                sourceSize.width: 156
+                sourceSize.height: 156
             }
             SymbolIcon {
                 anchors.fill: parent
@@ -123,6 +125,7 @@ Item {
                 Repeater {
                     model: root.page ? root.page.features : []
                     delegate: Row {
+                        id: step
                         required property var modelData
                         width: features.width
                         spacing: 12
@@ -131,12 +134,12 @@ Item {
                             height: 32
                             radius: 16
                             color: Theme.withAlpha(Theme.accent, 0.14)
-                            SymbolIcon { anchors.centerIn: parent; width: 14; height: 14; name: modelData.icon; color: Theme.accent }
+                            SymbolIcon { anchors.centerIn: parent; width: 14; height: 14; name: step.modelData.icon; color: Theme.accent }
                         }
                         Text {
                             width: parent.width - 44
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.text
+                            text: step.modelData.text
                             textFormat: Text.PlainText
                             wrapMode: Text.WordWrap
                             lineHeight: 1.2

@@ -1,15 +1,19 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.App
 
+// KelvraApp is the singleton main registers at start-up (qmlRegisterSingletonInstance),
+// which qmllint cannot see: its uses carry a qmllint directive.
+
 // First-run tour: one page per area, then a closing step that enters the
 // application or opens the demo.
 Rectangle {
     id: root
     color: Theme.background
-    readonly property var model: KelvraApp.onboarding
+    readonly property var model: KelvraApp.onboarding // qmllint disable unqualified
     readonly property var page: model.isClosingStep ? null : model.pages[model.currentPage]
 
     Keys.onReturnPressed: model.advance()
@@ -24,7 +28,8 @@ Rectangle {
             width: 24
             height: 24
             source: "qrc:/Kelvra/App/icons/kelvra.svg"
-            sourceSize: Qt.size(48, 48)
+            sourceSize.width: 48
+            sourceSize.height: 48
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
@@ -84,7 +89,7 @@ Rectangle {
                 height: parent.height
                 visible: root.page !== null
                 page: root.page
-                previewContext: KelvraApp.previewContext
+                previewContext: KelvraApp.previewContext // qmllint disable unqualified
                 onboarding: root.model
             }
 

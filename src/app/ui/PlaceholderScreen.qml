@@ -4,12 +4,15 @@ import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.App
 
+// KelvraApp is the singleton main registers at start-up (qmlRegisterSingletonInstance),
+// which qmllint cannot see: its uses carry a qmllint directive.
+
 // A destination whose screen is not built yet.
 Item {
     id: screen
     required property ScreenContext context
     // The destination on show.
-    readonly property string destination: KelvraApp.resolvedDestination
+    readonly property string destination: KelvraApp.resolvedDestination // qmllint disable unqualified
 
     ColumnLayout {
         anchors.left: parent.left
@@ -18,7 +21,7 @@ Item {
         spacing: 8
 
         ScreenTitle {
-            text: KelvraApp.destinationTitle(screen.destination)
+            text: KelvraApp.destinationTitle(screen.destination) // qmllint disable unqualified
         }
         Text {
             text: screen.context.filter.dateRangeDescription

@@ -5,13 +5,18 @@ import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.App
 
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
+// KelvraApp is the singleton main registers at start-up (qmlRegisterSingletonInstance),
+// which qmllint cannot see: its uses carry a qmllint directive.
+
 // The main window's content: the sidebar of destinations, the toolbar with the
 // time range, and the screen of the selected destination.
 Item {
     id: root
 
     property bool isDemo: false
-    readonly property string destination: KelvraApp.resolvedDestination
+    readonly property string destination: KelvraApp.resolvedDestination // qmllint disable unqualified
 
     RowLayout {
         anchors.fill: parent
@@ -21,7 +26,7 @@ Item {
             id: sidebar
             Layout.fillHeight: true
             Layout.preferredWidth: 232
-            visible: KelvraApp.navigation.sidebarVisible
+            visible: KelvraApp.navigation.sidebarVisible // qmllint disable unqualified
         }
 
         Rectangle {
@@ -51,7 +56,7 @@ Item {
                     width: 30
                     height: 30
                     hoverEnabled: true
-                    onClicked: KelvraApp.navigation.toggleSidebar()
+                    onClicked: KelvraApp.navigation.toggleSidebar() // qmllint disable unqualified
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
                     ToolTip.text: qsTr("Toggle Sidebar Ctrl+B")
@@ -80,7 +85,7 @@ Item {
                     width: 30
                     height: 30
                     hoverEnabled: true
-                    readonly property bool active: KelvraApp.filters.hasAdvancedTimeFilters
+                    readonly property bool active: KelvraApp.filters.hasAdvancedTimeFilters // qmllint disable unqualified
                     onClicked: advancedPopup.opened ? advancedPopup.close() : advancedPopup.open()
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Advanced Filters")
@@ -113,11 +118,11 @@ Item {
                         focus: true
                         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
                         background: Item {}
-                        contentItem: Loader {
+                        contentItem: Loader { // qmllint disable deferred-property-id
                             id: advancedPanel
                             active: advancedPopup.opened
                             source: "qrc:/Kelvra/Export/AdvancedTimeFiltersPanel.qml"
-                            onLoaded: item.filter = KelvraApp.filters
+                            onLoaded: item.filter = KelvraApp.filters // qmllint disable unqualified
                             Connections {
                                 target: advancedPanel.item
                                 ignoreUnknownSignals: true
@@ -132,7 +137,7 @@ Item {
                     anchors.right: parent.right
                     anchors.rightMargin: 24
                     anchors.verticalCenter: parent.verticalCenter
-                    filters: KelvraApp.filters
+                    filters: KelvraApp.filters // qmllint disable unqualified
                     toolbarHeight: 36
                     dateNavigatorHeight: 30
                     dateLabelWidth: 112
@@ -159,10 +164,10 @@ Item {
                 Loader {
                     id: screen
                     anchors.fill: parent
-                    anchors.leftMargin: KelvraApp.usesFullBleedDetail ? 0 : 32
-                    anchors.rightMargin: KelvraApp.usesFullBleedDetail ? 0 : 32
-                    anchors.topMargin: KelvraApp.usesFullBleedDetail ? 0 : 24
-                    anchors.bottomMargin: KelvraApp.usesFullBleedDetail ? 0 : 24
+                    anchors.leftMargin: KelvraApp.usesFullBleedDetail ? 0 : 32 // qmllint disable unqualified
+                    anchors.rightMargin: KelvraApp.usesFullBleedDetail ? 0 : 32 // qmllint disable unqualified
+                    anchors.topMargin: KelvraApp.usesFullBleedDetail ? 0 : 24 // qmllint disable unqualified
+                    anchors.bottomMargin: KelvraApp.usesFullBleedDetail ? 0 : 24 // qmllint disable unqualified
 
                     // Each destination gets a fresh screen instance.
                     property string shownDestination: root.destination
@@ -177,7 +182,7 @@ Item {
                             return
                         if (loadedDestination !== "") {
                             setSource("")
-                            KelvraApp.destinationDisappeared(loadedDestination)
+                            KelvraApp.destinationDisappeared(loadedDestination) // qmllint disable unqualified
                         }
                         const url = Screens.urls[shownDestination]
                         setSource(url !== undefined ? url : "PlaceholderScreen.qml",
@@ -196,7 +201,7 @@ Item {
     // everything. It rises from the bottom edge and leaves shrinking a little.
     CommunityInviteCard {
         id: invite
-        readonly property var model: KelvraApp.communityInvite
+        readonly property var model: KelvraApp.communityInvite // qmllint disable unqualified
         property real offset: 0
         anchors.right: parent.right
         anchors.rightMargin: 24
@@ -233,7 +238,7 @@ Item {
         ]
     }
 
-    Component.onCompleted: KelvraApp.communityInvite.viewAppeared(root.isDemo)
+    Component.onCompleted: KelvraApp.communityInvite.viewAppeared(root.isDemo) // qmllint disable unqualified
 
     // The settings screen is the slowest to build the first time (the most
     // types, its panes, their texts and symbols). Once the first screen has
@@ -262,7 +267,7 @@ Item {
     function warmUpSettings() {
         if (preloadedSettings.status !== Component.Ready)
             return
-        const incubator = preloadedSettings.incubateObject(warmUpShelf, { context: KelvraApp.screenContext },
+        const incubator = preloadedSettings.incubateObject(warmUpShelf, { context: KelvraApp.screenContext }, // qmllint disable unqualified
                                                            Qt.Asynchronous)
         if (!incubator)
             return

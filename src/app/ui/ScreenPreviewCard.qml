@@ -2,6 +2,12 @@ import QtQuick
 import Kelvra.Kit
 import Kelvra.App
 
+// KelvraApp is the singleton main registers at start-up (qmlRegisterSingletonInstance),
+// which qmllint cannot see: its uses carry a qmllint directive.
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // A screen of the application on the demo's sample data, as the onboarding
 // shows it: laid out at window size, drawn smaller in a framed card, and not
 // interactive. It fills the room it is given at the window's proportions.
@@ -31,8 +37,8 @@ Item {
                 required property var modelData
                 x: -modelData.spread
                 y: modelData.dy - modelData.spread
-                width: framed.width + 2 * modelData.spread
-                height: framed.height + 2 * modelData.spread
+                width: framed.width + 2 * modelData.spread // qmllint disable unqualified
+                height: framed.height + 2 * modelData.spread // qmllint disable unqualified
                 radius: 12 + modelData.spread
                 color: Qt.rgba(0, 0, 0, modelData.alpha)
             }
@@ -73,7 +79,7 @@ Item {
                 Loader {
                     id: screen
                     objectName: "onboardingPreview"
-                    readonly property bool fillsWindow: KelvraApp.fillsWindow(card.destination)
+                    readonly property bool fillsWindow: KelvraApp.fillsWindow(card.destination) // qmllint disable unqualified
                     anchors.fill: parent
                     anchors.leftMargin: fillsWindow ? 0 : 32
                     anchors.rightMargin: fillsWindow ? 0 : 32

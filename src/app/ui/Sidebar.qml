@@ -1,7 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.Kit
 import Kelvra.App
+
+// KelvraApp is the singleton main registers at start-up (qmlRegisterSingletonInstance),
+// which qmllint cannot see: its uses carry a qmllint directive.
 
 // Destinations in titled sections; the row of the shown screen is marked.
 Rectangle {
@@ -30,7 +34,7 @@ Rectangle {
             }
 
             Repeater {
-                model: KelvraApp.visibleSections
+                model: KelvraApp.visibleSections // qmllint disable unqualified
                 delegate: Column {
                     id: section
                     required property var modelData
@@ -54,13 +58,13 @@ Rectangle {
                         delegate: AbstractButton {
                             id: row
                             required property var modelData
-                            readonly property bool selected: KelvraApp.navigation.selectedDestination === modelData.destination
+                            readonly property bool selected: KelvraApp.navigation.selectedDestination === modelData.destination // qmllint disable unqualified
                             objectName: "sidebar." + modelData.destination
                             x: 10
                             width: column.width - 20
                             height: 32
                             hoverEnabled: true
-                            onClicked: KelvraApp.navigation.selectedDestination = modelData.destination
+                            onClicked: KelvraApp.navigation.selectedDestination = modelData.destination // qmllint disable unqualified
                             background: Rectangle {
                                 radius: 8
                                 color: row.selected ? Theme.withAlpha(Theme.accent, 0.16)

@@ -4,6 +4,9 @@ import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.App
 
+// KelvraApp is the singleton main registers at start-up (qmlRegisterSingletonInstance),
+// which qmllint cannot see: its uses carry a qmllint directive.
+
 // The tray icon's popup: today's total, top apps, blocks in force, and the
 // ways into the main window and out of the program. Always live data.
 Window {
@@ -13,7 +16,7 @@ Window {
     width: 252
     height: column.implicitHeight + 32
     color: "transparent"
-    readonly property var model: KelvraApp.menuBar
+    readonly property var model: KelvraApp.menuBar // qmllint disable unqualified
 
     signal openMainWindow()
     signal quitRequested()
@@ -25,7 +28,7 @@ Window {
     Connections {
         target: popup.model
         function onChanged() {
-            KelvraApp.iconProvider.prefetch(popup.model.topApps.map(app => app.appName), 5, 18)
+            KelvraApp.iconProvider.prefetch(popup.model.topApps.map(app => app.appName), 5, 18) // qmllint disable unqualified
         }
     }
 
@@ -79,20 +82,21 @@ Window {
                 Repeater {
                     model: popup.model.activeBlocks
                     delegate: RowLayout {
+                        id: blockRow
                         required property var modelData
                         Layout.fillWidth: true
                         spacing: 8
-                        SymbolIcon { Layout.preferredWidth: 13; Layout.preferredHeight: 13; name: modelData.icon; color: Theme.warning }
+                        SymbolIcon { Layout.preferredWidth: 13; Layout.preferredHeight: 13; name: blockRow.modelData.icon; color: Theme.warning }
                         Text {
                             Layout.fillWidth: true
-                            text: modelData.name
+                            text: blockRow.modelData.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: 13
                             color: Theme.textPrimary
                         }
                         Text {
-                            text: modelData.remainingText
+                            text: blockRow.modelData.remainingText
                             textFormat: Text.PlainText
                             font.pixelSize: 11
                             color: Theme.warning
@@ -129,22 +133,23 @@ Window {
                 Repeater {
                     model: popup.model.topApps
                     delegate: RowLayout {
+                        id: appRow
                         required property var modelData
                         Layout.fillWidth: true
                         spacing: 8
                         AppIconView {
-                            provider: KelvraApp.iconProvider
-                            bundleID: modelData.appName
+                            provider: KelvraApp.iconProvider // qmllint disable unqualified
+                            bundleID: appRow.modelData.appName
                             size: 18
                         }
                         AppNameText {
                             Layout.fillWidth: true
-                            provider: KelvraApp.iconProvider
-                            rawName: modelData.appName
+                            provider: KelvraApp.iconProvider // qmllint disable unqualified
+                            rawName: appRow.modelData.appName
                             font.pixelSize: 13
                         }
                         Text {
-                            text: modelData.durationText
+                            text: appRow.modelData.durationText
                             textFormat: Text.PlainText
                             font.pixelSize: 11
                             color: Theme.textSecondary

@@ -1,9 +1,13 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Blocking
 import Kelvra.Screen
+
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
 
 // "01 / Add A Block": the type picker, the value and name fields with the
 // check of what is typed under them, installed-app suggestions for the App
@@ -105,7 +109,7 @@ ColumnLayout {
                         border.color: Theme.border
                     }
 
-                    contentItem: Column {
+                    contentItem: Column { // qmllint disable deferred-property-id
                         spacing: 0
 
                         Repeater {

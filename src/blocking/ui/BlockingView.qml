@@ -5,6 +5,10 @@ import Kelvra.Kit
 import Kelvra.Blocking
 import Kelvra.Screen
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // The blocking screen: one ListView, the title and the add form in its
 // header, the block list's lines as its delegates, the helper and safety
 // cards in its footer. Rows and their favicons are made as they scroll in.
@@ -28,18 +32,18 @@ Item {
         cacheBuffer: 400
 
         header: ColumnLayout {
-            width: page.width
+            width: page.width // qmllint disable unqualified
             spacing: 20
 
             BlockingHeader {
                 Layout.fillWidth: true
-                screenModel: blockingModel
+                screenModel: blockingModel // qmllint disable unqualified
             }
 
             AddBlockForm {
                 Layout.fillWidth: true
-                screenModel: blockingModel
-                context: root.context
+                screenModel: blockingModel // qmllint disable unqualified
+                context: root.context // qmllint disable unqualified
             }
 
             ColumnLayout {
@@ -73,7 +77,7 @@ Item {
                 // Before the first result only.
                 ColumnLayout {
                     Layout.fillWidth: true
-                    visible: !blockingModel.hasLoaded
+                    visible: !blockingModel.hasLoaded // qmllint disable unqualified
                     spacing: 12
                     SkeletonTableRow {
                         Layout.fillWidth: true
@@ -88,7 +92,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.topMargin: 16
                     Layout.bottomMargin: 16
-                    visible: blockingModel.hasLoaded && blockingModel.isListEmpty
+                    visible: blockingModel.hasLoaded && blockingModel.isListEmpty // qmllint disable unqualified
                     spacing: 8
 
                     Text {
@@ -113,12 +117,12 @@ Item {
         }
 
         delegate: BlockListLine {
-            width: page.width
-            screenModel: blockingModel
+            width: page.width // qmllint disable unqualified
+            screenModel: blockingModel // qmllint disable unqualified
         }
 
         footer: ColumnLayout {
-            width: page.width
+            width: page.width // qmllint disable unqualified
             spacing: 20
 
             Item {
@@ -128,15 +132,15 @@ Item {
             HelperSetupCard {
                 objectName: "helperCard"
                 Layout.fillWidth: true
-                visible: blockingModel.showsHelperCard
-                screenModel: blockingModel
+                visible: blockingModel.showsHelperCard // qmllint disable unqualified
+                screenModel: blockingModel // qmllint disable unqualified
             }
 
             SafetyCard {
                 objectName: "safetyCard"
                 Layout.fillWidth: true
                 Layout.bottomMargin: 4  // the card's shadow
-                screenModel: blockingModel
+                screenModel: blockingModel // qmllint disable unqualified
             }
         }
     }

@@ -66,6 +66,7 @@ GlassCard {
             model: card.screenModel.diagnosticsChecks
 
             RowLayout {
+                id: safetyRow
                 required property var modelData
                 Layout.fillWidth: true
                 spacing: 8
@@ -73,16 +74,16 @@ GlassCard {
                 Text {
                     Layout.alignment: Qt.AlignTop
                     Layout.preferredWidth: 110
-                    text: modelData.result
+                    text: safetyRow.modelData.result
                     textFormat: Text.PlainText
                     font: ThemeFont.caption
-                    color: modelData.tone === "danger" ? Theme.danger
+                    color: safetyRow.modelData.tone === "danger" ? Theme.danger
                          : modelData.tone === "warning" ? Theme.warning
                          : Theme.positive
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: modelData.text
+                    text: safetyRow.modelData.text
                     textFormat: Text.PlainText
                     font: ThemeFont.caption
                     color: Theme.textSecondary

@@ -37,7 +37,8 @@ Item {
         anchors.centerIn: parent
         width: badge.iconSize
         height: badge.iconSize
-        sourceSize: Qt.size(36, 36)
+        sourceSize.width: 36
+        sourceSize.height: 36
         fillMode: Image.PreserveAspectFit
         smooth: true
         asynchronous: true

@@ -5,6 +5,10 @@ import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.Categories
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // The projects screen: the period's apps as a tree of categories with their
 // shares, a search, expand and collapse, and the assignment popover on each
 // app row; beside it the distribution ring and the stats. One list: the
@@ -56,14 +60,14 @@ Item {
         header: Item {
             id: headerItem
             readonly property real panelBottom: sidePanel.visible ? sidePanel.y + sidePanel.height : 0
-            width: page.width
+            width: page.width // qmllint disable unqualified
             height: sections.y + sections.implicitHeight + (caption.visible ? 12 : 0)
 
             ColumnLayout {
                 id: sections
                 x: 32
                 y: 24
-                width: page.contentWidthInset
+                width: page.contentWidthInset // qmllint disable unqualified
                 spacing: 20
 
                 Column {
@@ -77,11 +81,11 @@ Item {
                             width: 14
                             height: 14
                             visible: running
-                            running: vm.isReloading
+                            running: vm.isReloading // qmllint disable unqualified
                         }
                     }
                     Text {
-                        text: root.context.filter.dateRangeDescription
+                        text: root.context.filter.dateRangeDescription // qmllint disable unqualified
                         textFormat: Text.PlainText
                         font: ThemeFont.caption
                         color: Theme.textTertiary
@@ -98,8 +102,8 @@ Item {
                         Layout.minimumWidth: 160
                         placeholderText: "Search apps or categories..."
                         font.pixelSize: 12
-                        text: vm.searchText
-                        onTextEdited: vm.searchText = text
+                        text: vm.searchText // qmllint disable unqualified
+                        onTextEdited: vm.searchText = text // qmllint disable unqualified
                     }
                     Item { Layout.fillWidth: true }
                     AbstractButton {
@@ -107,13 +111,13 @@ Item {
                         objectName: "expandAllButton"
                         hoverEnabled: true
                         focusPolicy: Qt.TabFocus
-                        onClicked: vm.toggleExpandAll()
+                        onClicked: vm.toggleExpandAll() // qmllint disable unqualified
                         Accessible.role: Accessible.Button
-                        Accessible.name: vm.expandAllTitle
+                        Accessible.name: vm.expandAllTitle // qmllint disable unqualified
                         Keys.onReturnPressed: clicked()
                         Keys.onEnterPressed: clicked()
                         contentItem: Text {
-                            text: vm.expandAllTitle
+                            text: vm.expandAllTitle // qmllint disable unqualified
                             textFormat: Text.PlainText
                             font.family: ThemeFont.body.family
                             font.pixelSize: 11
@@ -128,7 +132,7 @@ Item {
                 }
 
                 Item {
-                    visible: vm.showsProgress
+                    visible: vm.showsProgress // qmllint disable unqualified
                     Layout.fillWidth: true
                     Layout.preferredHeight: 200
                     KitBusyIndicator {
@@ -138,14 +142,14 @@ Item {
                 }
 
                 DataLoadErrorView {
-                    visible: !vm.showsProgress && vm.loadError !== null
+                    visible: !vm.showsProgress && vm.loadError !== null // qmllint disable unqualified
                     Layout.fillWidth: true
-                    error: vm.loadError
+                    error: vm.loadError // qmllint disable unqualified
                 }
 
                 Text {
                     id: caption
-                    visible: root.showsContent
+                    visible: root.showsContent // qmllint disable unqualified
                     text: "PROJECTS"
                     textFormat: Text.PlainText
                     font.family: ThemeFont.sectionTitle.family
@@ -159,11 +163,11 @@ Item {
             ProjectsSidePanel {
                 id: sidePanel
                 objectName: "sidePanel"
-                visible: root.showsContent && page.panelBeside
-                x: 32 + page.listWidth + root.panelGap
+                visible: root.showsContent && page.panelBeside // qmllint disable unqualified
+                x: 32 + page.listWidth + root.panelGap // qmllint disable unqualified
                 y: sections.y + caption.y
-                width: root.panelWidth
-                viewModel: vm
+                width: root.panelWidth // qmllint disable unqualified
+                viewModel: vm // qmllint disable unqualified
             }
         }
 
@@ -180,8 +184,8 @@ Item {
             required property bool endsSection
 
             x: 32
-            width: page.listWidth
-            height: isCategory ? root.categoryRowHeight : root.appRowHeight
+            width: page.listWidth // qmllint disable unqualified
+            height: isCategory ? root.categoryRowHeight : root.appRowHeight // qmllint disable unqualified
 
             Loader {
                 anchors.fill: parent
@@ -192,15 +196,15 @@ Item {
                 id: categoryRow
                 ProjectCategoryRow {
                     objectName: "categoryRow"
-                    category: rowItem.category
-                    categoryColor: root.categoryColors[rowItem.category] ?? Theme.palette.appColor(rowItem.category)
-                    countText: rowItem.countText
-                    durationText: rowItem.durationText
-                    shareText: rowItem.shareText
-                    share: rowItem.share
-                    isExpanded: rowItem.isExpanded
-                    endsSection: rowItem.endsSection
-                    onClicked: vm.toggleCategory(rowItem.category)
+                    category: rowItem.category // qmllint disable unqualified
+                    categoryColor: root.categoryColors[rowItem.category] ?? Theme.palette.appColor(rowItem.category) // qmllint disable unqualified
+                    countText: rowItem.countText // qmllint disable unqualified
+                    durationText: rowItem.durationText // qmllint disable unqualified
+                    shareText: rowItem.shareText // qmllint disable unqualified
+                    share: rowItem.share // qmllint disable unqualified
+                    isExpanded: rowItem.isExpanded // qmllint disable unqualified
+                    endsSection: rowItem.endsSection // qmllint disable unqualified
+                    onClicked: vm.toggleCategory(rowItem.category) // qmllint disable unqualified
                 }
             }
 
@@ -209,23 +213,23 @@ Item {
                 ProjectAppRow {
                     id: app
                     objectName: "appRow"
-                    provider: root.context.iconProvider
-                    appName: rowItem.appName
-                    durationText: rowItem.durationText
-                    shareText: rowItem.shareText
-                    endsSection: rowItem.endsSection
-                    onEditClicked: vm.beginEditing(rowItem.appName)
+                    provider: root.context.iconProvider // qmllint disable unqualified
+                    appName: rowItem.appName // qmllint disable unqualified
+                    durationText: rowItem.durationText // qmllint disable unqualified
+                    shareText: rowItem.shareText // qmllint disable unqualified
+                    endsSection: rowItem.endsSection // qmllint disable unqualified
+                    onEditClicked: vm.beginEditing(rowItem.appName) // qmllint disable unqualified
 
                     // The popover is open exactly while its app is edited.
                     Loader {
-                        active: vm.editingApp !== "" && vm.editingApp === rowItem.appName
+                        active: vm.editingApp !== "" && vm.editingApp === rowItem.appName // qmllint disable unqualified
                         sourceComponent: Item {
                             AssignCategoryPopover {
                                 objectName: "assignPopover"
-                                parent: app.editButton
-                                viewModel: vm
-                                provider: root.context.iconProvider
-                                appName: rowItem.appName
+                                parent: app.editButton // qmllint disable unqualified
+                                viewModel: vm // qmllint disable unqualified
+                                provider: root.context.iconProvider // qmllint disable unqualified
+                                appName: rowItem.appName // qmllint disable unqualified
                                 Component.onCompleted: {
                                     root.openPopover = this
                                     open()
@@ -263,8 +267,8 @@ Item {
         }
 
         footer: Item {
-            width: page.width
-            height: page.panelBeside
+            width: page.width // qmllint disable unqualified
+            height: page.panelBeside // qmllint disable unqualified
                     ? Math.max(24, (page.headerItem ? page.headerItem.panelBottom - page.headerItem.height : 0)
                                    - page.rowsHeight + 24)
                     : (stackedPanel.visible ? 20 + stackedPanel.height + 24 : 24)
@@ -272,11 +276,11 @@ Item {
             ProjectsSidePanel {
                 id: stackedPanel
                 objectName: "stackedPanel"
-                visible: root.showsContent && !page.panelBeside
+                visible: root.showsContent && !page.panelBeside // qmllint disable unqualified
                 x: 32
                 y: 20
-                width: page.contentWidthInset
-                viewModel: vm
+                width: page.contentWidthInset // qmllint disable unqualified
+                viewModel: vm // qmllint disable unqualified
             }
         }
     }

@@ -5,6 +5,12 @@ import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.Categories
 
+// A list from C++ reaches JavaScript as an array; Qt 6.4's qmllint does not know
+// the array methods (map, slice) on it.
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // The rules screen: the period's apps with their categories, a search, the
 // unmapped-only switch and the bulk bar; the table edits in place; beside
 // it the categories, the coverage and the suggestions. One list: header,
@@ -17,7 +23,7 @@ Item {
     readonly property bool showsContent: !vm.showsProgress && vm.loadError === null
 
     // One colour per category in use, none shared (the panel's order).
-    readonly property var categoryColors: Theme.palette.seriesColorMap(vm.categoryRows.map(row => row.name))
+    readonly property var categoryColors: Theme.palette.seriesColorMap(vm.categoryRows.map(row => row.name)) // qmllint disable type
 
     readonly property real rowHeight: 30
     readonly property real editingRowHeight: 38
@@ -54,14 +60,14 @@ Item {
         header: Item {
             id: headerItem
             readonly property real panelBottom: sidePanel.visible ? sidePanel.y + sidePanel.height : 0
-            width: page.width
+            width: page.width // qmllint disable unqualified
             height: sections.y + sections.implicitHeight
 
             ColumnLayout {
                 id: sections
                 x: 32
                 y: 24
-                width: page.contentWidthInset
+                width: page.contentWidthInset // qmllint disable unqualified
                 spacing: 20
 
                 Column {
@@ -75,7 +81,7 @@ Item {
                             width: 14
                             height: 14
                             visible: running
-                            running: vm.isReloading
+                            running: vm.isReloading // qmllint disable unqualified
                         }
                     }
                     Text {
@@ -96,8 +102,8 @@ Item {
                         Layout.minimumWidth: 140
                         placeholderText: "Search apps..."
                         font.pixelSize: 12
-                        text: vm.searchText
-                        onTextEdited: vm.searchText = text
+                        text: vm.searchText // qmllint disable unqualified
+                        onTextEdited: vm.searchText = text // qmllint disable unqualified
                     }
                     Row {
                         spacing: 8
@@ -105,15 +111,15 @@ Item {
                             id: unmappedSwitch
                             objectName: "unmappedSwitch"
                             anchors.verticalCenter: parent.verticalCenter
-                            accessibleName: vm.unmappedTitle
+                            accessibleName: vm.unmappedTitle // qmllint disable unqualified
                             tint: Theme.warning
-                            isOn: vm.showUnmappedOnly
+                            isOn: vm.showUnmappedOnly // qmllint disable unqualified
                             onToggledTo: isOn => vm.showUnmappedOnly = isOn
                         }
                         Row {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 4
-                            readonly property color tint: vm.showUnmappedOnly ? Theme.warning : Theme.textSecondary
+                            readonly property color tint: vm.showUnmappedOnly ? Theme.warning : Theme.textSecondary // qmllint disable unqualified
                             SymbolIcon {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 11
@@ -124,7 +130,7 @@ Item {
                             Text {
                                 objectName: "unmappedTitle"
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: vm.unmappedTitle
+                                text: vm.unmappedTitle // qmllint disable unqualified
                                 textFormat: Text.PlainText
                                 font.family: ThemeFont.body.family
                                 font.pixelSize: 11
@@ -137,10 +143,10 @@ Item {
                     Item { Layout.fillWidth: true }
                     RowLayout {
                         objectName: "bulkBar"
-                        visible: vm.selectedCount > 0
+                        visible: vm.selectedCount > 0 // qmllint disable unqualified
                         spacing: 6
                         Text {
-                            text: vm.selectedText
+                            text: vm.selectedText // qmllint disable unqualified
                             textFormat: Text.PlainText
                             font.family: ThemeFont.body.family
                             font.pixelSize: 11
@@ -153,22 +159,22 @@ Item {
                             field.implicitHeight: 28
                             placeholderText: "Category"
                             font.pixelSize: 11
-                            text: vm.bulkCategory
-                            onTextEdited: vm.bulkCategory = text
+                            text: vm.bulkCategory // qmllint disable unqualified
+                            onTextEdited: vm.bulkCategory = text // qmllint disable unqualified
                         }
                         KitButton {
                             objectName: "assignButton"
                             text: "Assign"
                             prominent: true
-                            enabled: vm.canAssign
-                            onClicked: vm.assignSelected()
+                            enabled: vm.canAssign // qmllint disable unqualified
+                            onClicked: vm.assignSelected() // qmllint disable unqualified
                         }
                         AbstractButton {
                             id: clearButton
                             objectName: "clearButton"
                             hoverEnabled: true
                             focusPolicy: Qt.TabFocus
-                            onClicked: vm.clearSelection()
+                            onClicked: vm.clearSelection() // qmllint disable unqualified
                             Accessible.role: Accessible.Button
                             Accessible.name: "Clear"
                             Keys.onReturnPressed: clicked()
@@ -191,7 +197,7 @@ Item {
                     objectName: "actionError"
                     visible: text !== ""
                     Layout.fillWidth: true
-                    text: vm.actionError
+                    text: vm.actionError // qmllint disable unqualified
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: 3
@@ -201,7 +207,7 @@ Item {
                 }
 
                 Item {
-                    visible: vm.showsProgress
+                    visible: vm.showsProgress // qmllint disable unqualified
                     Layout.fillWidth: true
                     Layout.preferredHeight: 200
                     KitBusyIndicator {
@@ -211,30 +217,30 @@ Item {
                 }
 
                 DataLoadErrorView {
-                    visible: !vm.showsProgress && vm.loadError !== null
+                    visible: !vm.showsProgress && vm.loadError !== null // qmllint disable unqualified
                     Layout.fillWidth: true
-                    error: vm.loadError
+                    error: vm.loadError // qmllint disable unqualified
                 }
 
                 RuleTableHeader {
                     id: tableHeader
                     objectName: "tableHeader"
-                    visible: root.showsContent
-                    Layout.preferredWidth: page.tableWidth
-                    allSelected: vm.allSelected
-                    onSelectAllClicked: vm.toggleSelectAll()
+                    visible: root.showsContent // qmllint disable unqualified
+                    Layout.preferredWidth: page.tableWidth // qmllint disable unqualified
+                    allSelected: vm.allSelected // qmllint disable unqualified
+                    onSelectAllClicked: vm.toggleSelectAll() // qmllint disable unqualified
                 }
             }
 
             RulesSidePanel {
                 id: sidePanel
-                categoryColors: root.categoryColors
+                categoryColors: root.categoryColors // qmllint disable unqualified
                 objectName: "sidePanel"
-                visible: root.showsContent && page.panelBeside
-                x: 32 + page.tableWidth + root.panelGap
+                visible: root.showsContent && page.panelBeside // qmllint disable unqualified
+                x: 32 + page.tableWidth + root.panelGap // qmllint disable unqualified
                 y: sections.y + tableHeader.y
-                width: root.panelWidth
-                viewModel: vm
+                width: root.panelWidth // qmllint disable unqualified
+                viewModel: vm // qmllint disable unqualified
             }
         }
 
@@ -248,19 +254,19 @@ Item {
             required isSelected
 
             x: 32
-            width: page.tableWidth
-            height: bandHeight + (isEditing && vm.editError !== "" ? root.errorLineHeight : 0)
-            bandHeight: isEditing ? root.editingRowHeight : root.rowHeight
-            viewModel: vm
-            provider: root.context.iconProvider
-            isEditing: vm.editingRule !== "" && vm.editingRule === appName
-            categoryColor: root.categoryColors[category] ?? Theme.palette.appColor(category)
+            width: page.tableWidth // qmllint disable unqualified
+            height: bandHeight + (isEditing && vm.editError !== "" ? root.errorLineHeight : 0) // qmllint disable unqualified
+            bandHeight: isEditing ? root.editingRowHeight : root.rowHeight // qmllint disable unqualified
+            viewModel: vm // qmllint disable unqualified
+            provider: root.context.iconProvider // qmllint disable unqualified
+            isEditing: vm.editingRule !== "" && vm.editingRule === appName // qmllint disable unqualified
+            categoryColor: root.categoryColors[category] ?? Theme.palette.appColor(category) // qmllint disable unqualified
         }
 
         footer: Item {
-            width: page.width
+            width: page.width // qmllint disable unqualified
             readonly property real emptyHeight: empty.visible ? empty.height : 0
-            height: page.panelBeside
+            height: page.panelBeside // qmllint disable unqualified
                     ? Math.max(emptyHeight + 24,
                                (page.headerItem ? page.headerItem.panelBottom - page.headerItem.height : 0)
                                - page.rowsHeight + 24)
@@ -269,9 +275,9 @@ Item {
             Text {
                 id: empty
                 objectName: "emptyText"
-                visible: root.showsContent && vm.rows.count === 0
+                visible: root.showsContent && vm.rows.count === 0 // qmllint disable unqualified
                 x: 32
-                width: page.tableWidth
+                width: page.tableWidth // qmllint disable unqualified
                 topPadding: 20
                 bottomPadding: 20
                 horizontalAlignment: Text.AlignHCenter
@@ -283,13 +289,13 @@ Item {
 
             RulesSidePanel {
                 id: stackedPanel
-                categoryColors: root.categoryColors
+                categoryColors: root.categoryColors // qmllint disable unqualified
                 objectName: "stackedPanel"
-                visible: root.showsContent && !page.panelBeside
+                visible: root.showsContent && !page.panelBeside // qmllint disable unqualified
                 x: 32
                 y: parent.emptyHeight + 20
-                width: page.contentWidthInset
-                viewModel: vm
+                width: page.contentWidthInset // qmllint disable unqualified
+                viewModel: vm // qmllint disable unqualified
             }
         }
     }

@@ -3,6 +3,10 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // One app of the rules table: its box, icon and name, its category (or the
 // inline editor while it is edited), its time, the pencil and, for a mapped
 // app, the trash.
@@ -148,21 +152,21 @@ Item {
                         field.implicitHeight: 26
                         placeholderText: "Category"
                         font.pixelSize: 11
-                        text: row.viewModel.editCategory
-                        onTextEdited: row.viewModel.editCategory = text
-                        onAccepted: row.viewModel.commitEditing()
+                        text: row.viewModel.editCategory // qmllint disable unqualified
+                        onTextEdited: row.viewModel.editCategory = text // qmllint disable unqualified
+                        onAccepted: row.viewModel.commitEditing() // qmllint disable unqualified
                         Component.onCompleted: forceActiveFocus()
-                        Keys.onEscapePressed: row.viewModel.cancelEditing()
+                        Keys.onEscapePressed: row.viewModel.cancelEditing() // qmllint disable unqualified
                     }
                     IconButton {
                         objectName: "commitButton"
                         symbol: "checkmark"
                         bold: true
                         tint: Theme.positive
-                        enabled: row.viewModel.canCommit
+                        enabled: row.viewModel.canCommit // qmllint disable unqualified
                         opacity: enabled ? 1 : 0.4
                         Accessible.name: "Save"
-                        onClicked: row.viewModel.commitEditing()
+                        onClicked: row.viewModel.commitEditing() // qmllint disable unqualified
                     }
                     IconButton {
                         objectName: "cancelButton"
@@ -170,7 +174,7 @@ Item {
                         bold: true
                         tint: Theme.danger
                         Accessible.name: "Cancel"
-                        onClicked: row.viewModel.cancelEditing()
+                        onClicked: row.viewModel.cancelEditing() // qmllint disable unqualified
                     }
                 }
             }

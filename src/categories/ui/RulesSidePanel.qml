@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -38,6 +39,7 @@ Column {
             Repeater {
                 model: panel.viewModel.categoryRows
                 RowLayout {
+                    id: categoryRow
                     required property var modelData
                     width: parent.width
                     spacing: 6
@@ -45,11 +47,11 @@ Column {
                         Layout.preferredWidth: 8
                         Layout.preferredHeight: 8
                         radius: 4
-                        color: panel.categoryColors[modelData.name] ?? Theme.palette.appColor(modelData.name)
+                        color: panel.categoryColors[categoryRow.modelData.name] ?? Theme.palette.appColor(modelData.name)
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: modelData.name
+                        text: categoryRow.modelData.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -59,7 +61,7 @@ Column {
                         color: Theme.textPrimary
                     }
                     Text {
-                        text: modelData.countText
+                        text: categoryRow.modelData.countText
                         textFormat: Text.PlainText
                         font: ThemeFont.caption
                         color: Theme.textTertiary

@@ -38,7 +38,7 @@ ProjectsContent makeProjectsContent(std::vector<AppUsageSummary> topApps,
 // Search, expansion and the panel work on the loaded content and never
 // query. A write that fails keeps the popover open with the error; every
 // write is followed by a reload.
-class KelvraProjectsViewModel : public DashboardViewModel {
+class KelvraProjectsViewModel : public kelvra::DashboardViewModel {
   Q_OBJECT
   QML_ELEMENT
 

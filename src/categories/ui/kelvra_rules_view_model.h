@@ -36,7 +36,7 @@ RulesContent makeRulesContent(std::vector<AppUsageSummary> topApps, std::vector<
 // are followed by a reload; a failed commit keeps its editor open with the
 // error, a failed removal or bulk assignment leaves one line above the table
 // until the next action (failed apps stay ticked).
-class KelvraRulesViewModel : public DashboardViewModel {
+class KelvraRulesViewModel : public kelvra::DashboardViewModel {
   Q_OBJECT
   QML_ELEMENT
 

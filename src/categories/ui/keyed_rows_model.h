@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -16,6 +17,7 @@ namespace kelvra::categories {
 // new order resets the model.
 class KeyedRowsModel : public QAbstractListModel {
   Q_OBJECT
+  QML_ANONYMOUS
   Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
  public:

@@ -27,7 +27,7 @@ struct ProjectTreeRow {
 // The rows of the projects list: headers and the apps of open categories, in
 // one list so the view creates only the rows it shows. Opening a category
 // inserts its app rows and closing removes them (views animate both).
-class ProjectTreeModel : public categories::KeyedRowsModel {
+class ProjectTreeModel : public kelvra::categories::KeyedRowsModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("The projects view model owns its tree.")

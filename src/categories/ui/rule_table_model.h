@@ -21,7 +21,7 @@ struct RuleTableRow {
 
 // The rows of the rules table, one per shown app, keyed by the stored name:
 // ticking an app or a reload that changes a category updates that row only.
-class RuleTableModel : public categories::KeyedRowsModel {
+class RuleTableModel : public kelvra::categories::KeyedRowsModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("The rules view model owns its table.")

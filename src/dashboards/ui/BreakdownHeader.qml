@@ -4,6 +4,9 @@ import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Dashboards
 
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
+
 // The header of a collapsible ranked table: numbered title, subtitle, the
 // count and a chevron that turns up while open. The whole row, blank space
 // included, is the button.
@@ -28,7 +31,7 @@ AbstractButton {
         }
     }
 
-    contentItem: RowLayout {
+    contentItem: RowLayout { // qmllint disable deferred-property-id
         id: content
         spacing: 10
 

@@ -2,6 +2,10 @@ import QtQuick
 import Kelvra.Kit
 import Kelvra.Dashboards
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // The overview's insights in one line that scrolls by itself (or that the
 // user drags, with auto-scroll off): each a sentiment-coloured symbol and its
 // sentence, as plain text, on a translucent surface.
@@ -21,13 +25,13 @@ TickerScrollView {
     content: Component {
         Row {
             spacing: 12
-            rightPadding: ticker.automatic ? 40 : 0
+            rightPadding: ticker.automatic ? 40 : 0 // qmllint disable unqualified
             Repeater {
-                model: ticker.insights
+                model: ticker.insights // qmllint disable unqualified
                 Item {
                     id: item
                     required property var modelData
-                    readonly property color tint: ticker.sentimentColor(modelData.sentiment)
+                    readonly property color tint: ticker.sentimentColor(modelData.sentiment) // qmllint disable unqualified
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     implicitWidth: itemRow.implicitWidth + 20
                     implicitHeight: itemRow.implicitHeight + 12

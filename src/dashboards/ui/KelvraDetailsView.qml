@@ -5,6 +5,10 @@ import Kelvra.Kit
 import Kelvra.Dashboards
 import Kelvra.Screen
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // The details screen: the period's sessions as a timeline, narrowed to one
 // app by its chips, 200 at a time, beside the summary, top transitions and
 // context switches.
@@ -93,23 +97,23 @@ Item {
                 delegate: SegmentedButton {
                     id: chip
                     required property string modelData
-                    readonly property color appColor: root.appColors[modelData] ?? Theme.palette.appColor(modelData)
-                    height: chips.height
-                    text: root.context.iconProvider.shownName(modelData, root.context.iconProvider.revision)
-                    isSelected: vm.selectedApp === modelData
+                    readonly property color appColor: root.appColors[modelData] ?? Theme.palette.appColor(modelData) // qmllint disable unqualified
+                    height: chips.height // qmllint disable unqualified
+                    text: root.context.iconProvider.shownName(modelData, root.context.iconProvider.revision) // qmllint disable unqualified
+                    isSelected: vm.selectedApp === modelData // qmllint disable unqualified
                     tint: appColor
-                    onClicked: vm.toggleApp(modelData)
+                    onClicked: vm.toggleApp(modelData) // qmllint disable unqualified
                     contentItem: Row {
                         spacing: 5
                         AppIconView {
                             anchors.verticalCenter: parent.verticalCenter
-                            provider: root.context.iconProvider
+                            provider: root.context.iconProvider // qmllint disable unqualified
                             bundleID: chip.modelData
                             size: 14
                         }
                         AppNameText {
                             anchors.verticalCenter: parent.verticalCenter
-                            provider: root.context.iconProvider
+                            provider: root.context.iconProvider // qmllint disable unqualified
                             rawName: chip.modelData
                             font: ThemeFont.control
                             color: chip.isSelected ? Theme.activeButtonText : Theme.textSecondary
@@ -175,26 +179,26 @@ Item {
                             boundsBehavior: Flickable.StopAtBounds
                             model: vm.timeline
                             delegate: DetailsTimelineRow {
-                                width: timeline.width
-                                provider: root.context.iconProvider
-                                maxDuration: vm.maxSessionDuration
-                                appColor: root.appColors[appName] ?? Theme.palette.appColor(appName)
+                                width: timeline.width // qmllint disable unqualified
+                                provider: root.context.iconProvider // qmllint disable unqualified
+                                maxDuration: vm.maxSessionDuration // qmllint disable unqualified
+                                appColor: root.appColors[appName] ?? Theme.palette.appColor(appName) // qmllint disable unqualified
                             }
                             footer: Item {
-                                width: timeline.width
-                                height: vm.loadMoreText.length > 0 ? loadMore.implicitHeight + 24 : 0
+                                width: timeline.width // qmllint disable unqualified
+                                height: vm.loadMoreText.length > 0 ? loadMore.implicitHeight + 24 : 0 // qmllint disable unqualified
                                 AbstractButton {
                                     id: loadMore
                                     objectName: "loadMore"
-                                    visible: vm.loadMoreText.length > 0
+                                    visible: vm.loadMoreText.length > 0 // qmllint disable unqualified
                                     x: 48
                                     y: 12
-                                    enabled: !vm.isLoading
-                                    onClicked: vm.loadMore()
+                                    enabled: !vm.isLoading // qmllint disable unqualified
+                                    onClicked: vm.loadMore() // qmllint disable unqualified
                                     Accessible.role: Accessible.Button
-                                    Accessible.name: vm.loadMoreText
+                                    Accessible.name: vm.loadMoreText // qmllint disable unqualified
                                     contentItem: Text {
-                                        text: vm.loadMoreText
+                                        text: vm.loadMoreText // qmllint disable unqualified
                                         textFormat: Text.PlainText
                                         font: ThemeFont.caption
                                         color: Theme.accent

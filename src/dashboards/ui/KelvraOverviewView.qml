@@ -1,8 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Dashboards
 import Kelvra.Screen
+
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
 
 // The overview: header with the period's total and its change, four stat
 // cards, the insight ticker, four chart cards, the web-history summary and
@@ -232,10 +235,10 @@ Item {
                             accessibleName: "Time trend"
                             values: vm.trendHours
                             valueMax: vm.trendValueMax
-                            xLabels: vm.trendXLabels
+                            xLabels: vm.trendXLabels // qmllint disable type
                             xLabelStride: vm.trendXLabelStride
-                            tooltipTitles: vm.trendTooltipTitles
-                            tooltipValues: vm.trendTooltipValues
+                            tooltipTitles: vm.trendTooltipTitles // qmllint disable type
+                            tooltipValues: vm.trendTooltipValues // qmllint disable type
                         }
                     }
 
@@ -308,12 +311,12 @@ Item {
                             visible: vm.topAppHours.length > 0
                             accessibleName: "Top apps"
                             values: vm.topAppHours
-                            names: vm.topAppNames
-                            keys: vm.topAppNames
-                            colorNames: vm.topAppColorNames
-                            valueLabels: vm.topAppValueLabels
-                            tooltipTitles: vm.topAppNames
-                            tooltipValues: vm.topAppTooltipValues
+                            names: vm.topAppNames // qmllint disable type
+                            keys: vm.topAppNames // qmllint disable type
+                            colorNames: vm.topAppColorNames // qmllint disable type
+                            valueLabels: vm.topAppValueLabels // qmllint disable type
+                            tooltipTitles: vm.topAppNames // qmllint disable type
+                            tooltipValues: vm.topAppTooltipValues // qmllint disable type
                             dimmedOpacity: 0.28
                         }
                     }
@@ -341,7 +344,7 @@ Item {
                             accessibleName: "Activity heat map"
                             values: vm.heatmapSeconds
                             scaleMax: vm.heatmapScaleMax
-                            tooltipTitles: vm.heatmapTooltips
+                            tooltipTitles: vm.heatmapTooltips // qmllint disable type
                         }
                     }
                 }

@@ -4,6 +4,10 @@ import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.Dashboards
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // The reports screen: header with the export, the grouping and format
 // pickers, three summary cards, the chart of the grouping, the weekday
 // averages and the data table. One list: the sections are its header and
@@ -47,14 +51,14 @@ Item {
         model: root.showsSections ? vm.tableRows : null
 
         header: Item {
-            width: page.width
+            width: page.width // qmllint disable unqualified
             height: sections.implicitHeight + 32
 
             ColumnLayout {
                 id: sections
                 x: 32
                 y: 32
-                width: page.contentWidthInset
+                width: page.contentWidthInset // qmllint disable unqualified
                 spacing: 20
 
                 // Title, range and the export.
@@ -72,11 +76,11 @@ Item {
                                 width: 14
                                 height: 14
                                 visible: running
-                                running: vm.isReloading
+                                running: vm.isReloading // qmllint disable unqualified
                             }
                         }
                         Text {
-                            text: root.context.filter.dateRangeDescription
+                            text: root.context.filter.dateRangeDescription // qmllint disable unqualified
                             textFormat: Text.PlainText
                             font: ThemeFont.caption
                             color: Theme.textTertiary
@@ -85,9 +89,9 @@ Item {
                     PrimaryButton {
                         id: exportButton
                         objectName: "exportButton"
-                        text: vm.isExporting ? "Exporting\u2026" : "Export"
-                        enabled: !vm.isExporting
-                        onClicked: vm.exportReport()
+                        text: vm.isExporting ? "Exporting\u2026" : "Export" // qmllint disable unqualified
+                        enabled: !vm.isExporting // qmllint disable unqualified
+                        onClicked: vm.exportReport() // qmllint disable unqualified
                         contentItem: Row {
                             spacing: 6
                             SymbolIcon {
@@ -117,23 +121,23 @@ Item {
                     KitSegmentedPicker {
                         objectName: "groupingPicker"
                         accessibleName: "Group by"
-                        options: vm.groupingOptions
-                        value: vm.grouping
+                        options: vm.groupingOptions // qmllint disable unqualified
+                        value: vm.grouping // qmllint disable unqualified
                         titleFor: function(option) { return vm.groupingTitle(option) }
                         onPicked: value => vm.grouping = value
                     }
                     KitSegmentedPicker {
                         objectName: "formatPicker"
                         accessibleName: "Format"
-                        options: vm.formatOptions
-                        value: vm.exportFormat
+                        options: vm.formatOptions // qmllint disable unqualified
+                        value: vm.exportFormat // qmllint disable unqualified
                         titleFor: function(option) { return vm.formatTitle(option) }
                         onPicked: value => vm.exportFormat = value
                     }
                 }
 
                 Item {
-                    visible: vm.showsProgress
+                    visible: vm.showsProgress // qmllint disable unqualified
                     Layout.fillWidth: true
                     Layout.preferredHeight: 200
                     KitBusyIndicator {
@@ -143,14 +147,14 @@ Item {
                 }
 
                 DataLoadErrorView {
-                    visible: !vm.showsProgress && vm.loadError !== null
+                    visible: !vm.showsProgress && vm.loadError !== null // qmllint disable unqualified
                     Layout.fillWidth: true
-                    error: vm.loadError
+                    error: vm.loadError // qmllint disable unqualified
                 }
 
                 // Summary cards.
                 GridLayout {
-                    visible: root.showsSections
+                    visible: root.showsSections // qmllint disable unqualified
                     Layout.fillWidth: true
                     columns: 3
                     columnSpacing: 12
@@ -159,8 +163,8 @@ Item {
                         Layout.preferredWidth: 1
                         Layout.minimumWidth: 10
                         title: "TOTAL TIME"
-                        value: vm.totalTimeText
-                        detail: root.context.filter.dateRangeDescription
+                        value: vm.totalTimeText // qmllint disable unqualified
+                        detail: root.context.filter.dateRangeDescription // qmllint disable unqualified
                         color: Theme.accent
                     }
                     ReportSummaryCard {
@@ -168,8 +172,8 @@ Item {
                         Layout.preferredWidth: 1
                         Layout.minimumWidth: 10
                         title: "APPS TRACKED"
-                        value: vm.appsTrackedText
-                        detail: vm.categoriesText
+                        value: vm.appsTrackedText // qmllint disable unqualified
+                        detail: vm.categoriesText // qmllint disable unqualified
                         color: Theme.accentHover
                     }
                     ReportSummaryCard {
@@ -177,73 +181,73 @@ Item {
                         Layout.preferredWidth: 1
                         Layout.minimumWidth: 10
                         title: "TOP APP"
-                        value: vm.topAppText
-                        detail: vm.topAppDurationText
+                        value: vm.topAppText // qmllint disable unqualified
+                        detail: vm.topAppDurationText // qmllint disable unqualified
                         color: Theme.positive
                     }
                 }
 
                 // 01: the chart of the grouping.
                 ColumnLayout {
-                    visible: root.showsSections
+                    visible: root.showsSections // qmllint disable unqualified
                     Layout.fillWidth: true
                     spacing: 12
-                    SectionTitle { text: vm.chartTitle }
+                    SectionTitle { text: vm.chartTitle } // qmllint disable unqualified
                     EmptyText {
-                        visible: vm.chartHours.length === 0
+                        visible: vm.chartHours.length === 0 // qmllint disable unqualified
                         Layout.fillWidth: true
-                        text: vm.chartEmptyText
+                        text: vm.chartEmptyText // qmllint disable unqualified
                     }
                     // Only the grouping's chart exists: a hidden chart would
                     // still build a bar for every value it is given.
                     // One loader per height, so a new chart is built at its size.
                     Loader {
-                        active: vm.chartKind !== "day" && vm.chartHours.length > 0
+                        active: vm.chartKind !== "day" && vm.chartHours.length > 0 // qmllint disable unqualified
                         visible: active
                         Layout.fillWidth: true
                         Layout.preferredHeight: 240
-                        sourceComponent: distributionChart
+                        sourceComponent: distributionChart // qmllint disable unqualified
                     }
                     Loader {
-                        active: vm.chartKind === "day" && vm.chartHours.length > 0
+                        active: vm.chartKind === "day" && vm.chartHours.length > 0 // qmllint disable unqualified
                         visible: active
                         Layout.fillWidth: true
                         Layout.preferredHeight: 200
-                        sourceComponent: dailyChart
+                        sourceComponent: dailyChart // qmllint disable unqualified
                     }
                 }
 
                 // 02: weekday averages.
                 ColumnLayout {
-                    visible: root.showsSections
+                    visible: root.showsSections // qmllint disable unqualified
                     Layout.fillWidth: true
                     spacing: 12
                     SectionTitle { text: Kit.numberedSectionTitle(2, "Weekday Averages") }
                     EmptyText {
-                        visible: vm.weekdayHours.length === 0
+                        visible: vm.weekdayHours.length === 0 // qmllint disable unqualified
                         Layout.fillWidth: true
                         text: "Not enough data for weekday averages."
                     }
                     VerticalBarChart {
                         objectName: "weekdayChart"
-                        visible: vm.weekdayHours.length > 0
+                        visible: vm.weekdayHours.length > 0 // qmllint disable unqualified
                         Layout.fillWidth: true
                         Layout.preferredHeight: 180
                         accessibleName: "Weekday averages"
-                        values: vm.weekdayHours
-                        xLabels: vm.weekdayLabels
+                        values: vm.weekdayHours // qmllint disable unqualified
+                        xLabels: vm.weekdayLabels // qmllint disable unqualified
                         gradientFill: true
                         maxBarWidth: 44
-                        valueLabels: vm.weekdayValueTexts
+                        valueLabels: vm.weekdayValueTexts // qmllint disable unqualified
                         valueLabelFont: Qt.font({ family: ThemeFont.monospaceFamily, pixelSize: 8, weight: Font.Medium })
-                        tooltipTitles: vm.weekdayLabels
-                        tooltipValues: vm.weekdayValueTexts
+                        tooltipTitles: vm.weekdayLabels // qmllint disable unqualified
+                        tooltipValues: vm.weekdayValueTexts // qmllint disable unqualified
                     }
                 }
 
                 // 03: the table's title and column titles; the rows follow.
                 ColumnLayout {
-                    visible: root.showsSections
+                    visible: root.showsSections // qmllint disable unqualified
                     Layout.fillWidth: true
                     spacing: 12
                     SectionTitle { text: Kit.numberedSectionTitle(3, "Report Data") }
@@ -251,7 +255,7 @@ Item {
                         objectName: "tableHeader"
                         Layout.fillWidth: true
                         header: true
-                        kind: vm.grouping
+                        kind: vm.grouping // qmllint disable unqualified
                         sessionsWidth: 70
                         sessionsTitle: "SESSIONS"
                         headerBottomPadding: 6
@@ -269,17 +273,17 @@ Item {
             required property string sessionsText
             required property string shareText
             required property bool isLast
-            width: page.width
+            width: page.width // qmllint disable unqualified
             height: row.implicitHeight
 
             RankedTableRow {
                 id: row
                 x: 32
-                width: page.contentWidthInset
-                kind: vm.grouping
-                provider: root.context.iconProvider
-                showsDot: vm.grouping === "category"
-                dotColor: root.categoryColors[rowItem.name] ?? Theme.palette.appColor(rowItem.name)
+                width: page.contentWidthInset // qmllint disable unqualified
+                kind: vm.grouping // qmllint disable unqualified
+                provider: root.context.iconProvider // qmllint disable unqualified
+                showsDot: vm.grouping === "category" // qmllint disable unqualified
+                dotColor: root.categoryColors[rowItem.name] ?? Theme.palette.appColor(rowItem.name) // qmllint disable unqualified
                 iconSize: 14
                 sessionsWidth: 70
                 showsShareBar: false
@@ -294,23 +298,23 @@ Item {
             }
         }
 
-        footer: Item { width: page.width; height: 24 + 16 }
+        footer: Item { width: page.width; height: 24 + 16 } // qmllint disable unqualified
     }
 
     Component {
         id: distributionChart
         HorizontalBarChart {
             objectName: "distributionChart"
-            accessibleName: vm.chartTitle
-            values: vm.chartHours
-            names: vm.chartNames
-            keys: vm.chartKeys
-            colorNames: vm.chartKind === "category" ? vm.chartKeys : []
+            accessibleName: vm.chartTitle // qmllint disable unqualified
+            values: vm.chartHours // qmllint disable unqualified
+            names: vm.chartNames // qmllint disable unqualified
+            keys: vm.chartKeys // qmllint disable unqualified
+            colorNames: vm.chartKind === "category" ? vm.chartKeys : [] // qmllint disable unqualified
             color: Theme.withAlpha(Theme.accent, 0.75)
             valueAxisVisible: true
             maxBarHeight: 18
-            tooltipTitles: vm.chartNames
-            tooltipValues: vm.chartValueTexts
+            tooltipTitles: vm.chartNames // qmllint disable unqualified
+            tooltipValues: vm.chartValueTexts // qmllint disable unqualified
         }
     }
 
@@ -318,13 +322,13 @@ Item {
         id: dailyChart
         VerticalBarChart {
             objectName: "dailyChart"
-            accessibleName: vm.chartTitle
-            values: vm.chartHours
-            xLabels: vm.chartNames
+            accessibleName: vm.chartTitle // qmllint disable unqualified
+            values: vm.chartHours // qmllint disable unqualified
+            xLabels: vm.chartNames // qmllint disable unqualified
             color: Theme.withAlpha(Theme.accent, 0.7)
             maxBarWidth: 28
-            tooltipTitles: vm.dayTooltipTitles
-            tooltipValues: vm.chartValueTexts
+            tooltipTitles: vm.dayTooltipTitles // qmllint disable unqualified
+            tooltipValues: vm.chartValueTexts // qmllint disable unqualified
         }
     }
 

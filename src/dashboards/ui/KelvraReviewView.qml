@@ -1,8 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.Dashboards
+
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
 
 // The review screen: the period's total, a grouping by apps or categories,
 // four panels (time trend, distribution, top items, activity heat map) in
@@ -160,9 +163,9 @@ Item {
                         anchors.fill: parent
                         accessibleName: "Time trend"
                         values: vm.trendHours
-                        xLabels: vm.trendLabels
-                        tooltipTitles: vm.trendTooltipTitles
-                        tooltipValues: vm.trendTooltipValues
+                        xLabels: vm.trendLabels // qmllint disable type
+                        tooltipTitles: vm.trendTooltipTitles // qmllint disable type
+                        tooltipValues: vm.trendTooltipValues // qmllint disable type
                     }
                 }
 
@@ -213,12 +216,12 @@ Item {
                         anchors.fill: parent
                         accessibleName: vm.topItemsTitle
                         values: vm.topItemHours
-                        names: vm.topItemNames
-                        keys: vm.topItemColorNames
-                        colorNames: vm.topItemColorNames
-                        valueLabels: vm.topItemValueTexts
-                        tooltipTitles: vm.topItemNames
-                        tooltipValues: vm.topItemValueTexts
+                        names: vm.topItemNames // qmllint disable type
+                        keys: vm.topItemColorNames // qmllint disable type
+                        colorNames: vm.topItemColorNames // qmllint disable type
+                        valueLabels: vm.topItemValueTexts // qmllint disable type
+                        tooltipTitles: vm.topItemNames // qmllint disable type
+                        tooltipValues: vm.topItemValueTexts // qmllint disable type
                     }
                 }
 
@@ -242,7 +245,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         accessibleName: "Activity heat map"
                         values: vm.heatmapSeconds
-                        tooltipTitles: vm.heatmapTooltips
+                        tooltipTitles: vm.heatmapTooltips // qmllint disable type
                     }
                 }
             }

@@ -2,6 +2,10 @@ import QtQuick
 import Kelvra.Kit
 import Kelvra.Dashboards
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // One row of a ranked table, or (header) its column titles and rule. The
 // overview's breakdown, the reports' data table and the review's breakdown
 // are variants: app rows (icon and shown name, optionally a colour dot),
@@ -85,16 +89,16 @@ Item {
             AppIconView {
                 id: icon
                 anchors.verticalCenter: parent.verticalCenter
-                provider: row.provider
-                bundleID: row.name
-                size: row.iconSize
+                provider: row.provider // qmllint disable unqualified
+                bundleID: row.name // qmllint disable unqualified
+                size: row.iconSize // qmllint disable unqualified
             }
             AppNameText {
                 x: icon.width + 6
                 width: Math.max(0, parent.width - x)
                 anchors.verticalCenter: parent.verticalCenter
-                provider: row.provider
-                rawName: row.name
+                provider: row.provider // qmllint disable unqualified
+                rawName: row.name // qmllint disable unqualified
                 font: ThemeFont.detail
                 color: Theme.textPrimary
             }

@@ -3,6 +3,10 @@ import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Dashboards
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // The overview's web-history summary: visits of the period's busiest
 // domains, the top domain, five domains with their shares and the visits by
 // hour. It loads after the dashboard (its view model waits); while it
@@ -252,7 +256,7 @@ Item {
         id: placeholder
         Item {
             id: skeleton
-            readonly property bool wide: root.inColumns
+            readonly property bool wide: root.inColumns // qmllint disable unqualified
             GridLayout {
                 width: parent.width
                 anchors.verticalCenter: parent.verticalCenter
@@ -279,12 +283,12 @@ Item {
                             spacing: 8
                             SkeletonLoader { loaderWidth: 24; loaderHeight: 12; cornerRadius: 3 }
                             SkeletonLoader {
-                                loaderWidth: skeleton.wide ? 140 - 12 * index : 130 - 10 * index
+                                loaderWidth: skeleton.wide ? 140 - 12 * index : 130 - 10 * index // qmllint disable unqualified
                                 loaderHeight: 12
                                 cornerRadius: 3
                             }
                             Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-                            SkeletonLoader { visible: skeleton.wide; loaderWidth: 28; loaderHeight: 12; cornerRadius: 3 }
+                            SkeletonLoader { visible: skeleton.wide; loaderWidth: 28; loaderHeight: 12; cornerRadius: 3 } // qmllint disable unqualified
                         }
                     }
                 }

@@ -33,7 +33,7 @@ DetailsContent makeDetailsContent(const DetailsScreenData& data);
 // chosen app and the page limit. The progress indicator shows on the first
 // load only; later loads keep the timeline, and a longer page appends below
 // the rows already shown.
-class KelvraDetailsViewModel : public DashboardViewModel {
+class KelvraDetailsViewModel : public kelvra::DashboardViewModel {
   Q_OBJECT
   QML_ELEMENT
 

@@ -22,7 +22,7 @@ namespace kelvra {
 // loads on its own lane. The skeleton shows only before the first result; a
 // reload keeps what is on screen. A failed load clears everything, the web
 // card included, and shows the error. Superseded results are dropped.
-class KelvraOverviewViewModel : public DashboardViewModel {
+class KelvraOverviewViewModel : public kelvra::DashboardViewModel {
   Q_OBJECT
   QML_ELEMENT
 

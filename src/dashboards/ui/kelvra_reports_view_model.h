@@ -21,7 +21,7 @@ namespace kelvra {
 // or the format never queries. The export runs the coordinator on a worker
 // in the reports scope and shows the written file; it finishes even after
 // the screen was left.
-class KelvraReportsViewModel : public DashboardViewModel {
+class KelvraReportsViewModel : public kelvra::DashboardViewModel {
   Q_OBJECT
   QML_ELEMENT
 

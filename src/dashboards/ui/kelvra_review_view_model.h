@@ -19,7 +19,7 @@ namespace kelvra {
 // activity heat map and the collapsible breakdown. Grouping by apps or
 // categories redraws the distribution, the top items and the breakdown
 // without a query.
-class KelvraReviewViewModel : public DashboardViewModel {
+class KelvraReviewViewModel : public kelvra::DashboardViewModel {
   Q_OBJECT
   QML_ELEMENT
 

@@ -1,8 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Export
+
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
 
 // "Select Apps" of the preset editor: a search over the offered apps, one
 // lazy list, Select All (the listed apps), Clear All and Done.
@@ -18,7 +22,7 @@ ExportSheet {
     shown: picker !== null
     onDismissed: if (picker) picker.done()
 
-    contentItem: ColumnLayout {
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
 
         RowLayout {

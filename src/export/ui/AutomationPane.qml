@@ -10,6 +10,7 @@ ExportCard {
     id: pane
 
     required property ExportsViewModel viewModel
+    readonly property ExportAutomationPane automation: viewModel.automation
 
     spacing: 14
 
@@ -21,17 +22,17 @@ ExportCard {
         }
         KitSwitch {
             objectName: "scheduleSwitch"
-            visible: pane.viewModel.hasSchedule
-            isOn: pane.viewModel.scheduleEnabled
+            visible: pane.automation.hasSchedule
+            isOn: pane.automation.scheduleEnabled
             accessibleName: qsTr("Scheduled export")
-            onToggledTo: function(isOn) { pane.viewModel.setScheduleEnabled(isOn) }
+            onToggledTo: function(isOn) { pane.automation.setScheduleEnabled(isOn) }
         }
     }
 
     Text {
         objectName: "automationNote"
         Layout.fillWidth: true
-        text: pane.viewModel.automationNote
+        text: pane.automation.automationNote
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.family: ThemeFont.body.family
@@ -65,8 +66,8 @@ ExportCard {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 14
                     height: 14
-                    name: pane.viewModel.liveAutoExportEnabled ? "arrow.triangle.2.circlepath.circle.fill" : "pause.circle"
-                    color: pane.viewModel.liveAutoExportEnabled ? Theme.accent : Theme.textTertiary
+                    name: pane.automation.liveAutoExportEnabled ? "arrow.triangle.2.circlepath.circle.fill" : "pause.circle"
+                    color: pane.automation.liveAutoExportEnabled ? Theme.accent : Theme.textTertiary
                     knockoutColor: Theme.surfaceAlt
                 }
                 Column {
@@ -87,7 +88,7 @@ ExportCard {
                     Text {
                         objectName: "liveState"
                         width: parent.width
-                        text: pane.viewModel.liveAutoExportStateText
+                        text: pane.automation.liveAutoExportStateText
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
@@ -103,16 +104,16 @@ ExportCard {
                     objectName: "liveSwitch"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    isOn: pane.viewModel.liveAutoExportEnabled
+                    isOn: pane.automation.liveAutoExportEnabled
                     accessibleName: qsTr("Live Auto-Export")
-                    onToggledTo: function(isOn) { pane.viewModel.setLiveAutoExportEnabled(isOn) }
+                    onToggledTo: function(isOn) { pane.automation.setLiveAutoExportEnabled(isOn) }
                 }
             }
 
             RowLayout {
                 objectName: "liveStatusLine"
                 Layout.fillWidth: true
-                visible: pane.viewModel.liveAutoExportEnabled
+                visible: pane.automation.liveAutoExportEnabled
                 spacing: 6
                 SymbolIcon {
                     Layout.preferredWidth: 10
@@ -122,7 +123,7 @@ ExportCard {
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: pane.viewModel.liveAutoExportStatusLine
+                    text: pane.automation.liveAutoExportStatusLine
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     font.family: ThemeFont.monospaceFamily
@@ -135,7 +136,7 @@ ExportCard {
             RowLayout {
                 objectName: "rawInputWarning"
                 Layout.fillWidth: true
-                visible: pane.viewModel.showRawInputWarning
+                visible: pane.automation.showRawInputWarning
                 spacing: 6
                 SymbolIcon {
                     Layout.preferredWidth: 10
@@ -165,10 +166,10 @@ ExportCard {
             SmallCaption { text: qsTr("Time") }
             KitTimePicker {
                 objectName: "scheduleTime"
-                hour: pane.viewModel.scheduleHourValue
-                minute: pane.viewModel.scheduleMinuteValue
+                hour: pane.automation.scheduleHourValue
+                minute: pane.automation.scheduleMinuteValue
                 accessibleName: qsTr("Schedule time")
-                onPicked: function(hour, minute) { pane.viewModel.setScheduleTime(hour, minute) }
+                onPicked: function(hour, minute) { pane.automation.setScheduleTime(hour, minute) }
             }
         }
         ColumnLayout {
@@ -177,10 +178,10 @@ ExportCard {
             KitPopUpPicker {
                 objectName: "scheduleRange"
                 implicitWidth: 150
-                options: pane.viewModel.scheduleRangeOptions
-                value: pane.viewModel.scheduleRangeValue
+                options: pane.automation.scheduleRangeOptions
+                value: pane.automation.scheduleRangeValue
                 accessibleName: qsTr("Date range")
-                onPicked: function(value) { pane.viewModel.setScheduleRangeRaw(value) }
+                onPicked: function(value) { pane.automation.setScheduleRangeRaw(value) }
             }
         }
     }
@@ -188,7 +189,7 @@ ExportCard {
     ColumnLayout {
         objectName: "scheduleStatus"
         Layout.fillWidth: true
-        visible: pane.viewModel.hasSchedule
+        visible: pane.automation.hasSchedule
         spacing: 4
         Rectangle {
             Layout.fillWidth: true
@@ -206,7 +207,7 @@ ExportCard {
             }
             Text {
                 objectName: "scheduleDescription"
-                text: pane.viewModel.scheduleDescriptionLine
+                text: pane.automation.scheduleDescriptionLine
                 textFormat: Text.PlainText
                 font.family: ThemeFont.monospaceFamily
                 font.pixelSize: 12
@@ -220,15 +221,15 @@ ExportCard {
             SymbolIcon {
                 Layout.preferredWidth: 10
                 Layout.preferredHeight: 10
-                visible: pane.viewModel.hasLastRun
-                name: pane.viewModel.lastRunSucceeded ? "checkmark.circle.fill" : "exclamationmark.triangle.fill"
-                color: pane.viewModel.lastRunSucceeded ? Theme.positive : Theme.warning
+                visible: pane.automation.hasLastRun
+                name: pane.automation.lastRunSucceeded ? "checkmark.circle.fill" : "exclamationmark.triangle.fill"
+                color: pane.automation.lastRunSucceeded ? Theme.positive : Theme.warning
                 knockoutColor: Theme.surface
             }
             Text {
                 objectName: "lastRun"
                 Layout.fillWidth: true
-                text: pane.viewModel.lastRunText
+                text: pane.automation.lastRunText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -246,15 +247,16 @@ ExportCard {
         spacing: 8
 
         AbstractButton {
+            id: scheduleButton
             objectName: "scheduleButton"
-            text: pane.viewModel.scheduleButtonTitle
+            text: pane.automation.scheduleButtonTitle
             leftPadding: 14
             rightPadding: 14
             topPadding: 7
             bottomPadding: 7
-            enabled: !pane.viewModel.isSecretBusy
+            enabled: !pane.viewModel.destination.isSecretBusy
             opacity: down ? 0.76 : (enabled ? 1 : 0.45)
-            onClicked: pane.viewModel.saveSchedule()
+            onClicked: pane.automation.saveSchedule()
             Accessible.role: Accessible.Button
             Accessible.name: text
             background: Rectangle {
@@ -262,7 +264,7 @@ ExportCard {
                 color: Theme.accent
             }
             contentItem: Text {
-                text: parent.text
+                text: scheduleButton.text
                 textFormat: Text.PlainText
                 font.family: ThemeFont.body.family
                 font.pixelSize: 12
@@ -274,15 +276,15 @@ ExportCard {
         AbstractButton {
             id: runNow
             objectName: "runNowButton"
-            visible: pane.viewModel.hasSchedule
-            enabled: !pane.viewModel.isRunningScheduleNow
+            visible: pane.automation.hasSchedule
+            enabled: !pane.automation.isRunningScheduleNow
             text: qsTr("Run Now")
             leftPadding: 12
             rightPadding: 12
             topPadding: 7
             bottomPadding: 7
             opacity: down ? 0.76 : (enabled ? 1 : 0.6)
-            onClicked: pane.viewModel.runScheduleNow()
+            onClicked: pane.automation.runScheduleNow()
             Accessible.role: Accessible.Button
             Accessible.name: text
             background: Rectangle {
@@ -297,14 +299,14 @@ ExportCard {
                     anchors.verticalCenter: parent.verticalCenter
                     SymbolIcon {
                         anchors.fill: parent
-                        visible: !pane.viewModel.isRunningScheduleNow
+                        visible: !pane.automation.isRunningScheduleNow
                         name: "play.fill"
                         color: Theme.accent
                     }
                     KitBusyIndicator {
                         objectName: "runNowSpinner"
                         anchors.fill: parent
-                        visible: pane.viewModel.isRunningScheduleNow
+                        visible: pane.automation.isRunningScheduleNow
                         running: visible
                         color: Theme.accent
                     }
@@ -322,17 +324,18 @@ ExportCard {
         }
 
         AbstractButton {
+            id: removeScheduleButton
             objectName: "removeSchedule"
-            visible: pane.viewModel.hasSchedule
+            visible: pane.automation.hasSchedule
             text: qsTr("Remove")
             leftPadding: 6
             rightPadding: 6
             opacity: down ? 0.7 : 1
-            onClicked: pane.viewModel.removeSchedule()
+            onClicked: pane.automation.removeSchedule()
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Remove schedule")
             contentItem: Text {
-                text: parent.text
+                text: removeScheduleButton.text
                 textFormat: Text.PlainText
                 font.family: ThemeFont.body.family
                 font.pixelSize: 11

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -9,6 +10,7 @@ ColumnLayout {
     id: pane
 
     required property ExportsViewModel viewModel
+    readonly property ExportConfigurePane configure: viewModel.configure
     // At the window's narrowest the cards get fewer columns.
     readonly property bool compact: width < 640
     // Inside the cards' padding; cells are sized from it, not from their grid.
@@ -33,7 +35,7 @@ ColumnLayout {
             columnSpacing: 12
 
             Repeater {
-                model: pane.viewModel.modeCards
+                model: pane.configure.modeCards
                 delegate: ChoiceCard {
                     id: modeCard
                     required property string key
@@ -45,7 +47,7 @@ ColumnLayout {
                     Layout.preferredWidth: pane.cellWidth(pane.compact ? 1 : 3, 12)
                     Layout.fillHeight: true
                     isSelected: selected
-                    onClicked: pane.viewModel.selectExportMode(key)
+                    onClicked: pane.configure.selectExportMode(key)
                     Accessible.name: title
 
                     contentItem: RowLayout {
@@ -117,7 +119,7 @@ ColumnLayout {
             columnSpacing: 10
 
             Repeater {
-                model: pane.viewModel.formatCards
+                model: pane.configure.formatCards
                 delegate: ChoiceCard {
                     id: formatCard
                     required property string key
@@ -130,7 +132,7 @@ ColumnLayout {
                     // A row's cards share the height a wrapped line needs.
                     Layout.fillHeight: true
                     isSelected: selected
-                    onClicked: pane.viewModel.toggleFormat(key)
+                    onClicked: pane.configure.toggleFormat(key)
                     Accessible.role: Accessible.CheckBox
                     Accessible.checked: selected
                     Accessible.name: title
@@ -200,7 +202,7 @@ ColumnLayout {
         }
 
         Repeater {
-            model: pane.viewModel.sectionGroupTitles
+            model: pane.configure.sectionGroupTitles
             delegate: ColumnLayout {
                 id: sectionGroup
                 required property string modelData
@@ -225,28 +227,22 @@ ColumnLayout {
                     columnSpacing: 8
 
                     Repeater {
-                        model: pane.viewModel.sectionTiles
-                        // Every group walks the one list of tiles; only its
-                        // own are built.
-                        delegate: Loader {
-                            id: tileSlot
+                        model: pane.configure.sectionTiles
+                        delegate: SectionTile {
                             required property string key
                             required property string title
                             required property string subtitle
                             required property string symbol
                             required property string group
                             required property bool selected
-                            active: group === sectionGroup.modelData
-                            visible: active
+                            objectName: "sectionTile_" + key
+                            visible: group === sectionGroup.modelData
                             Layout.preferredWidth: pane.cellWidth(tileGrid.columns, tileGrid.columnSpacing)
-                            sourceComponent: SectionTile {
-                                objectName: "sectionTile_" + tileSlot.key
-                                tileTitle: tileSlot.title
-                                tileDescription: tileSlot.subtitle
-                                tileSymbol: tileSlot.symbol
-                                isSelected: tileSlot.selected
-                                onClicked: pane.viewModel.toggleSection(tileSlot.key)
-                            }
+                            tileTitle: title
+                            tileDescription: subtitle
+                            tileSymbol: symbol
+                            isSelected: selected
+                            onClicked: pane.configure.toggleSection(key)
                         }
                     }
                 }

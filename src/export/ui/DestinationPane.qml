@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -11,6 +12,7 @@ ExportCard {
     id: pane
 
     required property ExportsViewModel viewModel
+    readonly property ExportDestinationPane destination: viewModel.destination
     required property ScreenContext context
 
     spacing: 14
@@ -26,18 +28,18 @@ ExportCard {
             objectName: "deliveryKindPicker"
             Layout.preferredWidth: 260
             options: ["localFolder", "externalAPI"]
-            value: pane.viewModel.deliveryKind
+            value: pane.destination.deliveryKind
             titleFor: function(option) { return option === "localFolder" ? qsTr("Local Folder") : qsTr("External API") }
             symbolFor: function(option) { return option === "localFolder" ? "folder" : "network" }
             accessibleName: qsTr("Destination")
-            onPicked: function(value) { pane.viewModel.deliveryKind = value }
+            onPicked: function(value) { pane.destination.deliveryKind = value }
         }
     }
 
     RowLayout {
         objectName: "localFolderSection"
         Layout.fillWidth: true
-        visible: pane.viewModel.deliveryKind === "localFolder"
+        visible: pane.destination.deliveryKind === "localFolder"
         spacing: 12
 
         SymbolIcon {
@@ -52,7 +54,7 @@ ExportCard {
             Text {
                 objectName: "folderName"
                 Layout.fillWidth: true
-                text: pane.viewModel.folderName
+                text: pane.destination.folderName
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: ThemeFont.body.family
@@ -66,23 +68,23 @@ ExportCard {
                 id: folderPathField
                 objectName: "folderPath"
                 Layout.fillWidth: true
-                text: pane.viewModel.folderPath
+                text: pane.destination.folderPath
                 placeholderText: qsTr("Folder path")
                 accessibleName: qsTr("Export folder path")
                 font.family: ThemeFont.monospaceFamily
                 font.pixelSize: 11
                 font.weight: Font.Medium
-                errorText: pane.viewModel.folderError
+                errorText: pane.destination.folderError
                 onEditingFinished: {
-                    if (text !== pane.viewModel.folderPath || pane.viewModel.folderError !== "")
-                        pane.viewModel.submitTypedFolder(text)
+                    if (text !== pane.destination.folderPath || pane.destination.folderError !== "")
+                        pane.destination.submitTypedFolder(text)
                 }
                 // Follows the model when the folder changes elsewhere (chooser, reset).
                 Connections {
-                    target: pane.viewModel
+                    target: pane.destination
                     function onDeliveryChanged() {
-                        if (!folderPathField.field.activeFocus && pane.viewModel.folderError === "")
-                            folderPathField.text = pane.viewModel.folderPath
+                        if (!folderPathField.field.activeFocus && pane.destination.folderError === "")
+                            folderPathField.text = pane.destination.folderPath
                     }
                 }
             }
@@ -90,16 +92,16 @@ ExportCard {
         AbstractButton {
             id: resetFolder
             objectName: "resetFolder"
-            visible: pane.viewModel.hasChosenFolder
+            visible: pane.destination.hasChosenFolder
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20
             hoverEnabled: true
-            onClicked: pane.viewModel.resetExportDirectory()
+            onClicked: pane.destination.resetExportDirectory()
             Accessible.role: Accessible.Button
-            Accessible.name: pane.viewModel.resetFolderTooltip
+            Accessible.name: pane.destination.resetFolderTooltip
             KitToolTip {
                 visible: resetFolder.hovered
-                text: pane.viewModel.resetFolderTooltip
+                text: pane.destination.resetFolderTooltip
             }
             contentItem: Item {
                 SymbolIcon {
@@ -124,23 +126,23 @@ ExportCard {
             id: folderPicker
             context: pane.context
             title: qsTr("Choose Export Folder")
-            currentFolder: pane.viewModel.chooserStartFolder
-            onChosen: function(path) { pane.viewModel.setExportDirectory(path) }
-            onFailed: function(message) { pane.viewModel.reportFolderProblem(message) }
+            currentFolder: pane.destination.chooserStartFolder
+            onChosen: function(path) { pane.destination.setExportDirectory(path) }
+            onFailed: function(message) { pane.destination.reportFolderProblem(message) }
         }
     }
 
     ExternalApiForm {
         objectName: "externalAPISection"
         Layout.fillWidth: true
-        visible: pane.viewModel.deliveryKind === "externalAPI"
+        visible: pane.destination.deliveryKind === "externalAPI"
         viewModel: pane.viewModel
     }
 
     Rectangle {
         objectName: "sensitiveDataWarning"
         Layout.fillWidth: true
-        visible: pane.viewModel.showSensitiveWarning
+        visible: pane.destination.showSensitiveWarning
         implicitHeight: warningRow.implicitHeight + 20
         radius: 8
         color: Theme.withAlpha(Theme.warning, 0.08)
@@ -193,9 +195,9 @@ ExportCard {
                 Layout.preferredWidth: 1
                 title: qsTr("Manual exports")
                 placeholder: "kelvra-export"
-                committed: pane.viewModel.exportFilenameTemplate
-                suffix: pane.viewModel.manualFilenameSuffix
-                onCommit: function(text) { pane.viewModel.commitExportFilenameTemplate(text) }
+                committed: pane.destination.exportFilenameTemplate
+                suffix: pane.destination.manualFilenameSuffix
+                onCommit: function(text) { pane.destination.commitExportFilenameTemplate(text) }
             }
             FilenameField {
                 objectName: "autoTemplate"
@@ -203,9 +205,9 @@ ExportCard {
                 Layout.preferredWidth: 1
                 title: qsTr("Live auto-export")
                 placeholder: "screen-time-auto"
-                committed: pane.viewModel.autoExportFilenameTemplate
-                suffix: pane.viewModel.autoFilenameSuffix
-                onCommit: function(text) { pane.viewModel.commitAutoExportFilenameTemplate(text) }
+                committed: pane.destination.autoExportFilenameTemplate
+                suffix: pane.destination.autoFilenameSuffix
+                onCommit: function(text) { pane.destination.commitAutoExportFilenameTemplate(text) }
             }
         }
     }
@@ -236,7 +238,7 @@ ExportCard {
         Text {
             objectName: "preview"
             Layout.fillWidth: true
-            text: qsTr("Preview: %1").arg(pane.viewModel.sanitizedFilename(input.text, fileField.placeholder) + fileField.suffix)
+            text: qsTr("Preview: %1").arg(pane.destination.sanitizedFilename(input.text, fileField.placeholder) + fileField.suffix)
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             font.family: ThemeFont.monospaceFamily

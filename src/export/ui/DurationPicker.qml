@@ -3,6 +3,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 
+// A list from C++ reaches JavaScript as an array; Qt 6.4's qmllint does not know
+// the array methods (map, slice) on it.
+
 // Hours and minutes of a session-length bound. It shows the bound as given
 // ({hours, minutes, listed, text}); a bound the lists cannot show (20m 30s)
 // reads as its value and stays until the user picks another. Picks are
@@ -26,7 +29,7 @@ RowLayout {
             options.push({ value: hour, title: hour + "h" })
         return options
     }
-    readonly property var minuteOptions: [0, 5, 10, 15, 30, 45].map(function(minute) {
+    readonly property var minuteOptions: [0, 5, 10, 15, 30, 45].map(function(minute) { // qmllint disable type
         return { value: minute, title: minute + "m" }
     })
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -25,13 +26,14 @@ ColumnLayout {
             color: Theme.textPrimary
         }
         AbstractButton {
+            id: resetButton
             objectName: "rangeReset"
             text: qsTr("Reset")
             onClicked: picker.viewModel.resetDateRange()
             Accessible.role: Accessible.Button
             Accessible.name: text
             contentItem: Text {
-                text: parent.text
+                text: resetButton.text
                 textFormat: Text.PlainText
                 font.family: ThemeFont.body.family
                 font.pixelSize: 11
@@ -82,6 +84,7 @@ ColumnLayout {
                 { key: "thisYear", title: qsTr("This Year") }
             ]
             delegate: AbstractButton {
+                id: quickSelectButton
                 required property var modelData
                 objectName: "quickSelect_" + modelData.key
                 text: modelData.title
@@ -98,7 +101,7 @@ ColumnLayout {
                     color: Theme.neutralSurface
                 }
                 contentItem: Text {
-                    text: parent.text
+                    text: quickSelectButton.text
                     textFormat: Text.PlainText
                     font.family: ThemeFont.body.family
                     font.pixelSize: 10
@@ -115,6 +118,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Item { Layout.fillWidth: true }
         AbstractButton {
+            id: doneButton
             objectName: "rangeDone"
             text: qsTr("Done")
             leftPadding: 16
@@ -130,7 +134,7 @@ ColumnLayout {
                 color: Theme.accent
             }
             contentItem: Text {
-                text: parent.text
+                text: doneButton.text
                 textFormat: Text.PlainText
                 font.family: ThemeFont.body.family
                 font.pixelSize: 12

@@ -4,6 +4,10 @@ import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Export
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // The selected pane's badge, title and subtitle, and the export's date range
 // button, whose popover edits the range.
 ExportCard {
@@ -77,16 +81,16 @@ ExportCard {
             id: rangeButton
             objectName: "rangeButton"
             Layout.alignment: Qt.AlignTop
-            readonly property bool custom: header.viewModel.hasCustomDateRange
+            readonly property bool custom: header.viewModel.hasCustomDateRange // qmllint disable unqualified
             leftPadding: 12
             rightPadding: 12
             topPadding: 6
             bottomPadding: 6
             hoverEnabled: true
             opacity: down ? 0.72 : 1
-            onClicked: header.viewModel.beginDateRangeEditing()
+            onClicked: header.viewModel.beginDateRangeEditing() // qmllint disable unqualified
             Accessible.role: Accessible.Button
-            Accessible.name: qsTr("Export date range: %1").arg(header.viewModel.dateRangeSummary)
+            Accessible.name: qsTr("Export date range: %1").arg(header.viewModel.dateRangeSummary) // qmllint disable unqualified
 
             // A custom range reads in accent on a light accent wash: the
             // label stays legible where a full accent fill would hide it.
@@ -112,7 +116,7 @@ ExportCard {
                 Text {
                     objectName: "rangeText"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: header.viewModel.dateRangeSummary
+                    text: header.viewModel.dateRangeSummary // qmllint disable unqualified
                     textFormat: Text.PlainText
                     font.family: ThemeFont.monospaceFamily
                     font.pixelSize: 11
@@ -135,15 +139,15 @@ ExportCard {
                 id: rangePopup
                 objectName: "rangePopup"
                 y: rangeButton.height + 6
-                x: header.compact ? 0 : rangeButton.width - width
+                x: header.compact ? 0 : rangeButton.width - width // qmllint disable unqualified
                 width: 280
                 padding: 16
                 modal: false
                 focus: true
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-                readonly property bool shown: header.viewModel.showDatePicker
+                readonly property bool shown: header.viewModel.showDatePicker // qmllint disable unqualified
                 onShownChanged: shown ? open() : close()
-                onClosed: header.viewModel.showDatePicker = false
+                onClosed: header.viewModel.showDatePicker = false // qmllint disable unqualified
                 background: Rectangle {
                     radius: 10
                     color: Theme.surface
@@ -154,7 +158,7 @@ ExportCard {
                 contentItem: KeptLoader {
                     wanted: rangePopup.shown
                     sourceComponent: ExportDateRangePicker {
-                        viewModel: header.viewModel
+                        viewModel: header.viewModel // qmllint disable unqualified
                     }
                 }
             }

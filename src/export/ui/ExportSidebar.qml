@@ -4,6 +4,10 @@ import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Export
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // The left column: the title, the pane search, the panes under their group
 // headings, the summary of the current export and the two actions.
 Rectangle {
@@ -86,7 +90,7 @@ Rectangle {
                         Component {
                             id: heading
                             Text {
-                                text: row.title
+                                text: row.title // qmllint disable unqualified
                                 textFormat: Text.PlainText
                                 font.family: ThemeFont.body.family
                                 font.pixelSize: 11
@@ -99,16 +103,16 @@ Rectangle {
                         Component {
                             id: paneRow
                             AbstractButton {
-                                objectName: "paneRow_" + row.key
+                                objectName: "paneRow_" + row.key // qmllint disable unqualified
                                 implicitHeight: 38
                                 hoverEnabled: true
-                                onClicked: sidebar.viewModel.selectedExportPane = row.key
+                                onClicked: sidebar.viewModel.selectedExportPane = row.key // qmllint disable unqualified
                                 Accessible.role: Accessible.Button
-                                Accessible.name: row.title
+                                Accessible.name: row.title // qmllint disable unqualified
 
                                 background: Rectangle {
                                     radius: 6
-                                    color: row.selected ? Theme.neutralSurface
+                                    color: row.selected ? Theme.neutralSurface // qmllint disable unqualified
                                                     : (parent.hovered ? Theme.withAlpha(Theme.neutralSurface, 0.5) : "transparent")
                                 }
                                 contentItem: RowLayout {
@@ -121,18 +125,18 @@ Rectangle {
                                             anchors.centerIn: parent
                                             width: 14
                                             height: 14
-                                            name: row.symbol
-                                            color: row.selected ? Theme.textPrimary : Theme.textSecondary
+                                            name: row.symbol // qmllint disable unqualified
+                                            color: row.selected ? Theme.textPrimary : Theme.textSecondary // qmllint disable unqualified
                                         }
                                     }
                                     Text {
                                         Layout.fillWidth: true
-                                        text: row.title
+                                        text: row.title // qmllint disable unqualified
                                         textFormat: Text.PlainText
                                         font.family: ThemeFont.body.family
                                         font.pixelSize: 13
                                         font.weight: Font.Medium
-                                        color: row.selected ? Theme.textPrimary : Theme.textSecondary
+                                        color: row.selected ? Theme.textPrimary : Theme.textSecondary // qmllint disable unqualified
                                         elide: Text.ElideRight
                                     }
                                 }
@@ -160,8 +164,8 @@ Rectangle {
                 objectName: "previewButton"
                 Layout.fillWidth: true
                 symbol: "eye"
-                text: sidebar.viewModel.isLoadingPreview ? qsTr("Preparing Preview…") : qsTr("Preview")
-                busy: sidebar.viewModel.isLoadingPreview
+                text: sidebar.viewModel.preview.isLoadingPreview ? qsTr("Preparing Preview…") : qsTr("Preview")
+                busy: sidebar.viewModel.preview.isLoadingPreview
                 enabled: sidebar.viewModel.canPreview
                 fillColor: Theme.surface
                 labelColor: Theme.textPrimary

@@ -5,6 +5,10 @@ import Kelvra.Kit
 import Kelvra.Export
 import Kelvra.Screen
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // The export workspace: the sidebar of panes with the summary and the
 // Preview and Export buttons, and the selected pane's cards beside it.
 // Everything it shows and does goes through the view model.
@@ -80,7 +84,7 @@ Item {
                     wanted: workspace.selectedExportPane === "configure"
                     visible: wanted
                     sourceComponent: ConfigurePane {
-                        viewModel: workspace
+                        viewModel: workspace // qmllint disable unqualified
                     }
                 }
 
@@ -91,7 +95,7 @@ Item {
                     wanted: workspace.selectedExportPane === "filters"
                     visible: wanted
                     sourceComponent: FiltersPane {
-                        viewModel: workspace
+                        viewModel: workspace // qmllint disable unqualified
                     }
                 }
 
@@ -104,8 +108,8 @@ Item {
                     active: workspace.selectedExportPane === "destination"
                     visible: active
                     sourceComponent: DestinationPane {
-                        viewModel: workspace
-                        context: root.context
+                        viewModel: workspace // qmllint disable unqualified
+                        context: root.context // qmllint disable unqualified
                     }
                 }
 
@@ -116,7 +120,7 @@ Item {
                     wanted: workspace.selectedExportPane === "automation"
                     visible: wanted
                     sourceComponent: AutomationPane {
-                        viewModel: workspace
+                        viewModel: workspace // qmllint disable unqualified
                     }
                 }
 
@@ -127,7 +131,7 @@ Item {
                     wanted: workspace.selectedExportPane === "run"
                     visible: wanted
                     sourceComponent: RunPane {
-                        viewModel: workspace
+                        viewModel: workspace // qmllint disable unqualified
                     }
                 }
 
@@ -135,11 +139,11 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    wanted: workspace.showResultsCard
+                    wanted: workspace.runPane.showResultsCard
                     visible: wanted
                     sourceComponent: ResultsCard {
                         objectName: "resultsCard"
-                        viewModel: workspace
+                        viewModel: workspace // qmllint disable unqualified
                     }
                 }
 
@@ -152,54 +156,54 @@ Item {
 
     // The sheets are built when first asked for.
     KeptLoader {
-        wanted: workspace.showAppPicker
+        wanted: workspace.filters.showAppPicker
         sourceComponent: SelectionSheet {
             objectName: "appSelectionSheet"
             title: qsTr("Select Apps")
             sheetHeight: 500
             showsIcons: true
-            rows: workspace.appSelectionRows
-            countText: workspace.appSelectionCountText
-            provider: root.context.iconProvider
-            shown: workspace.showAppPicker
-            onDone: workspace.showAppPicker = false
-            onToggled: function(key) { workspace.toggleApp(key) }
-            onSelectAll: workspace.selectAllApps()
-            onClearAll: workspace.clearAllApps()
-            onRowShown: function(key) { workspace.prefetchAppIcon(key) }
+            rows: workspace.filters.appSelectionRows // qmllint disable unqualified
+            countText: workspace.filters.appSelectionCountText // qmllint disable unqualified
+            provider: root.context.iconProvider // qmllint disable unqualified
+            shown: workspace.filters.showAppPicker // qmllint disable unqualified
+            onDone: workspace.filters.showAppPicker = false // qmllint disable unqualified
+            onToggled: function(key) { workspace.filters.toggleApp(key) } // qmllint disable unqualified
+            onSelectAll: workspace.filters.selectAllApps() // qmllint disable unqualified
+            onClearAll: workspace.filters.clearAllApps() // qmllint disable unqualified
+            onRowShown: function(key) { workspace.filters.prefetchAppIcon(key) } // qmllint disable unqualified
         }
     }
 
     KeptLoader {
-        wanted: workspace.showCategoryPicker
+        wanted: workspace.filters.showCategoryPicker
         sourceComponent: SelectionSheet {
             objectName: "categorySelectionSheet"
             title: qsTr("Select Categories")
             sheetHeight: 400
             showsIcons: false
-            rows: workspace.categorySelectionRows
-            countText: workspace.categorySelectionCountText
-            shown: workspace.showCategoryPicker
-            onDone: workspace.showCategoryPicker = false
-            onToggled: function(key) { workspace.toggleCategory(key) }
-            onSelectAll: workspace.selectAllCategories()
-            onClearAll: workspace.clearAllCategories()
+            rows: workspace.filters.categorySelectionRows // qmllint disable unqualified
+            countText: workspace.filters.categorySelectionCountText // qmllint disable unqualified
+            shown: workspace.filters.showCategoryPicker // qmllint disable unqualified
+            onDone: workspace.filters.showCategoryPicker = false // qmllint disable unqualified
+            onToggled: function(key) { workspace.filters.toggleCategory(key) } // qmllint disable unqualified
+            onSelectAll: workspace.filters.selectAllCategories() // qmllint disable unqualified
+            onClearAll: workspace.filters.clearAllCategories() // qmllint disable unqualified
         }
     }
 
     KeptLoader {
-        wanted: workspace.showPreview
+        wanted: workspace.preview.showPreview
         sourceComponent: PreviewSheet {
-            viewModel: workspace
-            copier: root.context
+            viewModel: workspace // qmllint disable unqualified
+            copier: root.context // qmllint disable unqualified
         }
     }
 
     KeptLoader {
-        wanted: workspace.presetEditor !== null
+        wanted: workspace.filters.presetEditor !== null
         sourceComponent: PresetEditorSheet {
-            editor: workspace.presetEditor
-            provider: root.context.iconProvider
+            editor: workspace.filters.presetEditor // qmllint disable unqualified
+            provider: root.context.iconProvider // qmllint disable unqualified
         }
     }
 }

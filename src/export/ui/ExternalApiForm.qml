@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -12,7 +13,8 @@ ColumnLayout {
     id: form
 
     required property ExportsViewModel viewModel
-    readonly property bool hasAuth: viewModel.apiAuthMode !== "none"
+    readonly property ExportDestinationPane destination: viewModel.destination
+    readonly property bool hasAuth: destination.apiAuthMode !== "none"
 
     spacing: 12
 
@@ -41,13 +43,13 @@ ColumnLayout {
             KitTextField {
                 objectName: "endpointField"
                 Layout.fillWidth: true
-                text: form.viewModel.apiEndpoint
+                text: form.destination.apiEndpoint
                 placeholderText: "https://example.com/kelvra/exports"
                 accessibleName: qsTr("API Endpoint")
                 font.family: ThemeFont.monospaceFamily
                 font.pixelSize: 12
                 font.weight: Font.Medium
-                onTextEdited: form.viewModel.apiEndpoint = text
+                onTextEdited: form.destination.apiEndpoint = text
             }
         }
         ColumnLayout {
@@ -56,10 +58,10 @@ ColumnLayout {
             KitPopUpPicker {
                 objectName: "methodPicker"
                 Layout.preferredWidth: 90
-                options: form.viewModel.methodOptions
-                value: form.viewModel.apiMethod
+                options: form.destination.methodOptions
+                value: form.destination.apiMethod
                 accessibleName: qsTr("Method")
-                onPicked: function(value) { form.viewModel.apiMethod = value }
+                onPicked: function(value) { form.destination.apiMethod = value }
             }
         }
     }
@@ -74,10 +76,10 @@ ColumnLayout {
             KitPopUpPicker {
                 objectName: "bodyPicker"
                 implicitWidth: 150
-                options: form.viewModel.bodyModeOptions
-                value: form.viewModel.apiBodyMode
+                options: form.destination.bodyModeOptions
+                value: form.destination.apiBodyMode
                 accessibleName: qsTr("Body")
-                onPicked: function(value) { form.viewModel.apiBodyMode = value }
+                onPicked: function(value) { form.destination.apiBodyMode = value }
             }
         }
         ColumnLayout {
@@ -86,23 +88,23 @@ ColumnLayout {
             KitPopUpPicker {
                 objectName: "authPicker"
                 implicitWidth: 150
-                options: form.viewModel.authModeOptions
-                value: form.viewModel.apiAuthMode
+                options: form.destination.authModeOptions
+                value: form.destination.apiAuthMode
                 accessibleName: qsTr("Auth")
-                onPicked: function(value) { form.viewModel.apiAuthMode = value }
+                onPicked: function(value) { form.destination.apiAuthMode = value }
             }
         }
         ColumnLayout {
             spacing: 4
-            visible: form.viewModel.apiAuthMode === "apiKeyHeader"
+            visible: form.destination.apiAuthMode === "apiKeyHeader"
             SmallCaption { text: qsTr("API Key Header") }
             KitTextField {
                 objectName: "apiKeyHeaderField"
                 implicitWidth: 170
-                text: form.viewModel.apiKeyHeaderName
+                text: form.destination.apiKeyHeaderName
                 placeholderText: "X-API-Key"
                 accessibleName: qsTr("API key header")
-                onTextEdited: form.viewModel.apiKeyHeaderName = text
+                onTextEdited: form.destination.apiKeyHeaderName = text
             }
         }
         // Under a caption's height, so they line up with the fields.
@@ -110,26 +112,26 @@ ColumnLayout {
             topPadding: 17
             KitStepper {
                 objectName: "retriesStepper"
-                value: form.viewModel.apiRetryCount
+                value: form.destination.apiRetryCount
                 from: 0
                 to: 5
                 stepSize: 1
                 textFromValue: function(value) { return qsTr("Retries: %1").arg(value) }
                 accessibleName: qsTr("Retries")
-                onStepped: function(value) { form.viewModel.apiRetryCount = value }
+                onStepped: function(value) { form.destination.apiRetryCount = value }
             }
         }
         Column {
             topPadding: 17
             KitStepper {
                 objectName: "timeoutStepper"
-                value: form.viewModel.apiTimeoutSeconds
+                value: form.destination.apiTimeoutSeconds
                 from: 5
                 to: 120
                 stepSize: 5
                 textFromValue: function(value) { return qsTr("Timeout: %1s").arg(Math.floor(value)) }
                 accessibleName: qsTr("Timeout")
-                onStepped: function(value) { form.viewModel.apiTimeoutSeconds = value }
+                onStepped: function(value) { form.destination.apiTimeoutSeconds = value }
             }
         }
     }
@@ -143,35 +145,36 @@ ColumnLayout {
             id: secretField
             objectName: "secretField"
             Layout.fillWidth: true
-            text: form.viewModel.apiSecretInput
-            placeholderText: form.viewModel.secretPlaceholder
+            text: form.destination.apiSecretInput
+            placeholderText: form.destination.secretPlaceholder
             accessibleName: qsTr("Secret")
             echoMode: TextInput.Password
             font.family: ThemeFont.monospaceFamily
             font.pixelSize: 12
             font.weight: Font.Medium
             field.inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | Qt.ImhHiddenText
-            onTextEdited: form.viewModel.apiSecretInput = text
+            onTextEdited: form.destination.apiSecretInput = text
         }
         SecondaryButton {
             objectName: "saveSecret"
             implicitHeight: 30
             font.pixelSize: 13
             text: qsTr("Save Secret")
-            enabled: form.viewModel.canSaveSecret
-            onClicked: form.viewModel.saveAPISecret()
+            enabled: form.destination.canSaveSecret
+            onClicked: form.destination.saveAPISecret()
         }
         AbstractButton {
+            id: clearSecretButton
             objectName: "clearSecret"
-            visible: form.viewModel.apiHasSavedSecret
-            enabled: !form.viewModel.isSecretBusy
+            visible: form.destination.apiHasSavedSecret
+            enabled: !form.destination.isSecretBusy
             text: qsTr("Clear")
             opacity: down ? 0.7 : (enabled ? 1 : 0.45)
-            onClicked: form.viewModel.clearAPISecret()
+            onClicked: form.destination.clearAPISecret()
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Clear secret")
             contentItem: Text {
-                text: parent.text
+                text: clearSecretButton.text
                 textFormat: Text.PlainText
                 font.family: ThemeFont.body.family
                 font.pixelSize: 12
@@ -190,13 +193,13 @@ ColumnLayout {
         SymbolIcon {
             Layout.preferredWidth: 11
             Layout.preferredHeight: 11
-            name: form.viewModel.apiHasSavedSecret ? "lock.fill" : "lock.open"
-            color: form.viewModel.apiHasSavedSecret ? Theme.textTertiary : Theme.warning
+            name: form.destination.apiHasSavedSecret ? "lock.fill" : "lock.open"
+            color: form.destination.apiHasSavedSecret ? Theme.textTertiary : Theme.warning
         }
         Text {
             objectName: "secretStatusText"
             Layout.fillWidth: true
-            text: form.viewModel.apiHasSavedSecret
+            text: form.destination.apiHasSavedSecret
                   ? qsTr("Secret saved in the keyring. It is not stored in export settings.")
                   : qsTr("No secret saved yet. Exports will fail until a secret is saved or pasted before export.")
             textFormat: Text.PlainText
@@ -204,7 +207,7 @@ ColumnLayout {
             font.family: ThemeFont.body.family
             font.pixelSize: 10
             font.weight: Font.Medium
-            color: form.viewModel.apiHasSavedSecret ? Theme.textTertiary : Theme.warning
+            color: form.destination.apiHasSavedSecret ? Theme.textTertiary : Theme.warning
         }
     }
 
@@ -230,7 +233,7 @@ ColumnLayout {
                 AbstractButton {
                     objectName: "addHeader"
                     opacity: down ? 0.7 : 1
-                    onClicked: form.viewModel.addCustomHeader()
+                    onClicked: form.destination.addCustomHeader()
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Add Header")
                     contentItem: Row {
@@ -257,7 +260,7 @@ ColumnLayout {
 
             Text {
                 Layout.fillWidth: true
-                visible: form.viewModel.customHeaders.count === 0
+                visible: form.destination.customHeaders.count === 0
                 text: qsTr("Optional non-secret headers. Use the Auth controls for tokens so secrets stay in the keyring.")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -268,7 +271,7 @@ ColumnLayout {
             }
 
             Repeater {
-                model: form.viewModel.customHeaders
+                model: form.destination.customHeaders
                 delegate: RowLayout {
                     id: header
                     required property string key
@@ -280,7 +283,7 @@ ColumnLayout {
                     KitCheckBox {
                         isChecked: header.selected
                         accessibleName: qsTr("Send this header")
-                        onToggledTo: function(isChecked) { form.viewModel.setCustomHeaderEnabled(header.key, isChecked) }
+                        onToggledTo: function(isChecked) { form.destination.setCustomHeaderEnabled(header.key, isChecked) }
                     }
                     KitTextField {
                         Layout.fillWidth: true
@@ -290,7 +293,7 @@ ColumnLayout {
                         font.family: ThemeFont.monospaceFamily
                         font.pixelSize: 11
                         font.weight: Font.Medium
-                        onTextEdited: form.viewModel.setCustomHeaderName(header.key, text)
+                        onTextEdited: form.destination.setCustomHeaderName(header.key, text)
                     }
                     KitTextField {
                         Layout.fillWidth: true
@@ -300,12 +303,12 @@ ColumnLayout {
                         font.family: ThemeFont.monospaceFamily
                         font.pixelSize: 11
                         font.weight: Font.Medium
-                        onTextEdited: form.viewModel.setCustomHeaderValue(header.key, text)
+                        onTextEdited: form.destination.setCustomHeaderValue(header.key, text)
                     }
                     AbstractButton {
                         Layout.preferredWidth: 20
                         Layout.preferredHeight: 20
-                        onClicked: form.viewModel.removeCustomHeader(header.key)
+                        onClicked: form.destination.removeCustomHeader(header.key)
                         Accessible.role: Accessible.Button
                         Accessible.name: qsTr("Remove header")
                         contentItem: Item {
@@ -331,17 +334,17 @@ ColumnLayout {
             implicitHeight: 30
             font.pixelSize: 13
             text: qsTr("Save API Destination")
-            enabled: !form.viewModel.isSecretBusy
-            onClicked: form.viewModel.saveAPIDestination()
+            enabled: !form.destination.isSecretBusy
+            onClicked: form.destination.saveAPIDestination()
         }
         SecondaryButton {
             id: testButton
             objectName: "testConnection"
             implicitHeight: 30
             font.pixelSize: 13
-            text: form.viewModel.isTestingAPI ? qsTr("Testing…") : qsTr("Test Connection")
-            enabled: !form.viewModel.isTestingAPI && !form.viewModel.isSecretBusy
-            onClicked: form.viewModel.testConnection()
+            text: form.destination.isTestingAPI ? qsTr("Testing…") : qsTr("Test Connection")
+            enabled: !form.destination.isTestingAPI && !form.destination.isSecretBusy
+            onClicked: form.destination.testConnection()
             contentItem: Row {
                 spacing: 6
                 Item {
@@ -350,13 +353,13 @@ ColumnLayout {
                     anchors.verticalCenter: parent.verticalCenter
                     SymbolIcon {
                         anchors.fill: parent
-                        visible: !form.viewModel.isTestingAPI
+                        visible: !form.destination.isTestingAPI
                         name: "bolt.horizontal.circle"
                         color: Theme.textPrimary
                     }
                     KitBusyIndicator {
                         anchors.fill: parent
-                        visible: form.viewModel.isTestingAPI
+                        visible: form.destination.isTestingAPI
                         running: visible
                     }
                 }
@@ -372,8 +375,8 @@ ColumnLayout {
         Text {
             objectName: "apiStatus"
             Layout.fillWidth: true
-            visible: form.viewModel.apiStatusMessage !== ""
-            text: form.viewModel.apiStatusMessage
+            visible: form.destination.apiStatusMessage !== ""
+            text: form.destination.apiStatusMessage
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -381,11 +384,11 @@ ColumnLayout {
             font.family: ThemeFont.monospaceFamily
             font.pixelSize: 10
             font.weight: Font.Medium
-            color: form.viewModel.apiStatusIsError ? Theme.danger : Theme.positive
+            color: form.destination.apiStatusIsError ? Theme.danger : Theme.positive
         }
         Item {
             Layout.fillWidth: true
-            visible: form.viewModel.apiStatusMessage === ""
+            visible: form.destination.apiStatusMessage === ""
         }
     }
 }

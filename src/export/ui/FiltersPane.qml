@@ -1,8 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Export
+
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
 
 // Presets (All Data, the built-in ones, the user's), and the apps and
 // categories the export is limited to.
@@ -10,6 +14,7 @@ ExportCard {
     id: pane
 
     required property ExportsViewModel viewModel
+    readonly property ExportFiltersPane filters: viewModel.filters
 
     RowLayout {
         Layout.fillWidth: true
@@ -21,7 +26,7 @@ ExportCard {
             objectName: "newPresetButton"
             text: qsTr("New Preset")
             opacity: down ? 0.7 : 1
-            onClicked: pane.viewModel.createNewPreset()
+            onClicked: pane.filters.createNewPreset()
             Accessible.role: Accessible.Button
             Accessible.name: text
             contentItem: Row {
@@ -55,7 +60,7 @@ ExportCard {
         spacing: 8
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: pane.viewModel.presetCards
+        model: pane.filters.presetCards
 
         delegate: AbstractButton {
             id: card
@@ -69,7 +74,7 @@ ExportCard {
             leftPadding: 12
             rightPadding: flag ? 6 : 12
             opacity: down ? 0.8 : 1
-            onClicked: pane.viewModel.selectPreset(key)
+            onClicked: pane.filters.selectPreset(key)
             Accessible.role: Accessible.RadioButton
             Accessible.checked: selected
             Accessible.name: title
@@ -78,7 +83,7 @@ ExportCard {
                 radius: 8
                 color: card.selected ? Theme.accent : Theme.neutralSurface
             }
-            contentItem: Row {
+            contentItem: Row { // qmllint disable deferred-property-id
                 spacing: 6
                 SymbolIcon {
                     anchors.verticalCenter: parent.verticalCenter
@@ -121,19 +126,19 @@ ExportCard {
                         KitMenuItem {
                             text: qsTr("Edit")
                             symbol: "pencil"
-                            onTriggered: pane.viewModel.editPreset(card.key)
+                            onTriggered: pane.filters.editPreset(card.key)
                         }
                         KitMenuItem {
                             text: qsTr("Duplicate")
                             symbol: "plus.square.on.square"
-                            onTriggered: pane.viewModel.duplicatePreset(card.key)
+                            onTriggered: pane.filters.duplicatePreset(card.key)
                         }
                         KitMenuSeparator {}
                         KitMenuItem {
                             text: qsTr("Delete")
                             symbol: "trash"
                             destructive: true
-                            onTriggered: pane.viewModel.deletePreset(card.key)
+                            onTriggered: pane.filters.deletePreset(card.key)
                         }
                     }
                 }
@@ -144,7 +149,7 @@ ExportCard {
     RowLayout {
         objectName: "presetSummaryRow"
         Layout.fillWidth: true
-        visible: pane.viewModel.showPresetSummary
+        visible: pane.filters.showPresetSummary
         spacing: 8
         SymbolIcon {
             Layout.preferredWidth: 12
@@ -154,7 +159,7 @@ ExportCard {
             knockoutColor: Theme.surface
         }
         Text {
-            text: pane.viewModel.presetSummary
+            text: pane.filters.presetSummary
             textFormat: Text.PlainText
             font.family: ThemeFont.body.family
             font.pixelSize: 11
@@ -164,7 +169,7 @@ ExportCard {
         Text {
             Layout.fillWidth: true
             visible: text !== ""
-            text: pane.viewModel.presetDescription
+            text: pane.filters.presetDescription
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: ThemeFont.body.family
@@ -173,7 +178,7 @@ ExportCard {
         }
         Item {
             Layout.fillWidth: true
-            visible: pane.viewModel.presetDescription === ""
+            visible: pane.filters.presetDescription === ""
         }
     }
 
@@ -188,10 +193,10 @@ ExportCard {
         Layout.fillWidth: true
         rowSymbol: "app.badge"
         title: qsTr("Apps")
-        status: pane.viewModel.appsStatusText
-        hasSelection: pane.viewModel.selectedAppCount > 0
-        onEdit: pane.viewModel.showAppPicker = true
-        onClear: pane.viewModel.clearSelectedApps()
+        status: pane.filters.appsStatusText
+        hasSelection: pane.filters.selectedAppCount > 0
+        onEdit: pane.filters.showAppPicker = true
+        onClear: pane.filters.clearSelectedApps()
     }
 
     SelectionFilterRow {
@@ -199,16 +204,16 @@ ExportCard {
         Layout.fillWidth: true
         rowSymbol: "folder"
         title: qsTr("Categories")
-        status: pane.viewModel.categoriesStatusText
-        hasSelection: pane.viewModel.selectedCategoryCount > 0
-        onEdit: pane.viewModel.showCategoryPicker = true
-        onClear: pane.viewModel.clearSelectedCategories()
+        status: pane.filters.categoriesStatusText
+        hasSelection: pane.filters.selectedCategoryCount > 0
+        onEdit: pane.filters.showCategoryPicker = true
+        onClear: pane.filters.clearSelectedCategories()
     }
 
     Rectangle {
         objectName: "selectionSummaryStrip"
         Layout.fillWidth: true
-        visible: pane.viewModel.selectedAppCount > 0 || pane.viewModel.selectedCategoryCount > 0
+        visible: pane.filters.selectedAppCount > 0 || pane.filters.selectedCategoryCount > 0
         implicitHeight: strip.implicitHeight + 16
         radius: 6
         color: Theme.withAlpha(Theme.accent, 0.05)
@@ -225,17 +230,17 @@ ExportCard {
                 color: Theme.accent
             }
             StripText {
-                visible: pane.viewModel.selectedAppCount > 0
-                text: pane.viewModel.selectedAppsSummary
+                visible: pane.filters.selectedAppCount > 0
+                text: pane.filters.selectedAppsSummary
             }
             StripText {
-                visible: pane.viewModel.selectedAppCount > 0 && pane.viewModel.selectedCategoryCount > 0
+                visible: pane.filters.selectedAppCount > 0 && pane.filters.selectedCategoryCount > 0
                 text: "\u00b7"
                 color: Theme.textTertiary
             }
             StripText {
-                visible: pane.viewModel.selectedCategoryCount > 0
-                text: pane.viewModel.selectedCategoriesSummary
+                visible: pane.filters.selectedCategoryCount > 0
+                text: pane.filters.selectedCategoriesSummary
             }
             Item { Layout.fillWidth: true }
         }
@@ -296,6 +301,7 @@ ExportCard {
             }
         }
         AbstractButton {
+            id: editButton
             objectName: "editButton"
             text: filterRow.hasSelection ? qsTr("Edit") : qsTr("Filter")
             leftPadding: 12
@@ -311,7 +317,7 @@ ExportCard {
                 color: Theme.withAlpha(Theme.accent, 0.1)
             }
             contentItem: Text {
-                text: parent.text
+                text: editButton.text
                 textFormat: Text.PlainText
                 font.family: ThemeFont.body.family
                 font.pixelSize: 11

@@ -1,8 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Export
+
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
 
 // The filter-preset editor: name and description, apps kept or left out,
 // times of day, days of the week and session lengths, all on a working copy
@@ -19,7 +23,7 @@ ExportSheet {
     shown: editor !== null
     onDismissed: if (editor) editor.cancel()
 
-    contentItem: ColumnLayout {
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
 
         Text {
@@ -119,7 +123,7 @@ ExportSheet {
                             border.width: 1
                             border.color: Theme.withAlpha(Theme.accent, 0.3)
                         }
-                        contentItem: Item {
+                        contentItem: Item { // qmllint disable deferred-property-id
                             implicitHeight: selectAppsRow.implicitHeight
                             Row {
                                 id: selectAppsRow

@@ -1,8 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Export
+
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
 
 // "Export Preview": the files an export would write, each as a card with
 // its name, format, size, a Copy button and its text (read-only, selectable,
@@ -11,16 +15,17 @@ ExportSheet {
     id: sheet
 
     required property ExportsViewModel viewModel
+    readonly property ExportPreviewModel preview: viewModel.preview
     // Anything with copyToClipboard(text); the screen context.
     property var copier: null
 
     objectName: "previewSheet"
     sheetWidth: 860
     sheetHeight: 640
-    shown: viewModel.showPreview
-    onDismissed: viewModel.showPreview = false
+    shown: preview.showPreview
+    onDismissed: preview.showPreview = false
 
-    contentItem: ColumnLayout {
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
 
         RowLayout {
@@ -48,7 +53,7 @@ ExportSheet {
                 Text {
                     objectName: "previewSubtitle"
                     Layout.fillWidth: true
-                    text: sheet.viewModel.previewSubtitle
+                    text: sheet.preview.previewSubtitle
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: ThemeFont.body.family
@@ -61,13 +66,13 @@ ExportSheet {
                 id: refresh
                 objectName: "previewRefresh"
                 text: qsTr("Refresh")
-                enabled: !sheet.viewModel.isLoadingPreview
+                enabled: !sheet.preview.isLoadingPreview
                 leftPadding: 10
                 rightPadding: 10
                 topPadding: 5
                 bottomPadding: 5
                 opacity: down ? 0.76 : (enabled ? 1 : 0.45)
-                onClicked: sheet.viewModel.buildPreview()
+                onClicked: sheet.preview.buildPreview()
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 background: Rectangle {
@@ -85,7 +90,7 @@ ExportSheet {
             ExportProminentButton {
                 objectName: "previewDone"
                 text: qsTr("Done")
-                onClicked: sheet.viewModel.showPreview = false
+                onClicked: sheet.preview.showPreview = false
             }
         }
 
@@ -103,7 +108,7 @@ ExportSheet {
             ColumnLayout {
                 objectName: "previewLoading"
                 anchors.centerIn: parent
-                visible: sheet.viewModel.isLoadingPreview
+                visible: sheet.preview.isLoadingPreview
                 spacing: 10
                 KitBusyIndicator {
                     Layout.alignment: Qt.AlignHCenter
@@ -125,7 +130,7 @@ ExportSheet {
                 objectName: "previewFailed"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 520)
-                visible: !sheet.viewModel.isLoadingPreview && sheet.viewModel.hasPreviewError
+                visible: !sheet.preview.isLoadingPreview && sheet.preview.hasPreviewError
                 spacing: 12
                 SymbolIcon {
                     Layout.alignment: Qt.AlignHCenter
@@ -148,7 +153,7 @@ ExportSheet {
                     objectName: "previewErrorMessage"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
-                    text: sheet.viewModel.previewErrorMessage
+                    text: sheet.preview.previewErrorMessage
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: ThemeFont.body.family
@@ -160,15 +165,15 @@ ExportSheet {
                     objectName: "previewTryAgain"
                     Layout.alignment: Qt.AlignHCenter
                     text: qsTr("Try Again")
-                    onClicked: sheet.viewModel.buildPreview()
+                    onClicked: sheet.preview.buildPreview()
                 }
             }
 
             ColumnLayout {
                 objectName: "previewEmpty"
                 anchors.centerIn: parent
-                visible: !sheet.viewModel.isLoadingPreview && !sheet.viewModel.hasPreviewError
-                         && sheet.viewModel.previewFiles.length === 0
+                visible: !sheet.preview.isLoadingPreview && !sheet.preview.hasPreviewError
+                         && sheet.preview.previewFiles.length === 0
                 spacing: 10
                 SymbolIcon {
                     Layout.alignment: Qt.AlignHCenter
@@ -191,8 +196,8 @@ ExportSheet {
                 id: files
                 objectName: "previewFiles"
                 anchors.fill: parent
-                visible: !sheet.viewModel.isLoadingPreview && !sheet.viewModel.hasPreviewError
-                         && sheet.viewModel.previewFiles.length > 0
+                visible: !sheet.preview.isLoadingPreview && !sheet.preview.hasPreviewError
+                         && sheet.preview.previewFiles.length > 0
                 contentWidth: availableWidth
                 clip: true
 
@@ -205,7 +210,7 @@ ExportSheet {
 
                     Text {
                         objectName: "previewSummary"
-                        text: sheet.viewModel.previewSummaryLine
+                        text: sheet.preview.previewSummaryLine
                         textFormat: Text.PlainText
                         font.family: ThemeFont.monospaceFamily
                         font.pixelSize: 11
@@ -215,7 +220,7 @@ ExportSheet {
 
                     Rectangle {
                         Layout.fillWidth: true
-                        visible: sheet.viewModel.previewWarnings.length > 0
+                        visible: sheet.preview.previewWarnings.length > 0
                         implicitHeight: warnings.implicitHeight + 24
                         radius: 6
                         color: Theme.withAlpha(Theme.warningMuted, 0.72)
@@ -233,7 +238,7 @@ ExportSheet {
                                 color: Theme.textPrimary
                             }
                             Repeater {
-                                model: sheet.viewModel.previewWarnings
+                                model: sheet.preview.previewWarnings
                                 delegate: Text {
                                     required property string modelData
                                     Layout.fillWidth: true
@@ -250,14 +255,14 @@ ExportSheet {
                     }
 
                     Repeater {
-                        model: sheet.viewModel.previewFiles
+                        model: sheet.preview.previewFiles
                         delegate: PreviewFileCard {
                             required property var modelData
                             Layout.fillWidth: true
                             file: modelData
-                            fileSymbol: sheet.viewModel.previewFileSymbol
-                            copied: sheet.viewModel.copiedPreviewFileID === modelData.id
-                            onCopy: sheet.viewModel.copyPreviewFile(modelData.id)
+                            fileSymbol: sheet.preview.previewFileSymbol
+                            copied: sheet.preview.copiedPreviewFileID === modelData.id
+                            onCopy: sheet.preview.copyPreviewFile(modelData.id)
                         }
                     }
 

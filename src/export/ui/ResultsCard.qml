@@ -11,6 +11,7 @@ ExportCard {
     id: card
 
     required property ExportsViewModel viewModel
+    readonly property ExportRunPane runPane: viewModel.runPane
     readonly property ExportRunController run: viewModel.run
 
     spacing: 12
@@ -18,7 +19,7 @@ ExportCard {
     RowLayout {
         objectName: "successRow"
         Layout.fillWidth: true
-        visible: card.viewModel.showSuccessRow
+        visible: card.runPane.showSuccessRow
         spacing: 12
         SymbolIcon {
             Layout.preferredWidth: 20
@@ -33,7 +34,7 @@ ExportCard {
             Text {
                 objectName: "resultsTitle"
                 Layout.fillWidth: true
-                text: card.viewModel.resultsTitle
+                text: card.runPane.resultsTitle
                 textFormat: Text.PlainText
                 font.family: ThemeFont.body.family
                 font.pixelSize: 14
@@ -43,7 +44,7 @@ ExportCard {
             Text {
                 objectName: "resultsSubtitle"
                 Layout.fillWidth: true
-                text: card.viewModel.resultsSubtitle
+                text: card.runPane.resultsSubtitle
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -56,7 +57,7 @@ ExportCard {
             Text {
                 Layout.fillWidth: true
                 visible: text !== ""
-                text: card.viewModel.resultsEndpoint
+                text: card.runPane.resultsEndpoint
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 font.family: ThemeFont.monospaceFamily
@@ -68,14 +69,14 @@ ExportCard {
         Button {
             id: show
             objectName: "showFiles"
-            visible: card.viewModel.canShowFiles
+            visible: card.runPane.canShowFiles
             text: qsTr("Show")
             leftPadding: 12
             rightPadding: 12
             topPadding: 6
             bottomPadding: 6
             opacity: down ? 0.76 : 1
-            onClicked: card.viewModel.showExportedFiles()
+            onClicked: card.runPane.showExportedFiles()
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Show in the file manager")
             background: Rectangle {

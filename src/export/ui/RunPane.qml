@@ -9,6 +9,7 @@ ExportCard {
     id: pane
 
     required property ExportsViewModel viewModel
+    readonly property ExportRunPane runPane: viewModel.runPane
     readonly property ExportRunController run: viewModel.run
     readonly property bool exporting: run !== null && run.isExporting
 
@@ -31,7 +32,7 @@ ExportCard {
             Text {
                 objectName: "runTitle"
                 Layout.fillWidth: true
-                text: pane.viewModel.runStatusTitle
+                text: pane.runPane.runStatusTitle
                 textFormat: Text.PlainText
                 font.family: ThemeFont.body.family
                 font.pixelSize: 13
@@ -41,7 +42,7 @@ ExportCard {
             Text {
                 objectName: "runSummary"
                 Layout.fillWidth: true
-                text: pane.viewModel.runSummary
+                text: pane.runPane.runSummary
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: ThemeFont.body.family
@@ -74,7 +75,7 @@ ExportCard {
         objectName: "runHint"
         Layout.fillWidth: true
         visible: !pane.exporting
-        text: pane.viewModel.runHint
+        text: pane.runPane.runHint
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.family: ThemeFont.body.family

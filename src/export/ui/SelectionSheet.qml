@@ -1,8 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Export
+
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
 
 // "Select Apps" or "Select Categories": every loaded entry with a check mark,
 // Select All, Clear All and the running count. Taps change the selection at
@@ -26,7 +30,7 @@ ExportSheet {
     sheetWidth: 400
     onDismissed: done()
 
-    contentItem: ColumnLayout {
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
 
         RowLayout {

@@ -5,6 +5,10 @@ import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.Input
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // The input destination: the title, the tab picker, and the card of the
 // chosen tab, or the card that says what is switched off.
 Item {
@@ -90,18 +94,18 @@ Item {
 
     Component {
         id: heatmapCard
-        CursorHeatmapView { context: root.context }
+        CursorHeatmapView { context: root.context } // qmllint disable unqualified
     }
     Component {
         id: wordsCard
         TopTypedWordsView {
-            context: root.context
-            keystrokeLevel: screenModel.keystrokeLevel
+            context: root.context // qmllint disable unqualified
+            keystrokeLevel: screenModel.keystrokeLevel // qmllint disable unqualified
         }
     }
     Component {
         id: intensityCard
-        TypingIntensityTimelineView { context: root.context }
+        TypingIntensityTimelineView { context: root.context } // qmllint disable unqualified
     }
     Component {
         id: cursorOffCard

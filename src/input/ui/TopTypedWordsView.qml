@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kelvra.Kit
@@ -198,6 +199,7 @@ GlassCard {
                     model: typed.rows
 
                     Rectangle {
+                        id: wordRow
                         required property string label
                         required property string countText
                         required property string accessibleName
@@ -208,7 +210,7 @@ GlassCard {
                         color: Theme.withAlpha(Theme.neutralSurface, 0.6)
 
                         Accessible.role: Accessible.ListItem
-                        Accessible.name: accessibleName
+                        Accessible.name: wordRow.accessibleName
 
                         Text {
                             anchors.left: parent.left
@@ -216,7 +218,7 @@ GlassCard {
                             anchors.right: count.left
                             anchors.rightMargin: 12
                             anchors.verticalCenter: parent.verticalCenter
-                            text: label
+                            text: wordRow.label
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.family: ThemeFont.monospaceFamily
@@ -229,7 +231,7 @@ GlassCard {
                             anchors.right: parent.right
                             anchors.rightMargin: 10
                             anchors.verticalCenter: parent.verticalCenter
-                            text: countText
+                            text: wordRow.countText
                             textFormat: Text.PlainText
                             font.family: ThemeFont.monospaceFamily
                             font.pixelSize: 13

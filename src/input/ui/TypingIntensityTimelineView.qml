@@ -4,6 +4,8 @@ import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.Input
 
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
+
 // Keystrokes per minute (a range of up to a day) or per hour, as bars.
 GlassCard {
     id: card
@@ -116,7 +118,7 @@ GlassCard {
                     id: dates
                     width: parent.width
                     y: bars.plotRect.y + bars.plotRect.height + 6
-                    labels: intensity.axisLabels
+                    labels: intensity.axisLabels // qmllint disable type
                     slots: Charts.Values
                     values: intensity.axisValues
                     domainMin: intensity.domainStart

@@ -20,7 +20,7 @@ namespace kelvra {
 // events and the bins and newest clicks of all screens, fetched at once; the
 // chosen app filters the queries, the chosen screen only what is drawn (the
 // bins and clicks are split per screen once per load).
-class CursorHeatmapModel : public InputCardModel {
+class CursorHeatmapModel : public kelvra::InputCardModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool hasResult READ hasResult NOTIFY resultChanged)

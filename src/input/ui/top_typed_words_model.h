@@ -44,7 +44,7 @@ class TypedRowsModel : public QAbstractListModel {
 // The most typed words or the most pressed keys of the range. Words are
 // fetched only at the Full content level and never leave this card: no log,
 // trace or error text carries one.
-class TopTypedWordsModel : public InputCardModel {
+class TopTypedWordsModel : public kelvra::InputCardModel {
   Q_OBJECT
   QML_ELEMENT
   // "words" or "keys".

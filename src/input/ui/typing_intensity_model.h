@@ -15,7 +15,7 @@ namespace kelvra {
 
 // Keystrokes per minute for a range of at most a day, else per hour. Counts
 // only: nothing typed is involved.
-class TypingIntensityModel : public InputCardModel {
+class TypingIntensityModel : public kelvra::InputCardModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool hourly READ hourly NOTIFY rangeShown)

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kelvra.Kit
@@ -76,11 +77,12 @@ Rectangle {
         Repeater {
             model: section.bridge.rows
             delegate: RowLayout {
+                id: bridgeRow
                 required property var modelData
                 Layout.fillWidth: true
                 spacing: 8
                 Text {
-                    text: modelData.browser
+                    text: bridgeRow.modelData.browser
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
@@ -88,13 +90,13 @@ Rectangle {
                 }
                 Item { Layout.fillWidth: true }
                 Text {
-                    objectName: "bridgeState." + modelData.browser
-                    text: modelData.stateText
+                    objectName: "bridgeState." + bridgeRow.modelData.browser
+                    text: bridgeRow.modelData.stateText
                     textFormat: Text.PlainText
                     font.family: ThemeFont.monospaceFamily
                     font.pixelSize: 10
                     font.weight: Font.Medium
-                    color: modelData.connected ? Theme.positive : Theme.warning
+                    color: bridgeRow.modelData.connected ? Theme.positive : Theme.warning
                 }
             }
         }
@@ -155,12 +157,13 @@ Rectangle {
                 { family: "firefox", title: qsTr("Firefox"), folder: section.bridge.firefoxFolder }
             ] : []
             delegate: RowLayout {
+                id: hostRow
                 required property var modelData
                 Layout.fillWidth: true
                 spacing: 8
                 Text {
                     Layout.fillWidth: true
-                    text: modelData.title + ": " + modelData.folder
+                    text: hostRow.modelData.title + ": " + modelData.folder
                     textFormat: Text.PlainText
                     font.family: ThemeFont.monospaceFamily
                     font.pixelSize: 10
@@ -170,7 +173,7 @@ Rectangle {
                 KitButton {
                     text: qsTr("Reveal")
                     symbol: "folder"
-                    onClicked: section.bridge.revealExtension(modelData.family)
+                    onClicked: section.bridge.revealExtension(hostRow.modelData.family)
                 }
             }
         }

@@ -5,6 +5,11 @@ import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.Settings
 
+// Qt.callLater is a method; Qt 6.4's qmllint takes it for a property.
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // The settings screen, edge to edge in the detail column: a 252 px sidebar
 // (title, search, the grouped panes, "Reset to Defaults") beside a scrolling
 // column with the active pane's header card, its content and the version
@@ -41,7 +46,7 @@ Item {
 
     function confirmWebHistoryArchiveDeletion() {
         if (deleteDialogLoader.item)
-            deleteDialogLoader.item.open()
+            (deleteDialogLoader.item as KitConfirmationDialog).open()
         else
             deleteDialogLoader.active = true
     }
@@ -51,7 +56,7 @@ Item {
         context: root.context
     }
 
-    onSelectedRowChanged: Qt.callLater(root.revealSelectedRow)
+    onSelectedRowChanged: Qt.callLater(root.revealSelectedRow) // qmllint disable type
 
     Component.onCompleted: scaffoldModel.appeared()
 
@@ -110,8 +115,8 @@ Item {
                     contentHeight: sectionColumn.implicitHeight + 16
                     boundsBehavior: Flickable.StopAtBounds
                     clip: true
-                    onHeightChanged: Qt.callLater(root.revealSelectedRow)
-                    onContentHeightChanged: Qt.callLater(root.revealSelectedRow)
+                    onHeightChanged: Qt.callLater(root.revealSelectedRow) // qmllint disable type
+                    onContentHeightChanged: Qt.callLater(root.revealSelectedRow) // qmllint disable type
 
                     Column {
                         id: sectionColumn
@@ -124,7 +129,7 @@ Item {
                             delegate: Column {
                                 id: section
                                 required property var modelData
-                                width: sectionColumn.width
+                                width: sectionColumn.width // qmllint disable unqualified
                                 spacing: 7
 
                                 Text {
@@ -144,12 +149,12 @@ Item {
                                         model: section.modelData.panes
                                         delegate: SettingsPaneRow {
                                             required property var modelData
-                                            width: section.width
+                                            width: section.width // qmllint disable unqualified
                                             pane: modelData.pane
                                             title: modelData.title
                                             symbolName: modelData.symbol
-                                            selected: scaffoldModel.selectedPane === modelData.pane
-                                            onClicked: scaffoldModel.selectPane(modelData.pane)
+                                            selected: scaffoldModel.selectedPane === modelData.pane // qmllint disable unqualified
+                                            onClicked: scaffoldModel.selectPane(modelData.pane) // qmllint disable unqualified
                                             onSelectedChanged: if (selected) root.selectedRow = this
                                             Component.onCompleted: if (selected) root.selectedRow = this
                                         }
@@ -332,57 +337,57 @@ Item {
     Component {
         id: appearancePane
         AppearancePane {
-            scaffold: scaffoldModel
+            scaffold: scaffoldModel // qmllint disable unqualified
         }
     }
     Component {
         id: appMenusPane
-        SettingsCard { AppMenusCard { width: parent.width; preferences: scaffoldModel.interfacePreferences } }
+        SettingsCard { AppMenusCard { width: parent.width; preferences: scaffoldModel.interfacePreferences } } // qmllint disable unqualified
     }
     Component {
         id: insightTickerPane
-        SettingsCard { InsightTickerCard { width: parent.width; preferences: scaffoldModel.interfacePreferences } }
+        SettingsCard { InsightTickerCard { width: parent.width; preferences: scaffoldModel.interfacePreferences } } // qmllint disable unqualified
     }
     Component {
         id: visibilityPane
-        SettingsCard { VisibilityCard { width: parent.width; preferences: scaffoldModel.interfacePreferences } }
+        SettingsCard { VisibilityCard { width: parent.width; preferences: scaffoldModel.interfacePreferences } } // qmllint disable unqualified
     }
     Component {
         id: webBrowsersPane
         WebBrowsersPane {
-            scaffold: scaffoldModel
-            onDeleteRequested: root.confirmWebHistoryArchiveDeletion()
+            scaffold: scaffoldModel // qmllint disable unqualified
+            onDeleteRequested: root.confirmWebHistoryArchiveDeletion() // qmllint disable unqualified
         }
     }
     Component {
         id: dataRefreshPane
-        DataRefreshPane { preferences: scaffoldModel.interfacePreferences }
+        DataRefreshPane { preferences: scaffoldModel.interfacePreferences } // qmllint disable unqualified
     }
     Component {
         id: webHistoryPane
         SettingsCard {
             WebHistoryCard {
                 width: parent.width
-                scaffold: scaffoldModel
-                onDeleteRequested: root.confirmWebHistoryArchiveDeletion()
+                scaffold: scaffoldModel // qmllint disable unqualified
+                onDeleteRequested: root.confirmWebHistoryArchiveDeletion() // qmllint disable unqualified
             }
         }
     }
     Component {
         id: blockingPane
-        SettingsCard { BlockingCard { width: parent.width; onOpenBlocking: root.context.navigate("blocking") } }
+        SettingsCard { BlockingCard { width: parent.width; onOpenBlocking: root.context.navigate("blocking") } } // qmllint disable unqualified
     }
     Component {
         id: cliAccessPane
-        CLIAccessPane { cli: scaffoldModel.cliAccess }
+        CLIAccessPane { cli: scaffoldModel.cliAccess } // qmllint disable unqualified
     }
     Component {
         id: integrationsPane
-        SettingsCard { IntegrationsCard { width: parent.width; scaffold: scaffoldModel } }
+        SettingsCard { IntegrationsCard { width: parent.width; scaffold: scaffoldModel } } // qmllint disable unqualified
     }
     Component {
         id: supportPane
-        SettingsCard { SupportPane { width: parent.width; support: scaffoldModel.support } }
+        SettingsCard { SupportPane { width: parent.width; support: scaffoldModel.support } } // qmllint disable unqualified
     }
     // A pane from another screen module, or its one line until it exists.
     Component {
@@ -394,20 +399,20 @@ Item {
                 id: external
                 // Switching between two such panes keeps this component, so
                 // the file follows the active pane here.
-                readonly property var url: root.externalPanes[scaffoldModel.activePane]
+                readonly property var url: root.externalPanes[scaffoldModel.activePane] // qmllint disable unqualified
                 width: parent.width
                 active: url !== undefined
                 onUrlChanged: show()
                 Component.onCompleted: show()
                 onLoaded: {
                     // The telemetry pane reads its status when it appears.
-                    if (scaffoldModel.enablePaddoxIntegration && item.refreshStatus !== undefined)
+                    if (scaffoldModel.enablePaddoxIntegration && item.refreshStatus !== undefined) // qmllint disable unqualified
                         item.refreshStatus()
                 }
 
                 function show() {
                     if (url !== undefined)
-                        setSource(url, { context: root.context })
+                        setSource(url, { context: root.context }) // qmllint disable unqualified
                 }
             }
 
@@ -416,7 +421,7 @@ Item {
                 objectName: "paneUnavailable"
                 width: parent.width
                 visible: !external.active
-                text: qsTr("%1 settings are not available in this version of kelvra yet.").arg(scaffoldModel.activeTitle)
+                text: qsTr("%1 settings are not available in this version of kelvra yet.").arg(scaffoldModel.activeTitle) // qmllint disable unqualified
                 textFormat: Text.PlainText
                 font.pixelSize: 14
                 color: Theme.textTertiary
@@ -436,8 +441,8 @@ Item {
             confirmText: qsTr("Delete")
             cancelText: qsTr("Cancel")
             destructive: true
-            onAccepted: scaffoldModel.deleteWebHistoryArchive()
+            onAccepted: scaffoldModel.deleteWebHistoryArchive() // qmllint disable unqualified
         }
-        onLoaded: item.open()
+        onLoaded: (deleteDialogLoader.item as KitConfirmationDialog).open()
     }
 }

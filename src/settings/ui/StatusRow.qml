@@ -3,6 +3,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
+
 // One status line: symbol, title over detail, and a tinted dot with the
 // value; the whole row selects the pane where the setting is changed.
 AbstractButton {
@@ -28,7 +31,7 @@ AbstractButton {
         }
     }
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         RowLayout {
             id: layout
             anchors.left: parent.left

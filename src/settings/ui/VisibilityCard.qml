@@ -1,8 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Settings
+
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
 
 // Where kelvra shows itself: taskbar, tray icon, both or neither. Exactly
 // one row carries the check mark.
@@ -60,7 +64,7 @@ ColumnLayout {
                     }
                 }
 
-                contentItem: Item {
+                contentItem: Item { // qmllint disable deferred-property-id
                     RowLayout {
                         id: rowContent
                         anchors.left: parent.left

@@ -1,9 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.Telemetry
+
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
 
 // The Paddox dashboard: focus time per repository and per day for the
 // window's range, and the state of the import, which runs every 30 s while
@@ -274,6 +277,7 @@ Item {
                                 Repeater {
                                     model: model.repoRows
                                     delegate: ColumnLayout {
+                                        id: repoRow
                                         required property var modelData
                                         Layout.fillWidth: true
                                         spacing: 6
@@ -282,7 +286,7 @@ Item {
                                             spacing: 8
                                             Text {
                                                 Layout.fillWidth: true
-                                                text: modelData.name
+                                                text: repoRow.modelData.name
                                                 textFormat: Text.PlainText
                                                 elide: Text.ElideMiddle
                                                 maximumLineCount: 1
@@ -291,7 +295,7 @@ Item {
                                                 color: Theme.textPrimary
                                             }
                                             Text {
-                                                text: modelData.durationText
+                                                text: repoRow.modelData.durationText
                                                 textFormat: Text.PlainText
                                                 font.family: ThemeFont.monospaceFamily
                                                 font.pixelSize: 12
@@ -299,7 +303,7 @@ Item {
                                                 color: Theme.textPrimary
                                             }
                                             Text {
-                                                text: modelData.countText
+                                                text: repoRow.modelData.countText
                                                 textFormat: Text.PlainText
                                                 font: ThemeFont.caption
                                                 color: Theme.textTertiary
@@ -313,7 +317,7 @@ Item {
                                             color: Theme.withAlpha(Theme.surfaceAlt, 0.9)
                                             Rectangle {
                                                 objectName: "repoBar"
-                                                width: track.width * modelData.fraction
+                                                width: track.width * repoRow.modelData.fraction
                                                 height: parent.height
                                                 radius: 3
                                                 color: Theme.withAlpha(Theme.accent, 0.75)
@@ -347,9 +351,9 @@ Item {
                                     Layout.fillWidth: true
                                     Layout.preferredHeight: 220
                                     values: model.dailyHours
-                                    xLabels: model.dailyLabels
-                                    tooltipTitles: model.dailyLabels
-                                    tooltipValues: model.dailyValueTexts
+                                    xLabels: model.dailyLabels // qmllint disable type
+                                    tooltipTitles: model.dailyLabels // qmllint disable type
+                                    tooltipValues: model.dailyValueTexts // qmllint disable type
                                     gradientFill: true
                                     maxBarWidth: 40
                                     valueFormat: Charts.Hours
@@ -371,13 +375,14 @@ Item {
                             Repeater {
                                 model: model.connectionRows
                                 delegate: RowLayout {
+                                    id: statRow
                                     required property var modelData
                                     Layout.fillWidth: true
                                     spacing: 8
                                     Text {
                                         Layout.preferredWidth: 72
                                         Layout.alignment: Qt.AlignTop
-                                        text: modelData.label
+                                        text: statRow.modelData.label
                                         textFormat: Text.PlainText
                                         font.family: ThemeFont.monospaceFamily
                                         font.pixelSize: 9
@@ -386,7 +391,7 @@ Item {
                                     }
                                     Text {
                                         Layout.fillWidth: true
-                                        text: modelData.value
+                                        text: statRow.modelData.value
                                         textFormat: Text.PlainText
                                         wrapMode: Text.WrapAnywhere
                                         maximumLineCount: 2
@@ -394,7 +399,7 @@ Item {
                                         font.family: ThemeFont.monospaceFamily
                                         font.pixelSize: 10
                                         font.weight: Font.Medium
-                                        color: root.toneColor(modelData.tone)
+                                        color: root.toneColor(statRow.modelData.tone)
                                     }
                                 }
                             }

@@ -1,9 +1,13 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.Telemetry
+
+// A list from C++ reaches JavaScript as an array; Qt 6.4's qmllint does not know
+// the array methods (map, slice) on it.
 
 // The settings window's Paddox Telemetry pane: switch the import on or off,
 // see the events file and the import, copy the bridge command, open the
@@ -224,7 +228,7 @@ ColumnLayout {
                     }
                 }
                 Repeater {
-                    model: model.statusRows.slice(1)
+                    model: model.statusRows.slice(1) // qmllint disable type
                     delegate: StatusRow {
                         required property var modelData
                         label: modelData.label

@@ -2,6 +2,10 @@ import QtQuick
 import QtQuick.Layouts
 import Kelvra.Kit
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // Every kit view on one page, for a person to look at the kit: set presetId
 // and scheme ("light" / "dark") to preview any preset in either scheme.
 Rectangle {
@@ -132,12 +136,13 @@ Rectangle {
                     Repeater {
                         model: Theme.presetIds
                         Column {
+                            id: presetColumn
                             required property string modelData
                             spacing: 4
                             Row {
                                 spacing: 2
                                 Repeater {
-                                    model: Theme.palette.previewSwatches(parent.parent.modelData)
+                                    model: Theme.palette.previewSwatches(presetColumn.modelData)
                                     Rectangle { required property color modelData; width: 14; height: 14; radius: 3; color: modelData; border.color: Theme.border }
                                 }
                             }
@@ -218,9 +223,9 @@ Rectangle {
                             Row {
                                 required property string modelData
                                 spacing: 6
-                                AppIconView { provider: gallery.iconProvider; bundleID: parent.modelData; size: 18 }
+                                AppIconView { provider: gallery.iconProvider; bundleID: parent.modelData; size: 18 } // qmllint disable unqualified
                                 Text {
-                                    text: gallery.iconProvider ? gallery.iconProvider.displayName(parent.modelData) : parent.modelData
+                                    text: gallery.iconProvider ? gallery.iconProvider.displayName(parent.modelData) : parent.modelData // qmllint disable unqualified
                                     textFormat: Text.PlainText
                                     font: ThemeFont.captionMedium
                                     color: Theme.palette.appColor(parent.modelData)

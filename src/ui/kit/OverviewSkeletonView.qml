@@ -55,13 +55,14 @@ ColumnLayout {
             Repeater {
                 model: 6
                 ColumnLayout {
+                    id: appRow
                     required property int index
                     Layout.fillWidth: true
                     spacing: 0
                     SkeletonAppRow { Layout.fillWidth: true }
                     Rectangle {
                         objectName: "rowDivider"
-                        visible: index < 5
+                        visible: appRow.index < 5
                         Layout.fillWidth: true
                         Layout.preferredHeight: 0.5
                         color: Theme.border

@@ -1,5 +1,7 @@
 import QtQuick
 
+// Qt.callLater is a method; Qt 6.4's qmllint takes it for a property.
+
 // A screen that is one list: its header holds the screen's sections and its
 // rows are the table. A list that has been scrolled keeps the first row it
 // shows in place when the header above it grows or shrinks; a page does the
@@ -19,7 +21,7 @@ ListView {
     // A new model or a screen shown anew starts at the top again.
     function backToTop() {
         keepsTop = true
-        Qt.callLater(holdTop)
+        Qt.callLater(holdTop) // qmllint disable type
     }
 
     clip: true
@@ -27,12 +29,12 @@ ListView {
 
     onMovementEnded: keepsTop = atYBeginning
     onModelChanged: backToTop()
-    onCountChanged: Qt.callLater(holdTop)
-    onOriginYChanged: Qt.callLater(holdTop)
-    onContentHeightChanged: Qt.callLater(holdTop)
+    onCountChanged: Qt.callLater(holdTop) // qmllint disable type
+    onOriginYChanged: Qt.callLater(holdTop) // qmllint disable type
+    onContentHeightChanged: Qt.callLater(holdTop) // qmllint disable type
 
     Connections {
         target: list.headerItem
-        function onHeightChanged() { Qt.callLater(list.holdTop) }
+        function onHeightChanged() { Qt.callLater(list.holdTop) } // qmllint disable type
     }
 }

@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.Kit
 
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
+
 // A surface-coloured block with a hairline border. `labelColor` tints the
 // label (a destructive or a resuming action); an optional symbol leads it.
 Button {
@@ -26,7 +29,7 @@ Button {
     Accessible.role: Accessible.Button
     Accessible.name: text
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: label.implicitWidth + (leading.visible ? leading.width + 6 : 0)
         implicitHeight: label.implicitHeight
 

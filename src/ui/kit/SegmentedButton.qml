@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.Kit
 
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
+
 // One segment of a segmented choice: the selected one is filled with `tint`
 // and has no outline. An optional symbol leads the label.
 Button {
@@ -24,7 +27,7 @@ Button {
     Accessible.role: Accessible.Button
     Accessible.name: text
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         // From the label's implicit width, not the row's: the label's own
         // width follows the control's and would close a loop.
         implicitWidth: label.implicitWidth + (leading.visible ? leading.width + row.spacing : 0)

@@ -12,7 +12,7 @@ Item {
     property real cornerRadius: 4
     property bool isAnimating: false
     // Where the bright band of the sweep stands, 0 (leading) to 1 (trailing).
-    property real sweep: 0
+    property real sweep
 
     implicitWidth: loaderWidth >= 0 ? loaderWidth : 0
     implicitHeight: loaderHeight

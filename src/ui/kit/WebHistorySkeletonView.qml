@@ -55,13 +55,14 @@ ColumnLayout {
                 Repeater {
                     model: 8
                     ColumnLayout {
+                        id: tableRow
                         required property int index
                         Layout.fillWidth: true
                         spacing: 0
                         SkeletonTableRow { Layout.fillWidth: true }
                         Rectangle {
                             objectName: "rowDivider"
-                            visible: index < 7
+                            visible: tableRow.index < 7
                             Layout.fillWidth: true
                             Layout.preferredHeight: 0.5
                             color: Theme.border

@@ -24,6 +24,7 @@ namespace kelvra {
 class DashboardViewModel : public QObject, public QQmlParserStatus {
   Q_OBJECT
   Q_INTERFACES(QQmlParserStatus)
+  QML_ANONYMOUS
   Q_PROPERTY(kelvra::ScreenContext* context READ context WRITE setContext NOTIFY contextChanged)
   // The failed load's error for DataLoadErrorView; null while none.
   Q_PROPERTY(kelvra::kit::DataLoadError* loadError READ loadError NOTIFY loadErrorChanged)

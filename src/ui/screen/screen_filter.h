@@ -19,7 +19,7 @@ namespace kelvra {
 // time-range toolbar, the refresh token, the picked apps, categories and
 // heat-map cells and the advanced time filters. The shell's GlobalFilterStore
 // implements it; screens hand services only snapshot() copies. Main thread.
-class ScreenFilter : public kit::TimeRangeFilter {
+class ScreenFilter : public kelvra::kit::TimeRangeFilter {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("The window's filter store is the screen filter.")

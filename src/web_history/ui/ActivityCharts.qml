@@ -2,6 +2,8 @@ import QtQuick
 import Kelvra.Kit
 import Kelvra.WebHistory
 
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
+
 // The Activity tab: visits per day of the period and per hour of the day.
 Column {
     id: activity
@@ -25,7 +27,7 @@ Column {
                 width: parent.width
                 height: 200
                 values: activity.viewModel.dailyValues
-                xLabels: activity.viewModel.dailyLabels
+                xLabels: activity.viewModel.dailyLabels // qmllint disable type
                 xLabelStride: activity.viewModel.dailyLabelStride
                 maxBarWidth: 48
                 valueFormat: Charts.Count

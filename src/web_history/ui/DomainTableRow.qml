@@ -2,6 +2,10 @@ import QtQuick
 import Kelvra.Kit
 import Kelvra.WebHistory
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // One row of the top-domains table: a domain with its disclosure, rank,
 // link, visits, share and last visit over its share bar; or, under an
 // expanded domain, its loading row, its "no pages" row, the pages header or
@@ -78,17 +82,17 @@ Item {
                 height: 34
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: row.viewModel.toggleDomain(row.domain)
-                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(disclosure, row.expanded ? "Hide pages" : "Show pages", containsMouse)
+                onClicked: row.viewModel.toggleDomain(row.domain) // qmllint disable unqualified
+                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(disclosure, row.expanded ? "Hide pages" : "Show pages", containsMouse) // qmllint disable unqualified
                 Accessible.role: Accessible.Button
-                Accessible.name: row.expanded ? "Hide pages" : "Show pages"
-                Accessible.onPressAction: row.viewModel.toggleDomain(row.domain)
+                Accessible.name: row.expanded ? "Hide pages" : "Show pages" // qmllint disable unqualified
+                Accessible.onPressAction: row.viewModel.toggleDomain(row.domain) // qmllint disable unqualified
 
                 SymbolIcon {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 10
                     height: 10
-                    name: row.expanded ? "chevron.down" : "chevron.right"
+                    name: row.expanded ? "chevron.down" : "chevron.right" // qmllint disable unqualified
                     color: Theme.textTertiary
                 }
             }
@@ -98,7 +102,7 @@ Item {
                 width: 28
                 height: 34
                 verticalAlignment: Text.AlignVCenter
-                text: row.rank
+                text: row.rank // qmllint disable unqualified
                 textFormat: Text.PlainText
                 font: ThemeFont.detail
                 color: Theme.textTertiary
@@ -112,17 +116,17 @@ Item {
                 width: Math.min(domainText.implicitWidth + 4 + 9, Math.max(0, line.visitsX - 8 - x))
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: row.viewModel.openUrl(row.domain)
-                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(domainLink, "Open " + row.domain, containsMouse)
+                onClicked: row.viewModel.openUrl(row.domain) // qmllint disable unqualified
+                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(domainLink, "Open " + row.domain, containsMouse) // qmllint disable unqualified
                 Accessible.role: Accessible.Link
-                Accessible.name: row.domain
-                Accessible.onPressAction: row.viewModel.openUrl(row.domain)
+                Accessible.name: row.domain // qmllint disable unqualified
+                Accessible.onPressAction: row.viewModel.openUrl(row.domain) // qmllint disable unqualified
 
                 Text {
                     id: domainText
                     width: Math.min(implicitWidth, parent.width - 13)
                     anchors.verticalCenter: parent.verticalCenter
-                    text: row.domain
+                    text: row.domain // qmllint disable unqualified
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -145,7 +149,7 @@ Item {
                 height: 34
                 verticalAlignment: Text.AlignVCenter
                 horizontalAlignment: Text.AlignRight
-                text: row.visits
+                text: row.visits // qmllint disable unqualified
                 textFormat: Text.PlainText
                 font: ThemeFont.detail
                 color: Theme.textPrimary
@@ -156,7 +160,7 @@ Item {
                 height: 34
                 verticalAlignment: Text.AlignVCenter
                 horizontalAlignment: Text.AlignRight
-                text: row.share
+                text: row.share // qmllint disable unqualified
                 textFormat: Text.PlainText
                 font: ThemeFont.detail
                 color: Theme.textTertiary
@@ -167,7 +171,7 @@ Item {
                 height: 34
                 verticalAlignment: Text.AlignVCenter
                 horizontalAlignment: Text.AlignRight
-                text: row.lastSeen
+                text: row.lastSeen // qmllint disable unqualified
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: ThemeFont.detail
@@ -178,7 +182,7 @@ Item {
             Rectangle {
                 objectName: "shareBar"
                 y: 34
-                width: line.width * row.shareFraction
+                width: line.width * row.shareFraction // qmllint disable unqualified
                 height: 3
                 color: Theme.accentMuted
             }
@@ -270,11 +274,11 @@ Item {
                 height: 41
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: if (row.pageUrl !== "") row.viewModel.openUrl(row.pageUrl)
-                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(pageButton, row.pageTooltip, containsMouse)
+                onClicked: if (row.pageUrl !== "") row.viewModel.openUrl(row.pageUrl) // qmllint disable unqualified
+                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(pageButton, row.pageTooltip, containsMouse) // qmllint disable unqualified
                 Accessible.role: Accessible.Link
-                Accessible.name: row.pageTitle !== "" ? row.pageTitle : row.pagePath
-                Accessible.onPressAction: if (row.pageUrl !== "") row.viewModel.openUrl(row.pageUrl)
+                Accessible.name: row.pageTitle !== "" ? row.pageTitle : row.pagePath // qmllint disable unqualified
+                Accessible.onPressAction: if (row.pageUrl !== "") row.viewModel.openUrl(row.pageUrl) // qmllint disable unqualified
 
                 Column {
                     x: 48
@@ -283,7 +287,7 @@ Item {
                     spacing: 2
                     Text {
                         width: parent.width
-                        text: row.pageTitle
+                        text: row.pageTitle // qmllint disable unqualified
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -292,7 +296,7 @@ Item {
                     }
                     Text {
                         width: parent.width
-                        text: row.pagePath
+                        text: row.pagePath // qmllint disable unqualified
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -314,7 +318,7 @@ Item {
                     y: 6
                     width: 50
                     horizontalAlignment: Text.AlignRight
-                    text: row.pageCount
+                    text: row.pageCount // qmllint disable unqualified
                     textFormat: Text.PlainText
                     font: ThemeFont.caption
                     color: Theme.textSecondary
@@ -323,7 +327,7 @@ Item {
 
             // The latest visits, newest first; the rest are only counted.
             Flickable {
-                visible: row.chips.length > 0
+                visible: row.chips.length > 0 // qmllint disable unqualified
                 x: 48
                 y: 41 + 4
                 width: page.width - x - 12
@@ -341,7 +345,7 @@ Item {
                     spacing: 6
 
                     Repeater {
-                        model: row.chips
+                        model: row.chips // qmllint disable unqualified
 
                         Rectangle {
                             id: chip
@@ -389,21 +393,21 @@ Item {
                                 anchors.fill: parent
                                 hoverEnabled: true
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: row.viewModel.openUrl(chip.modelData.url)
-                                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(chipArea, "Open " + chip.modelData.url, containsMouse)
+                                onClicked: row.viewModel.openUrl(chip.modelData.url) // qmllint disable unqualified
+                                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(chipArea, "Open " + chip.modelData.url, containsMouse) // qmllint disable unqualified
                                 Accessible.role: Accessible.Link
                                 Accessible.name: chip.modelData.monthDay + " " + chip.modelData.time
-                                Accessible.onPressAction: row.viewModel.openUrl(chip.modelData.url)
+                                Accessible.onPressAction: row.viewModel.openUrl(chip.modelData.url) // qmllint disable unqualified
                             }
                         }
                     }
 
                     Text {
-                        visible: row.moreText !== ""
+                        visible: row.moreText !== "" // qmllint disable unqualified
                         anchors.verticalCenter: parent.verticalCenter
                         leftPadding: 8
                         rightPadding: 8
-                        text: row.moreText
+                        text: row.moreText // qmllint disable unqualified
                         textFormat: Text.PlainText
                         font.family: ThemeFont.monospaceFamily
                         font.pixelSize: 9

@@ -1,9 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.WebHistory
+
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
 
 // Everything above the selected tab's rows: title, period and browser chips;
 // then either the skeleton (before the first result) or the tiles, the error
@@ -251,8 +254,8 @@ Column {
                             width: parent.width
                             height: names.length * 24
                             values: header.viewModel.domainChartValues
-                            names: header.viewModel.domainChartNames
-                            valueLabels: header.viewModel.domainChartLabels
+                            names: header.viewModel.domainChartNames // qmllint disable type
+                            valueLabels: header.viewModel.domainChartLabels // qmllint disable type
                             valueMax: header.viewModel.domainChartMax
                             valueFormat: Charts.Count
                             nameAlignment: Text.AlignRight

@@ -4,6 +4,10 @@ import Kelvra.Kit
 import Kelvra.Screen
 import Kelvra.WebHistory
 
+// Qt 6.4's qmllint resolves this file's ids inside a component only under
+// "pragma ComponentBehavior: Bound", and Qt 6.4's Loader and ListView header and
+// footer cannot create bound components: such uses carry a qmllint directive.
+
 // The web-history screen: one lazy list. Its header holds the title, chips,
 // tiles, error panel, tab bar and the selected tab's controls and cards; its
 // rows are the selected tab's table (visits, or domains with their pages);
@@ -47,17 +51,17 @@ Item {
         }
 
         header: WebHistoryListHeader {
-            width: list.width
-            context: root.context
-            viewModel: webHistory
-            onHeightChanged: Qt.callLater(list.holdTop)
+            width: list.width // qmllint disable unqualified
+            context: root.context // qmllint disable unqualified
+            viewModel: webHistory // qmllint disable unqualified
+            onHeightChanged: Qt.callLater(list.holdTop) // qmllint disable unqualified
         }
 
         footer: TableBottom {
-            width: list.width
+            width: list.width // qmllint disable unqualified
             visible: height > 0
-            height: root.showsTableBottom ? implicitHeight : 0
-            note: webHistory.tab === WebHistoryViewModel.Timeline && webHistory.showsTimelineFooter
+            height: root.showsTableBottom ? implicitHeight : 0 // qmllint disable unqualified
+            note: webHistory.tab === WebHistoryViewModel.Timeline && webHistory.showsTimelineFooter // qmllint disable unqualified
                   ? "SHOWING LATEST 500 VISITS" : ""
         }
     }
@@ -70,8 +74,8 @@ Item {
         id: visitDelegate
         VisitRow {
             width: ListView.view.width
-            viewModel: webHistory
-            linkTip: sharedLinkTip
+            viewModel: webHistory // qmllint disable unqualified
+            linkTip: sharedLinkTip // qmllint disable unqualified
         }
     }
 
@@ -79,8 +83,8 @@ Item {
         id: domainDelegate
         DomainTableRow {
             width: ListView.view.width
-            viewModel: webHistory
-            linkTip: sharedLinkTip
+            viewModel: webHistory // qmllint disable unqualified
+            linkTip: sharedLinkTip // qmllint disable unqualified
         }
     }
 

@@ -84,7 +84,7 @@ Item {
             compare(labelOf(preview), "Preparing Preview…")
             verify(!preview.enabled)
             verify(exportButton.enabled)
-            model.showPreview = false
+            model.preview.showPreview = false
             world.openGates()
             tryVerify(function() { return world.isIdle() })
 
@@ -127,7 +127,7 @@ Item {
             verify(!secretRow.visible)
             verify(!findChild(form, "secretStatus").visible)
 
-            model.apiAuthMode = "bearerToken"
+            model.destination.apiAuthMode = "bearerToken"
             verify(secretRow.visible)
             const secret = findChild(form, "secretField")
             compare(secret.placeholderText, "Paste secret")
@@ -136,10 +136,10 @@ Item {
             verify(!findChild(form, "saveSecret").enabled)
             compare(findChild(form, "secretStatusText").text,
                     "No secret saved yet. Exports will fail until a secret is saved or pasted before export.")
-            model.apiSecretInput = "   "
+            model.destination.apiSecretInput = "   "
             verify(!findChild(form, "saveSecret").enabled)
             verify(!findChild(form, "apiKeyHeaderField").parent.visible)
-            model.apiAuthMode = "apiKeyHeader"
+            model.destination.apiAuthMode = "apiKeyHeader"
             verify(findChild(form, "apiKeyHeaderField").parent.visible)
             form.destroy()
             wait(0)
@@ -154,7 +154,7 @@ Item {
             verify(!findChild(pane, "scheduleStatus").visible)
             compare(findChild(pane, "scheduleButton").text, "Schedule This Export")
 
-            model.saveSchedule()
+            model.automation.saveSchedule()
             verify(findChild(pane, "scheduleSwitch").visible)
             verify(findChild(pane, "runNowButton").visible)
             verify(findChild(pane, "removeSchedule").visible)
@@ -176,7 +176,7 @@ Item {
             const pane = createTemporaryObject(destinationComponent, root,
                                                { viewModel: model, context: world.context })
             const path = findChild(pane, "folderPath")
-            const before = model.folderPath
+            const before = model.destination.folderPath
             verify(!findChild(pane, "resetFolder").visible)
 
             path.field.forceActiveFocus()
@@ -184,18 +184,18 @@ Item {
             keyClick(Qt.Key_Return)
             tryCompare(path, "errorText", "There is no folder at ~/no-such-folder.")
             compare(path.text, "~/no-such-folder")
-            compare(model.folderPath, before)
+            compare(model.destination.folderPath, before)
 
             path.text = "~/"
             keyClick(Qt.Key_Return)
-            tryCompare(model, "folderPath", "~")
+            tryCompare(model.destination, "folderPath", "~")
             compare(path.errorText, "")
             verify(findChild(pane, "resetFolder").visible)
-            compare(findChild(pane, "folderName").text, model.folderName)
+            compare(findChild(pane, "folderName").text, model.destination.folderName)
 
             // A change made elsewhere reaches the field once it is left.
             path.field.focus = false
-            model.resetExportDirectory()
+            model.destination.resetExportDirectory()
             compare(path.text, before)
             pane.destroy()
             wait(0)
@@ -231,27 +231,27 @@ Item {
             const model = world.viewModel
             const sheet = createTemporaryObject(previewComponent, root, { viewModel: model })
 
-            model.showPreview = true
+            model.preview.showPreview = true
             tryVerify(function() { return sheet.opened })
             compare(visibleState(sheet), "previewEmpty")
 
             world.holdBuilds()
-            model.buildPreview()
+            model.preview.buildPreview()
             compare(visibleState(sheet), "previewLoading")
             verify(!findChild(sheet.contentItem, "previewRefresh").enabled)
             world.openGates()
-            tryCompare(model, "isLoadingPreview", false)
+            tryCompare(model.preview, "isLoadingPreview", false)
             compare(visibleState(sheet), "previewFiles")
             compare(findChild(sheet.contentItem, "previewSummary").text.indexOf("1 file \u2022 4 sections"), 0)
 
             world.failBuilds("The data could not be read.")
             mouseClick(findChild(sheet.contentItem, "previewRefresh"))
-            tryCompare(model, "isLoadingPreview", false)
+            tryCompare(model.preview, "isLoadingPreview", false)
             compare(visibleState(sheet), "previewFailed")
             compare(findChild(sheet.contentItem, "previewErrorMessage").text, "The data could not be read.")
 
             mouseClick(findChild(sheet.contentItem, "previewDone"))
-            verify(!model.showPreview)
+            verify(!model.preview.showPreview)
             tryVerify(function() { return !sheet.visible })
             sheet.destroy()
             wait(0)

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kelvra.Kit
 
@@ -17,6 +18,7 @@ Item {
     Repeater {
         model: axis.ticks
         Item {
+            id: tick
             required property real itemX
             required property real itemY
             required property real itemWidth
@@ -25,18 +27,18 @@ Item {
 
             Rectangle {
                 visible: axis.gridVisible
-                x: itemX
-                y: itemY
-                width: Math.max(1, itemWidth)
-                height: Math.max(1, itemHeight)
+                x: tick.itemX
+                y: tick.itemY
+                width: Math.max(1, tick.itemWidth)
+                height: Math.max(1, tick.itemHeight)
                 color: Theme.border
             }
             Text {
-                x: axis.vertical ? 0 : itemX - implicitWidth / 2
-                y: axis.vertical ? itemY - implicitHeight / 2 : axis.plotRect.y + axis.plotRect.height + 3
+                x: axis.vertical ? 0 : tick.itemX - implicitWidth / 2
+                y: axis.vertical ? tick.itemY - implicitHeight / 2 : axis.plotRect.y + axis.plotRect.height + 3
                 width: axis.vertical ? Math.max(0, axis.plotRect.x - 6) : implicitWidth
                 horizontalAlignment: axis.vertical ? Text.AlignRight : Text.AlignHCenter
-                text: label
+                text: tick.label
                 textFormat: Text.PlainText
                 font: axis.font
                 color: Theme.textTertiary

@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Kelvra.Kit
 
+// A list from C++ reaches JavaScript as an array; Qt 6.4's qmllint does not know
+// the array methods (map, slice) on it.
+
 // The kit gallery's charts, each on fixed sample data.
 ColumnLayout {
     id: section
@@ -74,7 +77,7 @@ ColumnLayout {
                     values: section.yearHours
                     xLabels: section.yearLabels
                     tooltipTitles: section.yearLabels
-                    tooltipValues: section.yearHours.map(h => Kit.formatDurationShort(h * 3600))
+                    tooltipValues: section.yearHours.map(h => Kit.formatDurationShort(h * 3600)) // qmllint disable type
                 }
             }
         }
@@ -136,7 +139,7 @@ ColumnLayout {
                     accessibleName: "Distribution"
                     values: section.appSeconds
                     labels: section.appNames
-                    colors: Theme.appColors.slice(0, 6).concat([Theme.appColorOther])
+                    colors: Theme.appColors.slice(0, 6).concat([Theme.appColorOther]) // qmllint disable type
                     valueLabels: section.durations(section.appSeconds)
                     tooltipTitles: section.appNames
                     tooltipValues: section.durations(section.appSeconds)
@@ -185,8 +188,8 @@ ColumnLayout {
                     barRadius: 2
                     color: Theme.withAlpha(Theme.accent, 0.72)
                     dimmedOpacity: 0.25
-                    tooltipTitles: [7, 9, 10, 13, 14, 16, 21].map(h => Charts.formatHour12(h))
-                    tooltipValues: [3, 12, 30, 22, 41, 18, 9].map(v => v + " visits")
+                    tooltipTitles: [7, 9, 10, 13, 14, 16, 21].map(h => Charts.formatHour12(h)) // qmllint disable type
+                    tooltipValues: [3, 12, 30, 22, 41, 18, 9].map(v => v + " visits") // qmllint disable type
                 }
             }
         }

@@ -1,5 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kelvra.Kit
+
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
 
 // The labels under a category or date axis: one label per slot (a bar's band
 // or a trend's point), every k-th shown so that none touch, k at least
@@ -26,7 +29,7 @@ Item {
     AxisLabelLayout {
         id: layout
         slots: axis.slots
-        labels: axis.labels
+        labels: axis.labels // qmllint disable type
         values: axis.values
         domainMin: axis.domainMin
         domainMax: axis.domainMax

@@ -1,5 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kelvra.Kit
+
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
 
 // Horizontal bars in equal bands, top to bottom in list order: the names on
 // the leading side (one line, elided), each bar's value label after its end,
@@ -60,12 +63,12 @@ Item {
         height: root.height
         orientation: Charts.Horizontal
         values: root.values
-        names: root.names
-        colorNames: root.colorNames
+        names: root.names // qmllint disable type
+        colorNames: root.colorNames // qmllint disable type
         colors: root.colors
         opacities: root.opacities
-        keys: root.keys
-        valueLabels: root.valueLabels
+        keys: root.keys // qmllint disable type
+        valueLabels: root.valueLabels // qmllint disable type
         valueMax: root.valueMax
         minimumStep: root.minimumStep
         valueFormat: root.valueFormat

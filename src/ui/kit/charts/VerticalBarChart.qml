@@ -1,5 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kelvra.Kit
+
+// QStringList and QList<QString> are one type; Qt 6.4's qmllint tells them apart.
 
 // Vertical bars over a value axis: one bar per value in equal bands, or (with
 // `positions`) at data values such as hours on domainMin...domainMax. Under
@@ -69,11 +72,11 @@ Item {
         positions: root.positions
         domainMin: root.domainMin
         domainMax: root.domainMax
-        colorNames: root.colorNames
+        colorNames: root.colorNames // qmllint disable type
         colors: root.colors
         opacities: root.opacities
-        keys: root.keys
-        valueLabels: root.valueLabels
+        keys: root.keys // qmllint disable type
+        valueLabels: root.valueLabels // qmllint disable type
         valueMax: root.valueMax
         minimumStep: root.minimumStep
         valueFormat: root.valueFormat

@@ -18,7 +18,7 @@ namespace kelvra::kit {
 // axis's ticks and grid lines, and the room for names, value labels and axes.
 // Bars come in equal bands in list order, or (vertical) at `positions` on
 // domainMin...domainMax, so hours without a value have no bar.
-class BarChartLayout : public ChartLayout {
+class BarChartLayout : public kelvra::kit::ChartLayout {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QVariant values READ values WRITE setValues NOTIFY inputsChanged)

@@ -14,7 +14,7 @@ namespace kelvra::kit {
 // clockwise from the top, in the largest centred square. Indices (hovered,
 // selected, arcs' sourceIndex) are those of `values`, so a legend row and its
 // slice share one.
-class DonutChartLayout : public ChartLayout {
+class DonutChartLayout : public kelvra::kit::ChartLayout {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QVariant values READ values WRITE setValues NOTIFY inputsChanged)

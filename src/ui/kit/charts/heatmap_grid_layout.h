@@ -13,7 +13,7 @@ namespace kelvra::kit {
 // The geometry of HeatmapGrid: square cells, row-major, each carrying its
 // intensity (0...1, the `value` role) computed once per change of the data,
 // never while the pointer moves.
-class HeatmapGridLayout : public ChartLayout {
+class HeatmapGridLayout : public kelvra::kit::ChartLayout {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(int rows MEMBER m_rows NOTIFY inputsChanged)

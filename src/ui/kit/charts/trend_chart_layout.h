@@ -18,7 +18,7 @@ namespace kelvra::kit {
 // The geometry of TrendChart: the line and the area under it as polygons for
 // QtQuick.Shapes, the points, and the value axis. Hover picks the point
 // nearest along x.
-class TrendChartLayout : public ChartLayout {
+class TrendChartLayout : public kelvra::kit::ChartLayout {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QVariant values READ values WRITE setValues NOTIFY inputsChanged)

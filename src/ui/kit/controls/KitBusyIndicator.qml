@@ -1,6 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.Kit
+
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
 
 // A spinning mark for work in progress: eight fading bars, 20 px unless
 // sized otherwise (a small mark beside a title is 12 to 14 px).
@@ -17,7 +21,7 @@ BusyIndicator {
     Accessible.role: Accessible.Indicator
     Accessible.name: accessibleName
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         id: spinner
         visible: control.running
         opacity: control.running ? 1 : 0
@@ -26,6 +30,7 @@ BusyIndicator {
             model: 8
 
             Rectangle {
+                id: dot
                 required property int index
                 x: (spinner.width - width) / 2
                 y: 0
@@ -35,9 +40,9 @@ BusyIndicator {
                 color: control.color
                 opacity: 0.25 + 0.75 * index / 7
                 transform: Rotation {
-                    origin.x: width / 2
+                    origin.x: dot.width / 2
                     origin.y: spinner.height / 2
-                    angle: index * 45
+                    angle: dot.index * 45
                 }
             }
         }

@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.Kit
 
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
+
 // A compact button with an optional leading symbol, in three looks: bordered
 // (the default), `prominent` (filled with the accent) and `destructive`
 // (the label in `danger`). The label is plain text.
@@ -35,7 +38,7 @@ Button {
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: row.implicitWidth
         implicitHeight: row.implicitHeight
 

@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.Kit
 
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
+
 // Copies `textToCopy` through `copier`, any object with a
 // copyToClipboard(text) method (a screen's context is one), then reads
 // "Copied" for 1.5 s before its label comes back. Without a copier it is
@@ -45,7 +48,7 @@ AbstractButton {
         text: "Copied"
     }
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: 16 + Math.max(label.implicitWidth, copiedMetrics.advanceWidth)
         implicitHeight: label.implicitHeight
 

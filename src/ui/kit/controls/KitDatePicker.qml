@@ -1,6 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.Kit
+
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
 
 // A compact date field that opens a calendar popover below it. Days are ISO
 // texts ("2024-03-05", see CalendarMonth): `date` is shown as given, a pick
@@ -153,7 +157,7 @@ AbstractButton {
             border.color: Theme.border
         }
 
-        contentItem: FocusScope {
+        contentItem: FocusScope { // qmllint disable deferred-property-id
             implicitWidth: sheet.implicitWidth
             implicitHeight: sheet.implicitHeight
             focus: true

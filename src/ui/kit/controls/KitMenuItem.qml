@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.Kit
 
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
+
 // One entry of a KitContextMenu: plain text, accent when highlighted. An
 // optional symbol leads the text; a destructive entry reads in `danger`.
 MenuItem {
@@ -25,7 +28,7 @@ MenuItem {
     Accessible.role: Accessible.MenuItem
     Accessible.name: text
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: (leading.visible ? leading.width + 8 : 0) + label.implicitWidth
         implicitHeight: label.implicitHeight
 

@@ -1,6 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.Kit
+
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
+// A function a user of this component supplies is held in a var property (QML 6.4
+// has no function-typed property); calling it is intended.
 
 // A choice among a few values drawn as equal segments, each a PickerOptionText
 // with an optional leading symbol. It shows `value` as given and reports a
@@ -50,7 +56,7 @@ Control {
     Accessible.role: Accessible.Grouping
     Accessible.name: accessibleName
 
-    contentItem: Row {
+    contentItem: Row { // qmllint disable deferred-property-id
         spacing: control.spacing
 
         Repeater {
@@ -66,7 +72,7 @@ Control {
                 option: modelData
                 selection: control.value
                 titleFor: control.titleFor
-                symbol: control.symbolFor(modelData)
+                symbol: control.symbolFor(modelData) // qmllint disable type
                 tint: control.tint
                 focusPolicy: Qt.NoFocus
                 onPicked: function(option) { control.pickAt(index) }

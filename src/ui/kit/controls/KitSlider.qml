@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.Kit
 
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
+
 // A horizontal slider over [from, to] in steps of `stepSize`. It shows `value`
 // as given; a drag or an arrow key reports each new position through moved()
 // (live while dragging), and after the drag the handle follows `value` again,
@@ -23,7 +26,7 @@ Control {
     padding: 0
     opacity: enabled ? 1 : 0.45
 
-    contentItem: Slider {
+    contentItem: Slider { // qmllint disable deferred-property-id
         id: slider
         objectName: "slider"
 
@@ -48,7 +51,7 @@ Control {
         Accessible.role: Accessible.Slider
         Accessible.name: control.accessibleName
 
-        background: Item {
+        background: Item { // qmllint disable deferred-property-id
             implicitWidth: 200
             implicitHeight: 20
 
@@ -72,7 +75,7 @@ Control {
             }
         }
 
-        handle: Rectangle {
+        handle: Rectangle { // qmllint disable deferred-property-id
             id: handle
             objectName: "handle"
             x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)

@@ -2,6 +2,11 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.Kit
 
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
+// A function a user of this component supplies is held in a var property (QML 6.4
+// has no function-typed property); calling it is intended.
+
 // A value with − and + buttons ("Retries: 3"), held inside [from, to]. It
 // shows `value` as given and reports each step through stepped(). One Tab
 // stop: Up or Right steps up, Down or Left steps down.
@@ -81,14 +86,14 @@ Control {
         }
     }
 
-    contentItem: Row {
+    contentItem: Row { // qmllint disable deferred-property-id
         spacing: 8
 
         Text {
             id: label
             objectName: "valueLabel"
             anchors.verticalCenter: parent.verticalCenter
-            text: control.textFromValue(control.value)
+            text: control.textFromValue(control.value) // qmllint disable type
             textFormat: Text.PlainText
             font: ThemeFont.control
             color: Theme.textPrimary

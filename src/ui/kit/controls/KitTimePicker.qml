@@ -2,6 +2,11 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kelvra.Kit
 
+// Items named with an id below are created with their control rather than deferred:
+// no one overrides them, and the control's bindings reach them by that id.
+// `picker` is the KitTimePicker a segment belongs to, typed Control because an inline
+// component cannot name its enclosing file's type.
+
 // A time of day as a field: hour, minute and, where the locale's clock has 12
 // hours, AM/PM, with up and down buttons at its right. It shows `hour` and
 // `minute` as given and reports a change through picked(); no date is
@@ -76,7 +81,7 @@ Control {
         property string display
         property string title
 
-        implicitWidth: (kind === TimeOfDayField.PeriodSegment ? picker.periodWidth : picker.digitsWidth) + 6
+        implicitWidth: (kind === TimeOfDayField.PeriodSegment ? picker.periodWidth : picker.digitsWidth) + 6 // qmllint disable type
         implicitHeight: 20
         padding: 0
         focusPolicy: Qt.StrongFocus
@@ -114,8 +119,8 @@ Control {
         Accessible.role: Accessible.SpinBox
         Accessible.name: title
         Accessible.description: display
-        Accessible.onIncreaseAction: picker.apply(picker.field.stepped(kind, picker.minuteOfDay, 1))
-        Accessible.onDecreaseAction: picker.apply(picker.field.stepped(kind, picker.minuteOfDay, -1))
+        Accessible.onIncreaseAction: picker.apply(picker.field.stepped(kind, picker.minuteOfDay, 1)) // qmllint disable type
+        Accessible.onDecreaseAction: picker.apply(picker.field.stepped(kind, picker.minuteOfDay, -1)) // qmllint disable type
 
         contentItem: Text {
             text: segment.display
@@ -141,7 +146,7 @@ Control {
         focusPolicy: Qt.NoFocus
         autoRepeat: true
         opacity: down ? 0.6 : 1
-        onClicked: picker.apply(picker.field.stepped(picker.activeSegment, picker.minuteOfDay, direction))
+        onClicked: picker.apply(picker.field.stepped(picker.activeSegment, picker.minuteOfDay, direction)) // qmllint disable type
 
         Accessible.role: Accessible.Button
         Accessible.name: text
@@ -158,7 +163,7 @@ Control {
         }
     }
 
-    contentItem: Row {
+    contentItem: Row { // qmllint disable deferred-property-id
         spacing: 4
 
         Rectangle {

@@ -8,7 +8,7 @@ namespace kelvra::kit {
 
 // An in-memory time range around a fixed "now": what the kit gallery and the
 // tests drive the toolbar with until a window's filter store is at hand.
-class PreviewTimeRangeFilter : public TimeRangeFilter {
+class PreviewTimeRangeFilter : public kelvra::kit::TimeRangeFilter {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QDateTime now READ now WRITE setNow NOTIFY rangeChanged)
