@@ -200,6 +200,14 @@ void whenScreensSettle(QObject* owner, std::function<int()> pendingWork, std::fu
 
 static int runApplication(int argc, char* argv[]) {
   QmlMessageGuard messages;
+  // The JavaScript engine compiles a function to machine code on its third
+  // call. A screen build calls most of its bindings' functions a handful of
+  // times (once per delegate) and then not again, so that compiling (and
+  // flipping the code pages' protection, a TLB flush on every core) was
+  // about half of a screen's first frame. Functions called this often are
+  // the ones worth compiling. A value set in the environment wins.
+  if (!qEnvironmentVariableIsSet("QV4_JIT_CALL_THRESHOLD"))
+    qputenv("QV4_JIT_CALL_THRESHOLD", "100");
   // Charts in QML need a widgets application.
   QApplication app(argc, argv);
   const auto timerTrace = TimerTrace::installIfRequested(app);
@@ -668,6 +676,14 @@ static int runApplication(int argc, char* argv[]) {
   if (const QString tourFile = qEnvironmentVariable("KELVRA_STALL_TOUR"); !tourFile.isEmpty()) {
     StallTour::Steps steps;
     steps.destinations = allNavigationDestinations();
+    // KELVRA_STALL_TOUR_ONLY="export,reports" narrows the tour (profiling
+    // one screen); unknown names are ignored.
+    if (const QString only = qEnvironmentVariable("KELVRA_STALL_TOUR_ONLY"); !only.isEmpty()) {
+      const QStringList names = only.split(QLatin1Char(','), Qt::SkipEmptyParts);
+      std::erase_if(steps.destinations, [&](NavigationDestination destination) {
+        return !names.contains(QString::fromLatin1(rawValue(destination)));
+      });
+    }
     steps.navigate = [&](NavigationDestination destination) { kelvra.pinDestination(destination); };
     steps.selectGranularity = [&](const QString& granularity) { kelvra.selectGranularity(granularity); };
     steps.whenSettled = [&](std::function<void()> done) {

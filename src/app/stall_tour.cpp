@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace kelvra {
 
@@ -16,6 +17,12 @@ constexpr int kBeatMs = 2;
 constexpr double kHoverRows[] = {0.3, 0.5, 0.7};
 constexpr int kMovesPerRow = 24;
 constexpr int kMoveIntervalMs = 16;
+
+qint64 threadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 }  // namespace
 
 MainThreadStallMeter::MainThreadStallMeter(QObject* parent) : QObject(parent) {
@@ -28,6 +35,8 @@ void MainThreadStallMeter::start() {
   m_clock.start();
   m_lastNs = 0;
   m_longestNs = 0;
+  m_lastCpuNs = threadCpuNs();
+  m_longestCpuNs = 0;
   m_timer.start();
 }
 
@@ -35,6 +44,9 @@ void MainThreadStallMeter::beat() {
   const qint64 now = m_clock.nsecsElapsed();
   m_longestNs = std::max(m_longestNs, now - m_lastNs - qint64(kBeatMs) * 1'000'000);
   m_lastNs = now;
+  const qint64 cpu = threadCpuNs();
+  m_longestCpuNs = std::max(m_longestCpuNs, cpu - m_lastCpuNs);
+  m_lastCpuNs = cpu;
 }
 
 double MainThreadStallMeter::stop() {
@@ -43,15 +55,25 @@ double MainThreadStallMeter::stop() {
   return double(std::max<qint64>(m_longestNs, 0)) / 1e6;
 }
 
+double MainThreadStallMeter::longestCpuMs() const {
+  return double(m_longestCpuNs) / 1e6;
+}
+
 std::string formatStallTable(const std::vector<StallTourRow>& rows) {
   std::string text =
-      "destination\tfirst_visit_ms\thover_ms\tday_week_month_year_ms\tby_day_ms\trevisit_ms\n";
-  char line[256];
+      "destination\tfirst_visit_ms\thover_ms\tday_week_month_year_ms\tby_day_ms\trevisit_ms"
+      "\tfirst_visit_cpu_ms\thover_cpu_ms\tday_week_month_year_cpu_ms\tby_day_cpu_ms\trevisit_cpu_ms\n";
+  const auto optional = [](const std::optional<double>& ms) {
+    char cell[32] = "";
+    if (ms) std::snprintf(cell, sizeof cell, "%.1f", *ms);
+    return std::string(cell);
+  };
+  char line[512];
   for (const auto& row : rows) {
-    char byDay[32] = "";
-    if (row.byDayMs) std::snprintf(byDay, sizeof byDay, "%.1f", *row.byDayMs);
-    std::snprintf(line, sizeof line, "%s\t%.1f\t%.1f\t%.1f\t%s\t%.1f\n", row.destination.c_str(),
-                  row.firstVisitMs, row.hoverMs, row.granularityMs, byDay, row.revisitMs);
+    std::snprintf(line, sizeof line, "%s\t%.1f\t%.1f\t%.1f\t%s\t%.1f\t%.1f\t%.1f\t%.1f\t%s\t%.1f\n",
+                  row.destination.c_str(), row.firstVisitMs, row.hoverMs, row.granularityMs,
+                  optional(row.byDayMs).c_str(), row.revisitMs, row.firstVisitCpuMs, row.hoverCpuMs,
+                  row.granularityCpuMs, optional(row.byDayCpuMs).c_str(), row.revisitCpuMs);
     text += line;
   }
   return text;
@@ -67,15 +89,22 @@ StallTour::StallTour(Steps steps, QObject* parent)
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     const auto destination = m_steps.destinations[i];
     m_plan.push_back({[this, destination] { return navigate(destination); },
-                      [this, i](double ms) { m_rows[i].firstVisitMs = ms; }});
-    m_plan.push_back({[this] { return hover(); }, [this, i](double ms) { m_rows[i].hoverMs = ms; }});
+                      [this, i](double ms, double cpu) {
+                        m_rows[i].firstVisitMs = ms;
+                        m_rows[i].firstVisitCpuMs = cpu;
+                      }});
+    m_plan.push_back({[this] { return hover(); }, [this, i](double ms, double cpu) {
+                        m_rows[i].hoverMs = ms;
+                        m_rows[i].hoverCpuMs = cpu;
+                      }});
     for (const char* granularity : {"day", "week", "month", "year"}) {
       m_plan.push_back({[this, granularity] {
                           m_steps.selectGranularity(QString::fromLatin1(granularity));
                           return 0;
                         },
-                        [this, i](double ms) {
+                        [this, i](double ms, double cpu) {
                           m_rows[i].granularityMs = std::max(m_rows[i].granularityMs, ms);
+                          m_rows[i].granularityCpuMs = std::max(m_rows[i].granularityCpuMs, cpu);
                         }});
     }
     // The reports' grouping by day on the year (365 bars and rows), and back.
@@ -84,20 +113,25 @@ StallTour::StallTour(Steps steps, QObject* parent)
                           owner->setProperty("grouping", QStringLiteral("day"));
                         return 0;
                       },
-                      [this, i](double ms) {
-                        if (groupingOwner()) m_rows[i].byDayMs = ms;
+                      [this, i](double ms, double cpu) {
+                        if (!groupingOwner()) return;
+                        m_rows[i].byDayMs = ms;
+                        m_rows[i].byDayCpuMs = cpu;
                       }});
     m_plan.push_back({[this] {
                         if (QObject* owner = groupingOwner())
                           owner->setProperty("grouping", QStringLiteral("app"));
                         return 0;
                       },
-                      [](double) {}});
+                      [](double, double) {}});
   }
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     const auto destination = m_steps.destinations[i];
     m_plan.push_back({[this, destination] { return navigate(destination); },
-                      [this, i](double ms) { m_rows[i].revisitMs = ms; }});
+                      [this, i](double ms, double cpu) {
+                        m_rows[i].revisitMs = ms;
+                        m_rows[i].revisitCpuMs = cpu;
+                      }});
   }
 }
 
@@ -118,7 +152,8 @@ void StallTour::runNext() {
     const int busyMs = step.act();
     QTimer::singleShot(busyMs, this, [this, &step] {
       m_steps.whenSettled([this, &step] {
-        step.record(m_meter.stop());
+        const double wallMs = m_meter.stop();
+        step.record(wallMs, m_meter.longestCpuMs());
         runNext();
       });
     });

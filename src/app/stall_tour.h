@@ -19,12 +19,17 @@ namespace kelvra {
 // The longest time the main thread's event loop could not turn while it
 // measured: a precise heartbeat every 2 ms, and the longest gap between two
 // beats less the interval. A click answered within that gap felt instant.
+// On a busy machine a gap also holds the time other processes had the core,
+// so the meter also keeps the most CPU time the main thread itself spent in
+// one gap: the stall as a quiet machine would see it.
 class MainThreadStallMeter : public QObject {
  public:
   explicit MainThreadStallMeter(QObject* parent = nullptr);
   void start();
   // The longest stall since start(), in milliseconds.
   double stop();
+  // After stop(): the most main-thread CPU time in one gap, in milliseconds.
+  double longestCpuMs() const;
 
  private:
   void beat();
@@ -33,6 +38,8 @@ class MainThreadStallMeter : public QObject {
   QElapsedTimer m_clock;
   qint64 m_lastNs = 0;
   qint64 m_longestNs = 0;
+  qint64 m_lastCpuNs = 0;
+  qint64 m_longestCpuNs = 0;
 };
 
 // One destination's longest stalls: its first visit, hovering over its
@@ -45,9 +52,16 @@ struct StallTourRow {
   double revisitMs = 0;
   // Screens with a grouping picker (reports): switching it to days.
   std::optional<double> byDayMs;
+  // The same steps in the main thread's own CPU time.
+  double firstVisitCpuMs = 0;
+  double hoverCpuMs = 0;
+  double granularityCpuMs = 0;
+  double revisitCpuMs = 0;
+  std::optional<double> byDayCpuMs;
 };
 
-// Tab-separated, a header line and one line per destination.
+// Tab-separated, a header line and one line per destination: the wall-clock
+// columns, then the same in CPU time.
 std::string formatStallTable(const std::vector<StallTourRow>& rows);
 
 // Drives the application through every destination as a person would and
@@ -84,7 +98,7 @@ class StallTour : public QObject {
   // Each step: what it does, and where its figure goes.
   struct Step {
     Action act;
-    std::function<void(double)> record;
+    std::function<void(double wallMs, double cpuMs)> record;
   };
   std::vector<Step> m_plan;
   std::size_t m_next = 0;

@@ -13,9 +13,14 @@ destination again, and writes the longest stall of each step (the longest
 time its event loop could not turn).
 
 Usage: measure_stalls.py KELVRA_BINARY [--cache DIR] [--days 365] [--runs 1]
-                         [--json FILE]
+                         [--json FILE] [--only export,reports] [--wrap CMD]
 
-Prints one row per destination (the worst of the runs). Nothing is
+--only tours just the named destinations; --wrap runs the application under
+a command (a profiler: --wrap "perf record -g -o /tmp/kelvra.perf --").
+
+Prints one row per destination (the worst of the runs), in wall-clock time
+and again in the main thread's own CPU time (on a loaded machine the wall
+clock also counts other processes' turns on the core). Nothing is
 asserted: the figures are read against the goals (no stall above 150 ms on
 a first visit, none above 50 ms after it).
 """
@@ -24,6 +29,7 @@ import csv
 import io
 import json
 import os
+import shlex
 import shutil
 import signal
 import subprocess
@@ -36,6 +42,9 @@ from measure_idle import make_world, start_xvfb  # noqa: E402
 
 GENERATOR = os.path.join(HERE, "..", "..", "generate-usage.py")
 COLUMNS = ["first_visit_ms", "hover_ms", "day_week_month_year_ms", "by_day_ms", "revisit_ms"]
+# The same steps in the main thread's own CPU time: what a quiet machine would
+# see, where the wall-clock figures also hold other processes' turns.
+CPU_COLUMNS = [column.replace("_ms", "_cpu_ms") for column in COLUMNS]
 
 
 def year_database(cache, days):
@@ -46,7 +55,7 @@ def year_database(cache, days):
     return path
 
 
-def run_once(binary, database, timeout, keep=None):
+def run_once(binary, database, timeout, keep=None, only="", wrap=()):
     """One tour; `keep` receives the database as the application left it."""
     root = tempfile.mkdtemp(prefix="kelvra-stall.")
     try:
@@ -64,7 +73,9 @@ def run_once(binary, database, timeout, keep=None):
             "XDG_RUNTIME_DIR": folders["runtime"], "TMPDIR": root, "DISPLAY": display,
             "QT_QPA_PLATFORM": "xcb", "QT_QUICK_BACKEND": "software", "KELVRA_STALL_TOUR": table,
         })
-        command = [os.path.abspath(binary)]
+        if only:
+            env["KELVRA_STALL_TOUR_ONLY"] = only
+        command = list(wrap) + [os.path.abspath(binary)]
         if shutil.which("dbus-run-session"):
             command = ["dbus-run-session", "--"] + command
         log_path = os.path.join(root, "kelvra.log")
@@ -98,6 +109,8 @@ def main():
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--timeout", type=float, default=600)
     parser.add_argument("--json", help="also write the figures to this file")
+    parser.add_argument("--only", default="", help="comma-separated destinations to tour (default: all)")
+    parser.add_argument("--wrap", default="", help="a command the application runs under (a profiler)")
     args = parser.parse_args()
 
     database = year_database(args.cache, args.days)
@@ -112,24 +125,27 @@ def main():
     worst = {}
     order = []
     for _ in range(args.runs):
-        for row in run_once(args.binary, database, args.timeout):
+        for row in run_once(args.binary, database, args.timeout, only=args.only, wrap=shlex.split(args.wrap)):
             name = row["destination"]
             if name not in worst:
                 order.append(name)
-                worst[name] = {column: None for column in COLUMNS}
-            for column in COLUMNS:
-                if row[column] == "":
+                worst[name] = {column: None for column in COLUMNS + CPU_COLUMNS}
+            for column in COLUMNS + CPU_COLUMNS:
+                if row.get(column, "") == "":
                     continue  # the step does not apply to this screen
                 value = float(row[column])
                 worst[name][column] = value if worst[name][column] is None else max(worst[name][column], value)
 
-    print(f"longest main-thread stall per step, ms (worst of {args.runs} run(s), {args.days} days)")
     widths = (12, 8, 9, 8, 9)
-    print(f"{'destination':<14}{'first visit':>12}{'hover':>8}{'D/W/M/Y':>9}{'by day':>8}{'revisit':>9}")
-    for name in order:
-        figures = worst[name]
-        print(f"{name:<14}" + "".join(
-            f"{'-' if figures[c] is None else format(figures[c], '.0f'):>{w}}" for c, w in zip(COLUMNS, widths)))
+    header = f"{'destination':<14}{'first visit':>12}{'hover':>8}{'D/W/M/Y':>9}{'by day':>8}{'revisit':>9}"
+    for title, columns in (("longest main-thread stall per step, ms", COLUMNS),
+                           ("the same in main-thread CPU time, ms", CPU_COLUMNS)):
+        print(f"{title} (worst of {args.runs} run(s), {args.days} days)")
+        print(header)
+        for name in order:
+            figures = worst[name]
+            print(f"{name:<14}" + "".join(
+                f"{'-' if figures[c] is None else format(figures[c], '.0f'):>{w}}" for c, w in zip(columns, widths)))
     if args.json:
         with open(args.json, "w", encoding="utf-8") as out:
             json.dump({name: worst[name] for name in order}, out, indent=2)

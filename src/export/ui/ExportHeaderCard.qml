@@ -154,8 +154,12 @@ ExportCard {
                     border.width: 1
                     border.color: Theme.border
                 }
-                contentItem: ExportDateRangePicker {
-                    viewModel: header.viewModel // qmllint disable unqualified
+                // Its two calendars are built on the first open.
+                contentItem: KeptLoader {
+                    wanted: rangePopup.shown
+                    sourceComponent: ExportDateRangePicker {
+                        viewModel: header.viewModel // qmllint disable unqualified
+                    }
                 }
             }
         }

@@ -77,20 +77,26 @@ Item {
                     viewModel: workspace
                 }
 
-                ConfigurePane {
+                KeptLoader {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    visible: workspace.selectedExportPane === "configure"
-                    viewModel: workspace
+                    wanted: workspace.selectedExportPane === "configure"
+                    visible: wanted
+                    sourceComponent: ConfigurePane {
+                        viewModel: workspace // qmllint disable unqualified
+                    }
                 }
 
-                FiltersPane {
+                KeptLoader {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    visible: workspace.selectedExportPane === "filters"
-                    viewModel: workspace
+                    wanted: workspace.selectedExportPane === "filters"
+                    visible: wanted
+                    sourceComponent: FiltersPane {
+                        viewModel: workspace // qmllint disable unqualified
+                    }
                 }
 
                 // The folder chooser lives in this pane: it exists only while
@@ -107,29 +113,38 @@ Item {
                     }
                 }
 
-                AutomationPane {
+                KeptLoader {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    visible: workspace.selectedExportPane === "automation"
-                    viewModel: workspace
+                    wanted: workspace.selectedExportPane === "automation"
+                    visible: wanted
+                    sourceComponent: AutomationPane {
+                        viewModel: workspace // qmllint disable unqualified
+                    }
                 }
 
-                RunPane {
+                KeptLoader {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    visible: workspace.selectedExportPane === "run"
-                    viewModel: workspace
+                    wanted: workspace.selectedExportPane === "run"
+                    visible: wanted
+                    sourceComponent: RunPane {
+                        viewModel: workspace // qmllint disable unqualified
+                    }
                 }
 
-                ResultsCard {
-                    objectName: "resultsCard"
+                KeptLoader {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    visible: workspace.runPane.showResultsCard
-                    viewModel: workspace
+                    wanted: workspace.runPane.showResultsCard
+                    visible: wanted
+                    sourceComponent: ResultsCard {
+                        objectName: "resultsCard"
+                        viewModel: workspace // qmllint disable unqualified
+                    }
                 }
 
                 Item {
@@ -139,43 +154,56 @@ Item {
         }
     }
 
-    SelectionSheet {
-        objectName: "appSelectionSheet"
-        title: qsTr("Select Apps")
-        sheetHeight: 500
-        showsIcons: true
-        rows: workspace.filters.appSelectionRows
-        countText: workspace.filters.appSelectionCountText
-        provider: root.context.iconProvider
-        shown: workspace.filters.showAppPicker
-        onDone: workspace.filters.showAppPicker = false
-        onToggled: function(key) { workspace.filters.toggleApp(key) }
-        onSelectAll: workspace.filters.selectAllApps()
-        onClearAll: workspace.filters.clearAllApps()
-        onRowShown: function(key) { workspace.filters.prefetchAppIcon(key) }
+    // The sheets are built when first asked for.
+    KeptLoader {
+        wanted: workspace.filters.showAppPicker
+        sourceComponent: SelectionSheet {
+            objectName: "appSelectionSheet"
+            title: qsTr("Select Apps")
+            sheetHeight: 500
+            showsIcons: true
+            rows: workspace.filters.appSelectionRows // qmllint disable unqualified
+            countText: workspace.filters.appSelectionCountText // qmllint disable unqualified
+            provider: root.context.iconProvider // qmllint disable unqualified
+            shown: workspace.filters.showAppPicker // qmllint disable unqualified
+            onDone: workspace.filters.showAppPicker = false // qmllint disable unqualified
+            onToggled: function(key) { workspace.filters.toggleApp(key) } // qmllint disable unqualified
+            onSelectAll: workspace.filters.selectAllApps() // qmllint disable unqualified
+            onClearAll: workspace.filters.clearAllApps() // qmllint disable unqualified
+            onRowShown: function(key) { workspace.filters.prefetchAppIcon(key) } // qmllint disable unqualified
+        }
     }
 
-    SelectionSheet {
-        objectName: "categorySelectionSheet"
-        title: qsTr("Select Categories")
-        sheetHeight: 400
-        showsIcons: false
-        rows: workspace.filters.categorySelectionRows
-        countText: workspace.filters.categorySelectionCountText
-        shown: workspace.filters.showCategoryPicker
-        onDone: workspace.filters.showCategoryPicker = false
-        onToggled: function(key) { workspace.filters.toggleCategory(key) }
-        onSelectAll: workspace.filters.selectAllCategories()
-        onClearAll: workspace.filters.clearAllCategories()
+    KeptLoader {
+        wanted: workspace.filters.showCategoryPicker
+        sourceComponent: SelectionSheet {
+            objectName: "categorySelectionSheet"
+            title: qsTr("Select Categories")
+            sheetHeight: 400
+            showsIcons: false
+            rows: workspace.filters.categorySelectionRows // qmllint disable unqualified
+            countText: workspace.filters.categorySelectionCountText // qmllint disable unqualified
+            shown: workspace.filters.showCategoryPicker // qmllint disable unqualified
+            onDone: workspace.filters.showCategoryPicker = false // qmllint disable unqualified
+            onToggled: function(key) { workspace.filters.toggleCategory(key) } // qmllint disable unqualified
+            onSelectAll: workspace.filters.selectAllCategories() // qmllint disable unqualified
+            onClearAll: workspace.filters.clearAllCategories() // qmllint disable unqualified
+        }
     }
 
-    PreviewSheet {
-        viewModel: workspace
-        copier: root.context
+    KeptLoader {
+        wanted: workspace.preview.showPreview
+        sourceComponent: PreviewSheet {
+            viewModel: workspace // qmllint disable unqualified
+            copier: root.context // qmllint disable unqualified
+        }
     }
 
-    PresetEditorSheet {
-        editor: workspace.filters.presetEditor
-        provider: root.context.iconProvider
+    KeptLoader {
+        wanted: workspace.filters.presetEditor !== null
+        sourceComponent: PresetEditorSheet {
+            editor: workspace.filters.presetEditor // qmllint disable unqualified
+            provider: root.context.iconProvider // qmllint disable unqualified
+        }
     }
 }

@@ -49,6 +49,13 @@ Item {
         }
     }
 
+    Component {
+        id: headerComponent
+        ExportHeaderCard {
+            width: 760
+        }
+    }
+
     TestCase {
         name: "ExportWorkspace"
         when: windowShown
@@ -191,6 +198,31 @@ Item {
             model.destination.resetExportDirectory()
             compare(path.text, before)
             pane.destroy()
+            wait(0)
+        }
+
+        // The range popover's calendars are built on its first open, fill
+        // it, and stay once it closes.
+        function test_rangePopoverBuildsItsCalendarsWhenOpened() {
+            const world = makeWorld()
+            const model = world.viewModel
+            const header = createTemporaryObject(headerComponent, root, { viewModel: model })
+            const popup = findChild(header, "rangePopup")
+            verify(popup)
+            verify(!findChild(header, "rangeStartPicker"))
+
+            mouseClick(findChild(header, "rangeButton"))
+            tryVerify(function() { return popup.opened })
+            const start = findChild(popup.contentItem, "rangeStartPicker")
+            verify(start && start.visible)
+            verify(findChild(popup.contentItem, "rangeEndPicker"))
+            verify(popup.height > start.height + findChild(popup.contentItem, "rangeEndPicker").height)
+
+            keyClick(Qt.Key_Escape)
+            tryVerify(function() { return !popup.visible })
+            verify(!model.showDatePicker)
+            compare(findChild(popup.contentItem, "rangeStartPicker"), start)
+            header.destroy()
             wait(0)
         }
 
