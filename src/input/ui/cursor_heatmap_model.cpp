@@ -28,7 +28,7 @@ QString CursorHeatmapModel::bundleDisplayName(const QString& bundleID) {
   return kit::AppIconProvider::shortName(bundleID);
 }
 
-QList<InputPickerOption> CursorHeatmapModel::appOptions() const {
+QList<kit::PickerOption> CursorHeatmapModel::appOptions() const {
   auto* provider = context() ? context()->iconProvider() : nullptr;
   const auto title = [provider](const QString& id) {
     if (provider) {
@@ -36,7 +36,7 @@ QList<InputPickerOption> CursorHeatmapModel::appOptions() const {
     }
     return bundleDisplayName(id);
   };
-  QList<InputPickerOption> options;
+  QList<kit::PickerOption> options;
   options.append({QString(), QStringLiteral("All apps")});
   bool selectedListed = m_selectedBundleID.isEmpty();
   for (const auto& raw : m_bundleIDs) {

@@ -28,7 +28,7 @@ class CursorHeatmapModel : public kelvra::InputCardModel {
   // The last load found no bins on any screen.
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY resultChanged)
   // "" for All apps, then the apps, busiest first.
-  Q_PROPERTY(QList<kelvra::InputPickerOption> appOptions READ appOptions NOTIFY appOptionsChanged)
+  Q_PROPERTY(QList<kelvra::kit::PickerOption> appOptions READ appOptions NOTIFY appOptionsChanged)
   Q_PROPERTY(bool showsAppPicker READ showsAppPicker NOTIFY appOptionsChanged)
   Q_PROPERTY(QString selectedBundleID READ selectedBundleID NOTIFY appOptionsChanged)
   Q_PROPERTY(QList<kelvra::ScreenPickerOption> screenOptions READ screenOptions NOTIFY resultChanged)
@@ -44,7 +44,7 @@ class CursorHeatmapModel : public kelvra::InputCardModel {
 
   bool hasResult() const { return m_hasResult; }
   bool isEmpty() const { return m_hasResult && !m_hasBins; }
-  QList<InputPickerOption> appOptions() const;
+  QList<kit::PickerOption> appOptions() const;
   bool showsAppPicker() const { return !m_bundleIDs.empty() || !m_selectedBundleID.isEmpty(); }
   QString selectedBundleID() const { return m_selectedBundleID; }
   QList<ScreenPickerOption> screenOptions() const;

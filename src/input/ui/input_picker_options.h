@@ -6,21 +6,9 @@
 #include <QMetaType>
 #include <QString>
 
+#include "ui/kit/controls/picker_option.h"
+
 namespace kelvra {
-
-// An entry of the input screens' pop-up pickers: the raw value picking it
-// reports (an app ID, "" for all apps, a level) and the title shown.
-struct InputPickerOption {
-  Q_GADGET
-  QML_VALUE_TYPE(inputPickerOption)
-  Q_PROPERTY(QString value MEMBER value CONSTANT)
-  Q_PROPERTY(QString title MEMBER title CONSTANT)
-
- public:
-  QString value;
-  QString title;
-  bool operator==(const InputPickerOption&) const = default;
-};
 
 // A screen of the heat map's screen picker: its ID and "Screen 1", "Screen 2"...
 struct ScreenPickerOption {

@@ -145,16 +145,16 @@ QString InputTrackingSettingsModel::cursorLevelTitle(CursorTrackingLevel level) 
   return QString::fromUtf8(textOf(level).title);
 }
 
-QList<InputPickerOption> InputTrackingSettingsModel::keystrokeOptions() const {
-  QList<InputPickerOption> options;
+QList<kit::PickerOption> InputTrackingSettingsModel::keystrokeOptions() const {
+  QList<kit::PickerOption> options;
   for (const auto& text : kKeystrokeLevels) {
     options.append({QString::fromStdString(rawValue(text.level)), QString::fromUtf8(text.title)});
   }
   return options;
 }
 
-QList<InputPickerOption> InputTrackingSettingsModel::cursorOptions() const {
-  QList<InputPickerOption> options;
+QList<kit::PickerOption> InputTrackingSettingsModel::cursorOptions() const {
+  QList<kit::PickerOption> options;
   for (const auto& text : kCursorLevels) {
     options.append({QString::fromStdString(rawValue(text.level)), QString::fromUtf8(text.title)});
   }

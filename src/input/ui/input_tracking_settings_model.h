@@ -46,11 +46,11 @@ class InputTrackingSettingsModel : public QObject {
   // is off.
   Q_PROPERTY(bool hasStoredData READ hasStoredData NOTIFY storedDataChanged)
   Q_PROPERTY(QString keystrokeLevel READ keystrokeLevel NOTIFY stateChanged)
-  Q_PROPERTY(QList<kelvra::InputPickerOption> keystrokeOptions READ keystrokeOptions CONSTANT)
+  Q_PROPERTY(QList<kelvra::kit::PickerOption> keystrokeOptions READ keystrokeOptions CONSTANT)
   Q_PROPERTY(QString keystrokeDescription READ keystrokeDescription NOTIFY stateChanged)
   Q_PROPERTY(bool keystrokeDescriptionWarns READ keystrokeDescriptionWarns NOTIFY stateChanged)
   Q_PROPERTY(QString cursorLevel READ cursorLevel NOTIFY stateChanged)
-  Q_PROPERTY(QList<kelvra::InputPickerOption> cursorOptions READ cursorOptions CONSTANT)
+  Q_PROPERTY(QList<kelvra::kit::PickerOption> cursorOptions READ cursorOptions CONSTANT)
   Q_PROPERTY(QString cursorDescription READ cursorDescription NOTIFY stateChanged)
   Q_PROPERTY(int retentionDays READ retentionDays NOTIFY stateChanged)
   Q_PROPERTY(bool isPaused READ isPaused NOTIFY stateChanged)
@@ -86,13 +86,13 @@ class InputTrackingSettingsModel : public QObject {
   QString typedTextDetail() const;
   bool hasStoredData() const { return m_hasStoredData; }
   QString keystrokeLevel() const { return QString::fromStdString(rawValue(m_keystrokeLevel)); }
-  QList<InputPickerOption> keystrokeOptions() const;
+  QList<kit::PickerOption> keystrokeOptions() const;
   QString keystrokeDescription() const;
   bool keystrokeDescriptionWarns() const {
     return m_keystrokeLevel == KeystrokeTrackingLevel::fullContent;
   }
   QString cursorLevel() const { return QString::fromStdString(rawValue(m_cursorLevel)); }
-  QList<InputPickerOption> cursorOptions() const;
+  QList<kit::PickerOption> cursorOptions() const;
   QString cursorDescription() const;
   int retentionDays() const { return m_retentionDays; }
   bool isPaused() const { return m_pauseMinutesLeft.has_value(); }

@@ -75,15 +75,15 @@ QString InterfacePreferences::selectedThemePreset() const {
   return q(kit::rawValue(kit::resolveThemePreset(themePreset().toStdString())));
 }
 
-QList<SettingsOption> InterfacePreferences::appNameDisplayOptions() {
-  QList<SettingsOption> options;
+QList<kit::PickerOption> InterfacePreferences::appNameDisplayOptions() {
+  QList<kit::PickerOption> options;
   for (auto mode : {AppNameDisplayMode::shortName, AppNameDisplayMode::full})
     options.append({q(rawValue(mode)), q(title(mode))});
   return options;
 }
 
-QList<SettingsOption> InterfacePreferences::menuBarStyleOptions() {
-  QList<SettingsOption> options;
+QList<kit::PickerOption> InterfacePreferences::menuBarStyleOptions() {
+  QList<kit::PickerOption> options;
   for (auto style : allMenuBarStyles()) options.append({q(rawValue(style)), q(title(style))});
   return options;
 }

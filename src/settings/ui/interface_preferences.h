@@ -29,9 +29,9 @@ class InterfacePreferences : public QObject {
   Q_PROPERTY(QString themePreset READ themePreset NOTIFY themePresetChanged)
   Q_PROPERTY(QString selectedThemePreset READ selectedThemePreset NOTIFY themePresetChanged)
   Q_PROPERTY(QString appNameDisplayMode READ appNameDisplayMode NOTIFY appNameDisplayModeChanged)
-  Q_PROPERTY(QList<kelvra::settings::SettingsOption> appNameDisplayOptions READ appNameDisplayOptions CONSTANT)
+  Q_PROPERTY(QList<kelvra::kit::PickerOption> appNameDisplayOptions READ appNameDisplayOptions CONSTANT)
   Q_PROPERTY(QString menuBarStyle READ menuBarStyle NOTIFY menuBarStyleChanged)
-  Q_PROPERTY(QList<kelvra::settings::SettingsOption> menuBarStyleOptions READ menuBarStyleOptions CONSTANT)
+  Q_PROPERTY(QList<kelvra::kit::PickerOption> menuBarStyleOptions READ menuBarStyleOptions CONSTANT)
   Q_PROPERTY(bool insightTickerAutoScroll READ insightTickerAutoScroll NOTIFY
                  insightTickerAutoScrollChanged)
   Q_PROPERTY(bool insightTickerPauseOnHover READ insightTickerPauseOnHover NOTIFY
@@ -66,9 +66,9 @@ class InterfacePreferences : public QObject {
   QString appNameDisplayMode() const {
     return stored("appNameDisplayMode", QStringLiteral("short"));
   }
-  static QList<SettingsOption> appNameDisplayOptions();
+  static QList<kit::PickerOption> appNameDisplayOptions();
   QString menuBarStyle() const { return stored("menuBarStyle", QStringLiteral("clockAndTime")); }
-  static QList<SettingsOption> menuBarStyleOptions();
+  static QList<kit::PickerOption> menuBarStyleOptions();
   bool insightTickerAutoScroll() const;
   bool insightTickerPauseOnHover() const;
   QString visibilityMode() const {

@@ -6,21 +6,9 @@
 #include <QMetaType>
 #include <QString>
 
+#include "ui/kit/controls/picker_option.h"
+
 namespace kelvra::settings {
-
-// An entry of a settings pop-up or segmented picker: the raw value stored
-// and the title shown.
-struct SettingsOption {
-  Q_GADGET
-  QML_VALUE_TYPE(settingsOption)
-  Q_PROPERTY(QString value MEMBER value CONSTANT)
-  Q_PROPERTY(QString title MEMBER title CONSTANT)
-
- public:
-  QString value;
-  QString title;
-  bool operator==(const SettingsOption&) const = default;
-};
 
 // A visibility mode of the visibility card: raw value, title and what it does.
 struct VisibilityModeItem {
