@@ -57,7 +57,7 @@ void ActiveAppTracker::start() {
 void ActiveAppTracker::stop() {
   {
     std::lock_guard lock(m_mutex);
-    finishCurrentSessionLocked();
+    finishCurrentSessionLocked(m_deps.clock->now());
     queueDeleteCurrentSessionFile();
     m_deps.frontWindow->setActivationListener({});
     m_deps.sessionEvents->setListener({});
@@ -83,9 +83,10 @@ void ActiveAppTracker::handleActivation(const platform::FrontApplicationId& id) 
   std::lock_guard lock(m_mutex);
   if (!m_started || !m_isScreenActive) return;
   if (id == m_currentApp) return;
-  finishCurrentSessionLocked();
+  const auto now = m_deps.clock->now();
+  finishCurrentSessionLocked(now);
   m_currentApp = id;
-  m_switchTime = m_deps.clock->now();
+  m_switchTime = now;
   if (!id) {
     queueDeleteCurrentSessionFile();  // nothing tracked: no live session to report
     return;
@@ -109,7 +110,7 @@ void ActiveAppTracker::pause() {
   std::lock_guard lock(m_mutex);
   if (!m_isScreenActive) return;
   m_isScreenActive = false;
-  finishCurrentSessionLocked();
+  finishCurrentSessionLocked(m_deps.clock->now());
   queueDeleteCurrentSessionFile();
 }
 
@@ -128,7 +129,7 @@ void ActiveAppTracker::resume() {
   if (m_currentApp) queueWriteCurrentSessionFile(*m_currentApp, *m_switchTime);
 }
 
-void ActiveAppTracker::finishCurrentSessionLocked() {
+void ActiveAppTracker::finishCurrentSessionLocked(Clock::TimePoint end) {
   if (!m_currentApp || !m_switchTime) {
     m_currentApp.reset();
     m_switchTime.reset();
@@ -136,7 +137,7 @@ void ActiveAppTracker::finishCurrentSessionLocked() {
   }
   const auto start = *m_switchTime;
   const std::string app = *m_currentApp;
-  const double duration = std::chrono::duration<double>(m_deps.clock->now() - start).count();
+  const double duration = std::chrono::duration<double>(end - start).count();
   m_currentApp.reset();
   m_switchTime.reset();
   if (!(duration >= kMinimumSessionDuration)) return;

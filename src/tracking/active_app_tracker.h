@@ -63,7 +63,9 @@ class ActiveAppTracker final : public QObject {
   void handleSessionEvent(platform::SessionEvent event);
   void pause();
   void resume();
-  void finishCurrentSessionLocked();
+  // Ends the open session at `end`; a switch passes the same instant it
+  // starts the next one with, so sessions meet without a gap.
+  void finishCurrentSessionLocked(Clock::TimePoint end);
   void queueWriteCurrentSessionFile(const std::string& appName, Clock::TimePoint start);
   void queueDeleteCurrentSessionFile();
 

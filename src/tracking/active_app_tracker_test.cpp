@@ -48,12 +48,12 @@ class ActiveAppTrackerTest : public ::testing::Test {
  protected:
   ActiveAppTrackerTest() : clock(1'700'000'000.0) {}
 
-  std::unique_ptr<ActiveAppTracker> makeTracker() {
+  std::unique_ptr<ActiveAppTracker> makeTracker(const Clock* useClock = nullptr) {
     ActiveAppTracker::Dependencies deps;
     deps.frontWindow = &front;
     deps.sessionEvents = &session;
     deps.secureInput = &secure;
-    deps.clock = &clock;
+    deps.clock = useClock ? useClock : &clock;
     deps.usageWriter = &writer;
     deps.blockingDispatcher = &dispatcher;
     deps.categorizer = &categorizer;
@@ -118,6 +118,32 @@ TEST_F(ActiveAppTrackerTest, RecordsSessionsOfAtLeastTwoSeconds) {
   // The application in front at start is not categorised; new ones once per run.
   front.activate("firefox-esr");
   EXPECT_EQ(categorizer.apps, (std::vector<std::string>{"firefox-esr", "code"}));
+}
+
+// A real clock moves between any two reads, as this one does.
+class TickingClock final : public Clock {
+ public:
+  TimePoint now() const override {
+    m_clock.advanceSeconds(0.003);
+    return m_clock.now();
+  }
+  mutable ManualClock m_clock{1'700'000'000.0};
+};
+
+TEST_F(ActiveAppTrackerTest, ASwitchEndsOneSessionAtTheInstantTheNextStarts) {
+  TickingClock ticking;
+  front.setFrontSilently("code");
+  auto tracker = makeTracker(&ticking);
+  tracker->start();
+  for (const char* app : {"firefox-esr", "code", "org.gnome.Nautilus"}) {
+    ticking.m_clock.advanceSeconds(3);
+    front.activate(app);
+  }
+  ASSERT_EQ(writer.rows.size(), 3u);
+  for (size_t i = 1; i < writer.rows.size(); ++i) {
+    const auto& before = writer.rows[i - 1];
+    EXPECT_NEAR(before.sourceTimestamp + before.durationSeconds, writer.rows[i].sourceTimestamp, 1e-6);
+  }
 }
 
 TEST_F(ActiveAppTrackerTest, PauseAndResume) {

@@ -285,7 +285,8 @@ void ExportDestinationPane::commitAutoExportFilenameTemplate(const QString& text
   QString& automatic = m_workspace.form().autoExportFilenameTemplate;
   if (text == automatic) return;
   automatic = text;
-  Q_EMIT deliveryChanged();
+  // The automation pane names this file too.
+  m_workspace.destinationDidChange();
   persistFilenameTemplates();
 }
 

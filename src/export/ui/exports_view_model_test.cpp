@@ -8,6 +8,7 @@
 
 #include "base/paths.h"
 #include "export/formatted_auto_exporter.h"
+#include "export/ui/export_automation_pane.h"
 #include "export/ui/export_ui_test_support.h"
 #include "ui/kit/icons/symbol_icon.h"
 
@@ -142,8 +143,11 @@ TEST(ExportsViewModel, TemplatesCommitOnFinishAndDeleteOnlyTheAutoExportsOwnFile
   EXPECT_EQ(world.settings().exportFilenameTemplate, "my export");
   EXPECT_EQ(world.snapshotWrites, std::vector<double>{2.0});
 
+  QSignalSpy automationTexts(viewModel->automation(), &ExportAutomationPane::automationChanged);
   viewModel->destination()->commitAutoExportFilenameTemplate(QStringLiteral("daily"));
   EXPECT_EQ(world.settings().autoSaveFilenameTemplate, "daily");
+  EXPECT_GE(automationTexts.count(), 1);
+  EXPECT_TRUE(viewModel->automation()->automationNote().contains(QStringLiteral("daily.csv")));
   ASSERT_TRUE(waitUntil([&] {
     return world.preferences->stringListValue(FormattedAutoExporter::kWrittenFilesKey) ==
            std::vector<std::string>{};

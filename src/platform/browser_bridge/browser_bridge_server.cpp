@@ -158,11 +158,12 @@ void BrowserBridgeServer::accept() {
     if (fd < 0) return;
     const auto peer = peerCredentials(fd);
     if (!peer || peer->uid != m_options.allowedUid) {
-      ::close(fd);
+      // Counted before closing: whoever sees the close can rely on the count.
       {
         std::lock_guard lock(m_mutex);
         ++m_refused;
       }
+      ::close(fd);
       logLine(kLogComponent,
               "Refused a connection from another user (uid " + (peer ? std::to_string(peer->uid) : std::string("?")) + ")",
               LogLevel::Warning);
