@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <mutex>
 
@@ -427,6 +428,11 @@ TEST_F(BlockingScreenModelTest, AnOlderReloadDoesNotUndoAPendingSwitch) {
 
   auto reloadGate = std::make_shared<Gate>();
   auto writeGate = std::make_shared<Gate>();
+  // A failed assertion must not leave the screen's queue waiting forever.
+  const auto openGates = qScopeGuard([&] {
+    reloadGate->open();
+    writeGate->open();
+  });
   std::atomic<bool> holding{true};
   store->beforeCall = [&, reloadGate, writeGate](const std::string& call) {
     if (!holding) return;
@@ -439,8 +445,12 @@ TEST_F(BlockingScreenModelTest, AnOlderReloadDoesNotUndoAPendingSwitch) {
   EXPECT_EQ(line(QStringLiteral("Chat"))->text,
             QStringLiteral("Allowed. Switch on to block it again."));
 
+  const int reconciles = log.count("reconcile");
   reloadGate->open();
-  ASSERT_TRUE(waitUntil([this] { return !model->isLoading(); }));
+  // The reload has been applied once the reconcile it leads to starts (the
+  // reload after that waits behind the write, so "not loading" may never come).
+  ASSERT_TRUE(waitUntil([&] { return log.count("reconcile") == reconciles + 1; }));
+  QCoreApplication::processEvents();
   EXPECT_FALSE(line(QStringLiteral("Chat"))->isOn) << "the reload undid the switch";
   writeGate->open();
   holding = false;
