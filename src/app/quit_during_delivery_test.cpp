@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 
@@ -106,14 +107,25 @@ TEST_P(QuitDuringDelivery, EndsTheProcessAtOnceWithoutAnotherRequest) {
   }
   QElapsedTimer quit;
   quit.start();
-  if (way == QuitWay::signal) {
-    kelvra.terminate();
-  } else {
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+q")}));
-  }
+  const auto hasEnded = [&] { return kelvra.state() == QProcess::NotRunning; };
   // Ten seconds tell a quit that waits on nothing from one that waits on
   // the delivery (minutes here); the time taken is printed for the record.
-  const bool ended = QTest::qWaitFor([&] { return kelvra.state() == QProcess::NotRunning; }, 10000);
+  bool ended = false;
+  if (way == QuitWay::signal) {
+    kelvra.terminate();
+    ended = QTest::qWaitFor(hasEnded, 10000);
+  } else {
+    // On a busy machine the first key can reach the window before Qt has
+    // made it the active one, and a window shortcut ignores it; the key is
+    // typed again while the ten seconds last.
+    int presses = 0;
+    while (!ended && quit.elapsed() < 10000) {
+      ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+q")}));
+      ++presses;
+      ended = QTest::qWaitFor(hasEnded, static_cast<int>(std::min<qint64>(2000, 10000 - quit.elapsed())));
+    }
+    std::cout << "Ctrl+Q typed " << presses << " time(s)" << std::endl;
+  }
   std::cout << "quit took " << quit.elapsed() << " ms" << std::endl;
   if (!ended) {
     kelvra.kill();

@@ -90,7 +90,7 @@ TEST_F(BrowserBridgeServerTest, KeepsEachBrowsersLastReportAndAnswersRequests) {
   TestHost host(socket);
   ASSERT_TRUE(host.connected());
   ASSERT_TRUE(waitForBridge([&] { return server->connections().size() == 1; }));
-  EXPECT_EQ(changes.load(), 1);
+  EXPECT_TRUE(waitForBridge([&] { return changes.load() == 1; }));
   const auto id = server->connections().front().id;
   EXPECT_EQ(server->connections().front().browser, "Chromium");
   EXPECT_EQ(server->connections().front().browserProcess, 4242);
@@ -137,7 +137,8 @@ TEST_F(BrowserBridgeServerTest, AWaitingRequestEndsWhenTheBrowserGoes) {
     EXPECT_EQ(error.kind(), BrowserBridgeError::Kind::disconnected);
   }
   EXPECT_TRUE(server->connections().empty());
-  EXPECT_EQ(changes.load(), 2);
+  // The change is told after the waiting request is woken.
+  EXPECT_TRUE(waitForBridge([&] { return changes.load() == 2; }));
   EXPECT_THROW(server->request(id, {{"type", "query"}}, 1), BrowserBridgeError);
 }
 
