@@ -11,7 +11,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <iostream>
 #include <optional>
 
@@ -87,6 +86,10 @@ TEST_P(QuitDuringDelivery, EndsTheProcessAtOnceWithoutAnotherRequest) {
   if (way == QuitWay::fileQuitShortcut) {
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Xvfb offers no GPU; the software renderer needs none. (Through Mesa's
+    // software OpenGL a busy machine took more than ten seconds to close the
+    // window, which this test would read as a quit that waited.)
+    environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     kelvra.setProcessEnvironment(environment);
   }
   kelvra.start(QStringLiteral(KELVRA_APP_EXECUTABLE), {});
@@ -107,25 +110,14 @@ TEST_P(QuitDuringDelivery, EndsTheProcessAtOnceWithoutAnotherRequest) {
   }
   QElapsedTimer quit;
   quit.start();
-  const auto hasEnded = [&] { return kelvra.state() == QProcess::NotRunning; };
-  // Ten seconds tell a quit that waits on nothing from one that waits on
-  // the delivery (minutes here); the time taken is printed for the record.
-  bool ended = false;
   if (way == QuitWay::signal) {
     kelvra.terminate();
-    ended = QTest::qWaitFor(hasEnded, 10000);
   } else {
-    // On a busy machine the first key can reach the window before Qt has
-    // made it the active one, and a window shortcut ignores it; the key is
-    // typed again while the ten seconds last.
-    int presses = 0;
-    while (!ended && quit.elapsed() < 10000) {
-      ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+q")}));
-      ++presses;
-      ended = QTest::qWaitFor(hasEnded, static_cast<int>(std::min<qint64>(2000, 10000 - quit.elapsed())));
-    }
-    std::cout << "Ctrl+Q typed " << presses << " time(s)" << std::endl;
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+q")}));
   }
+  // Ten seconds tell a quit that waits on nothing from one that waits on
+  // the delivery (minutes here); the time taken is printed for the record.
+  const bool ended = QTest::qWaitFor([&] { return kelvra.state() == QProcess::NotRunning; }, 10000);
   std::cout << "quit took " << quit.elapsed() << " ms" << std::endl;
   if (!ended) {
     kelvra.kill();
