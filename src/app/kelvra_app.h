@@ -8,19 +8,19 @@
 #include <functional>
 #include <memory>
 
-#include "ui/screen/screen_environment.h"
 #include "app/app_services.h"
 #include "app/browser_settings_store.h"
 #include "app/community_invite.h"
 #include "app/data_refresh_scheduler.h"
 #include "app/global_filter_store.h"
+#include "app/menu_bar_extra_model.h"
 #include "app/navigation.h"
 #include "app/onboarding_model.h"
 #include "base/preference_types.h"
 #include "base/preferences.h"
-#include "app/menu_bar_extra_model.h"
 #include "ui/kit/icons/app_icon_provider.h"
 #include "ui/screen/screen_context.h"
+#include "ui/screen/screen_environment.h"
 
 namespace kelvra {
 

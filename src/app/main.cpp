@@ -16,7 +16,6 @@
 #include <memory>
 
 #include "app/app_display_names.h"
-#include "ui/screen/screen_environment.h"
 #include "app/browser_settings_store.h"
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
@@ -25,18 +24,18 @@
 #include "app/menu_bar_extra_model.h"
 #include "app/menu_bar_formats.h"
 #include "app/navigation.h"
-#include "base/preference_types.h"
 #include "app/qml_message_guard.h"
 #include "app/screen_plugins.h"
 #include "app/screenshot_options.h"
-#include "app/stall_tour.h"
 #include "app/single_instance_guard.h"
+#include "app/stall_tour.h"
 #include "app/timer_trace.h"
 #include "app/tray_controller.h"
 #include "app/unix_signal_quit.h"
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/preference_types.h"
 #include "base/preferences.h"
 #include "base/qt/executors.h"
 #include "blocking/block_policy_engine.h"
@@ -48,8 +47,8 @@
 #include "blocking/enforcement/domain_block_helper_installer.h"
 #include "categories/category_mapping_store.h"
 #include "demo/demo_blocking_rule_store.h"
-#include "demo/demo_paddox_telemetry_service.h"
 #include "demo/demo_browsing_history_service.h"
+#include "demo/demo_paddox_telemetry_service.h"
 #include "demo/demo_screen_time_data_service.h"
 #include "export/service/export_services.h"
 #include "export/ui/export_screen_services.h"
@@ -57,20 +56,21 @@
 #include "input/input_statistics_queries.h"
 #include "input/input_tracking_controlling.h"
 #include "platform/app_registry/app_registry.h"
-#include "platform/notifications/desktop_notifier.h"
+#include "platform/app_registry/linux/desktop_entry_registry.h"
 #include "platform/input_capture/monitor_layout.h"
+#include "platform/notifications/desktop_notifier.h"
 #include "platform/secure_input/secure_input_source.h"
+#include "settings/application_restart.h"
 #include "store/empty_screen_time_data_service.h"
 #include "store/history_store.h"
-#include "telemetry/paddox_telemetry_auto_importer.h"
-#include "telemetry/paddox_telemetry_serving.h"
 #include "store/local_calendar.h"
 #include "store/sqlite_screen_time_data_service.h"
-#include "platform/app_registry/linux/desktop_entry_registry.h"
-#include "settings/application_restart.h"
+#include "telemetry/paddox_telemetry_auto_importer.h"
+#include "telemetry/paddox_telemetry_serving.h"
 #include "ui/kit/icons/app_icon_provider.h"
 #include "ui/kit/theme/theme.h"
 #include "ui/screen/screen_context.h"
+#include "ui/screen/screen_environment.h"
 #include "ui/screen/website_favicon_image_provider.h"
 #include "web_history/web_history_services.h"
 #include "web_history/website_favicon_provider.h"
@@ -318,12 +318,12 @@ static int runApplication(int argc, char* argv[]) {
   }
   demoHelper.lastAppliedAt = clock.secondsSince1970();
   ScreenEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
-                      liveServices ? std::shared_ptr<ExportCoordinating>(liveServices->exportServices().coordinator())
-                                   : coordinatorFor(liveData.get(), liveBrowsing.get()),
-                      interactive ? std::shared_ptr<BlockingHelperStatusProviding>(
-                                        std::make_shared<LiveBlockingHelperStatusProvider>())
-                                  : std::make_shared<StaticBlockingHelperStatusProvider>(
-                                        DomainBlockHelperStatus::unavailable())};
+                         liveServices ? std::shared_ptr<ExportCoordinating>(liveServices->exportServices().coordinator())
+                                      : coordinatorFor(liveData.get(), liveBrowsing.get()),
+                         interactive ? std::shared_ptr<BlockingHelperStatusProviding>(
+                                           std::make_shared<LiveBlockingHelperStatusProvider>())
+                                     : std::make_shared<StaticBlockingHelperStatusProvider>(
+                                           DomainBlockHelperStatus::unavailable())};
   // Input tracking is live only. Self-tests and screenshots get a control
   // that captures nothing but reports this session's type; a screenshot's
   // also says what a live run would: whether this session's accessibility
@@ -355,8 +355,8 @@ static int runApplication(int argc, char* argv[]) {
         WindowTrackingState{platform::FrontWindowBackend::x11, false, true});
   }
   ScreenEnvironment demo{AppMode::demo, demoData, demoBrowsing, demoBlockRules,
-                      coordinatorFor(demoData.get(), demoBrowsing.get()),
-                      std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};
+                         coordinatorFor(demoData.get(), demoBrowsing.get()),
+                         std::make_shared<StaticBlockingHelperStatusProvider>(demoHelper)};
   // Blocking: what this machine can enforce (said alike in the demo), and
   // the live system's reconciler, diagnostics and helper installation.
   BlockingCapabilities capabilities;

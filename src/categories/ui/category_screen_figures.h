@@ -11,10 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "categories/category_grouping.h"
 #include "store/analytics_types.h"
 #include "store/models.h"
 #include "store/screen_time_data_serving.h"
-#include "categories/category_grouping.h"
 #include "ui/kit/charts/chart_rows.h"
 
 // What the projects and rules screens compute from one load, as plain

@@ -7,8 +7,8 @@
 #include "store/local_calendar.h"
 #include "store/sqlite_screen_time_data_service.h"
 #include "tests/support/temp_dir.h"
-#include "ui/screen/testing/held_calls.h"
 #include "ui/screen/fake/fake_screen_filter.h"
+#include "ui/screen/testing/held_calls.h"
 
 namespace kelvra {
 namespace {

@@ -3,13 +3,13 @@
 #include <ctime>
 
 #include "categories/category_mapping_store.h"
+#include "dashboards/ui/kelvra_details_view_model.h"
+#include "dashboards/ui/overview_content.h"
 #include "sql/database.h"
 #include "store/history_store.h"
 #include "store/local_calendar.h"
 #include "store/sqlite_screen_time_data_service.h"
 #include "tests/support/temp_dir.h"
-#include "dashboards/ui/kelvra_details_view_model.h"
-#include "dashboards/ui/overview_content.h"
 
 namespace kelvra {
 namespace {

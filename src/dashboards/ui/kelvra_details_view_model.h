@@ -8,8 +8,8 @@
 #include <QVariantList>
 #include <vector>
 
-#include "ui/screen/dashboard_view_model.h"
 #include "dashboards/ui/details_timeline_model.h"
+#include "ui/screen/dashboard_view_model.h"
 #include "ui/screen/screen_load_runner.h"
 
 namespace kelvra {

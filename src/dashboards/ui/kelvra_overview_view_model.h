@@ -9,9 +9,9 @@
 #include <chrono>
 #include <memory>
 
-#include "ui/screen/dashboard_view_model.h"
 #include "dashboards/ui/overview_content.h"
 #include "dashboards/ui/ranked_table_model.h"
+#include "ui/screen/dashboard_view_model.h"
 #include "ui/screen/screen_load_runner.h"
 
 namespace kelvra {

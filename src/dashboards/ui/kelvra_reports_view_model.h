@@ -7,10 +7,10 @@
 #include <QStringList>
 #include <filesystem>
 
-#include "export/settings/export_sections.h"
-#include "ui/screen/dashboard_view_model.h"
 #include "dashboards/ui/ranked_table_model.h"
 #include "dashboards/ui/report_content.h"
+#include "export/settings/export_sections.h"
+#include "ui/screen/dashboard_view_model.h"
 #include "ui/screen/screen_load_runner.h"
 
 namespace kelvra {

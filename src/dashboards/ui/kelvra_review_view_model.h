@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include "ui/screen/dashboard_view_model.h"
 #include "dashboards/ui/ranked_table_model.h"
 #include "dashboards/ui/report_content.h"
+#include "ui/screen/dashboard_view_model.h"
 #include "ui/screen/screen_load_runner.h"
 
 namespace kelvra {

@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
+#include "dashboards/ui/dashboard_figures.h"
+#include "dashboards/ui/ranked_table_model.h"
 #include "store/analytics_types.h"
 #include "store/models.h"
 #include "ui/kit/charts/chart_rows.h"
-#include "dashboards/ui/dashboard_figures.h"
-#include "dashboards/ui/ranked_table_model.h"
 #include "web_history/browsing_history_models.h"
 
 namespace kelvra {

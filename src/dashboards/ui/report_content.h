@@ -5,10 +5,10 @@
 #include <QStringList>
 #include <vector>
 
-#include "store/analytics_types.h"
-#include "store/models.h"
 #include "dashboards/ui/dashboard_figures.h"
 #include "dashboards/ui/ranked_table_model.h"
+#include "store/analytics_types.h"
+#include "store/models.h"
 #include "ui/kit/charts/chart_rows.h"
 
 namespace kelvra {

@@ -15,8 +15,8 @@
 #include "settings/ui/cli_access_model.h"
 #include "settings/ui/interface_preferences.h"
 #include "settings/ui/support_model.h"
-#include "ui/screen/screen_context.h"
 #include "tracking/window_tracking_status.h"
+#include "ui/screen/screen_context.h"
 #include "ui/screen/screen_load_runner.h"
 
 namespace kelvra::settings {

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "web_history/browsing_history_models.h"
 #include "ui/kit/charts/chart_rows.h"
+#include "web_history/browsing_history_models.h"
 
 // What the web-history screen shows, computed from the service's answers on
 // the worker that loaded them: row texts, tiles, shares and chart series.

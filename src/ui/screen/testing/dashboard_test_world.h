@@ -8,10 +8,10 @@
 #include "base/preferences.h"
 #include "platform/app_registry/app_registry.h"
 #include "platform/desktop/fake/fake_file_revealer.h"
-#include "ui/screen/testing/held_services.h"
 #include "ui/kit/icons/app_icon_provider.h"
 #include "ui/screen/fake/fake_screen_filter.h"
 #include "ui/screen/screen_context.h"
+#include "ui/screen/testing/held_services.h"
 
 namespace kelvra::testing {
 
