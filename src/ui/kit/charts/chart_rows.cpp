@@ -36,6 +36,19 @@ void readText(const QVariantMap& fields, const QString& name, QString& target) {
   if (given(fields, name, it)) target = it->toString();
 }
 
+// One row per JavaScript object; `read` fills the fields the object gives.
+template <typename Row, typename Read>
+QList<Row> rowsFrom(const QVariantList& objects, Read read) {
+  QList<Row> rows;
+  rows.reserve(objects.size());
+  for (const QVariant& object : objects) {
+    Row row;
+    read(fieldsOf(object), row);
+    rows.append(std::move(row));
+  }
+  return rows;
+}
+
 }  // namespace
 
 bool operator==(const ChartBar& a, const ChartBar& b) {
@@ -56,11 +69,7 @@ bool operator==(const ChartCell& a, const ChartCell& b) {
 }
 
 QList<ChartBar> chartBarsFrom(const QVariantList& objects) {
-  QList<ChartBar> bars;
-  bars.reserve(objects.size());
-  for (const QVariant& object : objects) {
-    const QVariantMap fields = fieldsOf(object);
-    ChartBar bar;
+  return rowsFrom<ChartBar>(objects, [](const QVariantMap& fields, ChartBar& bar) {
     readNumber(fields, QStringLiteral("value"), bar.value);
     readNumber(fields, QStringLiteral("position"), bar.position);
     readText(fields, QStringLiteral("name"), bar.name);
@@ -72,39 +81,25 @@ QList<ChartBar> chartBarsFrom(const QVariantList& objects) {
     readText(fields, QStringLiteral("valueLabel"), bar.valueLabel);
     readText(fields, QStringLiteral("tooltipTitle"), bar.tooltipTitle);
     readText(fields, QStringLiteral("tooltipValue"), bar.tooltipValue);
-    bars.append(std::move(bar));
-  }
-  return bars;
+  });
 }
 
 QList<ChartPoint> chartPointsFrom(const QVariantList& objects) {
-  QList<ChartPoint> points;
-  points.reserve(objects.size());
-  for (const QVariant& object : objects) {
-    const QVariantMap fields = fieldsOf(object);
-    ChartPoint point;
+  return rowsFrom<ChartPoint>(objects, [](const QVariantMap& fields, ChartPoint& point) {
     readNumber(fields, QStringLiteral("value"), point.value);
     readNumber(fields, QStringLiteral("x"), point.x);
     readText(fields, QStringLiteral("label"), point.label);
     readText(fields, QStringLiteral("tooltipTitle"), point.tooltipTitle);
     readText(fields, QStringLiteral("tooltipValue"), point.tooltipValue);
-    points.append(std::move(point));
-  }
-  return points;
+  });
 }
 
 QList<ChartCell> chartCellsFrom(const QVariantList& objects) {
-  QList<ChartCell> cells;
-  cells.reserve(objects.size());
-  for (const QVariant& object : objects) {
-    const QVariantMap fields = fieldsOf(object);
-    ChartCell cell;
+  return rowsFrom<ChartCell>(objects, [](const QVariantMap& fields, ChartCell& cell) {
     readNumber(fields, QStringLiteral("value"), cell.value);
     readText(fields, QStringLiteral("tooltipTitle"), cell.tooltipTitle);
     readText(fields, QStringLiteral("tooltipValue"), cell.tooltipValue);
-    cells.append(std::move(cell));
-  }
-  return cells;
+  });
 }
 
 }  // namespace kelvra::kit
