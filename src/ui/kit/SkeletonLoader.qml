@@ -33,9 +33,9 @@ Item {
         }
     }
 
-    // Back and forth for as long as the loader is on screen.
+    // Back and forth for as long as the loader is on screen (its window too).
     SequentialAnimation on sweep {
-        running: root.isAnimating && root.visible
+        running: root.isAnimating && root.visible && root.WindowExposure.shown
         loops: Animation.Infinite
         NumberAnimation { from: 0; to: 1; duration: 1200; easing.type: Easing.InOutQuad }
         NumberAnimation { from: 1; to: 0; duration: 1200; easing.type: Easing.InOutQuad }

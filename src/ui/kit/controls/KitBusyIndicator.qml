@@ -52,7 +52,7 @@ BusyIndicator {
             to: 360
             duration: 900
             loops: Animation.Infinite
-            running: control.running && control.visible
+            running: control.running && control.visible && control.WindowExposure.shown
         }
     }
 }
