@@ -5,7 +5,6 @@
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -34,7 +33,8 @@ QuickRendererSettings QuickRendererSettings::fromEnvironment() {
 
 bool isSoftwareRasterizer(std::string_view openGLRenderer) {
   std::string lower(openGLRenderer);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   static constexpr std::array<std::string_view, 4> kSoftware = {"llvmpipe", "softpipe", "swrast",
                                                                 "software rasterizer"};
   return std::any_of(kSoftware.begin(), kSoftware.end(),
@@ -52,8 +52,9 @@ QuickRendererChoice chooseQuickRenderer(const QuickRendererSettings& settings,
   const std::optional<std::string> renderer = probe();
   if (!renderer) return {true, "software: no OpenGL context could be made"};
   if (isSoftwareRasterizer(*renderer)) {
-    return {true, "software: OpenGL here is \"" + *renderer +
-                      "\", a software rasteriser that would redraw the whole window for every change"};
+    return {true,
+            "software: OpenGL here is \"" + *renderer +
+                "\", a software rasteriser that would redraw the whole window for every change"};
   }
   return {false, "Qt's default (OpenGL on \"" + *renderer + "\")"};
 }
@@ -73,7 +74,8 @@ std::optional<std::string> probeOpenGLRenderer() {
 }
 
 QuickRendererChoice applyQuickRendererChoice() {
-  QuickRendererChoice choice = chooseQuickRenderer(QuickRendererSettings::fromEnvironment(), probeOpenGLRenderer);
+  QuickRendererChoice choice =
+      chooseQuickRenderer(QuickRendererSettings::fromEnvironment(), probeOpenGLRenderer);
   if (choice.software) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   logLine("Kelvra", "Qt Quick renderer: " + choice.reason);
   return choice;

@@ -122,14 +122,23 @@ def application_command(binary, wrap=()):
     return command
 
 
-def stop_application(app):
-    """Ends an application started with start_new_session (its process group)."""
-    os.killpg(app.pid, signal.SIGTERM)
+def stop_application(app, pid=None):
+    """Ends an application started with start_new_session (its process group). With `pid` (the
+    application under a launcher such as dbus-run-session, which may end first) it also waits for that
+    process, so that its files are complete afterwards."""
+    deadline = time.time() + 15
     try:
+        os.killpg(app.pid, signal.SIGTERM)
         app.wait(timeout=15)
+    except ProcessLookupError:
+        app.wait()  # the group has ended already
     except subprocess.TimeoutExpired:
         os.killpg(app.pid, signal.SIGKILL)
         app.wait()
+    while pid and os.path.exists(f"/proc/{pid}") and time.time() < deadline:
+        time.sleep(0.1)
+    if pid and os.path.exists(f"/proc/{pid}"):
+        os.kill(pid, signal.SIGKILL)
 
 
 def make_world(root):

@@ -16,15 +16,17 @@ today. Qt and the application choose the renderer as they would for a user
 - hidden: closed with Alt+F4, which hides the window (Kelvra keeps running).
 
 For each it reads the CPU time of the whole application process (user +
-system, all threads, from /proc) over --seconds and prints it as a
-percentage of one CPU; the X server's share is printed beside it. --runs
+system, all threads, from /proc) over --seconds, --phase-settle seconds
+after the change (a change of focus stores a session and the snapshot
+writer follows; those are one-offs, not the window's cost), and prints it
+as a percentage of one CPU; the X server's share is printed beside it. --runs
 starts the application afresh for each run; --cpu pins the application to
 one CPU with taskset.
 
-Usage: measure_window_cpu.py KELVRA_BINARY [--seconds 30] [--settle 25]
-           [--runs 3] [--cpu N] [--days 365] [--cache DIR] [--demo]
-           [--env KEY=VALUE]... [--preference KEY=JSON]... [--json FILE]
-           [--max-shown 15] [--max-hidden 0.5]
+Usage: measure_window_cpu.py KELVRA_BINARY [--seconds 30] [--settle 45]
+           [--phase-settle 15] [--runs 3] [--cpu N] [--days 365] [--cache DIR] [--demo]
+           [--env KEY=VALUE]... [--preference KEY=JSON]... [--json FILE] [--keep-logs DIR]
+           [--shown-only] [--max-shown 15] [--max-hidden 0.5]
 
 Exits 1 when a phase is above its limit (shown: --max-shown; minimised and
 hidden: --max-hidden), or when the ticker did not move while shown.
@@ -37,6 +39,7 @@ import json
 import os
 import re
 import shutil
+import sqlite3
 import statistics
 import subprocess
 import sys
@@ -198,15 +201,17 @@ class Session:
         lines = [line for line in read(self.log_path).splitlines() if "renderer" in line.lower()]
         return lines[0] if lines else "(the log names no renderer)"
 
-    def stop(self, keep_database=None):
+    def stop(self, keep_database=None, keep_log=None):
         try:
             if self.screen:
                 self.screen.close()
-            if self.alive():
-                stop_application(self.app)
+            stop_application(self.app, self.pid)
             if keep_database:
-                shutil.copyfile(os.path.join(self.data, "screentime.db"), keep_database)
+                copy_database(os.path.join(self.data, "screentime.db"), keep_database)
         finally:
+            if keep_log:
+                self.log.flush()
+                shutil.copyfile(self.log_path, keep_log)
             if self.window_manager:
                 self.window_manager.terminate()
                 self.window_manager.wait()
@@ -214,6 +219,21 @@ class Session:
             self.xvfb.wait()
             self.log.close()
             shutil.rmtree(self.root, ignore_errors=True)
+
+
+def copy_database(source, target):
+    """Copies a database with what its write-ahead log still holds, into one checked file."""
+    for suffix in ("", "-wal"):
+        if os.path.exists(source + suffix):
+            shutil.copyfile(source + suffix, target + suffix)
+    connection = sqlite3.connect(target)
+    try:
+        connection.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+        check = connection.execute("PRAGMA quick_check").fetchone()[0]
+    finally:
+        connection.close()
+    if check != "ok":
+        sys.exit(f"the prepared database is damaged: {check}")
 
 
 def prepared_database(binary, args):
@@ -234,7 +254,7 @@ def prepared_database(binary, args):
     return prepared
 
 
-def run_once(binary, database, args, preferences):
+def run_once(binary, database, args, preferences, number):
     session = Session(binary, database, args, preferences)
     result = {"problems": []}
     try:
@@ -246,9 +266,11 @@ def run_once(binary, database, args, preferences):
         if not result["ticker moving"]:
             result["problems"].append("the window did not change while shown (no ticker, or it stands still)")
         result["shown"] = session.cpu(args.seconds)
-        if session.window_manager:
+        if args.shown_only:
+            pass
+        elif session.window_manager:
             session.minimise()
-            time.sleep(2)
+            time.sleep(args.phase_settle)
             if session.mapped():
                 result["problems"].append("the window manager did not minimise the window")
             result["minimised"] = session.cpu(args.seconds)
@@ -258,7 +280,7 @@ def run_once(binary, database, args, preferences):
             if result["ticker moving"] and not result["moving again"]:
                 result["problems"].append("the ticker did not move again after the window was restored")
             session.close_window()
-            time.sleep(2)
+            time.sleep(args.phase_settle)
             if session.mapped():
                 result["problems"].append("the window did not hide on close")
             result["hidden"] = session.cpu(args.seconds)
@@ -267,7 +289,7 @@ def run_once(binary, database, args, preferences):
         if not session.alive():
             result["problems"].append("the application ended during the run")
     finally:
-        session.stop()
+        session.stop(keep_log=os.path.join(args.keep_logs, f"run-{number}.log") if args.keep_logs else None)
     return result
 
 
@@ -275,9 +297,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("binary")
     parser.add_argument("--seconds", type=float, default=30, help="length of each measured phase")
-    parser.add_argument("--settle", type=float, default=25,
+    parser.add_argument("--settle", type=float, default=45,
                         help="seconds from the start to the first phase (the first loads, the prefetch 10 s after "
-                             "start)")
+                             "start, the first snapshot write 30 s after)")
+    parser.add_argument("--phase-settle", type=float, default=15,
+                        help="seconds between a change of the window and its measurement: the focus change stores "
+                             "a session, and the snapshot writer follows 10 s later")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--cpu", type=int, help="pin the application to this CPU (taskset -c)")
     parser.add_argument("--days", type=int, default=365)
@@ -285,9 +310,11 @@ def main():
     parser.add_argument("--demo", action="store_true", help="the demo's sample data instead of a generated year")
     parser.add_argument("--env", action="append", default=[], help="KEY=VALUE set for the application")
     parser.add_argument("--preference", action="append", default=[], help="KEY=JSON stored before the start")
+    parser.add_argument("--shown-only", action="store_true", help="measure the shown window only")
     parser.add_argument("--max-shown", type=float, default=15.0, help="percent of one CPU")
     parser.add_argument("--max-hidden", type=float, default=0.5, help="percent of one CPU")
     parser.add_argument("--json", help="also write the figures to this file")
+    parser.add_argument("--keep-logs", metavar="DIR", help="keep each run's application log here")
     args = parser.parse_args()
     for tool in ("xdotool", "xwininfo"):
         if not shutil.which(tool):
@@ -299,7 +326,9 @@ def main():
         preferences[key] = json.loads(value)
     database = None if args.demo else prepared_database(args.binary, args)
 
-    runs = [run_once(args.binary, database, args, preferences) for _ in range(args.runs)]
+    if args.keep_logs:
+        os.makedirs(args.keep_logs, exist_ok=True)
+    runs = [run_once(args.binary, database, args, preferences, number) for number in range(1, args.runs + 1)]
 
     pinned = f"pinned to CPU {args.cpu}" if args.cpu is not None else "not pinned"
     print(f"{len(runs)} run(s) of {args.seconds:.0f} s per phase after {args.settle:.0f} s of settling; "

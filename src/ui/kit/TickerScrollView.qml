@@ -19,6 +19,7 @@ Item {
     readonly property alias needsScroll: ticker.needsScroll
     // The content is moving now (automatic, too wide, not paused, on screen).
     readonly property alias running: ticker.running
+    readonly property bool windowShown: WindowExposure.shown
 
     implicitHeight: 36
     clip: true
@@ -29,7 +30,7 @@ Item {
         availableWidth: root.width
         contentWidth: root.automatic ? first.implicitWidth : 0
         // Nothing ticks while the ticker or its window is out of sight.
-        active: root.automatic && root.visible && root.WindowExposure.shown
+        active: root.automatic && root.visible && root.windowShown
     }
 
     Row {

@@ -58,6 +58,41 @@ TEST(TickerControllerTest, PauseOnHoverFreezesAndResumesWhereItStopped) {
   EXPECT_DOUBLE_EQ(world.ticker.offset(), -420);
 }
 
+TEST(TickerControllerTest, OffScreenItStopsAndResumesWhereItStopped) {
+  TickerWorld world(800, 500);
+  world.clock.advanceSeconds(10);
+  world.ticker.advance();
+  EXPECT_DOUBLE_EQ(world.ticker.offset(), -350);
+
+  world.ticker.setActive(false);
+  EXPECT_FALSE(world.ticker.running());
+  world.clock.advanceSeconds(3600);
+  world.ticker.advance();
+  EXPECT_DOUBLE_EQ(world.ticker.offset(), -350);
+  // A pointer passing over a hidden ticker changes nothing either.
+  world.ticker.setHovering(true);
+  world.ticker.setHovering(false);
+  EXPECT_FALSE(world.ticker.running());
+
+  world.ticker.setActive(true);
+  EXPECT_TRUE(world.ticker.running());
+  EXPECT_DOUBLE_EQ(world.ticker.offset(), -350);
+  world.clock.advanceSeconds(2);
+  world.ticker.advance();
+  EXPECT_DOUBLE_EQ(world.ticker.offset(), -420);
+}
+
+TEST(TickerControllerTest, ANewSpeedGoesOnFromThePlaceReached) {
+  TickerWorld world(800, 500);
+  world.clock.advanceSeconds(10);
+  world.ticker.setSpeed(70);
+  world.ticker.advance();
+  EXPECT_DOUBLE_EQ(world.ticker.offset(), -350);
+  world.clock.advanceSeconds(1);
+  world.ticker.advance();
+  EXPECT_DOUBLE_EQ(world.ticker.offset(), -420);
+}
+
 TEST(TickerControllerTest, WithoutPausingHoverDoesNotMoveTheText) {
   TickerWorld world(800, 500);
   world.ticker.setPauseOnHover(false);

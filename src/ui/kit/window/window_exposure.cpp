@@ -8,7 +8,8 @@ namespace kelvra::kit {
 
 WindowExposureWatcher* WindowExposureWatcher::of(QWindow* window) {
   if (!window) return nullptr;
-  if (auto* watcher = window->findChild<WindowExposureWatcher*>(QString(), Qt::FindDirectChildrenOnly))
+  if (auto* watcher =
+          window->findChild<WindowExposureWatcher*>(QString(), Qt::FindDirectChildrenOnly))
     return watcher;
   return new WindowExposureWatcher(window);
 }
@@ -20,7 +21,8 @@ WindowExposureWatcher::WindowExposureWatcher(QWindow* window) : QObject(window),
 }
 
 bool WindowExposureWatcher::isShown(const QWindow& window) {
-  return window.isVisible() && !window.windowStates().testFlag(Qt::WindowMinimized) && window.isExposed();
+  return window.isVisible() && !window.windowStates().testFlag(Qt::WindowMinimized) &&
+         window.isExposed();
 }
 
 bool WindowExposureWatcher::eventFilter(QObject* watched, QEvent* event) {
@@ -46,14 +48,17 @@ WindowExposure::WindowExposure(QObject* attachee) : QObject(attachee) {
   }
 }
 
-WindowExposure* WindowExposure::qmlAttachedProperties(QObject* object) { return new WindowExposure(object); }
+WindowExposure* WindowExposure::qmlAttachedProperties(QObject* object) {
+  return new WindowExposure(object);
+}
 
 void WindowExposure::follow(QWindow* window) {
   const bool was = shown();
   disconnect(m_connection);
   m_watcher = WindowExposureWatcher::of(window);
   if (m_watcher) {
-    m_connection = connect(m_watcher, &WindowExposureWatcher::shownChanged, this, &WindowExposure::shownChanged);
+    m_connection = connect(m_watcher, &WindowExposureWatcher::shownChanged, this,
+                           &WindowExposure::shownChanged);
   }
   if (shown() != was) Q_EMIT shownChanged();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QWindow>
-#include <QtQml/qqmlregistration.h>
 
 namespace kelvra::kit {
 
@@ -42,7 +43,8 @@ class WindowExposure : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("WindowExposure is an attached property")
-  QML_ATTACHED(WindowExposure)
+  // Qualified: the type registry resolves the attached type by its C++ name.
+  QML_ATTACHED(kelvra::kit::WindowExposure)
   Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
 
  public:
