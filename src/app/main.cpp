@@ -27,6 +27,7 @@
 #include "app/qml_message_guard.h"
 #include "app/screen_plugins.h"
 #include "app/screenshot_options.h"
+#include "app/application_identity.h"
 #include "app/single_instance_guard.h"
 #include "app/stall_tour.h"
 #include "app/timer_trace.h"
@@ -211,9 +212,9 @@ static int runApplication(int argc, char* argv[]) {
   // Charts in QML need a widgets application.
   QApplication app(argc, argv);
   const auto timerTrace = TimerTrace::installIfRequested(app);
-  QApplication::setApplicationName(QStringLiteral("Kelvra"));
+  QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
   QApplication::setOrganizationName(QStringLiteral("kelvra"));
-  QApplication::setDesktopFileName(QStringLiteral("kelvra"));
+  QApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntryId));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/Kelvra/App/icons/kelvra.svg")));
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   const Options options = parseOptions(app);
@@ -230,12 +231,11 @@ static int runApplication(int argc, char* argv[]) {
     }
   }
 
-  // Self-tests and screenshots run beside a running instance and make no socket.
-  SingleInstanceGuard instance(interactive ? SingleInstanceGuard::defaultSocketName() : QString());
-  if (interactive && !instance.claim()) {
-    logLine("Kelvra", "Kelvra is already running; asked it to come to the front");
-    return 0;
-  }
+  // Self-tests and screenshots run beside a running instance and take no lock
+  // or socket. The guard says why it refused.
+  SingleInstanceGuard instance(interactive ? SingleInstanceGuard::defaultSocketName() : QString(),
+                               interactive ? SingleInstanceGuard::defaultLockFile() : std::filesystem::path());
+  if (interactive && !instance.claim()) return 0;
 
   // Self-tests and screenshots never touch the user's data or preferences.
   std::shared_ptr<PreferencesStore> preferences =
@@ -267,7 +267,8 @@ static int runApplication(int argc, char* argv[]) {
   // writes nothing); the self-test knows none.
   std::shared_ptr<const platform::AppRegistry> registry =
       options.selfTest ? std::shared_ptr<const platform::AppRegistry>(std::make_shared<platform::FakeAppRegistry>())
-                       : std::make_shared<platform::DesktopEntryRegistry>();
+                       : std::make_shared<platform::DesktopEntryRegistry>(
+                             platform::defaultApplicationDirectories(), ownDesktopEntries());
   // One name rule for the services' sentences and exports, live and demo.
   const AppDisplayNameFunction appNames = installedAppDisplayNames(registry);
 
