@@ -15,7 +15,8 @@ std::vector<platform::AppEntry> ownDesktopEntries() {
   }
   const QByteArray contents = file.readAll();
   auto parsed = platform::parseDesktopEntry(std::string_view(contents.constData(), contents.size()),
-                                            kDesktopEntryId, platform::localeVariantsOf(platform::messageLocale()));
+                                            kDesktopEntryId,
+                                            platform::localeVariantsOf(platform::messageLocale()));
   if (!parsed) return {};
   return {parsed->entry};
 }

@@ -20,9 +20,10 @@ TEST(ApplicationIdentityTest, OwnWindowsResolveToTheDesktopEntryId) {
   kelvra::testing::TempDir dir;
   const auto installed = dir / "applications";
   std::filesystem::create_directories(installed);
-  kelvra::testing::writeFile(installed / "kelvra.desktop",
-                             "[Desktop Entry]\nType=Application\nName=Kelvra (installed)\nExec=Kelvra\n"
-                             "StartupWMClass=Kelvra\n");
+  kelvra::testing::writeFile(
+      installed / "kelvra.desktop",
+      "[Desktop Entry]\nType=Application\nName=Kelvra (installed)\nExec=Kelvra\n"
+      "StartupWMClass=Kelvra\n");
   for (const auto& folders : {std::vector<std::filesystem::path>{}, std::vector{installed}}) {
     const platform::DesktopEntryRegistry registry(folders, own);
     // X11 and XWayland: Qt's WM_CLASS is (program name, application name).
@@ -32,8 +33,10 @@ TEST(ApplicationIdentityTest, OwnWindowsResolveToTheDesktopEntryId) {
     x11.processExecutable = "Kelvra";
     EXPECT_EQ(platform::resolveApplicationId(x11, registry), kDesktopEntryId) << folders.size();
     // Wayland: the app id is the desktop file name.
-    EXPECT_EQ(platform::resolveWaylandApplicationId(kDesktopEntryId, "Kelvra", registry), kDesktopEntryId);
-    EXPECT_EQ(registry.entry(kDesktopEntryId)->name, folders.empty() ? "Kelvra" : "Kelvra (installed)");
+    EXPECT_EQ(platform::resolveWaylandApplicationId(kDesktopEntryId, "Kelvra", registry),
+              kDesktopEntryId);
+    EXPECT_EQ(registry.entry(kDesktopEntryId)->name,
+              folders.empty() ? "Kelvra" : "Kelvra (installed)");
   }
 }
 

@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickStyle>
@@ -10,12 +10,12 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "app/app_display_names.h"
+#include "app/application_identity.h"
 #include "app/browser_settings_store.h"
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
@@ -27,7 +27,6 @@
 #include "app/qml_message_guard.h"
 #include "app/screen_plugins.h"
 #include "app/screenshot_options.h"
-#include "app/application_identity.h"
 #include "app/single_instance_guard.h"
 #include "app/stall_tour.h"
 #include "app/timer_trace.h"
@@ -233,8 +232,9 @@ static int runApplication(int argc, char* argv[]) {
 
   // Self-tests and screenshots run beside a running instance and take no lock
   // or socket. The guard says why it refused.
-  SingleInstanceGuard instance(interactive ? SingleInstanceGuard::defaultSocketName() : QString(),
-                               interactive ? SingleInstanceGuard::defaultLockFile() : std::filesystem::path());
+  SingleInstanceGuard instance(
+      interactive ? SingleInstanceGuard::defaultSocketName() : QString(),
+      interactive ? SingleInstanceGuard::defaultLockFile() : std::filesystem::path());
   if (interactive && !instance.claim()) return 0;
 
   // Self-tests and screenshots never touch the user's data or preferences.
@@ -266,7 +266,8 @@ static int runApplication(int argc, char* argv[]) {
   // tracker's identities. Screenshots read the desktop entries too (which
   // writes nothing); the self-test knows none.
   std::shared_ptr<const platform::AppRegistry> registry =
-      options.selfTest ? std::shared_ptr<const platform::AppRegistry>(std::make_shared<platform::FakeAppRegistry>())
+      options.selfTest ? std::shared_ptr<const platform::AppRegistry>(
+                             std::make_shared<platform::FakeAppRegistry>())
                        : std::make_shared<platform::DesktopEntryRegistry>(
                              platform::defaultApplicationDirectories(), ownDesktopEntries());
   // One name rule for the services' sentences and exports, live and demo.

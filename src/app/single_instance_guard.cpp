@@ -80,7 +80,8 @@ LockHolder readLockHolder(int fd) {
 
 }  // namespace
 
-SingleInstanceGuard::SingleInstanceGuard(QString socketName, std::filesystem::path lockFile, QObject* parent)
+SingleInstanceGuard::SingleInstanceGuard(QString socketName, std::filesystem::path lockFile,
+                                         QObject* parent)
     : QObject(parent), m_socketName(std::move(socketName)), m_lockFile(std::move(lockFile)) {
   // Only the owner may connect.
   m_server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -108,7 +109,9 @@ QString SingleInstanceGuard::defaultSocketName() {
   return QString::fromStdString(path);
 }
 
-std::filesystem::path SingleInstanceGuard::defaultLockFile() { return xdgDataHome() / "kelvra" / "instance.lock"; }
+std::filesystem::path SingleInstanceGuard::defaultLockFile() {
+  return xdgDataHome() / "kelvra" / "instance.lock";
+}
 
 SingleInstanceGuard::LockState SingleInstanceGuard::takeLock() {
   std::string problem;
@@ -139,9 +142,10 @@ SingleInstanceGuard::LockState SingleInstanceGuard::takeLock() {
       }
       ::close(fd);
       const std::string who = holder.pid.empty() ? std::string() : " (pid " + holder.pid + ")";
-      logLine(kLogComponent, asked ? "Kelvra is already running" + who + "; asked it to come to the front"
-                                   : "Kelvra is already running" + who +
-                                         " but did not answer; not starting a second one");
+      logLine(kLogComponent,
+              asked ? "Kelvra is already running" + who + "; asked it to come to the front"
+                    : "Kelvra is already running" + who +
+                          " but did not answer; not starting a second one");
       return LockState::heldByOther;
     }
     ::close(fd);
@@ -157,11 +161,12 @@ SingleInstanceGuard::LockState SingleInstanceGuard::takeLock() {
 }
 
 void SingleInstanceGuard::writeLockFile() {
-  const std::string text =
-      std::to_string(::getpid()) + "\n" + (isListening() ? m_server.fullServerName().toStdString() : "") + "\n";
+  const std::string text = std::to_string(::getpid()) + "\n" +
+                           (isListening() ? m_server.fullServerName().toStdString() : "") + "\n";
   // Only informs a later launch; the lock itself is what counts.
   if (::ftruncate(m_lockFd, 0) != 0 || ::pwrite(m_lockFd, text.data(), text.size(), 0) < 0) {
-    logLine(kLogComponent, "Cannot write " + m_lockFile.string() + ": " + std::strerror(errno), LogLevel::Warning);
+    logLine(kLogComponent, "Cannot write " + m_lockFile.string() + ": " + std::strerror(errno),
+            LogLevel::Warning);
   }
 }
 
@@ -182,13 +187,15 @@ bool SingleInstanceGuard::claim() {
   const LockState lock = m_lockFile.empty() ? LockState::unavailable : takeLock();
   if (lock == LockState::heldByOther) return false;
   if (m_socketName.isEmpty()) {
-    logLine(kLogComponent,
-            lock == LockState::taken
-                ? "No private folder for the single-instance socket: a second launch cannot bring this "
-                  "window to the front"
-                : "No private folder for the single-instance socket: a second launch cannot be detected "
-                  "and would run beside this one",
-            LogLevel::Warning);
+    logLine(
+        kLogComponent,
+        lock == LockState::taken
+            ? "No private folder for the single-instance socket: a second launch cannot bring this "
+              "window to the front"
+            : "No private folder for the single-instance socket: a second launch cannot be "
+              "detected "
+              "and would run beside this one",
+        LogLevel::Warning);
     return true;
   }
   // One that could not take the lock may still listen here.
@@ -203,8 +210,9 @@ bool SingleInstanceGuard::claim() {
   if (!m_server.listen(m_socketName)) {
     logLine(kLogComponent,
             "Could not listen for other launches (" + m_server.errorString().toStdString() + "): " +
-                (lock == LockState::taken ? "a second launch cannot bring this window to the front"
-                                          : "a second launch cannot be detected and would run beside this one"),
+                (lock == LockState::taken
+                     ? "a second launch cannot bring this window to the front"
+                     : "a second launch cannot be detected and would run beside this one"),
             LogLevel::Warning);
   }
   if (lock == LockState::taken) writeLockFile();

@@ -3,7 +3,6 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
-
 #include <filesystem>
 
 namespace kelvra {
@@ -33,7 +32,8 @@ class SingleInstanceGuard : public QObject {
 
  public:
   explicit SingleInstanceGuard(QString socketName = defaultSocketName(),
-                               std::filesystem::path lockFile = defaultLockFile(), QObject* parent = nullptr);
+                               std::filesystem::path lockFile = defaultLockFile(),
+                               QObject* parent = nullptr);
   ~SingleInstanceGuard() override;
 
   // True when this process became the primary instance, or when another one

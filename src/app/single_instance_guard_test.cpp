@@ -118,7 +118,8 @@ TEST(SingleInstanceGuardTest, LaunchesWithAndWithoutARuntimeFolderLeaveOneInstan
     QSignalSpy activations(&first, &SingleInstanceGuard::activationRequested);
 
     firstEnvironment.reset();
-    kelvra::testing::ScopedEnv secondEnvironment("XDG_RUNTIME_DIR", firstHasRuntime ? nullptr : runtime.c_str());
+    kelvra::testing::ScopedEnv secondEnvironment("XDG_RUNTIME_DIR",
+                                                 firstHasRuntime ? nullptr : runtime.c_str());
     std::atomic<bool> secondClaimed = true;
     bool secondHeldLock = true;
     std::thread second([&] {
@@ -157,8 +158,10 @@ TEST(SingleInstanceGuardTest, WithoutASocketTheLockStillKeepsOneInstance) {
   EXPECT_FALSE(second.claim());
   setLogSinkForTesting({});
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NE(lines[0].find("a second launch cannot bring this window to the front"), std::string::npos);
-  EXPECT_NE(lines[1].find("Kelvra is already running (pid " + std::to_string(::getpid()) + ") but did not answer"),
+  EXPECT_NE(lines[0].find("a second launch cannot bring this window to the front"),
+            std::string::npos);
+  EXPECT_NE(lines[1].find("Kelvra is already running (pid " + std::to_string(::getpid()) +
+                          ") but did not answer"),
             std::string::npos);
 }
 
@@ -169,7 +172,8 @@ TEST(SingleInstanceGuardTest, WithNeitherLockNorSocketItSaysSoAndRuns) {
   kelvra::testing::writeFile(dir / "file", "not a folder");
   std::vector<std::string> lines;
   setLogSinkForTesting([&](LogLevel, const std::string& line) { lines.push_back(line); });
-  SingleInstanceGuard guard(SingleInstanceGuard::defaultSocketName(), dir / "file" / "kelvra" / "instance.lock");
+  SingleInstanceGuard guard(SingleInstanceGuard::defaultSocketName(),
+                            dir / "file" / "kelvra" / "instance.lock");
   EXPECT_TRUE(guard.claim());
   setLogSinkForTesting({});
   EXPECT_FALSE(guard.isListening());

@@ -55,7 +55,8 @@ void FixtureWorld::writeCurrentSession(const std::string& json, bool writerRunni
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    if (m_lockFd < 0 || ::fcntl(m_lockFd, F_OFD_SETLK, &lock) != 0) throw std::runtime_error("cannot lock");
+    if (m_lockFd < 0 || ::fcntl(m_lockFd, F_OFD_SETLK, &lock) != 0)
+      throw std::runtime_error("cannot lock");
   } else if (!writerRunning && m_lockFd >= 0) {
     ::close(m_lockFd);  // the lock goes with the writer; the file stays
     m_lockFd = -1;

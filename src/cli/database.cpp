@@ -289,7 +289,8 @@ std::optional<LiveSession> readCurrentSession(const DataPaths& paths) {
 }
 
 bool isSessionWriterRunning(const DataPaths& paths) {
-  const int fd = ::open(paths.instanceLockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const int fd =
+      ::open(paths.instanceLockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
   struct flock lock {};
   lock.l_type = F_WRLCK;

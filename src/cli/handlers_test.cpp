@@ -119,8 +119,10 @@ TEST(CliHandlers, LiveSessionCountsOnlyWhileItsWriterRuns) {
   for (const bool writerRunning : {false, true, false}) {
     world.writeCurrentSession(kLiveTerminal, writerRunning);
     const double live = writerRunning ? 1800 : 0;
-    EXPECT_EQ(answer(world, {"today"})["total_seconds"].get<double>(), 4814.5 + live) << writerRunning;
-    EXPECT_NEAR(answer(world, {"range-totals"})["total_seconds"].get<double>(), 22944.4 + live, 1e-9)
+    EXPECT_EQ(answer(world, {"today"})["total_seconds"].get<double>(), 4814.5 + live)
+        << writerRunning;
+    EXPECT_NEAR(answer(world, {"range-totals"})["total_seconds"].get<double>(), 22944.4 + live,
+                1e-9)
         << writerRunning;
   }
 }

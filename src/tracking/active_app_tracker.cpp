@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-
 #include <cmath>
 
 #include "base/log.h"
@@ -16,7 +15,9 @@ constexpr const char* kLogComponent = "ActiveAppTracker";
 // the event loop folds into other wake-ups of the same second.
 constexpr double kLiveMarkLeewaySeconds = 15.0;
 
-std::string seconds(double value) { return std::to_string(std::llround(value)) + " s"; }
+std::string seconds(double value) {
+  return std::to_string(std::llround(value)) + " s";
+}
 }  // namespace
 
 ActiveAppTracker::ActiveAppTracker(Dependencies dependencies, QObject* parent)
@@ -55,7 +56,8 @@ void ActiveAppTracker::start() {
   m_started = true;
   m_deps.frontWindow->setActivationListener(
       [this](const platform::FrontApplicationId& id) { handleActivation(id); });
-  m_deps.sessionEvents->setListener([this](platform::SessionStateChange change) { handleSessionChange(change); });
+  m_deps.sessionEvents->setListener(
+      [this](platform::SessionStateChange change) { handleSessionChange(change); });
   m_pauseReasons = reasons;
   m_isScreenActive = reasons.empty();
   m_currentApp = front;
@@ -107,8 +109,10 @@ void ActiveAppTracker::handleActivation(const platform::FrontApplicationId& id) 
     // locker started by hand) is never followed by a report of the unlock:
     // a window coming to the front is the first sign that the session is in
     // use again. A confirmed lock, sleep or a user switch is never ended so.
-    if (!id || m_pauseReasons != platform::PauseReasons{platform::PauseReason::lockRequested}) return;
-    logLine(kLogComponent, "Resumed: " + *id + " came to the front after a lock request no locker confirmed");
+    if (!id || m_pauseReasons != platform::PauseReasons{platform::PauseReason::lockRequested})
+      return;
+    logLine(kLogComponent,
+            "Resumed: " + *id + " came to the front after a lock request no locker confirmed");
     m_pauseReasons = {};
     resumeLocked(id, m_deps.clock->now());
     return;
@@ -192,8 +196,10 @@ namespace {
 
 // Stores one session on the tracker's queue: the insert, the signal on the
 // main thread when it completed, and the block rules when asked.
-void storeSession(RecordedSession session, UsageRowWriting* writer, AppBlockingEventDispatching* dispatcher,
-                  const std::function<std::string()>& deviceId, QPointer<ActiveAppTracker> tracker) {
+void storeSession(RecordedSession session, UsageRowWriting* writer,
+                  AppBlockingEventDispatching* dispatcher,
+                  const std::function<std::string()>& deviceId,
+                  QPointer<ActiveAppTracker> tracker) {
   session.deviceId = deviceId ? deviceId() : std::string();
   if (writer->insertUsageRow(session)) {
     QMetaObject::invokeMethod(
@@ -206,7 +212,8 @@ void storeSession(RecordedSession session, UsageRowWriting* writer, AppBlockingE
   if (dispatcher) dispatcher->dispatch(session.appName, session.start, session.durationSeconds);
 }
 
-RecordedSession recordedSession(const std::string& app, Clock::TimePoint start, double durationSeconds) {
+RecordedSession recordedSession(const std::string& app, Clock::TimePoint start,
+                                double durationSeconds) {
   RecordedSession session;
   session.appName = app;
   session.startText = local_time::localDateTime(start);
@@ -218,37 +225,42 @@ RecordedSession recordedSession(const std::string& app, Clock::TimePoint start, 
 
 }  // namespace
 
-void ActiveAppTracker::queueRecordSession(const std::string& app, Clock::TimePoint start, double durationSeconds) {
-  m_deps.queue->post([session = recordedSession(app, start, durationSeconds), writer = m_deps.usageWriter,
-                      dispatcher = m_deps.blockingDispatcher, deviceId = m_deps.deviceId,
-                      tracker = QPointer<ActiveAppTracker>(this)] {
+void ActiveAppTracker::queueRecordSession(const std::string& app, Clock::TimePoint start,
+                                          double durationSeconds) {
+  m_deps.queue->post([session = recordedSession(app, start, durationSeconds),
+                      writer = m_deps.usageWriter, dispatcher = m_deps.blockingDispatcher,
+                      deviceId = m_deps.deviceId, tracker = QPointer<ActiveAppTracker>(this)] {
     storeSession(session, writer, dispatcher, deviceId, tracker);
   });
 }
 
 void ActiveAppTracker::queueRecoverLeftOverSession() {
-  m_deps.queue->post([path = m_deps.currentSessionFile, self = m_deps.fileWriter, clock = m_deps.clock,
-                      writer = m_deps.usageWriter, deviceId = m_deps.deviceId,
+  m_deps.queue->post([path = m_deps.currentSessionFile, self = m_deps.fileWriter,
+                      clock = m_deps.clock, writer = m_deps.usageWriter, deviceId = m_deps.deviceId,
                       tracker = QPointer<ActiveAppTracker>(this)] {
     const auto record = readCurrentSessionFile(path);
     if (!record || record->writer == self) return;
     if (isSessionFileWriterRunning(record->writer)) {
       // Another instance of the same data folder; its session is its own.
       logLine(kLogComponent,
-              "current_session.json belongs to a running process (pid " + std::to_string(record->writer.pid) +
-                  "); its session is left to it",
+              "current_session.json belongs to a running process (pid " +
+                  std::to_string(record->writer.pid) + "); its session is left to it",
               LogLevel::Warning);
       return;
     }
-    const auto left = sessionLeftByDeadWriter(*record, clock->secondsSince1970(), kMinimumSessionDuration);
+    const auto left =
+        sessionLeftByDeadWriter(*record, clock->secondsSince1970(), kMinimumSessionDuration);
     if (!left) {
-      logLine(kLogComponent, "The session left by a process that ended without stopping has nothing to store");
+      logLine(kLogComponent,
+              "The session left by a process that ended without stopping has nothing to store");
       return;
     }
-    logLine(kLogComponent, "Storing the session left by a process that ended without stopping: " + left->appName +
-                               ", " + seconds(left->durationSeconds) + " up to its last sign of life");
+    logLine(kLogComponent,
+            "Storing the session left by a process that ended without stopping: " + left->appName +
+                ", " + seconds(left->durationSeconds) + " up to its last sign of life");
     // The block rules act on use as it happens, not on what a crash left.
-    storeSession(recordedSession(left->appName, timePointFromSeconds(left->startTimestamp), left->durationSeconds),
+    storeSession(recordedSession(left->appName, timePointFromSeconds(left->startTimestamp),
+                                 left->durationSeconds),
                  writer, nullptr, deviceId, tracker);
   });
 }
@@ -270,11 +282,13 @@ void ActiveAppTracker::updateLiveMarkLocked() {
   }
 }
 
-void ActiveAppTracker::queueWriteCurrentSessionFile(const std::string& appName, Clock::TimePoint start,
+void ActiveAppTracker::queueWriteCurrentSessionFile(const std::string& appName,
+                                                    Clock::TimePoint start,
                                                     Clock::TimePoint lastSeen) {
   CurrentSessionRecord record{appName, secondsFromTimePoint(start), secondsFromTimePoint(lastSeen),
                               m_deps.fileWriter};
-  m_deps.queue->post([path = m_deps.currentSessionFile, record] { writeCurrentSessionFile(path, record); });
+  m_deps.queue->post(
+      [path = m_deps.currentSessionFile, record] { writeCurrentSessionFile(path, record); });
 }
 
 void ActiveAppTracker::queueDeleteCurrentSessionFile() {

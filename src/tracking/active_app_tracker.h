@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -91,7 +90,8 @@ class ActiveAppTracker final : public QObject {
   void markAliveLocked();
   // Runs the mark timer exactly while a session is open and not paused.
   void updateLiveMarkLocked();
-  void queueWriteCurrentSessionFile(const std::string& appName, Clock::TimePoint start, Clock::TimePoint lastSeen);
+  void queueWriteCurrentSessionFile(const std::string& appName, Clock::TimePoint start,
+                                    Clock::TimePoint lastSeen);
   void queueDeleteCurrentSessionFile();
 
   Dependencies m_deps;

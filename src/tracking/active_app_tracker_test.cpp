@@ -1,16 +1,14 @@
 #include "tracking/active_app_tracker.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/front_window/fake/fake_front_window_source.h"
 #include "platform/session/fake/fake_session_event_source.h"
@@ -19,12 +17,12 @@
 namespace kelvra {
 namespace {
 
+using kelvra::testing::permissionsOf;
+using kelvra::testing::readFile;
+using kelvra::testing::TempDir;
+using kelvra::testing::writeFile;
 using platform::PauseReason;
 using platform::PauseReasons;
-using kelvra::testing::TempDir;
-using kelvra::testing::readFile;
-using kelvra::testing::writeFile;
-using kelvra::testing::permissionsOf;
 
 class RecordingUsageWriter final : public UsageRowWriting {
  public:
@@ -192,8 +190,12 @@ struct Step {
   bool tracking = true;
 };
 
-Step change(PauseReason reason, bool holds, bool tracking) { return {reason, holds, std::nullopt, tracking}; }
-Step activation(platform::FrontApplicationId app, bool tracking) { return {std::nullopt, false, app, tracking}; }
+Step change(PauseReason reason, bool holds, bool tracking) {
+  return {reason, holds, std::nullopt, tracking};
+}
+Step activation(platform::FrontApplicationId app, bool tracking) {
+  return {std::nullopt, false, app, tracking};
+}
 
 struct ReasonSequence {
   const char* name;
@@ -204,33 +206,37 @@ TEST_F(ActiveAppTrackerTest, ResumesOnlyWhenNoReasonToPauseHolds) {
   using R = PauseReason;
   const ReasonSequence sequences[] = {
       {"sleep and wake", {change(R::asleep, true, false), change(R::asleep, false, true)}},
-      {"Lock and Unlock", {change(R::lockRequested, true, false), change(R::lockRequested, false, true)}},
+      {"Lock and Unlock",
+       {change(R::lockRequested, true, false), change(R::lockRequested, false, true)}},
       // The lid: the wake comes while the lock screen is up; an unlock by
       // password sends only LockedHint=false.
       {"lid closed and opened on the lock screen",
        {change(R::lockRequested, true, false), change(R::locked, true, false),
-        change(R::lockRequested, false, false), change(R::asleep, true, false), change(R::asleep, false, false),
-        change(R::locked, false, true)}},
+        change(R::lockRequested, false, false), change(R::asleep, true, false),
+        change(R::asleep, false, false), change(R::locked, false, true)}},
       {"a user switch while locked",
-       {change(R::locked, true, false), change(R::inactive, true, false), change(R::locked, false, false),
-        change(R::inactive, false, true)}},
+       {change(R::locked, true, false), change(R::inactive, true, false),
+        change(R::locked, false, false), change(R::inactive, false, true)}},
       {"the screen saver outlasts the unlock",
-       {change(R::screenSaver, true, false), change(R::locked, true, false), change(R::locked, false, false),
-        change(R::screenSaver, false, true)}},
+       {change(R::screenSaver, true, false), change(R::locked, true, false),
+        change(R::locked, false, false), change(R::screenSaver, false, true)}},
       {"a state reported twice",
-       {change(R::asleep, true, false), change(R::asleep, true, false), change(R::asleep, false, true),
-        change(R::asleep, false, true)}},
+       {change(R::asleep, true, false), change(R::asleep, true, false),
+        change(R::asleep, false, true), change(R::asleep, false, true)}},
       // A locker that never reports its unlock: the next window that comes
       // to the front ends a Lock request, and ends nothing else.
       {"use seen after an unconfirmed lock request",
        {change(R::lockRequested, true, false), activation("firefox-esr", true)}},
       {"no window is no use",
-       {change(R::lockRequested, true, false), activation(std::nullopt, false), activation("firefox-esr", true)}},
+       {change(R::lockRequested, true, false), activation(std::nullopt, false),
+        activation("firefox-esr", true)}},
       {"a confirmed lock is not ended by a window",
-       {change(R::locked, true, false), activation("firefox-esr", false), change(R::locked, false, true)}},
+       {change(R::locked, true, false), activation("firefox-esr", false),
+        change(R::locked, false, true)}},
       {"nor is sleep after a lock request",
-       {change(R::lockRequested, true, false), change(R::asleep, true, false), activation("firefox-esr", false),
-        change(R::asleep, false, false), activation("firefox-esr", true)}},
+       {change(R::lockRequested, true, false), change(R::asleep, true, false),
+        activation("firefox-esr", false), change(R::asleep, false, false),
+        activation("firefox-esr", true)}},
   };
   for (const auto& sequence : sequences) {
     SCOPED_TRACE(sequence.name);

@@ -1,13 +1,12 @@
 #include "tracking/current_session_file.h"
 
-#include <nlohmann/json.hpp>
-
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 
@@ -49,7 +48,9 @@ std::uint64_t processStartTicks(std::int64_t pid) {
   return 0;
 }
 
-std::string currentBootId() { return firstLine("/proc/sys/kernel/random/boot_id"); }
+std::string currentBootId() {
+  return firstLine("/proc/sys/kernel/random/boot_id");
+}
 
 }  // namespace
 
@@ -66,13 +67,15 @@ SessionFileWriter SessionFileWriter::current() {
 bool isSessionFileWriterRunning(const SessionFileWriter& writer) {
   if (writer.pid <= 0) return false;
   const std::string boot = currentBootId();
-  if (!writer.bootId.empty() && !boot.empty() && writer.bootId != boot) return false;  // rebooted since
+  if (!writer.bootId.empty() && !boot.empty() && writer.bootId != boot)
+    return false;  // rebooted since
   if (::kill(static_cast<pid_t>(writer.pid), 0) != 0 && errno != EPERM) return false;
   // The number may have gone to another process since.
   return writer.processStart == 0 || processStartTicks(writer.pid) == writer.processStart;
 }
 
-void writeCurrentSessionFile(const std::filesystem::path& path, const CurrentSessionRecord& record) {
+void writeCurrentSessionFile(const std::filesystem::path& path,
+                             const CurrentSessionRecord& record) {
   try {
     const nlohmann::json object = {{"app_name", record.appName},
                                    {"start_timestamp", record.startTimestamp},
@@ -118,7 +121,8 @@ std::optional<CurrentSessionRecord> readCurrentSessionFile(const std::filesystem
   if (const auto boot = json.find("boot_id"); boot != json.end() && boot->is_string()) {
     record.writer.bootId = boot->get<std::string>();
   }
-  if (const auto since = json.find("process_start"); since != json.end() && since->is_number_unsigned()) {
+  if (const auto since = json.find("process_start");
+      since != json.end() && since->is_number_unsigned()) {
     record.writer.processStart = since->get<std::uint64_t>();
   }
   return record;
@@ -129,11 +133,12 @@ void deleteCurrentSessionFile(const std::filesystem::path& path) {
   std::filesystem::remove(path, ignored);
 }
 
-std::optional<LeftOverSession> sessionLeftByDeadWriter(const CurrentSessionRecord& record, double now,
-                                                       double minimumSeconds) {
+std::optional<LeftOverSession> sessionLeftByDeadWriter(const CurrentSessionRecord& record,
+                                                       double now, double minimumSeconds) {
   const double start = record.startTimestamp;
   const double end = record.lastSeenTimestamp;
-  if (record.appName.empty() || !std::isfinite(start) || !std::isfinite(end) || !(start > 0)) return std::nullopt;
+  if (record.appName.empty() || !std::isfinite(start) || !std::isfinite(end) || !(start > 0))
+    return std::nullopt;
   // A last sign of life before the start or after now is not one.
   if (end < start || end > now) return std::nullopt;
   const double duration = end - start;

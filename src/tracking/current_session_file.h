@@ -54,7 +54,7 @@ struct LeftOverSession {
   double startTimestamp = 0;
   double durationSeconds = 0;
 };
-std::optional<LeftOverSession> sessionLeftByDeadWriter(const CurrentSessionRecord& record, double now,
-                                                       double minimumSeconds);
+std::optional<LeftOverSession> sessionLeftByDeadWriter(const CurrentSessionRecord& record,
+                                                       double now, double minimumSeconds);
 
 }  // namespace kelvra

@@ -27,14 +27,18 @@ class PauseReasons {
     for (auto reason : reasons) set(reason, true);
   }
   bool holds(PauseReason reason) const { return (m_bits & bit(reason)) != 0; }
-  void set(PauseReason reason, bool holds) { m_bits = holds ? (m_bits | bit(reason)) : (m_bits & ~bit(reason)); }
+  void set(PauseReason reason, bool holds) {
+    m_bits = holds ? (m_bits | bit(reason)) : (m_bits & ~bit(reason));
+  }
   bool empty() const { return m_bits == 0; }
   bool operator==(const PauseReasons&) const = default;
   // "locked, asleep"; "none" when empty.
   std::string describe() const;
 
  private:
-  static std::uint8_t bit(PauseReason reason) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(reason)); }
+  static std::uint8_t bit(PauseReason reason) {
+    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(reason));
+  }
   std::uint8_t m_bits = 0;
 };
 

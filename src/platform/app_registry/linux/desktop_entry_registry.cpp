@@ -15,8 +15,8 @@ namespace {
 constexpr int kRefreshDebounceMs = 300;
 }  // namespace
 
-DesktopEntryRegistry::DesktopEntryRegistry(std::vector<fs::path> directories, std::vector<AppEntry> ownEntries,
-                                           QObject* parent)
+DesktopEntryRegistry::DesktopEntryRegistry(std::vector<fs::path> directories,
+                                           std::vector<AppEntry> ownEntries, QObject* parent)
     : QObject(parent),
       m_directories(std::move(directories)),
       m_ownEntries(std::move(ownEntries)),

@@ -23,8 +23,9 @@ class DesktopEntryRegistry final : public QObject, public AppRegistry {
   Q_OBJECT
  public:
   // `ownEntries`: the running program's own entries (DesktopEntryIndex::build).
-  explicit DesktopEntryRegistry(std::vector<std::filesystem::path> directories = defaultApplicationDirectories(),
-                                std::vector<AppEntry> ownEntries = {}, QObject* parent = nullptr);
+  explicit DesktopEntryRegistry(
+      std::vector<std::filesystem::path> directories = defaultApplicationDirectories(),
+      std::vector<AppEntry> ownEntries = {}, QObject* parent = nullptr);
   ~DesktopEntryRegistry() override;
 
   std::optional<AppEntry> entry(const std::string& id) const override;

@@ -39,11 +39,12 @@ LogindSessionEventSource::LogindSessionEventSource(QDBusConnection systemBus, QD
     m_sessionPath = resolveSessionPath(sessionId);
     if (!m_sessionPath.isEmpty()) {
       const std::string session = "the logind session " + m_sessionPath.toStdString();
-      const bool lock = watch(m_systemBus, names::kLogindService, m_sessionPath, names::kLogindSessionInterface,
-                              names::kLockSignal, SLOT(onLock(QDBusMessage)), "Lock of " + session);
-      const bool unlock = watch(m_systemBus, names::kLogindService, m_sessionPath,
-                                names::kLogindSessionInterface, names::kUnlockSignal, SLOT(onUnlock(QDBusMessage)),
-                                "Unlock of " + session);
+      const bool lock =
+          watch(m_systemBus, names::kLogindService, m_sessionPath, names::kLogindSessionInterface,
+                names::kLockSignal, SLOT(onLock(QDBusMessage)), "Lock of " + session);
+      const bool unlock =
+          watch(m_systemBus, names::kLogindService, m_sessionPath, names::kLogindSessionInterface,
+                names::kUnlockSignal, SLOT(onUnlock(QDBusMessage)), "Unlock of " + session);
       const bool properties =
           watch(m_systemBus, names::kLogindService, m_sessionPath, names::kPropertiesInterface,
                 names::kPropertiesChangedSignal,
@@ -56,9 +57,10 @@ LogindSessionEventSource::LogindSessionEventSource(QDBusConnection systemBus, QD
   }
 
   if (m_sessionBus.isConnected()) {
-    m_watchingScreenSaver = watch(m_sessionBus, names::kScreenSaverService, qs(names::kScreenSaverPath),
-                                  names::kScreenSaverInterface, names::kActiveChangedSignal,
-                                  SLOT(onScreenSaverActiveChanged(bool, QDBusMessage)), "the screen saver");
+    m_watchingScreenSaver =
+        watch(m_sessionBus, names::kScreenSaverService, qs(names::kScreenSaverPath),
+              names::kScreenSaverInterface, names::kActiveChangedSignal,
+              SLOT(onScreenSaverActiveChanged(bool, QDBusMessage)), "the screen saver");
   } else {
     logLine(kLogComponent, "No session bus; the screen saver is not seen", LogLevel::Warning);
   }
@@ -103,14 +105,17 @@ QString LogindSessionEventSource::resolveSessionPath(const QString& sessionId) {
 PauseReasons LogindSessionEventSource::currentPauseReasons() {
   PauseReasons reasons;
   if (m_systemBus.isConnected() && !m_sessionPath.isEmpty()) {
-    auto call = QDBusMessage::createMethodCall(qs(names::kLogindService), m_sessionPath,
-                                               qs(names::kPropertiesInterface), qs(names::kGetAllMethod));
+    auto call =
+        QDBusMessage::createMethodCall(qs(names::kLogindService), m_sessionPath,
+                                       qs(names::kPropertiesInterface), qs(names::kGetAllMethod));
     call << qs(names::kLogindSessionInterface);
     const QDBusReply<QVariantMap> reply = m_systemBus.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.isValid()) {
       const QVariantMap properties = reply.value();
-      reasons.set(PauseReason::locked, properties.value(qs(names::kLockedHintProperty), false).toBool());
-      reasons.set(PauseReason::inactive, !properties.value(qs(names::kActiveProperty), true).toBool());
+      reasons.set(PauseReason::locked,
+                  properties.value(qs(names::kLockedHintProperty), false).toBool());
+      reasons.set(PauseReason::inactive,
+                  !properties.value(qs(names::kActiveProperty), true).toBool());
     } else {
       logLine(kLogComponent,
               "Cannot read LockedHint and Active of " + m_sessionPath.toStdString() + ": " +
@@ -119,20 +124,23 @@ PauseReasons LogindSessionEventSource::currentPauseReasons() {
     }
   }
   if (m_sessionBus.isConnected()) {
-    auto call = QDBusMessage::createMethodCall(qs(names::kScreenSaverService), qs(names::kScreenSaverPath),
-                                               qs(names::kScreenSaverInterface), qs(names::kGetActiveMethod));
+    auto call = QDBusMessage::createMethodCall(
+        qs(names::kScreenSaverService), qs(names::kScreenSaverPath),
+        qs(names::kScreenSaverInterface), qs(names::kGetActiveMethod));
     call.setAutoStartService(false);  // asking must not start one
     const QDBusReply<bool> reply = m_sessionBus.call(call, QDBus::Block, kScreenSaverTimeoutMs);
     // No screen saver, or one without GetActive: nothing holds.
     if (reply.isValid()) reasons.set(PauseReason::screenSaver, reply.value());
   }
-  logLine(kLogComponent, "At start: " + reasons.describe() + " (session " +
-                             (m_sessionPath.isEmpty() ? std::string("unknown") : m_sessionPath.toStdString()) + ")");
+  logLine(kLogComponent,
+          "At start: " + reasons.describe() + " (session " +
+              (m_sessionPath.isEmpty() ? std::string("unknown") : m_sessionPath.toStdString()) +
+              ")");
   return reasons;
 }
 
-void LogindSessionEventSource::deliver(std::initializer_list<SessionStateChange> changes, const char* signal,
-                                       const QDBusMessage& message) {
+void LogindSessionEventSource::deliver(std::initializer_list<SessionStateChange> changes,
+                                       const char* signal, const QDBusMessage& message) {
   std::string text;
   for (const auto& change : changes) text += (text.empty() ? "" : ", ") + describeChange(change);
   logLine(kLogComponent, text + " (" + signal + " from " + message.service().toStdString() + " " +
@@ -150,7 +158,8 @@ void LogindSessionEventSource::onLock(const QDBusMessage& message) {
 }
 
 void LogindSessionEventSource::onUnlock(const QDBusMessage& message) {
-  deliver({{PauseReason::lockRequested, false}, {PauseReason::locked, false}}, "logind session Unlock", message);
+  deliver({{PauseReason::lockRequested, false}, {PauseReason::locked, false}},
+          "logind session Unlock", message);
 }
 
 void LogindSessionEventSource::onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,

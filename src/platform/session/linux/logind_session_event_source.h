@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-
 #include <initializer_list>
 
 #include "platform/session/session_event_source.h"
@@ -59,7 +58,8 @@ class LogindSessionEventSource final : public QObject, public SessionEventSource
              const char* signal, const char* slot, const std::string& what);
   // Reports the changes in order (a reason that starts to hold before one
   // that ends, so one signal never lets tracking resume for an instant).
-  void deliver(std::initializer_list<SessionStateChange> changes, const char* signal, const QDBusMessage& message);
+  void deliver(std::initializer_list<SessionStateChange> changes, const char* signal,
+               const QDBusMessage& message);
 
   QDBusConnection m_systemBus;
   QDBusConnection m_sessionBus;

@@ -60,15 +60,18 @@ TEST_F(LogindSessionEventSourceTest, SleepLockAndUserSwitchFromLogind) {
   EXPECT_EQ(source.currentPauseReasons(), PauseReasons{});
   ASSERT_TRUE(setProperty("LockedHint", true));
   ASSERT_TRUE(setProperty("Active", false));
-  EXPECT_EQ(source.currentPauseReasons(), (PauseReasons{PauseReason::locked, PauseReason::inactive}));
+  EXPECT_EQ(source.currentPauseReasons(),
+            (PauseReasons{PauseReason::locked, PauseReason::inactive}));
   ASSERT_TRUE(setProperty("LockedHint", false));
   ASSERT_TRUE(setProperty("Active", true));
   ASSERT_TRUE(waitForEvents(6));  // the changes above, reported as they came
   events.clear();
 
   using R = PauseReason;
-  ASSERT_TRUE(logind.emitSignal(kManagerPath, kManager, QStringLiteral("PrepareForSleep"), QStringLiteral("b"), {true}));
-  ASSERT_TRUE(logind.emitSignal(kManagerPath, kManager, QStringLiteral("PrepareForSleep"), QStringLiteral("b"), {false}));
+  ASSERT_TRUE(logind.emitSignal(kManagerPath, kManager, QStringLiteral("PrepareForSleep"),
+                                QStringLiteral("b"), {true}));
+  ASSERT_TRUE(logind.emitSignal(kManagerPath, kManager, QStringLiteral("PrepareForSleep"),
+                                QStringLiteral("b"), {false}));
   ASSERT_TRUE(logind.emitSignal(sessionPath, kSession, QStringLiteral("Lock"), QString(), {}));
   ASSERT_TRUE(logind.emitSignal(sessionPath, kSession, QStringLiteral("Unlock"), QString(), {}));
   ASSERT_TRUE(setProperty("Active", false));
@@ -77,10 +80,10 @@ TEST_F(LogindSessionEventSourceTest, SleepLockAndUserSwitchFromLogind) {
   ASSERT_TRUE(setProperty("IdleHint", true));  // not a reason to pause
   ASSERT_TRUE(setProperty("LockedHint", false));
   const std::vector<SessionStateChange> expected = {
-      {R::asleep, true},        {R::asleep, false},        {R::lockRequested, true},
-      {R::lockRequested, false}, {R::locked, false},        {R::inactive, true},
-      {R::inactive, false},     {R::locked, true},         {R::lockRequested, false},
-      {R::locked, false},       {R::lockRequested, false}};
+      {R::asleep, true},         {R::asleep, false},       {R::lockRequested, true},
+      {R::lockRequested, false}, {R::locked, false},       {R::inactive, true},
+      {R::inactive, false},      {R::locked, true},        {R::lockRequested, false},
+      {R::locked, false},        {R::lockRequested, false}};
   ASSERT_TRUE(waitForEvents(expected.size()));
   QTest::qWait(100);
   EXPECT_EQ(events, expected);
@@ -123,9 +126,10 @@ TEST_F(LogindSessionEventSourceTest, IgnoresLookAlikeSignalsFromOtherSenders) {
   QTest::qWait(200);
   EXPECT_EQ(events, (std::vector<SessionStateChange>{{PauseReason::screenSaver, true}}));
   // The screen saver's own answer at start.
-  ASSERT_TRUE(saver.callMock(QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("AddMethod"),
-                             {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("GetActive"), QString(),
-                              QStringLiteral("b"), QStringLiteral("ret = True")}));
+  ASSERT_TRUE(
+      saver.callMock(QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("AddMethod"),
+                     {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("GetActive"),
+                      QString(), QStringLiteral("b"), QStringLiteral("ret = True")}));
   EXPECT_EQ(source.currentPauseReasons(), PauseReasons{PauseReason::screenSaver});
   QDBusConnection::disconnectFromBus(QStringLiteral("impostor"));
 }
