@@ -43,9 +43,13 @@ void DataRefreshScheduler::sessionRecorded() {
   }
 }
 
-void DataRefreshScheduler::applicationBecameActive() { runOwedRefresh(); }
+void DataRefreshScheduler::applicationBecameActive() {
+  runOwedRefresh();
+}
 
-void DataRefreshScheduler::windowShown() { runOwedRefresh(); }
+void DataRefreshScheduler::windowShown() {
+  runOwedRefresh();
+}
 
 void DataRefreshScheduler::runOwedRefresh() {
   if (!m_pendingWhileInactive) return;

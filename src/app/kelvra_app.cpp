@@ -249,7 +249,9 @@ void KelvraApp::applicationBecameActive() {
   m_refresh.applicationBecameActive();
 }
 
-void KelvraApp::mainWindowShown() { m_refresh.windowShown(); }
+void KelvraApp::mainWindowShown() {
+  m_refresh.windowShown();
+}
 
 void KelvraApp::dayChanged() { m_filters->refreshIfFollowingCurrent(); }
 

@@ -12,8 +12,12 @@ std::atomic<std::uint64_t>& generation() {
 
 }  // namespace
 
-std::uint64_t DataRefreshGeneration::current() { return generation().load(std::memory_order_acquire); }
+std::uint64_t DataRefreshGeneration::current() {
+  return generation().load(std::memory_order_acquire);
+}
 
-void DataRefreshGeneration::advance() { generation().fetch_add(1, std::memory_order_acq_rel); }
+void DataRefreshGeneration::advance() {
+  generation().fetch_add(1, std::memory_order_acq_rel);
+}
 
 }  // namespace kelvra

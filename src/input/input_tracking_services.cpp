@@ -140,7 +140,8 @@ struct InputEventTracker::Shared {
   // what this misses. Gives way to a quit like any aggregation pass.
   void countWritten() {
     if (jobs->quitting.isInterrupted()) return;
-    DataAccessContext::withScope(DataAccessScope::background("input-aggregation"), [&] { jobs->aggregate(); });
+    DataAccessContext::withScope(DataAccessScope::background("input-aggregation"),
+                                 [&] { jobs->aggregate(); });
   }
 };
 

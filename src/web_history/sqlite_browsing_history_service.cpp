@@ -482,8 +482,10 @@ void SQLiteBrowsingHistoryService::scheduleBackgroundArchiveSync(BrowserSource b
   });
 }
 
-void SQLiteBrowsingHistoryService::syncArchiveForReading(BrowserSource browser, Instant start, Instant end) const {
-  const Instant lastInterval = clock().now() - std::chrono::seconds(m_deps->settings.refreshIntervalSeconds());
+void SQLiteBrowsingHistoryService::syncArchiveForReading(BrowserSource browser, Instant start,
+                                                         Instant end) const {
+  const Instant lastInterval =
+      clock().now() - std::chrono::seconds(m_deps->settings.refreshIntervalSeconds());
   if (end < lastInterval) {
     scheduleBackgroundArchiveSync(browser, start, end);
     return;

@@ -318,8 +318,8 @@ class PersistentServiceTest : public ServiceTest {
     options.clock = &clock;
     options.preferences = preferences;
     archive = std::make_shared<WebHistoryArchiveStore>(options);
-    coordinator = std::make_unique<WebHistoryArchiveSyncCoordinator>(clock, [] { return 300; },
-                                                                     [this] { return refreshes.load(); });
+    coordinator = std::make_unique<WebHistoryArchiveSyncCoordinator>(
+        clock, [] { return 300; }, [this] { return refreshes.load(); });
     preferences->setBool("webHistoryPersistenceEnabled", true);
   }
   SQLiteBrowsingHistoryService service() {
@@ -383,10 +383,12 @@ TEST_F(PersistentServiceTest, AWindowUpToNowIsSyncedBeforeItIsReadOncePerRefresh
     // One minute before now, in the browser's microseconds since 1601.
     writer.execute("INSERT INTO visits(url, visit_time) VALUES (1, 13353983940000000)");
   }
-  auto visits = service().fetchCompositeHistory(BrowserSource::all, start, now, std::nullopt, 10, 10).visits;
+  auto visits =
+      service().fetchCompositeHistory(BrowserSource::all, start, now, std::nullopt, 10, 10).visits;
   EXPECT_EQ(visits.size(), 5u) << "within the interval and the same refresh: the archive as it was";
   ++refreshes;
-  visits = service().fetchCompositeHistory(BrowserSource::all, start, now, std::nullopt, 10, 10).visits;
+  visits =
+      service().fetchCompositeHistory(BrowserSource::all, start, now, std::nullopt, 10, 10).visits;
   ASSERT_EQ(visits.size(), 6u);
   EXPECT_EQ(visits.front().visitTime, now - std::chrono::seconds(60));
   EXPECT_TRUE(jobs.empty());
@@ -509,7 +511,8 @@ TEST(ArchiveSyncTest, CoordinatorJoinsThrottlesAndReportsOnlyToItsStarter) {
 TEST(ArchiveSyncTest, CoordinatorRunsEachKeyAgainAfterADataRefresh) {
   ManualClock clock(10000.0);
   std::atomic<std::uint64_t> refreshes{0};
-  WebHistoryArchiveSyncCoordinator coordinator(clock, [] { return 300; }, [&] { return refreshes.load(); });
+  WebHistoryArchiveSyncCoordinator coordinator(
+      clock, [] { return 300; }, [&] { return refreshes.load(); });
   int runs = 0;
   coordinator.run("k", [&] { ++runs; });
   coordinator.run("k", [&] { ++runs; });

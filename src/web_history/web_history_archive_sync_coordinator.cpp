@@ -7,10 +7,12 @@
 
 namespace kelvra::web_history {
 
-WebHistoryArchiveSyncCoordinator::WebHistoryArchiveSyncCoordinator(const Clock& clock,
-                                                                   std::function<int()> intervalSeconds,
-                                                                   std::function<std::uint64_t()> refreshGeneration)
-    : m_clock(clock), m_intervalSeconds(std::move(intervalSeconds)), m_refreshGeneration(std::move(refreshGeneration)) {
+WebHistoryArchiveSyncCoordinator::WebHistoryArchiveSyncCoordinator(
+    const Clock& clock, std::function<int()> intervalSeconds,
+    std::function<std::uint64_t()> refreshGeneration)
+    : m_clock(clock),
+      m_intervalSeconds(std::move(intervalSeconds)),
+      m_refreshGeneration(std::move(refreshGeneration)) {
   if (!m_refreshGeneration) m_refreshGeneration = [] { return DataRefreshGeneration::current(); };
 }
 

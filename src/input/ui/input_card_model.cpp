@@ -56,7 +56,8 @@ InputCardModel::FilterKey InputCardModel::currentFilterKey() const {
 void InputCardModel::filterMayHaveChanged() {
   const FilterKey key = currentFilterKey();
   if (key == m_loadedFilter) return;
-  const bool refresh = key.start == m_loadedFilter.start && key.refreshToken != m_loadedFilter.refreshToken &&
+  const bool refresh = key.start == m_loadedFilter.start &&
+                       key.refreshToken != m_loadedFilter.refreshToken &&
                        !(isLoading() && !m_refreshing);
   requestLoad(refresh);
 }

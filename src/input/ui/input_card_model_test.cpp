@@ -24,11 +24,13 @@ constexpr double kFilterDay = 1772409600;  // 2026-03-02 00:00 UTC, the fake fil
 class LiveInputData final : public EmptyScreenTimeDataService {
  public:
   explicit LiveInputData(InputStatisticsQueries queries) : m_queries(std::move(queries)) {}
-  std::vector<CursorHeatmapBin> fetchCursorHeatmapBins(Date from, Date to, std::optional<int> screen,
-                                                       const std::optional<std::string>& bundle) override {
+  std::vector<CursorHeatmapBin> fetchCursorHeatmapBins(
+      Date from, Date to, std::optional<int> screen,
+      const std::optional<std::string>& bundle) override {
     return m_queries.fetchCursorHeatmapBins(from, to, screen, bundle);
   }
-  std::vector<TypedWordRow> fetchTopTypedWords(Date from, Date to, const std::optional<std::string>& bundle,
+  std::vector<TypedWordRow> fetchTopTypedWords(Date from, Date to,
+                                               const std::optional<std::string>& bundle,
                                                int limit) override {
     return m_queries.fetchTopTypedWords(from, to, bundle, limit);
   }
@@ -38,12 +40,15 @@ class LiveInputData final : public EmptyScreenTimeDataService {
   std::vector<IntensityPoint> fetchTypingIntensity(Date from, Date to, bool hourly) override {
     return m_queries.fetchTypingIntensity(from, to, hourly);
   }
-  std::vector<int> fetchInputScreenIDs(Date from, Date to) override { return m_queries.fetchInputScreenIDs(from, to); }
+  std::vector<int> fetchInputScreenIDs(Date from, Date to) override {
+    return m_queries.fetchInputScreenIDs(from, to);
+  }
   std::vector<std::string> fetchInputBundleIDs(Date from, Date to) override {
     return m_queries.fetchInputBundleIDs(from, to);
   }
   std::vector<ClickLocation> fetchClickLocations(Date from, Date to, std::optional<int> screen,
-                                                 const std::optional<std::string>& bundle, int limit) override {
+                                                 const std::optional<std::string>& bundle,
+                                                 int limit) override {
     return m_queries.fetchClickLocations(from, to, screen, bundle, limit);
   }
 
@@ -92,7 +97,8 @@ TEST(InputCardModelTest, InputRecordedWhileShownAppearsAfterOneRefresh) {
   }
   const auto settled = [&] {
     return words.hasResult() && keys.hasResult() && intensity.hasResult() && heatmap.hasResult() &&
-           std::none_of(cards.begin(), cards.end(), [](InputCardModel* card) { return card->isLoading(); });
+           std::none_of(cards.begin(), cards.end(),
+                        [](InputCardModel* card) { return card->isLoading(); });
   };
   ASSERT_TRUE(testing::waitUntil(settled));
   EXPECT_TRUE(words.isEmpty());
@@ -112,7 +118,8 @@ TEST(InputCardModelTest, InputRecordedWhileShownAppearsAfterOneRefresh) {
   }
   capture.pointer({0, 0, 100, 100, 0});
   // Written and counted on the queue once the flush delay has passed.
-  ASSERT_TRUE(testing::waitUntil([&] { return services.tracker().recorder().bufferedKeystrokes() == 0; }));
+  ASSERT_TRUE(
+      testing::waitUntil([&] { return services.tracker().recorder().bufferedKeystrokes() == 0; }));
   ASSERT_TRUE(queue->waitForIdle(10000));
 
   clock.advanceSeconds(60);

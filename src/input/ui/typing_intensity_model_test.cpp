@@ -108,7 +108,8 @@ TEST(TypingIntensityModelTest, AFailureShowsItsTextUntilARefreshResultOrANewRang
   TypingIntensityModel model;
   model.setContext(world.context.get());
   model.start();
-  ASSERT_TRUE(testing::waitUntil([&] { return !model.errorMessage().isEmpty() && !model.isLoading(); }));
+  ASSERT_TRUE(
+      testing::waitUntil([&] { return !model.errorMessage().isEmpty() && !model.isLoading(); }));
 
   auto gate = std::make_shared<testing::Gate>();
   world.data->set({});
@@ -124,7 +125,8 @@ TEST(TypingIntensityModelTest, AFailureShowsItsTextUntilARefreshResultOrANewRang
   world.data->holdAt(nullptr);
   world.data->set(failing);
   world.filter.incrementRefreshToken();
-  ASSERT_TRUE(testing::waitUntil([&] { return !model.errorMessage().isEmpty() && !model.isLoading(); }));
+  ASSERT_TRUE(
+      testing::waitUntil([&] { return !model.errorMessage().isEmpty() && !model.isLoading(); }));
   world.filter.shiftDays(-1);
   EXPECT_FALSE(model.isRefreshing());
   EXPECT_TRUE(model.errorMessage().isEmpty());

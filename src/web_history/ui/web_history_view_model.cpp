@@ -154,13 +154,15 @@ void WebHistoryViewModel::loadKeyMayHaveChanged(bool force) {
 void WebHistoryViewModel::reloadIfResolved(bool force) {
   if (!m_hasResolvedAvailability) return;
   const ScreenFilter* filter = m_context->filter();
-  const LoadScope scope{filter ? filter->start() : Instant{}, m_browserFilter, filter ? filter->refreshToken() : 0};
+  const LoadScope scope{filter ? filter->start() : Instant{}, m_browserFilter,
+                        filter ? filter->refreshToken() : 0};
   // The application's refresh alone (the same period start and browser, a
   // new token; a range that follows the clock ends later) keeps what is on
   // screen: rows stay expanded and their pages are fetched again. A load the
   // user is waiting for stays the one shown.
   const bool refresh = !force && m_lastScope && m_lastScope->start == scope.start &&
-                       m_lastScope->browser == scope.browser && m_lastScope->refreshToken != scope.refreshToken &&
+                       m_lastScope->browser == scope.browser &&
+                       m_lastScope->refreshToken != scope.refreshToken &&
                        !(m_isLoading && !m_refreshing);
   m_lastScope = scope;
   if (refresh) {

@@ -123,7 +123,9 @@ class WebHistoryViewModel : public QObject {
 
   VisitListModel* visits() const { return m_visits; }
   // A data refresh does not hide the empty text while it loads.
-  bool showsTimelineEmpty() const { return m_visits->count() == 0 && (!m_isLoading || m_refreshing); }
+  bool showsTimelineEmpty() const {
+    return m_visits->count() == 0 && (!m_isLoading || m_refreshing);
+  }
   bool showsTimelineFooter() const { return m_visits->count() >= kVisitLimit; }
 
   DomainTableModel* domainRows() const { return m_domainRows; }

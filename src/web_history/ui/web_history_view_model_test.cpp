@@ -510,7 +510,8 @@ TEST_F(WebHistoryViewModelTest, ARefreshKeepsTheScreenAsItIsUntilItsResult) {
     return std::vector<PageSummary>{page};
   });
   start();
-  const QString a = QStringLiteral("a.example"), b = QStringLiteral("b.example"), c = QStringLiteral("c.example");
+  const QString a = QStringLiteral("a.example"), b = QStringLiteral("b.example"),
+                c = QStringLiteral("c.example");
   for (const QString& domain : {a, b, c}) viewModel->toggleDomain(domain);
   settle();
   viewModel->toggleDomain(c);  // collapsed, its pages stored
@@ -553,7 +554,9 @@ TEST_F(WebHistoryViewModelTest, ARefreshKeepsTheScreenAsItIsUntilItsResult) {
   const auto kinds = [&] {
     QStringList list;
     for (int row = 0; row < viewModel->domainRows()->count(); ++row)
-      list.append(viewModel->domainRows()->data(viewModel->domainRows()->index(row), DomainTableModel::KindRole).toString());
+      list.append(viewModel->domainRows()
+                      ->data(viewModel->domainRows()->index(row), DomainTableModel::KindRole)
+                      .toString());
     return list;
   };
   EXPECT_EQ(kinds().join(QLatin1Char(' ')), QStringLiteral("domain pagesHeader page domain"));
@@ -642,18 +645,19 @@ TEST(WebHistoryLiveRefreshTest, AVisitRecordedWhileShownAppearsAfterOneRefresh) 
       WebHistoryViewModel viewModel;
       viewModel.setThreadPool(&pool);
       viewModel.setContext(&context);
-      ASSERT_TRUE(waitUntil([&] { return viewModel.hasLoadedOnce() && context.pendingWork() == 0; }));
+      ASSERT_TRUE(
+          waitUntil([&] { return viewModel.hasLoadedOnce() && context.pendingWork() == 0; }));
       const int visitsBefore = viewModel.totalVisits().toInt();
       ASSERT_GT(visitsBefore, 0);
       bool backToLoading = false;
-      QObject::connect(&viewModel, &WebHistoryViewModel::loadingChanged, [&] {
-        backToLoading = backToLoading || viewModel.showsSkeleton();
-      });
+      QObject::connect(&viewModel, &WebHistoryViewModel::loadingChanged,
+                       [&] { backToLoading = backToLoading || viewModel.showsSkeleton(); });
 
       {
         auto browser = sql::Database::open(history, {.mode = sql::OpenMode::ReadWrite});
-        browser.execute("INSERT INTO urls(id,url,title,visit_count,last_visit_time) "
-                        "VALUES (8,'https://fresh.example.org/news','Fresh',1,0)");
+        browser.execute(
+            "INSERT INTO urls(id,url,title,visit_count,last_visit_time) "
+            "VALUES (8,'https://fresh.example.org/news','Fresh',1,0)");
         // 11:59 of the fixtures' day, in the browser's microseconds since 1601.
         browser.execute("INSERT INTO visits(url, visit_time) VALUES (8, 13353767940000000)");
       }
