@@ -171,6 +171,11 @@ void applyVisibility(AppVisibilityMode mode, TrayController& tray, QQuickWindow*
   if (window->flags().testFlag(Qt::Tool) != tool) window->setFlag(Qt::Tool, tool);
 }
 
+// On screen: shown and not minimised (closed to the tray it is hidden).
+bool isShown(const QWindow& window) {
+  return window.isVisible() && window.visibility() != QWindow::Minimized;
+}
+
 // Calls `done` once the screens have no work pending and have stayed quiet
 // for a few frames (false), or after 10 s (true: still busy).
 void whenScreensSettle(QObject* owner, std::function<int()> pendingWork, std::function<void(bool timedOut)> done) {
@@ -427,6 +432,8 @@ static int runApplication(int argc, char* argv[]) {
 
   KelvraApp::Hooks hooks;
   hooks.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+  // A window left open beside other work (a tile, a second screen) stays fresh.
+  hooks.isMainWindowShown = [&mainWindow] { return mainWindow && isShown(*mainWindow); };
   hooks.applyVisibilityMode = [&](AppVisibilityMode mode) { applyVisibility(mode, tray, mainWindow); };
   hooks.refreshIntervalChanged = [&] {
     if (liveServices) liveServices->refreshIntervalChanged();
@@ -528,6 +535,9 @@ static int runApplication(int argc, char* argv[]) {
   }
   mainWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
   windowController.attach(mainWindow);
+  QObject::connect(mainWindow, &QWindow::visibilityChanged, &kelvra, [&] {
+    if (isShown(*mainWindow)) kelvra.mainWindowShown();
+  });
   if (!options.colorScheme.isEmpty()) {
     if (auto* theme = engine.singletonInstance<kit::Theme*>(qmlTypeId("Kelvra.Kit", 1, 0, "Theme"))) {
       theme->setPreviewScheme(options.colorScheme);
