@@ -174,9 +174,8 @@ class Session:
         return False
 
     def mapped(self):
-        info = subprocess.run(["xwininfo", "-id", str(self.window)], env=self.env, capture_output=True,
-                              text=True).stdout
-        return "IsViewable" in info
+        visible = self.xdotool("search", "--onlyvisible", "--pid", str(self.pid), "--name", "^Kelvra$").split()
+        return str(self.window) in visible
 
     def moving(self, gap=0.5):
         """Whether the window's picture changes within `gap` seconds (the ticker scrolls)."""
@@ -316,9 +315,8 @@ def main():
     parser.add_argument("--json", help="also write the figures to this file")
     parser.add_argument("--keep-logs", metavar="DIR", help="keep each run's application log here")
     args = parser.parse_args()
-    for tool in ("xdotool", "xwininfo"):
-        if not shutil.which(tool):
-            sys.exit(f"{tool} is needed")
+    if not shutil.which("xdotool"):
+        sys.exit("xdotool is needed")
 
     preferences = {}
     for assignment in args.preference:
