@@ -11,7 +11,7 @@ import Kelvra.Blocking
 Item {
     id: line
 
-    property BlockingScreenModel screenModel
+    property BlockingRulesPane rules
     required property string kind
     required property string ruleId
     required property string groupId
@@ -85,7 +85,7 @@ Item {
                 symbolSize: 11
                 color: Theme.textTertiary
                 toolTipText: line.isExpanded ? "Collapse nested blocks" : "Expand nested blocks"
-                onClicked: line.screenModel.toggleGroupCollapsed(line.groupId)
+                onClicked: line.rules.toggleGroupCollapsed(line.groupId)
             }
 
             Item {
@@ -165,7 +165,7 @@ Item {
                 visible: line.isRule
                 isOn: line.isOn
                 accessibleName: line.title + (line.isOn ? ": On" : ": Off")
-                onToggledTo: function(isOn) { line.screenModel.setRuleEnabled(line.ruleId, isOn) }
+                onToggledTo: function(isOn) { line.rules.setRuleEnabled(line.ruleId, isOn) }
             }
 
             KitIconButton {
@@ -175,7 +175,7 @@ Item {
                 color: Theme.danger
                 toolTipText: "Delete block"
                 accessibleName: "Delete block " + line.title
-                onClicked: line.screenModel.deleteRule(line.ruleId)
+                onClicked: line.rules.deleteRule(line.ruleId)
             }
         }
     }
@@ -188,19 +188,19 @@ Item {
             visible: line.isGroupHeader
             height: visible ? implicitHeight : 0
             text: line.isExpanded ? "Collapse nested blocks" : "Expand nested blocks"
-            onTriggered: line.screenModel.toggleGroupCollapsed(line.groupId)
+            onTriggered: line.rules.toggleGroupCollapsed(line.groupId)
         }
         KitMenuItem {
             visible: line.isRule
             height: visible ? implicitHeight : 0
             text: line.isOn ? "Turn off" : "Turn on"
-            onTriggered: line.screenModel.setRuleEnabled(line.ruleId, !line.isOn)
+            onTriggered: line.rules.setRuleEnabled(line.ruleId, !line.isOn)
         }
         KitMenuItem {
             visible: line.isRule
             height: visible ? implicitHeight : 0
             text: "Delete"
-            onTriggered: line.screenModel.deleteRule(line.ruleId)
+            onTriggered: line.rules.deleteRule(line.ruleId)
         }
     }
 }

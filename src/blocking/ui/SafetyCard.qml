@@ -9,7 +9,7 @@ import Kelvra.Blocking
 GlassCard {
     id: card
 
-    property BlockingScreenModel screenModel
+    property BlockingDiagnosticsPane pane
 
     padding: 16
 
@@ -37,7 +37,7 @@ GlassCard {
                 Text {
                     objectName: "diagnosticsSummary"
                     Layout.fillWidth: true
-                    text: card.screenModel.diagnosticsSummary
+                    text: card.pane.summary
                     textFormat: Text.PlainText
                     font.family: ThemeFont.body.family
                     font.pixelSize: 14
@@ -50,20 +50,20 @@ GlassCard {
                 objectName: "diagnosticsButton"
                 Layout.alignment: Qt.AlignTop
                 text: "Run diagnostics"
-                onClicked: card.screenModel.runDiagnostics()
+                onClicked: card.pane.runDiagnostics()
             }
             KitButton {
                 objectName: "turnOffButton"
                 Layout.alignment: Qt.AlignTop
                 text: "Turn off all blocks"
                 destructive: true
-                enabled: !card.screenModel.isRunningBulkAction
-                onClicked: card.screenModel.turnOffAllBlocks()
+                enabled: !card.pane.isRunningBulkAction
+                onClicked: card.pane.turnOffAllBlocks()
             }
         }
 
         Repeater {
-            model: card.screenModel.diagnosticsChecks
+            model: card.pane.checks
 
             RowLayout {
                 id: safetyRow
@@ -96,7 +96,7 @@ GlassCard {
             objectName: "bulkActionStatus"
             Layout.fillWidth: true
             visible: text !== ""
-            text: card.screenModel.bulkActionStatus
+            text: card.pane.bulkActionStatus
             textFormat: Text.PlainText
             font: ThemeFont.caption
             color: Theme.textTertiary

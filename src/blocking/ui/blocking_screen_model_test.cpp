@@ -157,9 +157,9 @@ class BlockingScreenModelTest : public ::testing::Test {
   bool settle() {
     return waitUntil([this] { return context->pendingWork() == 0 && !model->isLoading(); });
   }
-  std::vector<BlockListLine> lines() const { return model->blockList()->lines(); }
+  std::vector<BlockListLine> lines() const { return model->rules()->blockList()->lines(); }
   const BlockListLine* line(const QString& title) const {
-    for (const auto& candidate : model->blockList()->lines()) {
+    for (const auto& candidate : model->rules()->blockList()->lines()) {
       if (candidate.title == title) return &candidate;
     }
     return nullptr;
@@ -202,12 +202,12 @@ TEST_F(BlockingScreenModelTest, LiveLoadsReconcilesAndReloadsThenDiagnoses) {
   EXPECT_EQ(log.events(),
             (std::vector<std::string>{"reload", "reconcile", "reload", "diagnostics"}));
   EXPECT_TRUE(model->hasLoaded());
-  EXPECT_EQ(model->helperSymbol(), QStringLiteral("lock.shield.fill"));
-  EXPECT_TRUE(model->showsHelperCard());
+  EXPECT_EQ(model->helper()->symbol(), QStringLiteral("lock.shield.fill"));
+  EXPECT_TRUE(model->helper()->showsCard());
   // When it ran, and every check with its result in words.
-  EXPECT_EQ(model->diagnosticsSummary(),
+  EXPECT_EQ(model->diagnostics()->summary(),
             QStringLiteral("Diagnostics ran at 22:13:20 UTC: 1 of 2 checks passed; the others need attention."));
-  const auto checks = model->diagnosticsChecks();
+  const auto checks = model->diagnostics()->checks();
   ASSERT_EQ(checks.size(), 2);
   EXPECT_EQ(checks[0].result, QStringLiteral("Passed"));
   EXPECT_EQ(checks[1].result, QStringLiteral("Needs attention"));
@@ -225,7 +225,7 @@ TEST_F(BlockingScreenModelTest, AWebsiteBlockWaitsForTheHelperAndSaysSo) {
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0].badgeText, QStringLiteral("WAITING"));
   EXPECT_TRUE(lines()[0].text.startsWith(QStringLiteral("Waiting for the website blocking helper")));
-  EXPECT_EQ(model->helperActionTitle(), QStringLiteral("Set up helper once"));
+  EXPECT_EQ(model->helper()->actionTitle(), QStringLiteral("Set up helper once"));
 
   // Installed but failing: still waiting, and the card offers a repair.
   provider->status.installState = DomainBlockHelperInstallState::installed;
@@ -234,8 +234,8 @@ TEST_F(BlockingScreenModelTest, AWebsiteBlockWaitsForTheHelperAndSaysSo) {
   ASSERT_TRUE(settle());
   EXPECT_EQ(lines()[0].badgeText, QStringLiteral("WAITING"));
   EXPECT_TRUE(lines()[0].text.contains(QStringLiteral("reported a problem")));
-  EXPECT_EQ(model->helperActionTitle(), QStringLiteral("Repair helper"));
-  EXPECT_EQ(model->helperTone(), QStringLiteral("danger"));
+  EXPECT_EQ(model->helper()->actionTitle(), QStringLiteral("Repair helper"));
+  EXPECT_EQ(model->helper()->tone(), QStringLiteral("danger"));
 }
 
 TEST_F(BlockingScreenModelTest, TheDemoNeverReconcilesDiagnosesOrInstalls) {
@@ -243,22 +243,22 @@ TEST_F(BlockingScreenModelTest, TheDemoNeverReconcilesDiagnosesOrInstalls) {
   showingDemo = true;
   show();
   ASSERT_TRUE(settle());
-  model->installHelper();
-  EXPECT_EQ(model->helperSetupStatus(),
+  model->helper()->installHelper();
+  EXPECT_EQ(model->helper()->setupStatus(),
             QStringLiteral("Demo mode simulates the helper; no system files are changed."));
-  EXPECT_FALSE(model->isInstallingHelper());
-  model->turnOffAllBlocks();
+  EXPECT_FALSE(model->helper()->isInstalling());
+  model->diagnostics()->turnOffAllBlocks();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(model->bulkActionStatus(),
+  EXPECT_EQ(model->diagnostics()->bulkActionStatus(),
             QStringLiteral("All blocks are off. Websites and apps are viewable again."));
-  EXPECT_FALSE(model->isRunningBulkAction());
-  model->runDiagnostics();
+  EXPECT_FALSE(model->diagnostics()->isRunningBulkAction());
+  model->diagnostics()->runDiagnostics();
   model->refresh();
   ASSERT_TRUE(settle());
   EXPECT_EQ(log.count("reconcile"), 0);
   EXPECT_EQ(log.count("diagnostics"), 0);
   EXPECT_EQ(log.count("install"), 0);
-  EXPECT_EQ(model->diagnosticsSummary(),
+  EXPECT_EQ(model->diagnostics()->summary(),
             QStringLiteral("Blocks are controlled by their switches. Diagnostics can verify helper "
                            "and recovery state."));
   EXPECT_TRUE(store->calls().empty());
@@ -269,15 +269,15 @@ TEST_F(BlockingScreenModelTest, AddingChecksWhatIsTypedAndClearsTheFormOnlyOnSuc
   ASSERT_TRUE(settle());
   log.clear();
 
-  model->editTargetValue(QStringLiteral(" Example.com/Videos "));
-  model->editDisplayName(QStringLiteral("   "));
-  ASSERT_TRUE(model->canAdd());
-  model->addBlock();
+  model->addForm()->editTargetValue(QStringLiteral(" Example.com/Videos "));
+  model->addForm()->editDisplayName(QStringLiteral("   "));
+  ASSERT_TRUE(model->addForm()->canAdd());
+  model->addForm()->addBlock();
   ASSERT_TRUE(settle());
-  EXPECT_TRUE(model->targetValue().isEmpty());
-  EXPECT_EQ(model->targetType(), QStringLiteral("domain"));
-  EXPECT_TRUE(model->showsPathNotice());
-  EXPECT_EQ(model->pathNoticeMessage(),
+  EXPECT_TRUE(model->addForm()->targetValue().isEmpty());
+  EXPECT_EQ(model->addForm()->targetType(), QStringLiteral("domain"));
+  EXPECT_TRUE(model->addForm()->showsPathNotice());
+  EXPECT_EQ(model->addForm()->pathNoticeMessage(),
             QStringLiteral("example.com/videos is a path-specific website block. kelvra enforces it in browsers "
                            "connected through the browser bridge, and none is connected now, so this path stays "
                            "viewable. Install the browser bridge in Settings, Web Browsers, and add its extension "
@@ -286,45 +286,45 @@ TEST_F(BlockingScreenModelTest, AddingChecksWhatIsTypedAndClearsTheFormOnlyOnSuc
   EXPECT_EQ(log.count("reconcile"), 0);  // a path block never reaches the hosts file
   ASSERT_NE(line(QStringLiteral("example.com/videos")), nullptr);
   EXPECT_EQ(line(QStringLiteral("example.com/videos"))->badgeText, QStringLiteral("NOT ENFORCED"));
-  model->dismissPathNotice();
+  model->addForm()->dismissPathNotice();
 
   // The same target again: the store's rules say it exists; the fields stay.
-  model->editTargetValue(QStringLiteral("example.com/videos"));
-  model->addBlock();
+  model->addForm()->editTargetValue(QStringLiteral("example.com/videos"));
+  model->addForm()->addBlock();
   ASSERT_TRUE(settle());
   EXPECT_EQ(model->errorMessage(), QStringLiteral("A blocking rule for example.com/videos already "
                                                   "exists. Edit the existing rule instead."));
-  EXPECT_EQ(model->targetValue(), QStringLiteral("example.com/videos"));
+  EXPECT_EQ(model->addForm()->targetValue(), QStringLiteral("example.com/videos"));
 
   // Refused by the check before anything is written.
-  model->setTargetType(QStringLiteral("app"));
-  EXPECT_EQ(model->valueCaption(), QStringLiteral("App ID or app name"));
-  model->editTargetValue(QStringLiteral("Some Game"));
-  model->editDisplayName(QStringLiteral("Games"));
+  model->addForm()->setTargetType(QStringLiteral("app"));
+  EXPECT_EQ(model->addForm()->valueCaption(), QStringLiteral("App ID or app name"));
+  model->addForm()->editTargetValue(QStringLiteral("Some Game"));
+  model->addForm()->editDisplayName(QStringLiteral("Games"));
   store->clearCalls();
-  model->addBlock();
+  model->addForm()->addBlock();
   EXPECT_EQ(model->errorMessage(),
             QStringLiteral("No installed app is called \"Some Game\". Pick one from the "
                            "suggestions or enter its app ID."));
-  EXPECT_EQ(model->valueError(), model->errorMessage());
-  EXPECT_EQ(model->displayName(), QStringLiteral("Games"));
+  EXPECT_EQ(model->addForm()->valueError(), model->errorMessage());
+  EXPECT_EQ(model->addForm()->displayName(), QStringLiteral("Games"));
   ASSERT_TRUE(settle());
   EXPECT_TRUE(store->writes().empty());
 
   // A name of an installed app, and a whole site that is reconciled.
-  model->editTargetValue(QStringLiteral("fractal"));
-  ASSERT_TRUE(waitUntil([this] { return !model->valueNote().isEmpty(); }));
-  EXPECT_EQ(model->valueNote(), QStringLiteral("Blocks org.gnome.fractal"));
-  model->addBlock();
+  model->addForm()->editTargetValue(QStringLiteral("fractal"));
+  ASSERT_TRUE(waitUntil([this] { return !model->addForm()->valueNote().isEmpty(); }));
+  EXPECT_EQ(model->addForm()->valueNote(), QStringLiteral("Blocks org.gnome.fractal"));
+  model->addForm()->addBlock();
   ASSERT_TRUE(settle());
-  EXPECT_TRUE(model->targetValue().isEmpty());
-  EXPECT_TRUE(model->displayName().isEmpty());
-  EXPECT_EQ(model->targetType(), QStringLiteral("app"));
+  EXPECT_TRUE(model->addForm()->targetValue().isEmpty());
+  EXPECT_TRUE(model->addForm()->displayName().isEmpty());
+  EXPECT_EQ(model->addForm()->targetType(), QStringLiteral("app"));
   EXPECT_TRUE(model->errorMessage().isEmpty());
   ASSERT_NE(line(QStringLiteral("Games")), nullptr);
-  model->setTargetType(QStringLiteral("domain"));
-  model->editTargetValue(QStringLiteral("example.com"));
-  model->addBlock();
+  model->addForm()->setTargetType(QStringLiteral("domain"));
+  model->addForm()->editTargetValue(QStringLiteral("example.com"));
+  model->addForm()->addBlock();
   ASSERT_TRUE(settle());
   EXPECT_EQ(log.count("reconcile"), 1);
 }
@@ -340,16 +340,16 @@ TEST_F(BlockingScreenModelTest, ASyncErrorStaysUntilAReconcileSucceeds) {
   EXPECT_EQ(model->syncErrorMessage(), error);
 
   // The installation fails and reloads; the reload does not clear the line.
-  model->installHelper();
+  model->helper()->installHelper();
   ASSERT_TRUE(waitUntil([this] { return bool(installDone); }));
   installDone(QStringLiteral(
       "Administrator approval is required to install or update the kelvra domain blocking "
       "helper."));
   ASSERT_TRUE(settle());
-  EXPECT_EQ(model->helperSetupStatus(),
+  EXPECT_EQ(model->helper()->setupStatus(),
             QStringLiteral("Administrator approval is required to install or update the kelvra "
                            "domain blocking helper."));
-  EXPECT_FALSE(model->isInstallingHelper());
+  EXPECT_FALSE(model->helper()->isInstalling());
   EXPECT_EQ(model->syncErrorMessage(), error);
 
   reconciler->fail(std::nullopt);
@@ -366,24 +366,24 @@ TEST_F(BlockingScreenModelTest, SuccessTextsWaitForTheReconcile) {
   auto gate = std::make_shared<Gate>();
   reconciler->before = [gate] { gate->wait(); };
   const int reconciles = log.count("reconcile");
-  model->turnOffAllBlocks();
+  model->diagnostics()->turnOffAllBlocks();
   ASSERT_TRUE(waitUntil([&] { return log.count("reconcile") == reconciles + 1; }));
   QCoreApplication::processEvents();
-  EXPECT_TRUE(model->bulkActionStatus().isEmpty());
-  EXPECT_TRUE(model->isRunningBulkAction());
+  EXPECT_TRUE(model->diagnostics()->bulkActionStatus().isEmpty());
+  EXPECT_TRUE(model->diagnostics()->isRunningBulkAction());
   EXPECT_FALSE(lines().at(0).isOn);
   gate->open();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(model->bulkActionStatus(),
+  EXPECT_EQ(model->diagnostics()->bulkActionStatus(),
             QStringLiteral("All blocks are off. Websites and apps are viewable again."));
-  EXPECT_FALSE(model->isRunningBulkAction());
+  EXPECT_FALSE(model->diagnostics()->isRunningBulkAction());
 
   reconciler->before = nullptr;
   reconciler->fail("Helper is not installed.");
-  model->turnOffAllBlocks();
+  model->diagnostics()->turnOffAllBlocks();
   ASSERT_TRUE(settle());
   EXPECT_EQ(
-      model->bulkActionStatus(),
+      model->diagnostics()->bulkActionStatus(),
       QStringLiteral(
           "All blocks are off, but websites could not be unblocked yet: The kelvra domain blocking "
           "helper is unavailable: Helper is not installed."));
@@ -391,30 +391,30 @@ TEST_F(BlockingScreenModelTest, SuccessTextsWaitForTheReconcile) {
   reconciler->fail(std::nullopt);
   auto second = std::make_shared<Gate>();
   reconciler->before = [second] { second->wait(); };
-  model->installHelper();
+  model->helper()->installHelper();
   ASSERT_TRUE(waitUntil([this] { return bool(installDone); }));
   installDone(QString());
   ASSERT_TRUE(waitUntil([&] { return log.count("reconcile") == reconciles + 3; }));
   QCoreApplication::processEvents();
-  EXPECT_TRUE(model->isInstallingHelper());
-  EXPECT_EQ(model->helperSetupStatus(),
+  EXPECT_TRUE(model->helper()->isInstalling());
+  EXPECT_EQ(model->helper()->setupStatus(),
             QStringLiteral("Your system will ask once for an administrator password so "
                            "kelvra can install its website blocking helper."));
   second->open();
   ASSERT_TRUE(settle());
-  EXPECT_FALSE(model->isInstallingHelper());
-  EXPECT_EQ(model->helperSetupStatus(),
+  EXPECT_FALSE(model->helper()->isInstalling());
+  EXPECT_EQ(model->helper()->setupStatus(),
             QStringLiteral(
                 "Helper installed. Website blocks now apply without another password prompt."));
 
   reconciler->before = nullptr;
   reconciler->fail("Helper is not installed.");
   installDone = nullptr;
-  model->installHelper();
+  model->helper()->installHelper();
   ASSERT_TRUE(waitUntil([this] { return bool(installDone); }));
   installDone(QString());
   ASSERT_TRUE(settle());
-  EXPECT_EQ(model->helperSetupStatus(),
+  EXPECT_EQ(model->helper()->setupStatus(),
             QStringLiteral("Helper installed, but website blocks could not be applied: The kelvra "
                            "domain blocking helper is unavailable: Helper is not installed."));
 }
@@ -440,7 +440,7 @@ TEST_F(BlockingScreenModelTest, AnOlderReloadDoesNotUndoAPendingSwitch) {
     if (call.rfind("upsertRule", 0) == 0) writeGate->wait();
   };
   model->refresh();  // a reload that reads the store before the switch is written
-  model->setRuleEnabled(QString::fromStdString(chat.id.text()), false);
+  model->rules()->setRuleEnabled(QString::fromStdString(chat.id.text()), false);
   EXPECT_FALSE(line(QStringLiteral("Chat"))->isOn);
   EXPECT_EQ(line(QStringLiteral("Chat"))->text,
             QStringLiteral("Allowed. Switch on to block it again."));
@@ -462,7 +462,7 @@ TEST_F(BlockingScreenModelTest, AnOlderReloadDoesNotUndoAPendingSwitch) {
   store->beforeCall = [](const std::string& call) {
     if (call.rfind("upsertRule", 0) == 0) throw std::runtime_error("database is locked");
   };
-  model->setRuleEnabled(QString::fromStdString(chat.id.text()), true);
+  model->rules()->setRuleEnabled(QString::fromStdString(chat.id.text()), true);
   EXPECT_TRUE(line(QStringLiteral("Chat"))->isOn);
   ASSERT_TRUE(settle());
   EXPECT_FALSE(line(QStringLiteral("Chat"))->isOn);
@@ -499,7 +499,7 @@ TEST_F(BlockingScreenModelTest, GroupsCollapseAndEveryCardSymbolExists) {
   EXPECT_EQ(lines()[1].title, QStringLiteral("/a"));
   EXPECT_TRUE(lines()[1].isFirstNested);
   EXPECT_TRUE(lines()[2].isLastNested);
-  model->toggleGroupCollapsed(QStringLiteral("example.com"));
+  model->rules()->toggleGroupCollapsed(QStringLiteral("example.com"));
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_FALSE(lines()[0].isExpanded);
   model->refresh();
