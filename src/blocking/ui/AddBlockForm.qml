@@ -55,16 +55,18 @@ ColumnLayout {
             id: valueColumn
             Layout.fillWidth: true
             Layout.preferredWidth: 3
-            Layout.minimumWidth: 260
+            Layout.minimumWidth: 160
             Layout.alignment: Qt.AlignTop
             spacing: 5
 
             Text {
                 id: valueCaption
+                Layout.fillWidth: true
                 text: form.pane.valueCaption
                 textFormat: Text.PlainText
                 font: ThemeFont.caption
                 color: Theme.textTertiary
+                elide: Text.ElideRight
             }
             KitTextField {
                 id: valueField
@@ -170,15 +172,17 @@ ColumnLayout {
         ColumnLayout {
             Layout.fillWidth: true
             Layout.preferredWidth: 2
-            Layout.minimumWidth: 220
+            Layout.minimumWidth: 120
             Layout.alignment: Qt.AlignTop
             spacing: 5
 
             Text {
+                Layout.fillWidth: true
                 text: "Name (optional)"
                 textFormat: Text.PlainText
                 font: ThemeFont.caption
                 color: Theme.textTertiary
+                elide: Text.ElideRight
             }
             KitTextField {
                 objectName: "nameField"
@@ -215,11 +219,11 @@ ColumnLayout {
     }
 
     Text {
-        objectName: "pathNote"
+        objectName: "typeNote"
         Layout.fillWidth: true
         Layout.topMargin: -8
         visible: text !== ""
-        text: form.pane.pathNote
+        text: form.pane.typeNote
         textFormat: Text.PlainText
         font: ThemeFont.caption
         color: Theme.textTertiary

@@ -7,7 +7,8 @@ import Kelvra.Blocking
 // One line of the block list: a rule row (single, or a website group's
 // parent), a group's summary header, or a nested rule of an expanded group.
 // A line's height is set when it is made: its kind's padding around a title
-// line and a status text of one or, where the width needs it, two lines.
+// line, a status text of one or, where the width needs it, two lines, and
+// what the block does not reach when there is something to say.
 Item {
     id: line
 
@@ -17,6 +18,7 @@ Item {
     required property string groupId
     required property string title
     required property string text
+    required property string limit
     required property string badge
     required property string badgeText
     required property bool isWebsite
@@ -155,6 +157,18 @@ Item {
                     color: Theme.textTertiary
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                Text {
+                    objectName: "lineLimit"
+                    Layout.fillWidth: true
+                    visible: line.limit !== ""
+                    text: line.limit
+                    textFormat: Text.PlainText
+                    font: ThemeFont.caption
+                    color: Theme.warning
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
                     elide: Text.ElideRight
                 }
             }

@@ -1,11 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Blocking
 
 // The last diagnostics report in one line (when it ran and how many checks
-// passed), each check with its result below it, and the two screen-wide
-// actions.
+// passed), each check with its result below it (and the button its hint
+// names), and the two screen-wide actions.
 GlassCard {
     id: card
 
@@ -71,8 +72,9 @@ GlassCard {
                 Layout.fillWidth: true
                 spacing: 8
 
+                // Beside the middle of the check's text, and of its button.
                 Text {
-                    Layout.alignment: Qt.AlignTop
+                    Layout.alignment: Qt.AlignVCenter
                     Layout.preferredWidth: 110
                     text: safetyRow.modelData.result
                     textFormat: Text.PlainText
@@ -88,6 +90,15 @@ GlassCard {
                     font: ThemeFont.caption
                     color: Theme.textSecondary
                     wrapMode: Text.Wrap
+                }
+                // The button the check's hint names.
+                KitButton {
+                    objectName: "checkAction"
+                    Layout.alignment: Qt.AlignVCenter
+                    visible: safetyRow.modelData.actionTitle !== ""
+                    text: safetyRow.modelData.actionTitle
+                    enabled: !card.pane.isInstallingHelper
+                    onClicked: card.pane.installHelper()
                 }
             }
         }

@@ -18,6 +18,8 @@ BlockingAddFormPane::BlockingAddFormPane(BlockingScreenModel& screen)
   m_formCheck.setInterval(kFormCheckDelayMs);
   connect(&m_formCheck, &QTimer::timeout, this, &BlockingAddFormPane::runFormCheck);
   connect(&screen, &BlockingScreenModel::environmentReset, this, &BlockingAddFormPane::reset);
+  connect(&screen, &BlockingScreenModel::stateChanged, this, &BlockingAddFormPane::typeNoteChanged);
+  connect(this, &BlockingAddFormPane::formChanged, this, &BlockingAddFormPane::typeNoteChanged);
 }
 
 void BlockingAddFormPane::reset() {
@@ -81,15 +83,31 @@ bool BlockingAddFormPane::canAdd() const {
   return !m_isAdding && !m_targetValue.trimmed().isEmpty();
 }
 
-QString BlockingAddFormPane::pathNote() const {
-  if (m_targetType != BlockTargetType::domain ||
-      m_screen.environment().blockingCapabilities.canScriptBrowserTabs())
-    return {};
-  return QStringLiteral(
-      "A block with a path (example.com/videos) is enforced in browsers connected through the "
-      "browser "
-      "bridge, and none is connected now. Set it up in Settings, Web Browsers, or block the whole "
-      "site.");
+QString BlockingAddFormPane::typeNote() const {
+  const auto& facts = m_screen.enforcementFacts();
+  if (m_targetType == BlockTargetType::domain) {
+    if (facts.browserTabsScriptable) return {};
+    return QStringLiteral(
+        "A block with a path (example.com/videos) is enforced in browsers connected through the "
+        "browser bridge, and none is connected now. Set it up in Settings, Web Browsers, or block "
+        "the "
+        "whole site.");
+  }
+  switch (facts.appReach) {
+    case AppBlockReach::everyApp:
+      return {};
+    case AppBlockReach::xwaylandAppsOnly:
+      return QStringLiteral(
+          "On this Wayland desktop kelvra sees only apps that run through XWayland: a native "
+          "Wayland "
+          "app is not blocked. Settings, Window Tracking, says what it needs.");
+    case AppBlockReach::none:
+      return QStringLiteral(
+          "kelvra cannot see which app is in front on this desktop, so an app block is saved but "
+          "not "
+          "enforced. Settings, Window Tracking, says what it needs.");
+  }
+  return {};
 }
 
 BlockInputContext BlockingAddFormPane::inputContext() const {
@@ -134,11 +152,12 @@ void BlockingAddFormPane::runFormCheck() {
 
 void BlockingAddFormPane::addBlock() {
   if (!canAdd()) return;
+  // A new try replaces what the last one said.
+  if (!m_screen.errorMessage().isEmpty()) m_screen.setErrorMessage({});
   runFormCheck();
-  if (!m_check.isValid()) {
-    m_screen.setErrorMessage(q(!m_check.error.empty() ? m_check.error : m_check.nameError));
-    return;
-  }
+  // A refusal shows under its field, where it goes away as the text is
+  // mended; the header is for what the store says.
+  if (!m_check.isValid()) return;
   BlockingRuleDraft draft;
   draft.targetType = m_targetType;
   draft.targetValue = m_check.value;

@@ -34,7 +34,8 @@ class BlockingAddFormPane : public QObject {
   // Installed apps matching what is typed.
   Q_PROPERTY(
       QList<kelvra::BlockAppSuggestion> appSuggestions READ appSuggestions NOTIFY formCheckChanged)
-  Q_PROPERTY(QString pathNote READ pathNote NOTIFY formChanged)
+  // Under the form: what blocks of the chosen type do not reach here.
+  Q_PROPERTY(QString typeNote READ typeNote NOTIFY typeNoteChanged)
   Q_PROPERTY(bool showsPathNotice READ showsPathNotice NOTIFY pathNoticeChanged)
   Q_PROPERTY(QString pathNoticeMessage READ pathNoticeMessage NOTIFY pathNoticeChanged)
 
@@ -52,7 +53,7 @@ class BlockingAddFormPane : public QObject {
   QString valueNote() const { return QString::fromStdString(m_check.note); }
   QString nameError() const { return QString::fromStdString(m_check.nameError); }
   QList<BlockAppSuggestion> appSuggestions() const { return m_suggestions; }
-  QString pathNote() const;
+  QString typeNote() const;
   bool showsPathNotice() const { return !m_pathNoticeMessage.isEmpty(); }
   QString pathNoticeMessage() const { return m_pathNoticeMessage; }
 
@@ -69,6 +70,7 @@ class BlockingAddFormPane : public QObject {
  Q_SIGNALS:
   void formChanged();
   void formCheckChanged();
+  void typeNoteChanged();
   void pathNoticeChanged();
 
  private:

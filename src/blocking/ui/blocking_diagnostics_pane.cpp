@@ -16,11 +16,35 @@ namespace {
 
 const QString kAllOff = QStringLiteral("All blocks are off. Websites and apps are viewable again.");
 
+// The button a check's hint names, as the helper card titles it.
+QString actionTitle(BlockingDiagnosticAction action) {
+  switch (action) {
+    case BlockingDiagnosticAction::none:
+      return {};
+    case BlockingDiagnosticAction::setUpHelper:
+      return QStringLiteral("Set up helper once");
+    case BlockingDiagnosticAction::upgradeHelper:
+      return QStringLiteral("Upgrade helper");
+    case BlockingDiagnosticAction::repairHelper:
+      return QStringLiteral("Repair helper");
+  }
+  return {};
+}
+
 }  // namespace
 
 BlockingDiagnosticsPane::BlockingDiagnosticsPane(BlockingScreenModel& screen)
     : QObject(&screen), m_screen(screen) {
   connect(&screen, &BlockingScreenModel::environmentReset, this, &BlockingDiagnosticsPane::reset);
+  connect(screen.helper(), &BlockingHelperPane::changed, this, &BlockingDiagnosticsPane::changed);
+}
+
+bool BlockingDiagnosticsPane::isInstallingHelper() const {
+  return m_screen.helper()->isInstalling();
+}
+
+void BlockingDiagnosticsPane::installHelper() {
+  m_screen.helper()->installHelper();
 }
 
 BlockingDiagnosticsPane::~BlockingDiagnosticsPane() = default;
@@ -110,12 +134,13 @@ void BlockingDiagnosticsPane::turnOffAllBlocks() {
         m_screen.requestReconcile([this, e, failed, finish](const QString& error) {
           if (e != m_screen.epoch()) return;
           if (!failed) {
+            // The reason is the header's sync line; said once, there.
             m_bulkActionStatus =
                 error.isEmpty()
                     ? kAllOff
                     : QStringLiteral(
-                          "All blocks are off, but websites could not be unblocked yet: ") +
-                          error;
+                          "All blocks are off, but websites could not be unblocked yet: "
+                          "the reason is shown at the top.");
           }
           Q_EMIT changed();
           finish();
@@ -178,10 +203,12 @@ QList<BlockingCheckRow> BlockingDiagnosticsPane::checks() const {
         break;
     }
     QString text = q(check.title + ": " + check.message);
-    if (check.severity != BlockingDiagnosticSeverity::healthy && check.recoveryHint) {
-      text += QLatin1Char(' ') + q(*check.recoveryHint);
+    QString action;
+    if (check.severity != BlockingDiagnosticSeverity::healthy) {
+      if (check.recoveryHint) text += QLatin1Char(' ') + q(*check.recoveryHint);
+      action = actionTitle(check.action);
     }
-    checks.push_back({result, tone, text});
+    checks.push_back({result, tone, text, action});
   }
   return checks;
 }

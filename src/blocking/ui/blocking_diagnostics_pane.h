@@ -30,6 +30,8 @@ class BlockingDiagnosticsPane : public QObject {
   Q_PROPERTY(QList<kelvra::BlockingCheckRow> checks READ checks NOTIFY changed)
   Q_PROPERTY(QString bulkActionStatus READ bulkActionStatus NOTIFY changed)
   Q_PROPERTY(bool isRunningBulkAction READ isRunningBulkAction NOTIFY changed)
+  // A check's button is off while the helper is being installed.
+  Q_PROPERTY(bool isInstallingHelper READ isInstallingHelper NOTIFY changed)
 
  public:
   explicit BlockingDiagnosticsPane(BlockingScreenModel& screen);
@@ -39,6 +41,7 @@ class BlockingDiagnosticsPane : public QObject {
   QList<BlockingCheckRow> checks() const;
   QString bulkActionStatus() const { return m_bulkActionStatus; }
   bool isRunningBulkAction() const { return m_isRunningBulkAction; }
+  bool isInstallingHelper() const;
 
   // The screen's context was set: runs go through `runner` (null: none).
   void setRunner(std::unique_ptr<ScreenLoadRunner> runner);
@@ -48,6 +51,8 @@ class BlockingDiagnosticsPane : public QObject {
 
   Q_INVOKABLE void runDiagnostics();
   Q_INVOKABLE void turnOffAllBlocks();
+  // A check's button: sets up, upgrades or repairs the helper, as the helper card does.
+  Q_INVOKABLE void installHelper();
 
  Q_SIGNALS:
   void changed();

@@ -23,12 +23,21 @@ void BlockingHelperPane::update() {
   Q_EMIT changed();
 }
 
+bool BlockingHelperPane::offersEarlySetup() const {
+  if (m_summary.kind != BlockingHelperSummary::Kind::noWebsiteBlocks || m_screen.isDemo())
+    return false;
+  return m_screen.state().hasLoaded &&
+         m_screen.state().helperStatus.installState != DomainBlockHelperInstallState::installed;
+}
+
 bool BlockingHelperPane::showsCard() const {
-  return !m_setupStatus.isEmpty() || m_summary.kind != BlockingHelperSummary::Kind::noWebsiteBlocks;
+  return !m_setupStatus.isEmpty() ||
+         m_summary.kind != BlockingHelperSummary::Kind::noWebsiteBlocks || offersEarlySetup();
 }
 
 QString BlockingHelperPane::symbol() const {
   using Kind = BlockingHelperSummary::Kind;
+  if (offersEarlySetup()) return QStringLiteral("lock.open.trianglebadge.exclamationmark");
   switch (m_summary.kind) {
     case Kind::noWebsiteBlocks:
       return QStringLiteral("checkmark.circle");
@@ -53,6 +62,7 @@ QStringList BlockingHelperPane::symbolNames() {
 
 QString BlockingHelperPane::tone() const {
   using Kind = BlockingHelperSummary::Kind;
+  if (offersEarlySetup()) return QStringLiteral("warning");
   switch (m_summary.kind) {
     case Kind::noWebsiteBlocks:
     case Kind::ready:
@@ -70,8 +80,33 @@ QString BlockingHelperPane::statusText() const {
   using Kind = BlockingHelperSummary::Kind;
   switch (m_summary.kind) {
     case Kind::noWebsiteBlocks:
-      return QStringLiteral(
-          "No website blocks are on. App blocking runs locally through frontmost-app observation.");
+      if (offersEarlySetup()) {
+        return m_screen.state().helperStatus.installState ==
+                       DomainBlockHelperInstallState::needsUpgrade
+                   ? QStringLiteral(
+                         "No website blocks are on. The website blocking helper should be upgraded "
+                         "before the first one; upgrade it now and it applies at once.")
+                   : QStringLiteral(
+                         "No website blocks are on. Website blocks reach every browser through a "
+                         "helper set up once with your administrator password; set it up now and "
+                         "your first website block applies at once.");
+      }
+      switch (m_screen.enforcementFacts().appReach) {
+        case AppBlockReach::everyApp:
+          return QStringLiteral(
+              "No website blocks are on. App blocks need no helper: kelvra acts on the app in "
+              "front.");
+        case AppBlockReach::xwaylandAppsOnly:
+          return QStringLiteral(
+              "No website blocks are on. App blocks need no helper, but on this Wayland desktop "
+              "kelvra sees only apps that run through XWayland: native Wayland apps are not "
+              "blocked.");
+        case AppBlockReach::none:
+          return QStringLiteral(
+              "No website blocks are on. App blocks are not enforced: kelvra cannot see which app "
+              "is in front on this desktop (Settings, Window Tracking).");
+      }
+      return {};
     case Kind::needsSetup:
       return QStringLiteral(
           "Website blocks are on, but system-wide website enforcement needs one-time helper "
@@ -82,8 +117,7 @@ QString BlockingHelperPane::statusText() const {
     case Kind::ready:
       return QStringLiteral(
           "Website blocks are ready. The helper will make blocked websites unviewable until their "
-          "switch is turned "
-          "off.");
+          "switch is turned off.");
     case Kind::problem:
       return QStringLiteral("Helper reported a problem: ") +
              QString::fromStdString(m_summary.message);
@@ -97,6 +131,11 @@ QString BlockingHelperPane::actionTitle() const {
   if (m_summary.kind == Kind::needsUpgrade) return QStringLiteral("Upgrade helper");
   // Installing again rewrites the helper and mends the modes of its files.
   if (m_summary.kind == Kind::problem) return QStringLiteral("Repair helper");
+  if (offersEarlySetup()) {
+    return m_screen.state().helperStatus.installState == DomainBlockHelperInstallState::needsUpgrade
+               ? QStringLiteral("Upgrade helper")
+               : QStringLiteral("Set up helper once");
+  }
   return {};
 }
 
@@ -140,8 +179,10 @@ void BlockingHelperPane::installHelper() {
           reconcileError.isEmpty()
               ? QStringLiteral(
                     "Helper installed. Website blocks now apply without another password prompt.")
-              : QStringLiteral("Helper installed, but website blocks could not be applied: ") +
-                    reconcileError;
+              // The reason is the header's sync line; said once, there.
+              : QStringLiteral(
+                    "Helper installed, but website blocks could not be applied yet: the reason is "
+                    "shown at the top.");
       finish();
     });
   });

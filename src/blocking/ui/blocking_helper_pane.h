@@ -52,6 +52,9 @@ class BlockingHelperPane : public QObject {
  private:
   void update();
   void reset();
+  // No website block yet, but the helper is not ready for the first one:
+  // the card offers the set-up (or upgrade) now (live only).
+  bool offersEarlySetup() const;
 
   BlockingScreenModel& m_screen;
   BlockingHelperSummary m_summary;

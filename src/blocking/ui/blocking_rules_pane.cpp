@@ -101,6 +101,7 @@ void BlockingRulesPane::rebuild() {
     line.ruleId = q(row.rule.id.text());
     line.title = q(displayLabel(row.rule));
     line.text = q(ruleStatusText(row.rule, facts));
+    line.limit = q(ruleLimitText(row.rule, facts));
     const auto badge = ruleBadge(row.rule, facts);
     line.badge = q(std::string(rawValue(badge)));
     line.badgeText = q(std::string(badgeText(badge)));

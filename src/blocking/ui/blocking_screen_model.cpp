@@ -128,6 +128,7 @@ void BlockingScreenModel::resetForEnvironment() {
 }
 
 void BlockingScreenModel::stateDidChange() {
+  m_facts = readEnforcementFacts();
   Q_EMIT stateChanged();
   Q_EMIT loadedChanged();
 }
@@ -137,11 +138,44 @@ void BlockingScreenModel::setErrorMessage(const QString& message) {
   Q_EMIT messagesChanged();
 }
 
-BlockingEnforcementFacts BlockingScreenModel::enforcementFacts() const {
+AppBlockReach appBlockReach(const WindowTrackingState& tracking) {
+  if (tracking.backend == platform::FrontWindowBackend::none || !tracking.reportingWindows) {
+    return AppBlockReach::none;
+  }
+  if (tracking.backend == platform::FrontWindowBackend::x11 && tracking.waylandSession) {
+    return AppBlockReach::xwaylandAppsOnly;
+  }
+  return AppBlockReach::everyApp;
+}
+
+BlockingEnforcementFacts BlockingScreenModel::readEnforcementFacts() const {
   BlockingEnforcementFacts facts;
   const auto capabilities = environment().blockingCapabilities;
   facts.browserTabsScriptable = capabilities.canScriptBrowserTabs();
-  facts.frontWindowObservable = capabilities.frontWindowObservable;
+  if (facts.browserTabsScriptable && capabilities.browserTabs) {
+    std::vector<std::string> covered;
+    bool unknown = false;
+    const auto browsers = capabilities.browserTabs->connectedBrowsers();
+    for (const auto& browser : browsers) {
+      if (!browser.privateWindows) unknown = true;
+      if (browser.privateWindows == true) covered.push_back(browser.browser);
+    }
+    if (unknown || browsers.empty()) {
+      facts.privateWindows = PrivateWindowReach::unknown;
+    } else if (covered.empty()) {
+      facts.privateWindows = PrivateWindowReach::none;
+    } else if (covered.size() == browsers.size()) {
+      facts.privateWindows = PrivateWindowReach::all;
+    } else {
+      facts.privateWindows = PrivateWindowReach::some;
+      for (std::size_t i = 0; i < covered.size(); ++i) {
+        if (i > 0) facts.privateWindowBrowsers += i + 1 == covered.size() ? " and " : ", ";
+        facts.privateWindowBrowsers += covered[i];
+      }
+    }
+  }
+  if (capabilities.windowTracking)
+    facts.appReach = appBlockReach(capabilities.windowTracking->state());
   if (m_context && m_context->preferences())
     facts.appAction = AppBlockEnforcer::configuredAction(*m_context->preferences());
   using Helper = BlockingEnforcementFacts::WebsiteHelper;
@@ -152,6 +186,13 @@ BlockingEnforcementFacts BlockingScreenModel::enforcementFacts() const {
     facts.websiteHelper = Helper::failing;
   }
   return facts;
+}
+
+void BlockingScreenModel::checkEnforcement() {
+  auto facts = readEnforcementFacts();
+  if (facts == m_facts) return;
+  m_facts = std::move(facts);
+  Q_EMIT stateChanged();
 }
 
 // Loads and follow-ups ----------------------------------------------------------

@@ -43,6 +43,9 @@ namespace kelvra {
 // queue, one at a time, requests made meanwhile sharing the next run.
 // Diagnostics run on the background pool, the newest run's report kept.
 // A live/demo switch starts over, and results from before it are dropped.
+// How far app blocks reach with the front window seen as `tracking` says.
+AppBlockReach appBlockReach(const WindowTrackingState& tracking);
+
 class BlockingScreenModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -97,6 +100,10 @@ class BlockingScreenModel : public QObject {
 
   // Reloads (and, live, reconciles and reloads again), then refreshes the diagnostics.
   Q_INVOKABLE void refresh();
+  // Asks again what this system enforces (how the front window is seen,
+  // which browsers are connected; nothing slow) and redraws what changed.
+  // The view calls it while it is shown.
+  Q_INVOKABLE void checkEnforcement();
 
   // What the panes share through the screen model.
   const BlockingScreenState& state() const { return m_state; }
@@ -104,8 +111,8 @@ class BlockingScreenModel : public QObject {
   ScreenEnvironment environment() const;
   // The environment generation: results of an older one are dropped.
   quint64 epoch() const;
-  // What this system does with a switched-on block now.
-  BlockingEnforcementFacts enforcementFacts() const;
+  // What this system does with a switched-on block, as last asked.
+  const BlockingEnforcementFacts& enforcementFacts() const { return m_facts; }
   // The state changed: the panes that show it follow (stateChanged).
   void stateDidChange();
   void setErrorMessage(const QString& message);
@@ -137,6 +144,7 @@ class BlockingScreenModel : public QObject {
   void resetForEnvironment();
   void applyReload(LoadResult<BlockingReloadResult>& result);
   void startReconcile(std::vector<std::function<void(QString)>> waiting);
+  BlockingEnforcementFacts readEnforcementFacts() const;
 
   QPointer<ScreenContext> m_context;
   std::shared_ptr<const Clock> m_clock;
@@ -146,6 +154,7 @@ class BlockingScreenModel : public QObject {
   std::unique_ptr<ScreenLoadRunner> m_loads;
 
   BlockingScreenState m_state;
+  BlockingEnforcementFacts m_facts;
   std::vector<Continuation> m_reloadContinuations;
   QString m_errorMessage;
   QString m_syncErrorMessage;

@@ -13,6 +13,11 @@
 #include "tests/support/gate.h"
 #include "ui/kit/icons/symbol_icon.h"
 
+// Readable failures for texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
 namespace kelvra {
 namespace {
 
@@ -95,13 +100,13 @@ class FakeDiagnostics final : public BlockingDiagnosticsRunning {
     report.overallSeverity = BlockingDiagnosticSeverity::degraded;
     report.generatedAt = 1'700'000'000;
     report.activeBlockCount = 2;
-    report.checks = {
-        {"policy-store", "Policy store", BlockingDiagnosticSeverity::healthy, "Fine.",
-         std::nullopt},
-        {"browser-path-blocks", "Browser path blocks", BlockingDiagnosticSeverity::degraded,
-         "Path blocks are not enforced in tabs.", "Block the whole site."}};
+    report.checks = checks;
     return report;
   }
+  std::vector<BlockingDiagnosticCheck> checks = {
+      {"policy-store", "Policy store", BlockingDiagnosticSeverity::healthy, "Fine.", std::nullopt},
+      {"browser-path-blocks", "Browser path blocks", BlockingDiagnosticSeverity::degraded,
+       "Path blocks are not enforced in tabs.", "Block the whole site."}};
 
  private:
   EventLog& m_log;
@@ -177,15 +182,22 @@ class BlockingScreenModelTest : public ::testing::Test {
       std::make_shared<SerialQueue>(QStringLiteral("kelvra.test-block-state"));
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000.0);
   std::function<void(QString)> installDone;
-  ScreenEnvironment live = [] {
-    // Chromium is set up but its extension is not connected; Firefox is absent.
+  // Chromium is set up but its extension is not connected; Firefox is absent.
+  std::shared_ptr<FakeBrowserURLController> tabs = [] {
     using State = BrowserTabScriptingSupport::State;
     auto tabs = std::make_shared<FakeBrowserURLController>();
     tabs->support = {{"Chromium", false, "Browser bridge installed; the extension is not connected.",
                       State::extensionNotConnected},
                      {"Firefox", false, "Not installed.", State::browserNotInstalled}};
+    return tabs;
+  }();
+  // An X11 session: every window is seen.
+  std::shared_ptr<FakeWindowTrackingControl> windowTracking = std::make_shared<FakeWindowTrackingControl>(
+      WindowTrackingState{platform::FrontWindowBackend::x11, false, true});
+  ScreenEnvironment live = [this] {
     ScreenEnvironment environment;
     environment.blockingCapabilities.browserTabs = tabs;
+    environment.blockingCapabilities.windowTracking = windowTracking;
     return environment;
   }();
   ScreenEnvironment demo;
@@ -215,6 +227,156 @@ TEST_F(BlockingScreenModelTest, LiveLoadsReconcilesAndReloadsThenDiagnoses) {
             QStringLiteral("Browser path blocks: Path blocks are not enforced in tabs. Block the whole site."));
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0].badgeText, QStringLiteral("BLOCKED"));
+}
+
+// What the rows, the form and the helper card say follows how the front
+// window is seen and which browsers are connected, asked again while the
+// screen is shown; no reload is needed.
+TEST_F(BlockingScreenModelTest, TextsFollowWhatIsEnforcedNow) {
+  store->seed({rule(BlockTargetType::app, "chat", true, "Chat"),
+               rule(BlockTargetType::domain, "example.com/videos", true)},
+              {});
+  show();
+  ASSERT_TRUE(settle());
+  model->addForm()->setTargetType(QStringLiteral("app"));
+  using Backend = platform::FrontWindowBackend;
+  const QString seenAlone = QStringLiteral(
+      "Only while it runs through XWayland: native Wayland apps are not seen here (Settings, Window "
+      "Tracking).");
+  struct Case {
+    const char* name;
+    WindowTrackingState tracking;
+    QString badge;
+    QString limit;
+    QString formNote;
+    QString helperText;
+  };
+  const std::vector<Case> cases = {
+      {"X11", {Backend::x11, false, true}, QStringLiteral("BLOCKED"), QString(), QString(),
+       QStringLiteral("No website blocks are on. App blocks need no helper: kelvra acts on the app in front.")},
+      {"X11 on Wayland", {Backend::x11, true, true}, QStringLiteral("XWAYLAND ONLY"), seenAlone,
+       QStringLiteral("On this Wayland desktop kelvra sees only apps that run through XWayland: a native "
+                      "Wayland app is not blocked. Settings, Window Tracking, says what it needs."),
+       QStringLiteral("No website blocks are on. App blocks need no helper, but on this Wayland desktop kelvra "
+                      "sees only apps that run through XWayland: native Wayland apps are not blocked.")},
+      {"GNOME before its extension reports", {Backend::gnomeShell, true, false}, QStringLiteral("NOT ENFORCED"),
+       QString(),
+       QStringLiteral("kelvra cannot see which app is in front on this desktop, so an app block is saved but "
+                      "not enforced. Settings, Window Tracking, says what it needs."),
+       QStringLiteral("No website blocks are on. App blocks are not enforced: kelvra cannot see which app is in "
+                      "front on this desktop (Settings, Window Tracking).")},
+      {"sway", {Backend::wlroots, true, true}, QStringLiteral("BLOCKED"), QString(), QString(),
+       QStringLiteral("No website blocks are on. App blocks need no helper: kelvra acts on the app in front.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    windowTracking->setState(c.tracking);
+    model->checkEnforcement();
+    const auto* chat = line(QStringLiteral("Chat"));
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->badgeText, c.badge);
+    EXPECT_EQ(chat->limit, c.limit);
+    EXPECT_EQ(model->addForm()->typeNote(), c.formNote);
+    EXPECT_EQ(model->helper()->statusText(), c.helperText);
+  }
+
+  // Path blocks: whether the browsers connected reach their private windows.
+  using State = BrowserTabScriptingSupport::State;
+  const auto path = [this] { return line(QStringLiteral("example.com/videos")); };
+  EXPECT_EQ(path()->badgeText, QStringLiteral("NOT ENFORCED"));
+  EXPECT_TRUE(path()->limit.isEmpty());
+  tabs->support = {{"Chromium", true, "Browser bridge connected.", State::connected, false},
+                   {"Firefox", true, "Browser bridge connected.", State::connected, true}};
+  model->checkEnforcement();
+  EXPECT_EQ(path()->badgeText, QStringLiteral("BLOCKED"));
+  EXPECT_EQ(path()->limit, QStringLiteral("Also in private windows of Firefox; not in other private windows, nor "
+                                          "in browser profiles without the extension."));
+  tabs->support[0].privateWindows = true;
+  model->checkEnforcement();
+  EXPECT_EQ(path()->limit, QStringLiteral("Also in private windows. Not in browser profiles without the extension."));
+}
+
+// The helper card, by the rules and the helper's state: before the first
+// website block it already offers the set-up the diagnostics ask for.
+TEST_F(BlockingScreenModelTest, TheHelperCardOffersWhatItsTextAsksFor) {
+  using Install = DomainBlockHelperInstallState;
+  struct Case {
+    const char* name;
+    bool websiteBlock;
+    Install install;
+    std::optional<std::string> error;
+    bool shows;
+    QString action;
+    QString tone;
+    QString text;
+  };
+  const std::vector<Case> cases = {
+      {"nothing to do", false, Install::installed, std::nullopt, false, QString(), QStringLiteral("positive"),
+       QStringLiteral("No website blocks are on. App blocks need no helper: kelvra acts on the app in front.")},
+      {"set up before the first block", false, Install::notInstalled, std::nullopt, true,
+       QStringLiteral("Set up helper once"), QStringLiteral("warning"),
+       QStringLiteral("No website blocks are on. Website blocks reach every browser through a helper set up once "
+                      "with your administrator password; set it up now and your first website block applies at "
+                      "once.")},
+      {"upgrade before the first block", false, Install::needsUpgrade, std::nullopt, true,
+       QStringLiteral("Upgrade helper"), QStringLiteral("warning"),
+       QStringLiteral("No website blocks are on. The website blocking helper should be upgraded before the first "
+                      "one; upgrade it now and it applies at once.")},
+      {"a block waits", true, Install::notInstalled, std::nullopt, true, QStringLiteral("Set up helper once"),
+       QStringLiteral("warning"),
+       QStringLiteral("Website blocks are on, but system-wide website enforcement needs one-time helper setup.")},
+      {"ready", true, Install::installed, std::nullopt, true, QString(), QStringLiteral("positive"),
+       QStringLiteral("Website blocks are ready. The helper will make blocked websites unviewable until their "
+                      "switch is turned off.")},
+      {"failing", true, Install::installed, "boom", true, QStringLiteral("Repair helper"),
+       QStringLiteral("danger"), QStringLiteral("Helper reported a problem: boom")},
+  };
+  show();
+  ASSERT_TRUE(settle());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->seed(c.websiteBlock ? std::vector<BlockRule>{rule(BlockTargetType::domain, "example.com", true)}
+                               : std::vector<BlockRule>{},
+                {});
+    provider->status.installState = c.install;
+    provider->status.lastErrorDescription = c.error;
+    model->refresh();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(model->helper()->showsCard(), c.shows);
+    EXPECT_EQ(model->helper()->actionTitle(), c.action);
+    EXPECT_EQ(model->helper()->tone(), c.tone);
+    EXPECT_EQ(model->helper()->statusText(), c.text);
+  }
+
+  // The demo's helper is never set up.
+  provider->status.installState = Install::notInstalled;
+  demoStore->seed({}, {});
+  showingDemo = true;
+  context->environmentDidChange();
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(model->helper()->showsCard());
+}
+
+// A check whose hint names a button comes with that button.
+TEST_F(BlockingScreenModelTest, ADiagnosticsRowOffersTheButtonItsHintNames) {
+  diagnostics->checks.push_back({"helper-status", "Domain helper connectivity", BlockingDiagnosticSeverity::broken,
+                                 "Helper reported an error: boom", "Use Repair helper.",
+                                 BlockingDiagnosticAction::repairHelper});
+  show();
+  ASSERT_TRUE(settle());
+  const auto checks = model->diagnostics()->checks();
+  ASSERT_EQ(checks.size(), 3);
+  EXPECT_TRUE(checks[0].actionTitle.isEmpty());
+  EXPECT_TRUE(checks[1].actionTitle.isEmpty());
+  EXPECT_EQ(checks[2].actionTitle, QStringLiteral("Repair helper"));
+  EXPECT_EQ(checks[2].text,
+            QStringLiteral("Domain helper connectivity: Helper reported an error: boom Use Repair helper."));
+  model->diagnostics()->installHelper();
+  EXPECT_EQ(log.count("install"), 1);
+  EXPECT_TRUE(model->diagnostics()->isInstallingHelper());
+  installDone(QString());
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(model->diagnostics()->isInstallingHelper());
 }
 
 TEST_F(BlockingScreenModelTest, AWebsiteBlockWaitsForTheHelperAndSaysSo) {
@@ -303,10 +465,11 @@ TEST_F(BlockingScreenModelTest, AddingChecksWhatIsTypedAndClearsTheFormOnlyOnSuc
   model->addForm()->editDisplayName(QStringLiteral("Games"));
   store->clearCalls();
   model->addForm()->addBlock();
-  EXPECT_EQ(model->errorMessage(),
+  // Once, under the field, where it goes as the text is mended.
+  EXPECT_EQ(model->addForm()->valueError(),
             QStringLiteral("No installed app is called \"Some Game\". Pick one from the "
                            "suggestions or enter its app ID."));
-  EXPECT_EQ(model->addForm()->valueError(), model->errorMessage());
+  EXPECT_TRUE(model->errorMessage().isEmpty());
   EXPECT_EQ(model->addForm()->displayName(), QStringLiteral("Games"));
   ASSERT_TRUE(settle());
   EXPECT_TRUE(store->writes().empty());
@@ -382,11 +545,12 @@ TEST_F(BlockingScreenModelTest, SuccessTextsWaitForTheReconcile) {
   reconciler->fail("Helper is not installed.");
   model->diagnostics()->turnOffAllBlocks();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(
-      model->diagnostics()->bulkActionStatus(),
-      QStringLiteral(
-          "All blocks are off, but websites could not be unblocked yet: The kelvra domain blocking "
-          "helper is unavailable: Helper is not installed."));
+  // The reason once, in the header.
+  EXPECT_EQ(model->diagnostics()->bulkActionStatus(),
+            QStringLiteral("All blocks are off, but websites could not be unblocked yet: the reason is "
+                           "shown at the top."));
+  EXPECT_EQ(model->syncErrorMessage(), QStringLiteral("The kelvra domain blocking helper is unavailable: "
+                                                      "Helper is not installed."));
 
   reconciler->fail(std::nullopt);
   auto second = std::make_shared<Gate>();
@@ -415,8 +579,10 @@ TEST_F(BlockingScreenModelTest, SuccessTextsWaitForTheReconcile) {
   installDone(QString());
   ASSERT_TRUE(settle());
   EXPECT_EQ(model->helper()->setupStatus(),
-            QStringLiteral("Helper installed, but website blocks could not be applied: The kelvra "
-                           "domain blocking helper is unavailable: Helper is not installed."));
+            QStringLiteral("Helper installed, but website blocks could not be applied yet: the reason "
+                           "is shown at the top."));
+  EXPECT_EQ(model->syncErrorMessage(), QStringLiteral("The kelvra domain blocking helper is unavailable: "
+                                                      "Helper is not installed."));
 }
 
 TEST_F(BlockingScreenModelTest, AnOlderReloadDoesNotUndoAPendingSwitch) {
