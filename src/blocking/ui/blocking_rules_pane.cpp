@@ -15,7 +15,7 @@ BlockingRulesPane::BlockingRulesPane(BlockingScreenModel& screen)
 }
 
 void BlockingRulesPane::setRuleEnabled(const QString& ruleId, bool enabled) {
-  auto& state = m_screen.state();
+  const auto& state = m_screen.state();
   const BlockRule* rule = state.ruleById(ruleId);
   if (!rule) return;
   const auto shown = state.pending.find(ruleId);
@@ -23,56 +23,46 @@ void BlockingRulesPane::setRuleEnabled(const QString& ruleId, bool enabled) {
   const bool isOn = shown != state.pending.end() && shown->second.enabled ? *shown->second.enabled
                                                                           : rule->enabled;
   if (isOn == enabled) return;
-  const quint64 ticket = ++state.nextTicket;
-  state.pending[ruleId] = BlockingScreenState::PendingChange{ticket, enabled, false};
-  m_screen.stateDidChange();
-  const bool sync = reachesHostsFile(rule->target);
-  m_screen.submitChange(
-      "setRuleEnabled",
-      [rule = *rule, enabled](BlockingViewModel& model) -> std::optional<BlockRule> {
-        model.setRuleEnabled(rule, enabled);
-        return std::nullopt;
-      },
-      [this, ruleId, ticket, sync](BlockingScreenModel::ChangeOutcome& outcome) {
-        m_screen.state().settle(ruleId, ticket);
-        if (outcome.error) {
-          m_screen.setErrorMessage(q(*outcome.error));
-          m_screen.stateDidChange();
-          return;
-        }
-        m_screen.applyStore(outcome);
-        m_screen.stateDidChange();
-        m_screen.refreshAfterBlockChange(sync);
-      });
+  submitRuleChange(ruleId, *rule, enabled, "setRuleEnabled",
+                   [rule = *rule, enabled](BlockingViewModel& model) -> std::optional<BlockRule> {
+                     model.setRuleEnabled(rule, enabled);
+                     return std::nullopt;
+                   });
 }
 
 void BlockingRulesPane::deleteRule(const QString& ruleId) {
-  auto& state = m_screen.state();
+  const auto& state = m_screen.state();
   const BlockRule* rule = state.ruleById(ruleId);
   if (!rule) return;
   const auto shown = state.pending.find(ruleId);
   if (shown != state.pending.end() && shown->second.deleted) return;
+  submitRuleChange(ruleId, *rule, std::nullopt, "deleteRule",
+                   [id = rule->id](BlockingViewModel& model) -> std::optional<BlockRule> {
+                     model.deleteRule(id, true);
+                     return std::nullopt;
+                   });
+}
+
+void BlockingRulesPane::submitRuleChange(const QString& ruleId, const BlockRule& rule,
+                                         std::optional<bool> enabled, const char* detail,
+                                         BlockingScreenModel::Change change) {
+  auto& state = m_screen.state();
   const quint64 ticket = ++state.nextTicket;
-  state.pending[ruleId] = BlockingScreenState::PendingChange{ticket, std::nullopt, true};
+  state.pending[ruleId] = BlockingScreenState::PendingChange{ticket, enabled, !enabled};
+  const bool sync = reachesHostsFile(rule.target);
   m_screen.stateDidChange();
-  const bool sync = reachesHostsFile(rule->target);
-  m_screen.submitChange(
-      "deleteRule",
-      [id = rule->id](BlockingViewModel& model) -> std::optional<BlockRule> {
-        model.deleteRule(id, true);
-        return std::nullopt;
-      },
-      [this, ruleId, ticket, sync](BlockingScreenModel::ChangeOutcome& outcome) {
-        m_screen.state().settle(ruleId, ticket);
-        if (outcome.error) {
-          m_screen.setErrorMessage(q(*outcome.error));
-          m_screen.stateDidChange();
-          return;
-        }
-        m_screen.applyStore(outcome);
-        m_screen.stateDidChange();
-        m_screen.refreshAfterBlockChange(sync);
-      });
+  m_screen.submitChange(detail, std::move(change),
+                        [this, ruleId, ticket, sync](BlockingScreenModel::ChangeOutcome& outcome) {
+                          m_screen.state().settle(ruleId, ticket);
+                          if (outcome.error) {
+                            m_screen.setErrorMessage(q(*outcome.error));
+                            m_screen.stateDidChange();
+                            return;
+                          }
+                          m_screen.applyStore(outcome);
+                          m_screen.stateDidChange();
+                          m_screen.refreshAfterBlockChange(sync);
+                        });
 }
 
 void BlockingRulesPane::toggleGroupCollapsed(const QString& groupId) {

@@ -5,8 +5,11 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include "blocking/ui/block_list_model.h"
+#include "blocking/ui/blocking_view_model.h"
 
 namespace kelvra {
 
@@ -37,6 +40,11 @@ class BlockingRulesPane : public QObject {
 
  private:
   void rebuild();
+  // Shows the switch (`enabled`) or the deletion (none) at once, stores it,
+  // then takes the store as it left it, or springs back with its error.
+  void submitRuleChange(const QString& ruleId, const BlockRule& rule, std::optional<bool> enabled,
+                        const char* detail,
+                        std::function<std::optional<BlockRule>(BlockingViewModel&)> change);
 
   BlockingScreenModel& m_screen;
   BlockListModel m_blockList;

@@ -70,6 +70,18 @@ class BrowserHostTest : public ::testing::Test {
       return runBrowserHost(browser.toHost[0], browser.fromHost[1], socket);
     });
   }
+  // The application asks the extension and the browser answers "ok": the
+  // request as the browser saw it, and the reply as the application got it.
+  std::pair<nlohmann::json, nlohmann::json> askAndAnswer(BrowserBridgeServer& app, std::uint64_t id,
+                                                         nlohmann::json request) {
+    auto answer = std::async(std::launch::async, [&] { return app.request(id, request, 5); });
+    const auto seen = browser.receive();
+    const auto reply = seen.is_object()
+                           ? nlohmann::json{{"type", "reply"}, {"id", seen["id"]}, {"ok", true}}
+                           : nlohmann::json{{"type", "reply"}};
+    EXPECT_TRUE(writeAll(browser.toHost[1], frameNativeMessage(reply)));
+    return {seen, answer.get()};
+  }
   std::unique_ptr<BrowserBridgeServer> startApp() {
     BrowserBridgeServer::Options options;
     options.socketPath = socket;
@@ -94,15 +106,10 @@ TEST_F(BrowserHostTest, RelaysBothWaysAndRefusesMalformedMessages) {
   ASSERT_TRUE(
       waitForRelay([&] { return app->connections().front().url == "https://example.com/a"; }));
 
-  auto answer = std::async(std::launch::async, [&] {
-    return app->request(id, {{"type", "navigate"}, {"url", "data:text/html;charset=utf-8,x"}}, 5);
-  });
-  const auto request = browser.receive();
-  ASSERT_EQ(request["type"], "navigate");
-  ASSERT_TRUE(
-      writeAll(browser.toHost[1],
-               frameNativeMessage({{"type", "reply"}, {"id", request["id"]}, {"ok", true}})));
-  EXPECT_EQ(answer.get()["ok"], true);
+  const auto [request, answer] =
+      askAndAnswer(*app, id, {{"type", "navigate"}, {"url", "data:text/html;charset=utf-8,x"}});
+  EXPECT_EQ(request["type"], "navigate");
+  EXPECT_EQ(answer["ok"], true);
 
   // The browser closes the port: the host ends, and the application sees
   // the browser go.
@@ -137,16 +144,10 @@ TEST_F(BrowserHostTest, SurvivesExponentHeavyAndDeeplyNestedMessages) {
       waitForRelay([&] { return app->connections().front().url == "https://example.com/next"; }));
 
   // Still relaying the other way too.
-  const auto id = app->connections().front().id;
-  auto answer = std::async(std::launch::async, [&] {
-    return app->request(id, {{"type", "query"}}, 5);
-  });
-  const auto request = browser.receive();
-  ASSERT_EQ(request["type"], "query");
-  ASSERT_TRUE(
-      writeAll(browser.toHost[1],
-               frameNativeMessage({{"type", "reply"}, {"id", request["id"]}, {"ok", true}})));
-  EXPECT_EQ(answer.get()["ok"], true);
+  const auto [request, answer] =
+      askAndAnswer(*app, app->connections().front().id, {{"type", "query"}});
+  EXPECT_EQ(request["type"], "query");
+  EXPECT_EQ(answer["ok"], true);
 
   browser.closeInput();
   EXPECT_EQ(host.get(), 0);

@@ -7,47 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/json_coding.h"
+
 namespace kelvra::platform {
-
-namespace {
-
-// Whether brackets nest deeper than the limit anywhere outside strings. Runs
-// before the parser, so nothing is built from a message that is too deep.
-bool nestsTooDeep(std::string_view text) {
-  std::size_t depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    switch (c) {
-      case '"':
-        inString = true;
-        break;
-      case '[':
-      case '{':
-        if (++depth > kMaxNativeMessageDepth) return true;
-        break;
-      case ']':
-      case '}':
-        if (depth > 0) --depth;
-        break;
-      default:
-        break;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 std::string frameNativeMessageText(std::string_view text) {
   if (text.size() > kMaxNativeMessageBytes)
@@ -106,7 +68,8 @@ NativeMessageReader::Result NativeMessageReader::next() {
 NativeMessageReader::Result NativeMessageReader::check(std::string_view body) {
   Result result;
   result.status = Status::malformed;
-  if (nestsTooDeep(body)) {
+  // Before the parser builds anything.
+  if (jsonNestsDeeperThan(body, kMaxNativeMessageDepth)) {
     result.error = "The message is nested more than " + std::to_string(kMaxNativeMessageDepth) +
                    " levels deep.";
     return result;
