@@ -99,15 +99,11 @@ void collect(const nlohmann::json& node, const Place& place, std::vector<SwayWin
     window.workspaceNumber = here.workspaceNumber;
     window.floating = here.floating;
     if (node.contains("rect") && node["rect"].is_object()) {
-      const auto& rect = node["rect"];
-      // A floating window's rect leaves out its title bar; resize and
-      // position commands include it.
+      // A window's rect leaves out its title bar; resize commands include it.
       const std::int32_t title =
           node.contains("deco_rect") && node["deco_rect"].is_object() ? integer(node["deco_rect"], "height") : 0;
-      window.x = integer(rect, "x");
-      window.y = integer(rect, "y") - title;
-      window.width = integer(rect, "width");
-      window.height = integer(rect, "height") + title;
+      window.width = integer(node["rect"], "width");
+      window.height = integer(node["rect"], "height") + title;
     }
     out.push_back(std::move(window));
   }

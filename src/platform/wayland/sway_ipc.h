@@ -16,8 +16,8 @@ struct SwayWindow {
   std::string workspace;      // the name of its workspace ("__i3_scratch": hidden in the scratchpad)
   std::int32_t workspaceNumber = -1;  // its workspace's number; -1 when the name has none
   bool floating = false;
-  // Where it is, title bar included, in layout coordinates.
-  std::int32_t x = 0, y = 0, width = 0, height = 0;
+  // Its size, title bar included (as resize commands count it).
+  std::int32_t width = 0, height = 0;
 
   bool isInScratchpad() const { return workspace == "__i3_scratch"; }
 };

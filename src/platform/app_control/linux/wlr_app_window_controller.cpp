@@ -78,7 +78,7 @@ bool WlrAppWindowController::minimizeWindows(const AppWindowQuery& app) {
       if (!m_sway->runOnWindow(window.conId, "move scratchpad")) continue;
       hidden = true;
       m_hidden.push_back({app, static_cast<std::uint64_t>(window.conId), window.workspace, window.workspaceNumber,
-                          window.floating, window.x, window.y, window.width, window.height});
+                          window.floating, window.width, window.height});
     }
     return hidden;
   }
@@ -115,13 +115,14 @@ bool WlrAppWindowController::restoreFromScratchpad(const Hidden& hidden, const s
             LogLevel::Warning);
     return false;
   }
-  // Moving it out of the scratchpad leaves it floating and still a
-  // scratchpad window; taking floating off makes it an ordinary window.
+  // Moved out of the scratchpad it is floating and still a scratchpad
+  // window; taking floating off makes it an ordinary one. A floating window
+  // gets its size back; sway centres it (a position set now would move it
+  // to the workspace on show instead).
   std::string command = "move container to workspace " + workspace + ", floating disable";
   if (hidden.floating) {
     command += ", floating enable, resize set " + std::to_string(hidden.width) + " px " +
-               std::to_string(hidden.height) + " px, move absolute position " + std::to_string(hidden.x) + " px " +
-               std::to_string(hidden.y) + " px";
+               std::to_string(hidden.height) + " px";
   }
   return m_sway->runOnWindow(static_cast<std::int64_t>(hidden.id), command);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/app_registry/app_registry.h"
 #include "platform/testing/sway_session.h"
+#include "platform/wayland/sway_ipc.h"
 #include "tests/support/event_waits.h"
 
 namespace kelvra::platform {
@@ -41,6 +42,59 @@ TEST(WlrAppWindowController, HidesAndClosesAnApplicationsWindowsUnderSway) {
   ASSERT_TRUE(waitUntil([&] { return sway.windowCount(QStringLiteral("org.example.Notes")) == 1; }));
   kelvra::testing::pumpFor(100);
   EXPECT_EQ(sway.windowCount(QStringLiteral("org.example.Notes")), 1);
+}
+
+std::optional<SwayWindow> swayWindow(const std::string& appId) {
+  for (const auto& window : SwayIpc().windows().value_or(std::vector<SwayWindow>{})) {
+    if (window.appId == appId) return window;
+  }
+  return std::nullopt;
+}
+
+TEST(WlrAppWindowController, HidesOnlyTheBlockedAppAndPutsItBackWhereItWas) {
+  SwaySession sway;
+  ASSERT_TRUE(sway.isRunning()) << "runs in a headless sway session";
+  FakeAppRegistry apps;
+  // Two applications of one process, as sandboxes report them: one pid.
+  ASSERT_TRUE(sway.openWindowInSharedProcess(QStringLiteral("org.example.Game")));
+  ASSERT_TRUE(sway.openWindowInSharedProcess(QStringLiteral("org.example.Chat")));
+  ASSERT_TRUE(sway.command(QStringLiteral("[app_id=\"org.example.Chat\"] floating enable, resize set 400 px 300 px")));
+  const auto chatBefore = swayWindow("org.example.Chat");
+  const auto game = swayWindow("org.example.Game");
+  ASSERT_TRUE(game && chatBefore);
+  ASSERT_EQ(game->pid, chatBefore->pid);
+
+  WlrAppWindowController windows(apps);
+  EXPECT_EQ(windows.hidePlace(), AppHidePlace::scratchpad);
+  ASSERT_TRUE(windows.minimizeWindows({"org.example.Game", game->pid}));
+  EXPECT_TRUE(sway.isInScratchpad(QStringLiteral("org.example.Game")));
+  EXPECT_FALSE(sway.isInScratchpad(QStringLiteral("org.example.Chat")));
+  ASSERT_TRUE(windows.minimizeWindows({"org.example.Chat", game->pid}));
+
+  // The user works on another workspace when the blocks go.
+  ASSERT_TRUE(sway.command(QStringLiteral("workspace 2")));
+  ASSERT_TRUE(sway.openWindow(QStringLiteral("org.example.Notes")));
+  ASSERT_TRUE(windows.restoreWindows({"org.example.Game", game->pid}));
+  ASSERT_TRUE(windows.restoreWindows({"org.example.Chat", game->pid}));
+  const auto gameAfter = swayWindow("org.example.Game");
+  const auto chatAfter = swayWindow("org.example.Chat");
+  ASSERT_TRUE(gameAfter && chatAfter);
+  EXPECT_EQ(gameAfter->workspace, game->workspace);
+  EXPECT_FALSE(gameAfter->floating);
+  EXPECT_EQ(chatAfter->workspace, chatBefore->workspace);
+  EXPECT_TRUE(chatAfter->floating);
+  EXPECT_EQ(std::tie(chatAfter->width, chatAfter->height), std::tie(chatBefore->width, chatBefore->height));
+  // Out of the scratchpad for good, and the focus stayed where the user is.
+  EXPECT_FALSE(sway.command(QStringLiteral("scratchpad show")));
+  EXPECT_EQ(sway.focusedAppId(), QStringLiteral("org.example.Notes"));
+
+  // What the user took out of the scratchpad is theirs.
+  ASSERT_TRUE(windows.minimizeWindows({"org.example.Game", game->pid}));
+  ASSERT_TRUE(sway.command(QStringLiteral("[app_id=\"org.example.Game\"] scratchpad show")));
+  const auto shown = swayWindow("org.example.Game");
+  ASSERT_TRUE(shown && !shown->isInScratchpad());
+  EXPECT_FALSE(windows.restoreWindows({"org.example.Game", game->pid}));
+  EXPECT_EQ(swayWindow("org.example.Game")->floating, shown->floating);
 }
 
 TEST(WlrAppWindowController, ProtocolAloneWithoutSwaysIpc) {

@@ -107,6 +107,57 @@ class Openbox {
   pid_t m_pid = 0;
 };
 
+// Maps a window and waits until openbox manages it (asking again when a map
+// request was lost while openbox was starting).
+bool mapManaged(Display& display, xcb_window_t window) {
+  auto asked = std::chrono::steady_clock::now();
+  return waitFor([&] {
+    const auto clients = display.rootWindows("_NET_CLIENT_LIST");
+    if (std::find(clients.begin(), clients.end(), window) != clients.end()) return true;
+    if (std::chrono::steady_clock::now() - asked > std::chrono::seconds(1)) {
+      display.remap(window);
+      asked = std::chrono::steady_clock::now();
+    }
+    return false;
+  });
+}
+
+TEST(XcbAppWindowControllerUnderOpenbox, HidesOnlyTheBlockedAppAndBringsItBack) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  Openbox openbox;
+  if (!openbox.start()) GTEST_SKIP() << "openbox is not installed";
+  Display display;
+  ASSERT_TRUE(waitFor([&] { return !display.rootWindows("_NET_SUPPORTING_WM_CHECK").empty(); }))
+      << "openbox did not start";
+
+  // Two sandboxed applications reporting the same namespace pid (ours here),
+  // and one window of ours the user minimised.
+  const auto game = display.mapAppWindow(std::string("game\0Game\0", 10));
+  const auto chat = display.mapAppWindow(std::string("chat\0Chat\0", 10));
+  ASSERT_TRUE(mapManaged(display, game)) << "openbox did not manage the window";
+  ASSERT_TRUE(mapManaged(display, chat)) << "openbox did not manage the window";
+
+  XcbAppWindowController controller;
+  EXPECT_EQ(controller.windowsOf({"Game", ::getpid()}), std::vector<unsigned>{game});
+  ASSERT_TRUE(controller.minimizeWindows({"Game", ::getpid()}));
+  EXPECT_TRUE(controller.isMinimized(game));
+  EXPECT_FALSE(controller.isMinimized(chat));
+
+  // The block went: the window comes back.
+  ASSERT_TRUE(controller.restoreWindows({"Game", ::getpid()}));
+  EXPECT_TRUE(waitFor([&] { return !controller.isMinimized(game); }));
+  // Back without taking the focus from the window the user works in.
+  EXPECT_NE(display.rootWindows("_NET_ACTIVE_WINDOW"), std::vector<std::uint32_t>{game});
+  EXPECT_FALSE(controller.restoreWindows({"Game", ::getpid()}));
+
+  ASSERT_TRUE(controller.minimizeWindows({"Game", ::getpid()}));
+  ASSERT_TRUE(controller.activateWindow(game));  // the user brings it back meanwhile
+  ASSERT_TRUE(waitFor([&] { return !controller.isMinimized(game); }));
+  ASSERT_TRUE(controller.minimizeWindows({"Chat", std::nullopt}));
+  EXPECT_FALSE(controller.restoreWindows({"Game", ::getpid()}));  // nothing of ours is hidden
+  EXPECT_TRUE(controller.isMinimized(chat));
+}
+
 TEST(XcbAppWindowControllerUnderOpenbox, MinimisesTheAppsWindowAndRaisesOurOwn) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   Openbox openbox;
