@@ -16,9 +16,9 @@ namespace kelvra {
 
 namespace {
 
-constexpr int kMinimumHeight = 220;
+constexpr int kMinimumHeight = 160;
 
-QString rgba(const QColor& color) { return color.name(QColor::HexArgb); }
+QString rgb(const QColor& color) { return color.name(QColor::HexRgb); }
 
 }  // namespace
 
@@ -97,8 +97,10 @@ void AppBlockNoticeWindowController::applyColors() {
                      "QPushButton { background: %4; color: %2; border: 1px solid %5; border-radius: 6px;"
                      " min-height: 26px; padding: 0 14px; }"
                      "QPushButton:hover { background: %6; }")
-          .arg(rgba(c.background), rgba(c.text), rgba(c.secondaryText), rgba(c.control), rgba(c.controlBorder),
-               rgba(c.controlHover)));
+          .arg(rgb(c.background), rgb(c.text), rgb(c.secondaryText), rgb(c.control), rgb(c.controlBorder),
+               rgb(c.controlHover)));
+  // The style sheet's colour is the text role's; the desktop's dimmed one goes.
+  m_detailLabel->setForegroundRole(QPalette::WindowText);
 }
 
 void AppBlockNoticeWindowController::setHidePlace(AppBlockHidePlace place) {
