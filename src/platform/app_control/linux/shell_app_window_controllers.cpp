@@ -39,8 +39,12 @@ unsigned GnomeShellAppWindowController::call(const char* method, const AppWindow
   message << QString::fromStdString(app.identifier) << static_cast<int>(app.processIdentifier.value_or(0));
   const QDBusReply<unsigned> reply = m_bus.call(message, QDBus::Block, kCallTimeoutMs);
   if (!reply.isValid()) {
+    // An extension installed by an older Kelvra lacks what came later.
+    const bool older = reply.error().type() == QDBusError::UnknownMethod;
     logLine(kLogComponent,
-            std::string("The GNOME Shell extension did not act (") + reply.error().name().toStdString() + ")",
+            older ? std::string("The GNOME Shell extension is older than this Kelvra and has no ") + method +
+                        "; install it again from the settings and log in again"
+                  : std::string("The GNOME Shell extension did not act (") + reply.error().name().toStdString() + ")",
             LogLevel::Warning);
     return 0;
   }
