@@ -51,9 +51,9 @@
 #include "platform/power/power_profile_source.h"
 #include "store/history_store.h"
 #include "tracking/tracking_services.h"
+#include "ui/kit/theme/theme.h"
 #include "web_history/web_history_archive_scheduler.h"
 #include "web_history/web_history_services.h"
-#include "ui/kit/theme/theme.h"
 
 namespace kelvra {
 

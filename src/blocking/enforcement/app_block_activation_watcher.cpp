@@ -55,9 +55,11 @@ std::string appBlockCountdownText(double remainingSeconds) {
 }
 
 AppBlockNoticeTexts appBlockNoticeTexts(const AppBlockCandidate& app, const AppBlockMatch& match,
-                                        double blockedUntil, AppBlockEnforcementAction action, double now,
+                                        double blockedUntil, AppBlockEnforcementAction action,
+                                        double now,
                                         const std::function<std::string(double)>& shortTime,
-                                        std::optional<bool> actionPerformed, AppBlockHidePlace place) {
+                                        std::optional<bool> actionPerformed,
+                                        AppBlockHidePlace place) {
   const std::string appName =
       app.displayName && !app.displayName->empty() ? *app.displayName : app.identifier;
   const std::optional<std::string> category =
@@ -68,7 +70,8 @@ AppBlockNoticeTexts appBlockNoticeTexts(const AppBlockCandidate& app, const AppB
     case AppBlockEnforcementAction::hide:
       // sway has no minimised state: say where the app is and that it returns.
       sentence = place == AppBlockHidePlace::scratchpad
-                     ? "kelvra moved the app to the scratchpad so you can switch to something else. It comes back "
+                     ? "kelvra moved the app to the scratchpad so you can switch to something "
+                       "else. It comes back "
                        "when the block ends."
                      : "kelvra hid the app so you can switch to something else.";
       break;

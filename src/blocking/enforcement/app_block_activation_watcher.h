@@ -70,7 +70,8 @@ struct AppBlockNoticeTexts {
 // request that did not succeed is reported as such. `place` says where a
 // hidden app went when that is not plain minimising.
 AppBlockNoticeTexts appBlockNoticeTexts(const AppBlockCandidate& app, const AppBlockMatch& match,
-                                        double blockedUntil, AppBlockEnforcementAction action, double now,
+                                        double blockedUntil, AppBlockEnforcementAction action,
+                                        double now,
                                         const std::function<std::string(double)>& shortTime,
                                         std::optional<bool> actionPerformed = std::nullopt,
                                         AppBlockHidePlace place = AppBlockHidePlace::minimized);

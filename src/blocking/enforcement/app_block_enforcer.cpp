@@ -17,11 +17,13 @@ bool enforceable(const ActiveBlock& block, BlockTargetType type) {
 }
 
 bool hides(AppBlockEnforcementAction action) {
-  return action == AppBlockEnforcementAction::showCountdownAndHide || action == AppBlockEnforcementAction::hide;
+  return action == AppBlockEnforcementAction::showCountdownAndHide ||
+         action == AppBlockEnforcementAction::hide;
 }
 
 // The block in force now that a match found, if it still is.
-const ActiveBlock* stillInForce(const AppBlockMatch& match, const std::vector<ActiveBlock>& blocks) {
+const ActiveBlock* stillInForce(const AppBlockMatch& match,
+                                const std::vector<ActiveBlock>& blocks) {
   const auto& target = match.activeBlock.state.target;
   for (const auto& block : blocks) {
     if (enforceable(block, target.type) && block.state.target.value == target.value) return &block;
@@ -268,7 +270,8 @@ std::optional<AppBlockEnforcementResult> AppBlockEnforcer::evaluateFrontmostApp(
   }
   m_presenter.actionFinished(result.didPerformAction);
   if (result.didPerformAction && hides(m_settings.action)) {
-    const auto same = std::find_if(m_hidden.begin(), m_hidden.end(), [&](const Hidden& hidden) { return hidden.app == app; });
+    const auto same = std::find_if(m_hidden.begin(), m_hidden.end(),
+                                   [&](const Hidden& hidden) { return hidden.app == app; });
     if (same != m_hidden.end()) {
       same->match = *found;
     } else {
@@ -308,7 +311,8 @@ void AppBlockEnforcer::restore(const AppBlockCandidate& app) {
   try {
     m_controller.restore(app);
   } catch (const std::exception& error) {
-    logLine(kComponent, "Failed to bring back " + app.identifier + ": " + error.what(), LogLevel::Warning);
+    logLine(kComponent, "Failed to bring back " + app.identifier + ": " + error.what(),
+            LogLevel::Warning);
   }
 }
 
@@ -320,7 +324,9 @@ void AppBlockEnforcer::releaseEndedBlocks() {
     const auto policy = readPolicy(date);
     blocks = BlockPolicyEngine::activeBlocks(policy.rules, policy.states, date);
   } catch (const std::exception& error) {
-    logLine(kComponent, std::string("Failed to read the blocks behind hidden apps: ") + error.what(), LogLevel::Error);
+    logLine(kComponent,
+            std::string("Failed to read the blocks behind hidden apps: ") + error.what(),
+            LogLevel::Error);
     return;
   }
   std::vector<AppBlockCandidate> released;

@@ -241,17 +241,20 @@ TEST_F(AppBlockEnforcerTest, BringsBackWhatItHidOnceNoBlockHoldsTheApp) {
 
 TEST_F(AppBlockEnforcerTest, OnlyAHideIsUndone) {
   block(BlockTargetType::app, "org.example.game", indefiniteBlockEndDate);
-  for (auto action : {AppBlockEnforcementAction::terminate, AppBlockEnforcementAction::notifyOnly}) {
+  for (auto action :
+       {AppBlockEnforcementAction::terminate, AppBlockEnforcementAction::notifyOnly}) {
     AppBlockEnforcer::Settings settings;
     settings.action = action;
     auto enforcer = make(settings);
-    ASSERT_TRUE(enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.game", "Game", 2)));
+    ASSERT_TRUE(
+        enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.game", "Game", 2)));
     EXPECT_TRUE(enforcer.hiddenApps().empty());
   }
   // A hide the window manager refused hid nothing to bring back.
   controller.hideAnswer = false;
   auto enforcer = make();
-  ASSERT_TRUE(enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.game", "Game", 2)));
+  ASSERT_TRUE(
+      enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.game", "Game", 2)));
   EXPECT_TRUE(enforcer.hiddenApps().empty());
   // The block is removed: the notice goes, and nothing is restored.
   store->deleteState(BlockTargetType::app, "org.example.game");

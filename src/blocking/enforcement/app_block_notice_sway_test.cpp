@@ -24,9 +24,12 @@ TEST(AppBlockNoticeUnderSway, FloatsSmallWithoutTakingTheFocus) {
   notice.setProcessEnvironment(environment);
   notice.start(QStringLiteral(KELVRA_BLOCK_NOTICE_APP), {});
   ASSERT_TRUE(notice.waitForStarted(10000));
-  const bool shown = waitUntil([&] {
-    return notice.state() != QProcess::Running || notice.readAllStandardOutput().contains("shown");
-  }, 30000);
+  const bool shown = waitUntil(
+      [&] {
+        return notice.state() != QProcess::Running ||
+               notice.readAllStandardOutput().contains("shown");
+      },
+      30000);
   if (notice.state() != QProcess::Running) {
     GTEST_SKIP() << "Qt cannot open a Wayland window here (qt6-wayland missing?): "
                  << notice.readAllStandardError().toStdString();
@@ -35,12 +38,16 @@ TEST(AppBlockNoticeUnderSway, FloatsSmallWithoutTakingTheFocus) {
 
   const auto pid = static_cast<std::int32_t>(notice.processId());
   std::optional<platform::SwayWindow> window;
-  ASSERT_TRUE(waitUntil([&] {
-    for (const auto& candidate : platform::SwayIpc().windows().value_or(std::vector<platform::SwayWindow>{})) {
-      if (candidate.pid == pid) window = candidate;
-    }
-    return window.has_value();
-  }, 30000)) << "the notice never appeared in sway's tree";
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const auto& candidate :
+             platform::SwayIpc().windows().value_or(std::vector<platform::SwayWindow>{})) {
+          if (candidate.pid == pid) window = candidate;
+        }
+        return window.has_value();
+      },
+      30000))
+      << "the notice never appeared in sway's tree";
   EXPECT_TRUE(window->floating);
   EXPECT_LT(window->width, 640);
   EXPECT_EQ(sway.focusedAppId(), QStringLiteral("org.example.Work"));

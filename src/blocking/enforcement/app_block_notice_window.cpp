@@ -18,7 +18,9 @@ namespace {
 
 constexpr int kMinimumHeight = 160;
 
-QString rgb(const QColor& color) { return color.name(QColor::HexRgb); }
+QString rgb(const QColor& color) {
+  return color.name(QColor::HexRgb);
+}
 
 }  // namespace
 
@@ -40,7 +42,8 @@ void AppBlockNoticeWindowController::build() {
   window->setObjectName(QStringLiteral("kelvraBlockNotice"));
   window->setAttribute(Qt::WA_ShowWithoutActivating);
   window->setAttribute(Qt::WA_StyledBackground);
-  window->setWindowTitle(QString::fromUtf8(kAppBlockNoticeTitle.data(), static_cast<qsizetype>(kAppBlockNoticeTitle.size())));
+  window->setWindowTitle(QString::fromUtf8(kAppBlockNoticeTitle.data(),
+                                           static_cast<qsizetype>(kAppBlockNoticeTitle.size())));
   auto* layout = new QVBoxLayout(window);
   layout->setSpacing(12);
   layout->setContentsMargins(24, 22, 24, 22);
@@ -91,14 +94,15 @@ void AppBlockNoticeWindowController::applyColors() {
   if (!m_window || !m_colors) return;
   const auto& c = *m_colors;
   m_window->setStyleSheet(
-      QStringLiteral("QWidget#kelvraBlockNotice { background: %1; }"
-                     "QLabel#message { color: %2; }"
-                     "QLabel#detail { color: %3; }"
-                     "QPushButton { background: %4; color: %2; border: 1px solid %5; border-radius: 6px;"
-                     " min-height: 26px; padding: 0 14px; }"
-                     "QPushButton:hover { background: %6; }")
-          .arg(rgb(c.background), rgb(c.text), rgb(c.secondaryText), rgb(c.control), rgb(c.controlBorder),
-               rgb(c.controlHover)));
+      QStringLiteral(
+          "QWidget#kelvraBlockNotice { background: %1; }"
+          "QLabel#message { color: %2; }"
+          "QLabel#detail { color: %3; }"
+          "QPushButton { background: %4; color: %2; border: 1px solid %5; border-radius: 6px;"
+          " min-height: 26px; padding: 0 14px; }"
+          "QPushButton:hover { background: %6; }")
+          .arg(rgb(c.background), rgb(c.text), rgb(c.secondaryText), rgb(c.control),
+               rgb(c.controlBorder), rgb(c.controlHover)));
   // The style sheet's colour is the text role's; the desktop's dimmed one goes.
   m_detailLabel->setForegroundRole(QPalette::WindowText);
 }

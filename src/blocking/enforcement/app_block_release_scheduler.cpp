@@ -7,20 +7,26 @@
 
 namespace kelvra {
 
-AppBlockReleaseScheduler::AppBlockReleaseScheduler(AppBlockEnforcer& enforcer, AppBlockPolicyCache& policy,
-                                                   const Clock& clock, Scheduler* scheduler, QObject* parent)
+AppBlockReleaseScheduler::AppBlockReleaseScheduler(AppBlockEnforcer& enforcer,
+                                                   AppBlockPolicyCache& policy, const Clock& clock,
+                                                   Scheduler* scheduler, QObject* parent)
     : QObject(parent),
       m_enforcer(enforcer),
       m_policy(policy),
       m_clock(clock),
-      m_ownScheduler(scheduler ? nullptr : std::make_unique<QtScheduler>(QStringLiteral("kelvra.app-block-release"))),
+      m_ownScheduler(
+          scheduler ? nullptr
+                    : std::make_unique<QtScheduler>(QStringLiteral("kelvra.app-block-release"))),
       m_scheduler(scheduler ? *scheduler : *m_ownScheduler) {}
 
-AppBlockReleaseScheduler::~AppBlockReleaseScheduler() { m_enforcer.setReleaseChanged({}); }
+AppBlockReleaseScheduler::~AppBlockReleaseScheduler() {
+  m_enforcer.setReleaseChanged({});
+}
 
 void AppBlockReleaseScheduler::start() {
   if (m_changes) return;
-  m_changes = connect(&m_policy, &AppBlockPolicyCache::changed, this, &AppBlockReleaseScheduler::check);
+  m_changes =
+      connect(&m_policy, &AppBlockPolicyCache::changed, this, &AppBlockReleaseScheduler::check);
   m_enforcer.setReleaseChanged([this] { reschedule(); });
   reschedule();
 }
@@ -34,7 +40,9 @@ void AppBlockReleaseScheduler::stop() {
   m_enforcer.releaseAll();
 }
 
-void AppBlockReleaseScheduler::check() { m_enforcer.releaseEndedBlocks(); }
+void AppBlockReleaseScheduler::check() {
+  m_enforcer.releaseEndedBlocks();
+}
 
 void AppBlockReleaseScheduler::reschedule() {
   m_timer.reset();

@@ -18,8 +18,10 @@ namespace {
 // follows it, the notice window and the release scheduler on a manual clock.
 struct ReleaseWorld {
   testing::TempDir dir;
-  std::shared_ptr<BlockRuleStore> store = std::make_shared<BlockRuleStore>(dir / "blocking-rules.db");
-  std::shared_ptr<SerialQueue> queue = std::make_shared<SerialQueue>(QStringLiteral("kelvra.test-app-block-release"));
+  std::shared_ptr<BlockRuleStore> store =
+      std::make_shared<BlockRuleStore>(dir / "blocking-rules.db");
+  std::shared_ptr<SerialQueue> queue =
+      std::make_shared<SerialQueue>(QStringLiteral("kelvra.test-app-block-release"));
   ManualClock clock{1700000000.0};
   ManualScheduler scheduler{clock};
   FakeAppBlockController controller;
@@ -52,7 +54,8 @@ struct ReleaseWorld {
 TEST(AppBlockReleaseScheduler, TheNoticeClosesAndTheAppComesBackWhenItsBlockGoes) {
   ReleaseWorld world;
   world.block("org.example.game", indefiniteBlockEndDate);
-  ASSERT_TRUE(world.enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.game", "Game", 2)));
+  ASSERT_TRUE(
+      world.enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.game", "Game", 2)));
   ASSERT_TRUE(world.noticeShown());
 
   // Switched off on the blocking screen (its state loses the block).
@@ -64,16 +67,20 @@ TEST(AppBlockReleaseScheduler, TheNoticeClosesAndTheAppComesBackWhenItsBlockGoes
   // A cooldown changes no row when it ends: the scheduler's timer sees to it.
   world.block("org.example.chat", world.clock.secondsSince1970() + 90);
   world.controller.calls.clear();
-  ASSERT_TRUE(world.enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.chat", "Chat", 2)));
+  ASSERT_TRUE(
+      world.enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.chat", "Chat", 2)));
   world.scheduler.advance(89);
   kelvra::testing::pumpFor(20);
-  EXPECT_EQ(world.controller.calls, (std::vector<std::string>{"hide:org.example.chat", "activateSelf"}));
+  EXPECT_EQ(world.controller.calls,
+            (std::vector<std::string>{"hide:org.example.chat", "activateSelf"}));
   world.scheduler.advance(1);
-  ASSERT_TRUE(kelvra::testing::waitUntil([&] { return world.controller.calls.back() == "restore:org.example.chat"; }));
+  ASSERT_TRUE(kelvra::testing::waitUntil(
+      [&] { return world.controller.calls.back() == "restore:org.example.chat"; }));
 
   // Quit brings back whatever is still hidden.
   world.block("org.example.mail", indefiniteBlockEndDate);
-  ASSERT_TRUE(world.enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.mail", "Mail", 3)));
+  ASSERT_TRUE(
+      world.enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.mail", "Mail", 3)));
   ASSERT_TRUE(world.noticeShown());
   world.release.stop();
   EXPECT_EQ(world.controller.calls.back(), "restore:org.example.mail");
@@ -83,15 +90,16 @@ TEST(AppBlockReleaseScheduler, TheNoticeClosesAndTheAppComesBackWhenItsBlockGoes
 TEST(AppBlockNoticeWindow, FloatsAtAFixedSizeWithoutTakingTheFocusAndClosesByItsOwnButton) {
   ManualClock clock(1000.0);
   AppBlockNoticeWindowController controller(clock);
-  controller.show(AppBlockCandidate::make("Game", std::nullopt, {}), AppBlockMatch{}, indefiniteBlockEndDate,
-                  AppBlockEnforcementAction::hide);
+  controller.show(AppBlockCandidate::make("Game", std::nullopt, {}), AppBlockMatch{},
+                  indefiniteBlockEndDate, AppBlockEnforcementAction::hide);
   auto* window = controller.window();
   ASSERT_TRUE(window && window->isVisible());
   EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
   EXPECT_EQ(window->minimumSize(), window->maximumSize());
   EXPECT_EQ(window->width(), AppBlockNoticeWindowController::kWidth);
-  controller.setColors({QColor(0x10, 0x10, 0x10), QColor(0xee, 0xee, 0xee), QColor(0xaa, 0xaa, 0xaa),
-                        QColor(0x10, 0x10, 0x10), QColor(0x20, 0x20, 0x20), QColor(0x30, 0x30, 0x30)});
+  controller.setColors({QColor(0x10, 0x10, 0x10), QColor(0xee, 0xee, 0xee),
+                        QColor(0xaa, 0xaa, 0xaa), QColor(0x10, 0x10, 0x10),
+                        QColor(0x20, 0x20, 0x20), QColor(0x30, 0x30, 0x30)});
   EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("#101010")));
   controller.setHidePlace(AppBlockHidePlace::scratchpad);
   EXPECT_TRUE(controller.detailText().contains(QStringLiteral("scratchpad")));

@@ -77,7 +77,9 @@ class FakeAppBlockController final : public AppBlockControlling {
     return true;
   }
   AppBlockHidePlace hidePlace() const override { return place; }
-  void prepareNoticeWindow(const std::string& title) override { preparedNoticeTitles.push_back(title); }
+  void prepareNoticeWindow(const std::string& title) override {
+    preparedNoticeTitles.push_back(title);
+  }
 };
 
 }  // namespace kelvra

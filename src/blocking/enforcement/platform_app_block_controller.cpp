@@ -26,8 +26,9 @@ bool PlatformAppBlockController::restore(const AppBlockCandidate& app) {
 }
 
 AppBlockHidePlace PlatformAppBlockController::hidePlace() const {
-  return m_windows->hidePlace() == platform::AppHidePlace::scratchpad ? AppBlockHidePlace::scratchpad
-                                                                       : AppBlockHidePlace::minimized;
+  return m_windows->hidePlace() == platform::AppHidePlace::scratchpad
+             ? AppBlockHidePlace::scratchpad
+             : AppBlockHidePlace::minimized;
 }
 
 void PlatformAppBlockController::prepareNoticeWindow(const std::string& title) {

@@ -69,8 +69,8 @@ class AppRegistry;
 // The X11 controller on `displayName` (nullptr: $DISPLAY), resolving windows
 // through `registry` (none: by their class alone). Without a display it
 // finds no window and every action answers false.
-std::unique_ptr<AppWindowController> createLinuxAppWindowController(const char* displayName = nullptr,
-                                                                    const AppRegistry* registry = nullptr);
+std::unique_ptr<AppWindowController> createLinuxAppWindowController(
+    const char* displayName = nullptr, const AppRegistry* registry = nullptr);
 
 enum class FrontWindowBackend;
 

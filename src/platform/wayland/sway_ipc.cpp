@@ -83,7 +83,9 @@ void collect(const nlohmann::json& node, const Place& place, std::vector<SwayWin
   Place here = place;
   if (node.value("type", "") == "workspace") {
     here.workspace = node.value("name", "");
-    here.workspaceNumber = node.contains("num") && node["num"].is_number_integer() ? node["num"].get<std::int32_t>() : -1;
+    here.workspaceNumber = node.contains("num") && node["num"].is_number_integer()
+                               ? node["num"].get<std::int32_t>()
+                               : -1;
   }
   if (node.value("type", "") != "workspace" && node.contains("pid") && node["pid"].is_number_integer()) {
     SwayWindow window;
@@ -100,8 +102,9 @@ void collect(const nlohmann::json& node, const Place& place, std::vector<SwayWin
     window.floating = here.floating;
     if (node.contains("rect") && node["rect"].is_object()) {
       // A window's rect leaves out its title bar; resize commands include it.
-      const std::int32_t title =
-          node.contains("deco_rect") && node["deco_rect"].is_object() ? integer(node["deco_rect"], "height") : 0;
+      const std::int32_t title = node.contains("deco_rect") && node["deco_rect"].is_object()
+                                     ? integer(node["deco_rect"], "height")
+                                     : 0;
       window.width = integer(node["rect"], "width");
       window.height = integer(node["rect"], "height") + title;
     }

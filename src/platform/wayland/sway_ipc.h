@@ -13,7 +13,7 @@ struct SwayWindow {
   std::string appId;    // Wayland app id; the X class for XWayland windows
   std::int32_t pid = 0;
   bool focused = false;
-  std::string workspace;      // the name of its workspace ("__i3_scratch": hidden in the scratchpad)
+  std::string workspace;  // the name of its workspace ("__i3_scratch": hidden in the scratchpad)
   std::int32_t workspaceNumber = -1;  // its workspace's number; -1 when the name has none
   bool floating = false;
   // Its size, title bar included (as resize commands count it).

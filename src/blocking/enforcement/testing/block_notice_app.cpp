@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
   controller->prepareNoticeWindow(std::string(kAppBlockNoticeTitle));
   AppBlockNoticeWindowController notice;
   notice.setHidePlace(controller->hidePlace());
-  notice.show(AppBlockCandidate::make("org.example.Game", "Game", 2), AppBlockMatch{}, indefiniteBlockEndDate,
-              AppBlockEnforcementAction::showCountdownAndHide);
+  notice.show(AppBlockCandidate::make("org.example.Game", "Game", 2), AppBlockMatch{},
+              indefiniteBlockEndDate, AppBlockEnforcementAction::showCountdownAndHide);
   std::printf("shown\n");
   std::fflush(stdout);
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -20,7 +20,8 @@ std::unique_ptr<AppWindowController> createSessionAppWindowController(const AppR
       if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
         folder = std::filesystem::path(runtime) / "kelvra";
       }
-      return std::make_unique<KWinAppWindowController>(QDBusConnection::sessionBus(), folder, registry);
+      return std::make_unique<KWinAppWindowController>(QDBusConnection::sessionBus(), folder,
+                                                       registry);
     }
     case FrontWindowBackend::gnomeShell:
       return std::make_unique<GnomeShellAppWindowController>(QDBusConnection::sessionBus());

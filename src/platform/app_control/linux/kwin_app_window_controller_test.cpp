@@ -31,21 +31,24 @@ class CallDBus : public QObject {
   CallDBus(QDBusConnection bus, QJSEngine& engine) : m_bus(std::move(bus)), m_engine(engine) {}
   Q_INVOKABLE void call(const QJSValue& arguments) {
     QJSValueList values;
-    for (int i = 0; i < arguments.property(QStringLiteral("length")).toInt(); ++i) values << arguments.property(i);
+    for (int i = 0; i < arguments.property(QStringLiteral("length")).toInt(); ++i)
+      values << arguments.property(i);
     QJSValue callback;
     if (!values.isEmpty() && values.last().isCallable()) callback = values.takeLast();
     if (values.size() < 4) return;
-    auto message = QDBusMessage::createMethodCall(values[0].toString(), values[1].toString(), values[2].toString(),
-                                                  values[3].toString());
+    auto message = QDBusMessage::createMethodCall(values[0].toString(), values[1].toString(),
+                                                  values[2].toString(), values[3].toString());
     for (int i = 4; i < values.size(); ++i) message << values[i].toString();
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, callback](QDBusPendingCallWatcher* self) {
-      self->deleteLater();
-      if (self->isError() || callback.isUndefined()) return;
-      QJSValueList reply;
-      for (const auto& value : self->reply().arguments()) reply << QJSValue(value.toString());
-      QJSValue(callback).call(reply);
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, callback](QDBusPendingCallWatcher* self) {
+              self->deleteLater();
+              if (self->isError() || callback.isUndefined()) return;
+              QJSValueList reply;
+              for (const auto& value : self->reply().arguments())
+                reply << QJSValue(value.toString());
+              QJSValue(callback).call(reply);
+            });
   }
 
  private:
@@ -61,7 +64,8 @@ class FakeKWin : public QObject {
  public:
   // `runs` false: KWin accepts the script but never runs it.
   FakeKWin(const QString& connectionName, bool runs)
-      : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName)), m_runs(runs) {
+      : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName)),
+        m_runs(runs) {
     m_thread.start();
     moveToThread(&m_thread);
     m_bus.registerObject(QStringLiteral("/Scripting"), this, QDBusConnection::ExportAllSlots);
@@ -71,7 +75,8 @@ class FakeKWin : public QObject {
     m_bus.unregisterService(QStringLiteral("org.kde.KWin"));
     m_bus.unregisterObject(QStringLiteral("/Scripting"));
     // The engine belongs to the fake's thread: it goes there.
-    QMetaObject::invokeMethod(this, [this] { m_engine.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_engine.reset(); }, Qt::BlockingQueuedConnection);
     QDBusConnection::disconnectFromBus(m_bus.name());
     m_thread.quit();
     m_thread.wait();
@@ -85,13 +90,19 @@ class FakeKWin : public QObject {
   QString states() {
     QString result;
     QMetaObject::invokeMethod(
-        this, [&] { result = evaluate(QStringLiteral("windows.map(function (w) { return w.closed ? 'c' : w.minimized ? 'm' : '-'; }).join('')")); },
+        this,
+        [&] {
+          result =
+              evaluate(QStringLiteral("windows.map(function (w) { return w.closed ? 'c' : "
+                                      "w.minimized ? 'm' : '-'; }).join('')"));
+        },
         Qt::BlockingQueuedConnection);
     return result;
   }
   void minimizeByHand(int index) {
     QMetaObject::invokeMethod(
-        this, [&] { evaluate(QStringLiteral("windows[%1].minimized = true").arg(index)); }, Qt::BlockingQueuedConnection);
+        this, [&] { evaluate(QStringLiteral("windows[%1].minimized = true").arg(index)); },
+        Qt::BlockingQueuedConnection);
   }
 
  public Q_SLOTS:
@@ -124,7 +135,8 @@ class FakeKWin : public QObject {
     if (!m_engine) {
       m_engine = std::make_unique<QJSEngine>();
       m_callDBus = new CallDBus(m_bus, *m_engine);
-      m_engine->globalObject().setProperty(QStringLiteral("host"), m_engine->newQObject(m_callDBus));
+      m_engine->globalObject().setProperty(QStringLiteral("host"),
+                                           m_engine->newQObject(m_callDBus));
       m_engine->evaluate(QStringLiteral(R"(
         function callDBus() { host.call(Array.prototype.slice.call(arguments)); }
         function makeWindow(desktopFileName, resourceClass, pid, id) {
@@ -165,8 +177,8 @@ class FakeKWin : public QObject {
 };
 
 const FakeAppRegistry& sandboxedApps() {
-  static const FakeAppRegistry apps({{"org.example.Game", "Game", "", {}, "", ""},
-                                     {"org.example.Chat", "Chat", "", {}, "", ""}});
+  static const FakeAppRegistry apps(
+      {{"org.example.Game", "Game", "", {}, "", ""}, {"org.example.Chat", "Chat", "", {}, "", ""}});
   return apps;
 }
 
@@ -180,8 +192,9 @@ TEST(KWinAppWindowController, ActsOnTheBlockedAppAloneOnceKWinHasRunTheScript) {
   EXPECT_EQ(kwin.states(), QStringLiteral("m--"));
   // The script ran before it was unloaded, and its file is gone.
   EXPECT_EQ(kwin.calls(), (QStringList{QStringLiteral("unloadScript kelvra-window-action"),
-                                       QStringLiteral("loadScript kelvra-window-action"), QStringLiteral("start"),
-                                       QStringLiteral("ran"), QStringLiteral("unloadScript kelvra-window-action")}));
+                                       QStringLiteral("loadScript kelvra-window-action"),
+                                       QStringLiteral("start"), QStringLiteral("ran"),
+                                       QStringLiteral("unloadScript kelvra-window-action")}));
   EXPECT_FALSE(std::filesystem::exists(dir / "kelvra" / "kwin-window-action.js"));
 
   // Restoring brings back what kelvra minimised, not what the user did.
@@ -207,10 +220,11 @@ TEST(KWinAppWindowController, SaysNoWhenTheScriptNeverReports) {
   EXPECT_FALSE(windows.restoreWindows({"org.example.Game", 2}));
 
   // Nobody but KWin may report on a request.
-  auto intruder = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("intruder-windows"));
-  auto call = QDBusMessage::createMethodCall(windows.receiverName(), QString::fromLatin1(kwin::kActionReceiverPath),
-                                             QString::fromLatin1(kwin::kActionReceiverInterface),
-                                             QStringLiteral("Finished"));
+  auto intruder = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                QStringLiteral("intruder-windows"));
+  auto call = QDBusMessage::createMethodCall(
+      windows.receiverName(), QString::fromLatin1(kwin::kActionReceiverPath),
+      QString::fromLatin1(kwin::kActionReceiverInterface), QStringLiteral("Finished"));
   call << QStringLiteral("r") << QStringLiteral(R"({"changed":[],"count":1})");
   const auto refused = intruder.call(call, QDBus::Block, 5000);
   EXPECT_EQ(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));

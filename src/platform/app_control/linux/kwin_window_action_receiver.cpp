@@ -22,9 +22,11 @@ QString text(const nlohmann::json& value) {
 
 }  // namespace
 
-KWinWindowActionReceiver::KWinWindowActionReceiver(const AppRegistry& registry) : m_registry(registry) {}
+KWinWindowActionReceiver::KWinWindowActionReceiver(const AppRegistry& registry)
+    : m_registry(registry) {}
 
-void KWinWindowActionReceiver::expect(const QString& request, const AppWindowQuery& app, const QString& kwinOwner) {
+void KWinWindowActionReceiver::expect(const QString& request, const AppWindowQuery& app,
+                                      const QString& kwinOwner) {
   std::lock_guard lock(m_mutex);
   m_request = request;
   m_app = app;
@@ -32,7 +34,8 @@ void KWinWindowActionReceiver::expect(const QString& request, const AppWindowQue
   m_outcome.reset();
 }
 
-std::optional<KWinWindowActionOutcome> KWinWindowActionReceiver::wait(std::chrono::steady_clock::time_point deadline) {
+std::optional<KWinWindowActionOutcome> KWinWindowActionReceiver::wait(
+    std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(m_mutex);
   m_reported.wait_until(lock, deadline, [this] { return m_outcome.has_value(); });
   auto outcome = std::move(m_outcome);
@@ -45,7 +48,8 @@ bool KWinWindowActionReceiver::fromKWin(const QString& request) {
   const QString sender = calledFromDBus() ? message().service() : QString();
   std::lock_guard lock(m_mutex);
   if (sender.isEmpty() || sender != m_kwinOwner) {
-    logLine(kActionLogComponent, "Refused a window-script call from " + sender.toStdString() + ", which is not KWin",
+    logLine(kActionLogComponent,
+            "Refused a window-script call from " + sender.toStdString() + ", which is not KWin",
             LogLevel::Warning);
     sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Only KWin may call"));
     return false;
@@ -68,8 +72,9 @@ QString KWinWindowActionReceiver::MatchWindows(const QString& request, const QSt
       if (!item.is_array() || item.size() != 4) continue;
       const KWinWindowReport report{text(item[1]), text(item[2]), text(item[0]), {}, text(item[3])};
       const auto identity = kwinWindowIdentity(report);
-      if (windowMatches(app, identity.processIdentifier, resolveApplicationId(identity, m_registry),
-                        {identity.kdeDesktopFile, identity.wmClassInstance, identity.wmClassClass})) {
+      if (windowMatches(
+              app, identity.processIdentifier, resolveApplicationId(identity, m_registry),
+              {identity.kdeDesktopFile, identity.wmClassInstance, identity.wmClassClass})) {
         chosen.push_back(i);
       }
     }
@@ -87,7 +92,8 @@ void KWinWindowActionReceiver::Finished(const QString& request, const QString& o
         if (id.is_string()) result.changed.push_back(id.get<std::string>());
       }
     }
-    if (parsed.contains("count") && parsed["count"].is_number_integer()) result.count = parsed["count"].get<int>();
+    if (parsed.contains("count") && parsed["count"].is_number_integer())
+      result.count = parsed["count"].get<int>();
   }
   {
     std::lock_guard lock(m_mutex);

@@ -42,9 +42,10 @@ unsigned GnomeShellAppWindowController::call(const char* method, const AppWindow
     // An extension installed by an older Kelvra lacks what came later.
     const bool older = reply.error().type() == QDBusError::UnknownMethod;
     logLine(kLogComponent,
-            older ? std::string("The GNOME Shell extension is older than this Kelvra and has no ") + method +
-                        "; install it again from the settings and log in again"
-                  : std::string("The GNOME Shell extension did not act (") + reply.error().name().toStdString() + ")",
+            older ? std::string("The GNOME Shell extension is older than this Kelvra and has no ") +
+                        method + "; install it again from the settings and log in again"
+                  : std::string("The GNOME Shell extension did not act (") +
+                        reply.error().name().toStdString() + ")",
             LogLevel::Warning);
     return 0;
   }
@@ -63,16 +64,18 @@ bool GnomeShellAppWindowController::closeWindows(const AppWindowQuery& app) {
   return call("CloseWindows", app) > 0;
 }
 
-KWinAppWindowController::KWinAppWindowController(QDBusConnection bus, std::filesystem::path scriptFolder,
-                                                 const AppRegistry& registry, std::chrono::milliseconds replyTimeout,
+KWinAppWindowController::KWinAppWindowController(QDBusConnection bus,
+                                                 std::filesystem::path scriptFolder,
+                                                 const AppRegistry& registry,
+                                                 std::chrono::milliseconds replyTimeout,
                                                  QObject* parent)
     : QObject(parent),
       m_bus(std::move(bus)),
       // A connection of the receiver's own: the session bus connection
       // delivers its calls through the main thread, which waits for them.
-      m_receiverBus(QDBusConnection::connectToBus(
-          QDBusConnection::SessionBus,
-          QStringLiteral("kelvra-kwin-window-actions-") + QUuid::createUuid().toString(QUuid::Id128))),
+      m_receiverBus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                  QStringLiteral("kelvra-kwin-window-actions-") +
+                                                      QUuid::createUuid().toString(QUuid::Id128))),
       m_scriptFolder(std::move(scriptFolder)),
       m_replyTimeout(replyTimeout),
       m_receiver(new KWinWindowActionReceiver(registry)) {
@@ -80,11 +83,12 @@ KWinAppWindowController::KWinAppWindowController(QDBusConnection bus, std::files
   m_receiver->moveToThread(&m_receiverThread);
   m_receiverThread.start();
   if (m_bus.isConnected() && m_receiverBus.isConnected()) {
-    m_receiverRegistered =
-        m_receiverBus.registerObject(latin(kwin::kActionReceiverPath), latin(kwin::kActionReceiverInterface),
-                                     m_receiver, QDBusConnection::ExportScriptableSlots);
+    m_receiverRegistered = m_receiverBus.registerObject(
+        latin(kwin::kActionReceiverPath), latin(kwin::kActionReceiverInterface), m_receiver,
+        QDBusConnection::ExportScriptableSlots);
     if (!m_receiverRegistered) {
-      logLine(kLogComponent, "Could not put the KWin window script's receiver on the session bus", LogLevel::Warning);
+      logLine(kLogComponent, "Could not put the KWin window script's receiver on the session bus",
+              LogLevel::Warning);
     }
   }
 }
@@ -99,8 +103,10 @@ KWinAppWindowController::~KWinAppWindowController() {
 
 std::vector<unsigned> KWinAppWindowController::windowsOf(const AppWindowQuery&) { return {}; }
 
-std::string KWinAppWindowController::actionScript(const std::string& action, const AppWindowQuery& app,
-                                                  const std::string& receiver, const std::string& request,
+std::string KWinAppWindowController::actionScript(const std::string& action,
+                                                  const AppWindowQuery& app,
+                                                  const std::string& receiver,
+                                                  const std::string& request,
                                                   const std::vector<std::string>& restore) {
   // Every value goes in as a JSON literal (quotes and control characters
   // escaped, non-ASCII as \u escapes), which JavaScript reads as the same
@@ -180,9 +186,8 @@ std::string KWinAppWindowController::actionScript(const std::string& action, con
   return script;
 }
 
-std::optional<KWinWindowActionOutcome> KWinAppWindowController::run(const std::string& action,
-                                                                   const AppWindowQuery& app,
-                                                                   const std::vector<std::string>& restore) {
+std::optional<KWinWindowActionOutcome> KWinAppWindowController::run(
+    const std::string& action, const AppWindowQuery& app, const std::vector<std::string>& restore) {
   if (!m_bus.isConnected() || !m_receiverRegistered || app.identifier.empty()) return std::nullopt;
   // The bus daemon answers this one: whom the script's calls must come from.
   const auto owner = m_bus.interface()->serviceOwner(latin(kwin::kService));
@@ -211,18 +216,21 @@ std::optional<KWinWindowActionOutcome> KWinAppWindowController::run(const std::s
   const QDBusReply<int> loaded = m_bus.call(load, QDBus::Block, kCallTimeoutMs);
   bool started = false;
   if (loaded.isValid() && loaded.value() >= 0) {
-    started = m_bus.call(scripting("start"), QDBus::Block, kCallTimeoutMs).type() == QDBusMessage::ReplyMessage;
+    started = m_bus.call(scripting("start"), QDBus::Block, kCallTimeoutMs).type() ==
+              QDBusMessage::ReplyMessage;
   }
   // KWin reads and runs the script after start has answered: it stays
   // loaded until it has called back.
-  const auto deadline = std::chrono::steady_clock::now() + (started ? m_replyTimeout : std::chrono::milliseconds(0));
+  const auto deadline =
+      std::chrono::steady_clock::now() + (started ? m_replyTimeout : std::chrono::milliseconds(0));
   auto outcome = m_receiver->wait(deadline);
   m_bus.call(unload, QDBus::Block, kCallTimeoutMs);
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
   if (!outcome) {
     logLine(kLogComponent,
-            started ? "KWin did not run the window request in time" : "KWin did not start the window request",
+            started ? "KWin did not run the window request in time"
+                    : "KWin did not start the window request",
             LogLevel::Warning);
   }
   return outcome;
@@ -232,17 +240,20 @@ bool KWinAppWindowController::minimizeWindows(const AppWindowQuery& app) {
   const auto outcome = run("minimize", app);
   if (!outcome) return false;
   if (!outcome->changed.empty()) {
-    auto entry = std::find_if(m_hidden.begin(), m_hidden.end(), [&](const auto& held) { return held.first == app; });
+    auto entry = std::find_if(m_hidden.begin(), m_hidden.end(),
+                              [&](const auto& held) { return held.first == app; });
     if (entry == m_hidden.end()) entry = m_hidden.insert(m_hidden.end(), {app, {}});
     for (const auto& id : outcome->changed) {
-      if (std::find(entry->second.begin(), entry->second.end(), id) == entry->second.end()) entry->second.push_back(id);
+      if (std::find(entry->second.begin(), entry->second.end(), id) == entry->second.end())
+        entry->second.push_back(id);
     }
   }
   return outcome->count > 0;
 }
 
 bool KWinAppWindowController::restoreWindows(const AppWindowQuery& app) {
-  const auto entry = std::find_if(m_hidden.begin(), m_hidden.end(), [&](const auto& held) { return held.first == app; });
+  const auto entry = std::find_if(m_hidden.begin(), m_hidden.end(),
+                                  [&](const auto& held) { return held.first == app; });
   if (entry == m_hidden.end()) return false;
   const auto ids = std::move(entry->second);
   m_hidden.erase(entry);

@@ -55,8 +55,10 @@ class KWinAppWindowController final : public QObject, public AppWindowController
   static constexpr std::chrono::milliseconds kReplyTimeout{3000};
 
   // `registry` must outlive the controller.
-  KWinAppWindowController(QDBusConnection bus, std::filesystem::path scriptFolder, const AppRegistry& registry,
-                          std::chrono::milliseconds replyTimeout = kReplyTimeout, QObject* parent = nullptr);
+  KWinAppWindowController(QDBusConnection bus, std::filesystem::path scriptFolder,
+                          const AppRegistry& registry,
+                          std::chrono::milliseconds replyTimeout = kReplyTimeout,
+                          QObject* parent = nullptr);
   ~KWinAppWindowController() override;
 
   std::vector<unsigned> windowsOf(const AppWindowQuery& app) override;
@@ -68,8 +70,9 @@ class KWinAppWindowController final : public QObject, public AppWindowController
   QString receiverName() const { return m_receiverBus.baseService(); }
   // The script text for one request (exposed for tests): `receiver` is the
   // receiver's unique bus name, `restore` the KWin ids to restore.
-  static std::string actionScript(const std::string& action, const AppWindowQuery& app, const std::string& receiver,
-                                  const std::string& request, const std::vector<std::string>& restore = {});
+  static std::string actionScript(const std::string& action, const AppWindowQuery& app,
+                                  const std::string& receiver, const std::string& request,
+                                  const std::vector<std::string>& restore = {});
 
  private:
   std::optional<KWinWindowActionOutcome> run(const std::string& action, const AppWindowQuery& app,

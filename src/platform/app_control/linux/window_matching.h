@@ -16,7 +16,8 @@ namespace kelvra::platform {
 // process id, the window's process is that one. A process id alone never
 // matches: sandboxed applications share namespace pids.
 inline bool windowMatches(const AppWindowQuery& app, std::optional<std::int32_t> windowPid,
-                          const FrontApplicationId& resolved, std::initializer_list<std::string_view> names) {
+                          const FrontApplicationId& resolved,
+                          std::initializer_list<std::string_view> names) {
   if (app.identifier.empty()) return false;
   if (app.processIdentifier && windowPid != app.processIdentifier) return false;
   if (resolved == app.identifier) return true;

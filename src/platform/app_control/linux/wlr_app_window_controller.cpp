@@ -47,11 +47,13 @@ bool WlrAppWindowController::matches(const std::string& appId, std::optional<std
   return windowMatches(app, pid, resolveWaylandApplicationId(appId, {}, m_registry), {appId});
 }
 
-std::optional<std::vector<SwayWindow>> WlrAppWindowController::swayWindowsOf(const AppWindowQuery& app) const {
+std::optional<std::vector<SwayWindow>> WlrAppWindowController::swayWindowsOf(
+    const AppWindowQuery& app) const {
   if (!m_sway->isAvailable()) return std::nullopt;
   auto windows = m_sway->windows();
   if (!windows) return std::nullopt;
-  std::erase_if(*windows, [&](const SwayWindow& window) { return !matches(window.appId, window.pid, app); });
+  std::erase_if(*windows,
+                [&](const SwayWindow& window) { return !matches(window.appId, window.pid, app); });
   return windows;
 }
 
@@ -65,7 +67,8 @@ std::vector<unsigned> WlrAppWindowController::windowsOf(const AppWindowQuery& ap
   // The protocol tells no process: the app id alone names the application.
   const AppWindowQuery byAppId{app.identifier, std::nullopt};
   for (const auto& toplevel : m_toplevels->toplevels()) {
-    if (matches(toplevel.appId, std::nullopt, byAppId)) result.push_back(static_cast<unsigned>(toplevel.id));
+    if (matches(toplevel.appId, std::nullopt, byAppId))
+      result.push_back(static_cast<unsigned>(toplevel.id));
   }
   return result;
 }
@@ -77,32 +80,37 @@ bool WlrAppWindowController::minimizeWindows(const AppWindowQuery& app) {
       if (window.isInScratchpad()) continue;
       if (!m_sway->runOnWindow(window.conId, "move scratchpad")) continue;
       hidden = true;
-      m_hidden.push_back({app, static_cast<std::uint64_t>(window.conId), window.workspace, window.workspaceNumber,
-                          window.floating, window.width, window.height});
+      m_hidden.push_back({app, static_cast<std::uint64_t>(window.conId), window.workspace,
+                          window.workspaceNumber, window.floating, window.width, window.height});
     }
     return hidden;
   }
   const auto ids = windowsOf(app);
   std::vector<std::uint64_t> shown;
   for (const auto& toplevel : m_toplevels->toplevels()) {
-    if (!toplevel.minimized && std::find(ids.begin(), ids.end(), toplevel.id) != ids.end()) shown.push_back(toplevel.id);
+    if (!toplevel.minimized && std::find(ids.begin(), ids.end(), toplevel.id) != ids.end())
+      shown.push_back(toplevel.id);
   }
   for (const auto id : ids) m_toplevels->requestMinimize(id);
   if (ids.empty() || !m_toplevels->sync()) return false;
   // Only what the compositor says is minimised counts.
   bool minimized = false;
   for (const auto& toplevel : m_toplevels->toplevels()) {
-    if (!toplevel.minimized || std::find(ids.begin(), ids.end(), toplevel.id) == ids.end()) continue;
+    if (!toplevel.minimized || std::find(ids.begin(), ids.end(), toplevel.id) == ids.end())
+      continue;
     minimized = true;
-    if (std::find(shown.begin(), shown.end(), toplevel.id) != shown.end()) m_hidden.push_back({app, toplevel.id});
+    if (std::find(shown.begin(), shown.end(), toplevel.id) != shown.end())
+      m_hidden.push_back({app, toplevel.id});
   }
   return minimized;
 }
 
-bool WlrAppWindowController::restoreFromScratchpad(const Hidden& hidden, const std::vector<SwayWindow>& windows) const {
-  const auto window = std::find_if(windows.begin(), windows.end(), [&](const SwayWindow& candidate) {
-    return static_cast<std::uint64_t>(candidate.conId) == hidden.id;
-  });
+bool WlrAppWindowController::restoreFromScratchpad(const Hidden& hidden,
+                                                   const std::vector<SwayWindow>& windows) const {
+  const auto window =
+      std::find_if(windows.begin(), windows.end(), [&](const SwayWindow& candidate) {
+        return static_cast<std::uint64_t>(candidate.conId) == hidden.id;
+      });
   // Gone, or shown again by the user meanwhile: not ours to move.
   if (window == windows.end() || !window->isInScratchpad()) return false;
   std::string workspace;
@@ -111,7 +119,8 @@ bool WlrAppWindowController::restoreFromScratchpad(const Hidden& hidden, const s
   } else if (hidden.workspaceNumber >= 0) {
     workspace = "number " + std::to_string(hidden.workspaceNumber);
   } else {
-    logLine(kWlrLogComponent, "A window hidden in sway's scratchpad has a workspace it cannot be moved back to",
+    logLine(kWlrLogComponent,
+            "A window hidden in sway's scratchpad has a workspace it cannot be moved back to",
             LogLevel::Warning);
     return false;
   }
@@ -144,8 +153,10 @@ bool WlrAppWindowController::restoreWindows(const AppWindowQuery& app) {
   }
   m_toplevels->sync();
   for (const auto& toplevel : m_toplevels->toplevels()) {
-    const bool hiddenByUs = std::any_of(ours.begin(), ours.end(), [&](const Hidden& hidden) { return hidden.id == toplevel.id; });
-    if (hiddenByUs && toplevel.minimized) restored = m_toplevels->requestUnminimize(toplevel.id) || restored;
+    const bool hiddenByUs = std::any_of(
+        ours.begin(), ours.end(), [&](const Hidden& hidden) { return hidden.id == toplevel.id; });
+    if (hiddenByUs && toplevel.minimized)
+      restored = m_toplevels->requestUnminimize(toplevel.id) || restored;
   }
   return restored && m_toplevels->sync();
 }
@@ -163,9 +174,9 @@ bool WlrAppWindowController::closeWindows(const AppWindowQuery& app) {
 
 bool WlrAppWindowController::floatOwnWindowsWithoutFocus(const std::string& title) {
   // The title goes into a regular expression: letters, digits and blanks only.
-  const bool plainTitle = !title.empty() && std::all_of(title.begin(), title.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == ' ';
-  });
+  const bool plainTitle =
+      !title.empty() && std::all_of(title.begin(), title.end(),
+                                    [](unsigned char c) { return std::isalnum(c) || c == ' '; });
   if (!m_sway->isAvailable() || !plainTitle) return false;
   // Criteria on our own process and the whole title, so no other window is
   // touched; they hold for windows that appear from now on.

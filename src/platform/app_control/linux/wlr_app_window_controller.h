@@ -54,7 +54,8 @@ class WlrAppWindowController final : public AppWindowController {
     std::int32_t width = 0, height = 0;
   };
 
-  bool matches(const std::string& appId, std::optional<std::int32_t> pid, const AppWindowQuery& app) const;
+  bool matches(const std::string& appId, std::optional<std::int32_t> pid,
+               const AppWindowQuery& app) const;
   // sway's windows of the application; none outside sway.
   std::optional<std::vector<SwayWindow>> swayWindowsOf(const AppWindowQuery& app) const;
   bool restoreFromScratchpad(const Hidden& hidden, const std::vector<SwayWindow>& windows) const;

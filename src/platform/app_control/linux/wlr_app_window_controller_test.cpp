@@ -58,7 +58,8 @@ TEST(WlrAppWindowController, HidesOnlyTheBlockedAppAndPutsItBackWhereItWas) {
   // Two applications of one process, as sandboxes report them: one pid.
   ASSERT_TRUE(sway.openWindowInSharedProcess(QStringLiteral("org.example.Game")));
   ASSERT_TRUE(sway.openWindowInSharedProcess(QStringLiteral("org.example.Chat")));
-  ASSERT_TRUE(sway.command(QStringLiteral("[app_id=\"org.example.Chat\"] floating enable, resize set 400 px 300 px")));
+  ASSERT_TRUE(sway.command(
+      QStringLiteral("[app_id=\"org.example.Chat\"] floating enable, resize set 400 px 300 px")));
   const auto chatBefore = swayWindow("org.example.Chat");
   const auto game = swayWindow("org.example.Game");
   ASSERT_TRUE(game && chatBefore);
@@ -83,7 +84,8 @@ TEST(WlrAppWindowController, HidesOnlyTheBlockedAppAndPutsItBackWhereItWas) {
   EXPECT_FALSE(gameAfter->floating);
   EXPECT_EQ(chatAfter->workspace, chatBefore->workspace);
   EXPECT_TRUE(chatAfter->floating);
-  EXPECT_EQ(std::tie(chatAfter->width, chatAfter->height), std::tie(chatBefore->width, chatBefore->height));
+  EXPECT_EQ(std::tie(chatAfter->width, chatAfter->height),
+            std::tie(chatBefore->width, chatBefore->height));
   // Out of the scratchpad for good, and the focus stayed where the user is.
   EXPECT_FALSE(sway.command(QStringLiteral("scratchpad show")));
   EXPECT_EQ(sway.focusedAppId(), QStringLiteral("org.example.Notes"));

@@ -57,9 +57,11 @@ unsigned XcbAppWindowController::atom(const char* name) {
 std::vector<unsigned> XcbAppWindowController::clientList() {
   std::vector<unsigned> result;
   if (!m_connection || !m_root) return result;
-  Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(
-      m_connection,
-      xcb_get_property(m_connection, 0, m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 65536), nullptr));
+  Reply<xcb_get_property_reply_t> list(
+      xcb_get_property_reply(m_connection,
+                             xcb_get_property(m_connection, 0, m_root, atom("_NET_CLIENT_LIST"),
+                                              XCB_ATOM_WINDOW, 0, 65536),
+                             nullptr));
   if (!list || list->format != 32) return result;
   const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
   result.assign(windows, windows + xcb_get_property_value_length(list.get()) / 4);
@@ -127,8 +129,9 @@ bool XcbAppWindowController::waitUntil(const std::vector<unsigned>& windows, boo
   // The window manager answers asynchronously; a refusal shows as no change.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMinimizeCheckMilliseconds);
   for (;;) {
-    const bool done = std::all_of(windows.begin(), windows.end(),
-                                  [&](unsigned window) { return isMinimized(window) == minimized; });
+    const bool done = std::all_of(windows.begin(), windows.end(), [&](unsigned window) {
+      return isMinimized(window) == minimized;
+    });
     if (done) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -157,18 +160,21 @@ bool XcbAppWindowController::minimizeWindows(const AppWindowQuery& app) {
     minimized = waitUntil(windows, true);
   }
   // Only what was on screen and is minimised now is ours to bring back.
-  auto entry = std::find_if(m_hidden.begin(), m_hidden.end(), [&](const auto& held) { return held.first == app; });
+  auto entry = std::find_if(m_hidden.begin(), m_hidden.end(),
+                            [&](const auto& held) { return held.first == app; });
   if (entry == m_hidden.end()) entry = m_hidden.insert(m_hidden.end(), {app, {}});
   for (auto window : shown) {
     auto& ours = entry->second;
-    if (isMinimized(window) && std::find(ours.begin(), ours.end(), window) == ours.end()) ours.push_back(window);
+    if (isMinimized(window) && std::find(ours.begin(), ours.end(), window) == ours.end())
+      ours.push_back(window);
   }
   if (entry->second.empty()) m_hidden.erase(entry);
   return minimized;
 }
 
 bool XcbAppWindowController::restoreWindows(const AppWindowQuery& app) {
-  const auto entry = std::find_if(m_hidden.begin(), m_hidden.end(), [&](const auto& held) { return held.first == app; });
+  const auto entry = std::find_if(m_hidden.begin(), m_hidden.end(),
+                                  [&](const auto& held) { return held.first == app; });
   if (entry == m_hidden.end()) return false;
   const auto ours = std::move(entry->second);
   m_hidden.erase(entry);
@@ -193,7 +199,8 @@ bool XcbAppWindowController::restoreWindows(const AppWindowQuery& app) {
     xcb_flush(m_connection);
     waitUntil(windows, false);
   }
-  return std::any_of(windows.begin(), windows.end(), [&](unsigned window) { return !isMinimized(window); });
+  return std::any_of(windows.begin(), windows.end(),
+                     [&](unsigned window) { return !isMinimized(window); });
 }
 
 bool XcbAppWindowController::activateWindow(unsigned window) {

@@ -26,7 +26,8 @@ class XcbAppWindowController final : public AppWindowController {
  public:
   // Opens a connection to `displayName` (nullptr: $DISPLAY). `registry`
   // (none: windows are known by their class) must outlive the controller.
-  explicit XcbAppWindowController(const char* displayName = nullptr, const AppRegistry* registry = nullptr);
+  explicit XcbAppWindowController(const char* displayName = nullptr,
+                                  const AppRegistry* registry = nullptr);
   ~XcbAppWindowController() override;
   XcbAppWindowController(const XcbAppWindowController&) = delete;
   XcbAppWindowController& operator=(const XcbAppWindowController&) = delete;

@@ -39,15 +39,17 @@ std::vector<WindowIdentity> readXcbWindowIdentities(xcb_connection_t* connection
   std::vector<WindowIdentity> identities(windows.size());
   if (!connection || windows.empty()) return identities;
 
-  const std::array<const char*, 4> names = {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE", "_NET_WM_PID",
-                                            "UTF8_STRING"};
+  const std::array<const char*, 4> names = {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE",
+                                            "_NET_WM_PID", "UTF8_STRING"};
   std::array<xcb_intern_atom_cookie_t, 4> atomCookies{};
   for (std::size_t i = 0; i < names.size(); ++i) {
-    atomCookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+    atomCookies[i] =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
   }
   std::array<xcb_atom_t, 4> atoms{};
   for (std::size_t i = 0; i < names.size(); ++i) {
-    IdentityReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, atomCookies[i], nullptr));
+    IdentityReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection, atomCookies[i], nullptr));
     atoms[i] = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
   }
   const auto [gtkApplicationId, kdeDesktopFile, wmPid, utf8String] = atoms;
@@ -60,24 +62,31 @@ std::vector<WindowIdentity> readXcbWindowIdentities(xcb_connection_t* connection
   for (const auto window : windows) {
     cookies.push_back({
         xcb_get_property(connection, 0, window, gtkApplicationId, utf8String, 0, kPropertyLength),
-        xcb_get_property(connection, 0, window, kdeDesktopFile, XCB_GET_PROPERTY_TYPE_ANY, 0, kPropertyLength),
-        xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, kPropertyLength),
+        xcb_get_property(connection, 0, window, kdeDesktopFile, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                         kPropertyLength),
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0,
+                         kPropertyLength),
         xcb_get_property(connection, 0, window, wmPid, XCB_ATOM_CARDINAL, 0, 1),
     });
   }
   for (std::size_t i = 0; i < windows.size(); ++i) {
     auto& identity = identities[i];
-    IdentityReply<xcb_get_property_reply_t> gtk(xcb_get_property_reply(connection, cookies[i].gtk, nullptr));
-    IdentityReply<xcb_get_property_reply_t> kde(xcb_get_property_reply(connection, cookies[i].kde, nullptr));
-    IdentityReply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(connection, cookies[i].wmClass, nullptr));
-    IdentityReply<xcb_get_property_reply_t> pid(xcb_get_property_reply(connection, cookies[i].pid, nullptr));
+    IdentityReply<xcb_get_property_reply_t> gtk(
+        xcb_get_property_reply(connection, cookies[i].gtk, nullptr));
+    IdentityReply<xcb_get_property_reply_t> kde(
+        xcb_get_property_reply(connection, cookies[i].kde, nullptr));
+    IdentityReply<xcb_get_property_reply_t> wmClass(
+        xcb_get_property_reply(connection, cookies[i].wmClass, nullptr));
+    IdentityReply<xcb_get_property_reply_t> pid(
+        xcb_get_property_reply(connection, cookies[i].pid, nullptr));
     identity.gtkApplicationId = untilNul(bytesOf(gtk.get()));
     identity.kdeDesktopFile = untilNul(bytesOf(kde.get()));
     // WM_CLASS is two NUL-terminated strings: instance, then class.
     const std::string joined = bytesOf(wmClass.get());
     const auto firstEnd = joined.find('\0');
     identity.wmClassInstance = joined.substr(0, firstEnd);
-    if (firstEnd != std::string::npos) identity.wmClassClass = untilNul(joined.substr(firstEnd + 1));
+    if (firstEnd != std::string::npos)
+      identity.wmClassClass = untilNul(joined.substr(firstEnd + 1));
     if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4) {
       std::uint32_t value = 0;
       std::memcpy(&value, xcb_get_property_value(pid.get()), sizeof value);
