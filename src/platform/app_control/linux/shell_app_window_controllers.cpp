@@ -13,6 +13,7 @@
 #include "base/atomic_file.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "platform/app_control/linux/window_matching.h"
 #include "platform/front_window/linux/gnome_shell_front_window_source.h"
 #include "platform/front_window/linux/kwin_front_window_source.h"
 
@@ -78,7 +79,8 @@ KWinAppWindowController::KWinAppWindowController(QDBusConnection bus,
                                                       QUuid::createUuid().toString(QUuid::Id128))),
       m_scriptFolder(std::move(scriptFolder)),
       m_replyTimeout(replyTimeout),
-      m_receiver(new KWinWindowActionReceiver(registry)) {
+      m_receiver(new KWinWindowActionReceiver(registry)),
+      m_hidden(std::make_unique<HiddenWindows<std::string>>()) {
   m_receiverThread.setObjectName(QStringLiteral("kelvra.kwin-window-actions"));
   m_receiver->moveToThread(&m_receiverThread);
   m_receiverThread.start();
@@ -239,24 +241,13 @@ std::optional<KWinWindowActionOutcome> KWinAppWindowController::run(
 bool KWinAppWindowController::minimizeWindows(const AppWindowQuery& app) {
   const auto outcome = run("minimize", app);
   if (!outcome) return false;
-  if (!outcome->changed.empty()) {
-    auto entry = std::find_if(m_hidden.begin(), m_hidden.end(),
-                              [&](const auto& held) { return held.first == app; });
-    if (entry == m_hidden.end()) entry = m_hidden.insert(m_hidden.end(), {app, {}});
-    for (const auto& id : outcome->changed) {
-      if (std::find(entry->second.begin(), entry->second.end(), id) == entry->second.end())
-        entry->second.push_back(id);
-    }
-  }
+  m_hidden->add(app, outcome->changed);
   return outcome->count > 0;
 }
 
 bool KWinAppWindowController::restoreWindows(const AppWindowQuery& app) {
-  const auto entry = std::find_if(m_hidden.begin(), m_hidden.end(),
-                                  [&](const auto& held) { return held.first == app; });
-  if (entry == m_hidden.end()) return false;
-  const auto ids = std::move(entry->second);
-  m_hidden.erase(entry);
+  const auto ids = m_hidden->take(app);
+  if (ids.empty()) return false;
   const auto outcome = run("restore", app, ids);
   return outcome && outcome->count > 0;
 }

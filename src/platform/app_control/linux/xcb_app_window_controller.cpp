@@ -30,7 +30,7 @@ using Reply = std::unique_ptr<T, FreeDeleter>;
 }  // namespace
 
 XcbAppWindowController::XcbAppWindowController(const char* displayName, const AppRegistry* registry)
-    : m_registry(registry) {
+    : m_registry(registry), m_hidden(std::make_unique<HiddenWindows<unsigned>>()) {
   int screenNumber = 0;
   m_connection = xcb_connect(displayName, &screenNumber);
   if (xcb_connection_has_error(m_connection)) {
@@ -160,24 +160,14 @@ bool XcbAppWindowController::minimizeWindows(const AppWindowQuery& app) {
     minimized = waitUntil(windows, true);
   }
   // Only what was on screen and is minimised now is ours to bring back.
-  auto entry = std::find_if(m_hidden.begin(), m_hidden.end(),
-                            [&](const auto& held) { return held.first == app; });
-  if (entry == m_hidden.end()) entry = m_hidden.insert(m_hidden.end(), {app, {}});
-  for (auto window : shown) {
-    auto& ours = entry->second;
-    if (isMinimized(window) && std::find(ours.begin(), ours.end(), window) == ours.end())
-      ours.push_back(window);
-  }
-  if (entry->second.empty()) m_hidden.erase(entry);
+  std::erase_if(shown, [&](unsigned window) { return !isMinimized(window); });
+  m_hidden->add(app, shown);
   return minimized;
 }
 
 bool XcbAppWindowController::restoreWindows(const AppWindowQuery& app) {
-  const auto entry = std::find_if(m_hidden.begin(), m_hidden.end(),
-                                  [&](const auto& held) { return held.first == app; });
-  if (entry == m_hidden.end()) return false;
-  const auto ours = std::move(entry->second);
-  m_hidden.erase(entry);
+  const auto ours = m_hidden->take(app);
+  if (ours.empty()) return false;
   const auto clients = clientList();
   std::vector<unsigned> windows;
   for (auto window : ours) {

@@ -1,12 +1,15 @@
 #pragma once
 
-#include <utility>
+#include <memory>
 
 #include "platform/app_control/app_window_controller.h"
 
 struct xcb_connection_t;
 
 namespace kelvra::platform {
+
+template <typename Id>
+class HiddenWindows;
 
 // Window control over X11: an application's windows are those of the window
 // manager's _NET_CLIENT_LIST whose identity (resolved as the front-window
@@ -55,7 +58,7 @@ class XcbAppWindowController final : public AppWindowController {
   xcb_connection_t* m_connection = nullptr;
   unsigned m_root = 0;
   // The windows each query's minimising iconified.
-  std::vector<std::pair<AppWindowQuery, std::vector<unsigned>>> m_hidden;
+  std::unique_ptr<HiddenWindows<unsigned>> m_hidden;
 };
 
 }  // namespace kelvra::platform
