@@ -81,7 +81,7 @@ bool WlrAppWindowController::minimizeWindows(const AppWindowQuery& app) {
       if (!m_sway->runOnWindow(window.conId, "move scratchpad")) continue;
       hidden = true;
       m_hidden.push_back({app, static_cast<std::uint64_t>(window.conId), window.workspace,
-                          window.workspaceNumber, window.floating, window.width, window.height});
+                          window.workspaceNumber, window.floating});
     }
     return hidden;
   }
@@ -124,15 +124,12 @@ bool WlrAppWindowController::restoreFromScratchpad(const Hidden& hidden,
             LogLevel::Warning);
     return false;
   }
-  // Moved out of the scratchpad it is floating and still a scratchpad
-  // window; taking floating off makes it an ordinary one. A floating window
-  // gets its size back; sway centres it (a position set now would move it
-  // to the workspace on show instead).
-  std::string command = "move container to workspace " + workspace + ", floating disable";
-  if (hidden.floating) {
-    command += ", floating enable, resize set " + std::to_string(hidden.width) + " px " +
-               std::to_string(hidden.height) + " px";
-  }
+  // Moved out of the scratchpad it is floating, in the place and size it
+  // had, and still a scratchpad window: a tiled one is tiled again (which
+  // makes it an ordinary window); a floating one stays as it is, since
+  // toggling floating would lose its place and size to sway's centring.
+  std::string command = "move container to workspace " + workspace;
+  if (!hidden.floating) command += ", floating disable";
   return m_sway->runOnWindow(static_cast<std::int64_t>(hidden.id), command);
 }
 

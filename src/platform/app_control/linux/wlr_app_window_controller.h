@@ -23,7 +23,8 @@ class WlrToplevelList;
 // by the state the compositor reports after a round trip. sway has no
 // minimised state: there its IPC moves the windows to the scratchpad
 // (hidden until shown again), and restoring moves them back to their
-// workspace, tiled, or floating in their size, without focusing them.
+// workspace, tiled, or floating in their place and size, without focusing
+// them.
 // Main thread only.
 class WlrAppWindowController final : public AppWindowController {
  public:
@@ -51,7 +52,6 @@ class WlrAppWindowController final : public AppWindowController {
     std::string workspace;
     std::int32_t workspaceNumber = -1;
     bool floating = false;
-    std::int32_t width = 0, height = 0;
   };
 
   bool matches(const std::string& appId, std::optional<std::int32_t> pid,

@@ -60,6 +60,11 @@ TEST(WlrAppWindowController, HidesOnlyTheBlockedAppAndPutsItBackWhereItWas) {
   ASSERT_TRUE(sway.openWindowInSharedProcess(QStringLiteral("org.example.Chat")));
   ASSERT_TRUE(sway.command(
       QStringLiteral("[app_id=\"org.example.Chat\"] floating enable, resize set 400 px 300 px")));
+  // sway's tree shows the new size once the window has taken it.
+  ASSERT_TRUE(waitUntil([] {
+    const auto chat = swayWindow("org.example.Chat");
+    return chat && chat->floating && chat->width == 400 && chat->height == 300;
+  }));
   const auto chatBefore = swayWindow("org.example.Chat");
   const auto game = swayWindow("org.example.Game");
   ASSERT_TRUE(game && chatBefore);
@@ -77,17 +82,15 @@ TEST(WlrAppWindowController, HidesOnlyTheBlockedAppAndPutsItBackWhereItWas) {
   ASSERT_TRUE(sway.openWindow(QStringLiteral("org.example.Notes")));
   ASSERT_TRUE(windows.restoreWindows({"org.example.Game", game->pid}));
   ASSERT_TRUE(windows.restoreWindows({"org.example.Chat", game->pid}));
-  const auto gameAfter = swayWindow("org.example.Game");
-  const auto chatAfter = swayWindow("org.example.Chat");
-  ASSERT_TRUE(gameAfter && chatAfter);
-  EXPECT_EQ(gameAfter->workspace, game->workspace);
-  EXPECT_FALSE(gameAfter->floating);
-  EXPECT_EQ(chatAfter->workspace, chatBefore->workspace);
-  EXPECT_TRUE(chatAfter->floating);
-  EXPECT_EQ(std::tie(chatAfter->width, chatAfter->height),
-            std::tie(chatBefore->width, chatBefore->height));
-  // Out of the scratchpad for good, and the focus stayed where the user is.
-  EXPECT_FALSE(sway.command(QStringLiteral("scratchpad show")));
+  // Back where they were, once sway's tree shows it.
+  const auto back = [](const std::string& appId, const SwayWindow& before) {
+    const auto now = swayWindow(appId);
+    return now && now->workspace == before.workspace && now->floating == before.floating &&
+           (!before.floating || (now->width == before.width && now->height == before.height));
+  };
+  EXPECT_TRUE(waitUntil([&] { return back("org.example.Game", *game); }));
+  EXPECT_TRUE(waitUntil([&] { return back("org.example.Chat", *chatBefore); }));
+  // The focus stayed where the user is.
   EXPECT_EQ(sway.focusedAppId(), QStringLiteral("org.example.Notes"));
 
   // What the user took out of the scratchpad is theirs.
