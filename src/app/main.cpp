@@ -42,6 +42,7 @@
 #include "blocking/block_rule_store.h"
 #include "blocking/block_target_rules.h"
 #include "blocking/enforcement/app_block_enforcer.h"
+#include "blocking/enforcement/app_block_notice_window.h"
 #include "blocking/enforcement/blocking_diagnostics.h"
 #include "blocking/enforcement/domain_block_enforcer.h"
 #include "blocking/enforcement/domain_block_helper_installer.h"
@@ -199,6 +200,27 @@ void whenScreensSettle(QObject* owner, std::function<int()> pendingWork, std::fu
     done(timedOut);
   });
   poll->start();
+}
+
+// The app-block notice as a screenshot shows it: a category's cooldown that
+// minimised the app, or (sway) an on/off block that put it in the scratchpad.
+std::unique_ptr<AppBlockNoticeWindowController> sampleBlockNotice(const AppBlockNoticeColors& colors, double now,
+                                                                  bool sway) {
+  auto notice = std::make_unique<AppBlockNoticeWindowController>();
+  notice->setColors(colors);
+  AppBlockMatch match;
+  if (sway) {
+    notice->setHidePlace(AppBlockHidePlace::scratchpad);
+    notice->show(AppBlockCandidate::make("firefox-esr", "Firefox ESR", 4242), match, indefiniteBlockEndDate,
+                 AppBlockEnforcementAction::showCountdownAndHide);
+  } else {
+    match.kind = AppBlockMatchKind::category;
+    match.category = "Social";
+    notice->show(AppBlockCandidate::make("org.example.Chat", "Chat", 4242), match, now + 754,
+                 AppBlockEnforcementAction::showCountdownAndHide);
+  }
+  notice->setActionPerformed(true);
+  return notice;
 }
 
 }  // namespace
@@ -538,11 +560,10 @@ static int runApplication(int argc, char* argv[]) {
   QObject::connect(mainWindow, &QWindow::visibilityChanged, &kelvra, [&] {
     if (isShown(*mainWindow)) kelvra.mainWindowShown();
   });
-  if (!options.colorScheme.isEmpty()) {
-    if (auto* theme = engine.singletonInstance<kit::Theme*>(qmlTypeId("Kelvra.Kit", 1, 0, "Theme"))) {
-      theme->setPreviewScheme(options.colorScheme);
-    }
-  }
+  auto* theme = engine.singletonInstance<kit::Theme*>(qmlTypeId("Kelvra.Kit", 1, 0, "Theme"));
+  if (theme && !options.colorScheme.isEmpty()) theme->setPreviewScheme(options.colorScheme);
+  // The app-block notice wears the windows' theme.
+  if (theme && liveServices) liveServices->followTheme(*theme);
 
   QQmlComponent popupComponent(&engine, QUrl(QStringLiteral("qrc:/Kelvra/App/TrayPopup.qml")));
   std::unique_ptr<QObject> popupObject(popupComponent.create());
@@ -628,7 +649,14 @@ static int runApplication(int argc, char* argv[]) {
         logLine("Kelvra", "The screen was still loading after 10 s", LogLevel::Error);
         status = 1;
       }
-      const QImage image = mainWindow->grabWindow();
+      // "blocking:notice" and "blocking:notice-sway": the app-block notice alone.
+      std::unique_ptr<AppBlockNoticeWindowController> notice;
+      if (options.screenshot->destination == NavigationDestination::blocking && theme &&
+          options.screenshot->page.startsWith(QLatin1String("notice"))) {
+        notice = sampleBlockNotice(LiveServices::noticeColors(*theme), clock.secondsSince1970(),
+                                   options.screenshot->page == QLatin1String("notice-sway"));
+      }
+      const QImage image = notice ? notice->window()->grab().toImage() : mainWindow->grabWindow();
       if (image.isNull() || !image.save(options.screenshotFile, "PNG")) {
         logLine("Kelvra", "Could not write the screenshot " + options.screenshotFile.toStdString(), LogLevel::Error);
         status = 1;

@@ -30,11 +30,13 @@ const char* kShell = R"(
   } };
   function makeWindow(appId, wmClass, instance, title, pid, skip) {
     var window = { app: appId ? { get_id: function () { return appId; } } : null, skip_taskbar: !!skip,
-                   minimizedCount: 0, deleted: 0,
+                   minimizedCount: 0, deleted: 0, minimized: false, unminimizedCount: 0,
                    get_wm_class: function () { return wmClass; }, get_wm_class_instance: function () { return instance; },
                    get_title: function () { return title; }, get_pid: function () { return pid; },
                    can_minimize: function () { return true; }, can_close: function () { return true; },
-                   minimize: function () { this.minimizedCount++; }, delete: function () { this.deleted++; } };
+                   minimize: function () { this.minimizedCount++; this.minimized = true; },
+                   unminimize: function () { this.unminimizedCount++; this.minimized = false; },
+                   delete: function () { this.deleted++; } };
     return window;
   }
   var windows = [
@@ -99,7 +101,9 @@ TEST(GnomeShellExtension, RequestsActOnTheApplicationsWindowsOnly) {
   const Case cases[] = {
       {"by the shell's app id", "MinimizeWindows('org.mozilla.firefox', 0)", "1", "-x--"},
       {"by WM_CLASS", "CloseWindows('foot', 0)", "1", "--x-"},
-      {"a pid narrows to that process", "MinimizeWindows('org.gnome.Nautilus', 200)", "1", "-x--"},
+      {"a pid narrows to that process", "MinimizeWindows('org.mozilla.firefox', 200)", "1", "-x--"},
+      // Sandboxed applications share namespace pids: a pid alone picks nothing.
+      {"the pid of another application", "MinimizeWindows('org.gnome.Nautilus', 200)", "0", "----"},
       {"never the shell's own windows", "CloseWindows('org.gnome.Shell', 0)", "0", "----"},
       {"an empty name matches nothing", "CloseWindows('', 0)", "0", "----"},
   };
@@ -113,6 +117,23 @@ TEST(GnomeShellExtension, RequestsActOnTheApplicationsWindowsOnly) {
               QString::fromLatin1(c.touched))
         << c.name;
   }
+}
+
+TEST(GnomeShellExtension, RestoresOnlyTheWindowsItMinimised) {
+  QJSEngine engine;
+  loadExtension(engine);
+  EXPECT_EQ(evaluate(engine, "String(exported.object.MinimizeWindows('org.mozilla.firefox', 200))"), QStringLiteral("1"));
+  // The user minimised the terminal; the application of Files is no block's.
+  engine.evaluate(QStringLiteral("windows[2].minimize();"));
+  EXPECT_EQ(evaluate(engine, "String(exported.object.RestoreWindows('foot', 0))"), QStringLiteral("0"));
+  EXPECT_EQ(evaluate(engine, "String(exported.object.RestoreWindows('org.mozilla.firefox', 200))"), QStringLiteral("1"));
+  EXPECT_EQ(evaluate(engine, "windows.map(function (w) { return w.minimized ? 'm' : '-'; }).join('')"),
+            QStringLiteral("--m-"));
+  // Once brought back it is no longer ours: a second restore does nothing,
+  // nor does one after the user minimised it again.
+  engine.evaluate(QStringLiteral("windows[1].minimize();"));
+  EXPECT_EQ(evaluate(engine, "String(exported.object.RestoreWindows('org.mozilla.firefox', 200))"), QStringLiteral("0"));
+  EXPECT_EQ(evaluate(engine, "String(windows[1].unminimizedCount)"), QStringLiteral("1"));
 }
 
 }  // namespace
