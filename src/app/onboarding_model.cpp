@@ -177,7 +177,7 @@ QString OnboardingModel::closingNote() const {
     if (tracking.healthy) return tr("kelvra is already recording which app is in front. ") + ways;
     return tr("kelvra is already recording the apps it can see. ") + detail + u' ' + ways;
   }
-  return tr("kelvra is not recording app time yet. ") + detail + u' ' +
+  return tr("kelvra cannot see which app is in front yet. ") + detail + u' ' +
          tr("Enter kelvra when you are ready, or look around every screen on sample data first.");
 }
 

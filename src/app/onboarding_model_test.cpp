@@ -72,10 +72,10 @@ TEST(OnboardingTest, TheClosingNoteSaysWhatHoldsOnThisDesktop) {
       {"X11", {FrontWindowBackend::x11, false, true}, "is already recording which app is in front", true},
       {"XWayland only", {FrontWindowBackend::x11, true, true}, "native Wayland apps are not recorded", true},
       {"GNOME without the extension", {FrontWindowBackend::gnomeShell, true, false, ShellExtensionState::notInstalled},
-       "not recording app time yet", false},
+       "cannot see which app is in front yet", false},
       {"GNOME, extension off", {FrontWindowBackend::gnomeShell, true, false, ShellExtensionState::disabled},
        "Extensions app", false},
-      {"unsupported Wayland desktop", {FrontWindowBackend::none, true, false}, "not recording app time yet", false},
+      {"unsupported Wayland desktop", {FrontWindowBackend::none, true, false}, "cannot see which app is in front yet", false},
   };
   for (const auto& c : cases) {
     auto control = std::make_shared<FakeWindowTrackingControl>(c.state);
