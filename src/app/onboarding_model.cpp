@@ -110,14 +110,17 @@ OnboardingModel::OnboardingModel(std::shared_ptr<PreferencesStore> preferences, 
                                  QObject* parent)
     : OnboardingModel(std::move(preferences), std::move(installer), nullptr, parent) {}
 
-OnboardingModel::OnboardingModel(std::shared_ptr<PreferencesStore> preferences, HelperInstaller installer,
-                                 std::shared_ptr<WindowTrackingControlling> windowTracking, QObject* parent)
+OnboardingModel::OnboardingModel(std::shared_ptr<PreferencesStore> preferences,
+                                 HelperInstaller installer,
+                                 std::shared_ptr<WindowTrackingControlling> windowTracking,
+                                 QObject* parent)
     : QObject(parent),
       m_preferences(std::move(preferences)),
       m_installer(std::move(installer)),
       m_pages(visibleOnboardingPages()),
       m_windowTracking(std::make_unique<WindowTrackingStatus>(std::move(windowTracking))) {
-  connect(m_windowTracking.get(), &WindowTrackingStatus::changed, this, &OnboardingModel::closingNoteChanged);
+  connect(m_windowTracking.get(), &WindowTrackingStatus::changed, this,
+          &OnboardingModel::closingNoteChanged);
 }
 
 QVariantList OnboardingModel::pages() const {
@@ -167,7 +170,8 @@ QString OnboardingModel::closingTag() const {
 }
 
 QString OnboardingModel::closingNote() const {
-  const QString ways = tr("Enter kelvra to see your own day, or look around every screen on sample data first.");
+  const QString ways =
+      tr("Enter kelvra to see your own day, or look around every screen on sample data first.");
   // Only what holds on this desktop now: no "recording" before the front
   // window can be seen (GNOME before its extension runs).
   if (!m_windowTracking->known()) return ways;

@@ -60,8 +60,8 @@ TEST(OnboardingTest, StepsFinishOnlyFromTheClosingStep) {
 // The closing step says Kelvra records only where the front window is seen,
 // and follows a GNOME extension switched on while the tour is open.
 TEST(OnboardingTest, TheClosingNoteSaysWhatHoldsOnThisDesktop) {
-  using platform::FrontWindowBackend;
-  using platform::ShellExtensionState;
+  using Backend = platform::FrontWindowBackend;
+  using Extension = platform::ShellExtensionState;
   struct Case {
     const char* name;
     WindowTrackingState state;
@@ -69,13 +69,14 @@ TEST(OnboardingTest, TheClosingNoteSaysWhatHoldsOnThisDesktop) {
     bool recording;
   };
   const Case cases[] = {
-      {"X11", {FrontWindowBackend::x11, false, true}, "is already recording which app is in front", true},
-      {"XWayland only", {FrontWindowBackend::x11, true, true}, "native Wayland apps are not recorded", true},
-      {"GNOME without the extension", {FrontWindowBackend::gnomeShell, true, false, ShellExtensionState::notInstalled},
+      {"X11", {Backend::x11, false, true}, "is already recording which app is in front", true},
+      {"XWayland only", {Backend::x11, true, true}, "native Wayland apps are not recorded", true},
+      {"GNOME without the extension", {Backend::gnomeShell, true, false, Extension::notInstalled},
        "cannot see which app is in front yet", false},
-      {"GNOME, extension off", {FrontWindowBackend::gnomeShell, true, false, ShellExtensionState::disabled},
+      {"GNOME, extension off", {Backend::gnomeShell, true, false, Extension::disabled},
        "Extensions app", false},
-      {"unsupported Wayland desktop", {FrontWindowBackend::none, true, false}, "cannot see which app is in front yet", false},
+      {"unsupported Wayland desktop", {Backend::none, true, false},
+       "cannot see which app is in front yet", false},
   };
   for (const auto& c : cases) {
     auto control = std::make_shared<FakeWindowTrackingControl>(c.state);
@@ -86,10 +87,10 @@ TEST(OnboardingTest, TheClosingNoteSaysWhatHoldsOnThisDesktop) {
   }
 
   auto control = std::make_shared<FakeWindowTrackingControl>(
-      WindowTrackingState{FrontWindowBackend::gnomeShell, true, false, ShellExtensionState::disabled});
+      WindowTrackingState{Backend::gnomeShell, true, false, Extension::disabled});
   OnboardingModel model(std::make_shared<InMemoryPreferencesStore>(), nullptr, control);
   QSignalSpy changed(&model, &OnboardingModel::closingNoteChanged);
-  control->setState({FrontWindowBackend::gnomeShell, true, true, ShellExtensionState::enabled});
+  control->setState({Backend::gnomeShell, true, true, Extension::enabled});
   EXPECT_EQ(changed.count(), 1);
   EXPECT_TRUE(model.closingNote().contains(QStringLiteral("already recording")));
   // Without live tracking (the demo) it claims nothing.

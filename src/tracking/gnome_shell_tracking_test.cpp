@@ -35,14 +35,16 @@ class Recorder final : public UsageRowWriting {
   std::vector<RecordedSession> rows;
 };
 
-const ShellFocus kFiles{QStringLiteral("org.gnome.Nautilus.desktop"), QStringLiteral("org.gnome.Nautilus"),
-                        QStringLiteral("org.gnome.Nautilus"), QStringLiteral("Home"), 0};
+const ShellFocus kFiles{QStringLiteral("org.gnome.Nautilus.desktop"),
+                        QStringLiteral("org.gnome.Nautilus"), QStringLiteral("org.gnome.Nautilus"),
+                        QStringLiteral("Home"), 0};
 const ShellFocus kFirefox{QStringLiteral("firefox-esr.desktop"), QStringLiteral("firefox-esr"),
                           QStringLiteral("Navigator"), QStringLiteral("Page"), 0};
 
 TEST(GnomeShellTracking, NothingIsStoredWhileTheExtensionIsOff) {
-  const platform::FakeAppRegistry apps{{{"firefox-esr", "Firefox ESR", "firefox-esr", {"Network"}, "", ""},
-                                        {"org.gnome.Nautilus", "Files", "", {}, "", ""}}};
+  const platform::FakeAppRegistry apps{
+      {{"firefox-esr", "Firefox ESR", "firefox-esr", {"Network"}, "", ""},
+       {"org.gnome.Nautilus", "Files", "", {}, "", ""}}};
   int index = 0;
   for (const auto release : {FakeGnomeShell::Release::gnome43, FakeGnomeShell::Release::gnome45}) {
     SCOPED_TRACE(release == FakeGnomeShell::Release::gnome43 ? "GNOME 43" : "GNOME 45+");
@@ -50,7 +52,8 @@ TEST(GnomeShellTracking, NothingIsStoredWhileTheExtensionIsOff) {
     shell.focus(kFiles);
     shell.enableExtension(release);
     platform::GnomeShellFrontWindowSource front(apps, QDBusConnection::sessionBus());
-    ASSERT_TRUE(kelvra::testing::waitUntil([&] { return front.frontmostApplication() == "org.gnome.Nautilus"; }));
+    ASSERT_TRUE(kelvra::testing::waitUntil(
+        [&] { return front.frontmostApplication() == "org.gnome.Nautilus"; }));
 
     kelvra::testing::TempDir dir;
     ManualClock clock{1'750'000'000.0};
@@ -88,7 +91,8 @@ TEST(GnomeShellTracking, NothingIsStoredWhileTheExtensionIsOff) {
 
     // Back on (the user, or the unlock): the window in front from then on.
     shell.enableExtension(release);
-    ASSERT_TRUE(kelvra::testing::waitUntil([&] { return tracker.currentSnapshot().bundleID == "firefox-esr"; }));
+    ASSERT_TRUE(kelvra::testing::waitUntil(
+        [&] { return tracker.currentSnapshot().bundleID == "firefox-esr"; }));
     EXPECT_EQ(tracker.currentSnapshot().switchTime, clock.now());
     clock.advanceSeconds(3);
     tracker.stop();

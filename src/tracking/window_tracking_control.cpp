@@ -25,8 +25,10 @@ WindowTrackingDescription gnomeShell(const WindowTrackingState& state) {
   text.status = "Not tracking";
   switch (state.extension) {
     case ShellExtensionState::enabled:
-      text.detail = "GNOME has the extension enabled, but it does not answer, so no app time is recorded. If this "
-                    "stays, log out and back in.";
+      text.detail =
+          "GNOME has the extension enabled, but it does not answer, so no app time is recorded. If "
+          "this "
+          "stays, log out and back in.";
       break;
     case ShellExtensionState::notInstalled:
       text.detail = std::string("GNOME on Wayland tells programs which window is in front only through an "
@@ -41,20 +43,25 @@ WindowTrackingDescription gnomeShell(const WindowTrackingState& state) {
                     kEnableStep + ".";
       break;
     case ShellExtensionState::disabled:
-      text.detail = std::string("The extension is switched off, so no app time is recorded: ") + kEnableStep + ".";
+      text.detail = std::string("The extension is switched off, so no app time is recorded: ") +
+                    kEnableStep + ".";
       break;
     case ShellExtensionState::failed:
       text.detail = "GNOME reports an error in the extension. Install it again, then log out and back in.";
       text.offersExtensionInstall = true;
       break;
     case ShellExtensionState::outdated:
-      text.detail = "The installed extension was not made for this GNOME. Install it again, then log out and back "
-                    "in.";
+      text.detail =
+          "The installed extension was not made for this GNOME. Install it again, then log out and "
+          "back "
+          "in.";
       text.offersExtensionInstall = true;
       break;
     case ShellExtensionState::shellTooNew:
-      text.detail = "This GNOME is newer than every release Kelvra's extension is made for, so GNOME does not run it "
-                    "and no app time is recorded. A newer Kelvra brings an extension for it.";
+      text.detail =
+          "This GNOME is newer than every release Kelvra's extension is made for, so GNOME does "
+          "not run it "
+          "and no app time is recorded. A newer Kelvra brings an extension for it.";
       break;
     case ShellExtensionState::shellNotRunning:
       text.detail = "GNOME Shell does not answer on the session bus, so no app time is recorded.";
@@ -116,7 +123,9 @@ int WindowTrackingControlling::addChangeListener(std::function<void()> listener)
   return m_lastListenerId;
 }
 
-void WindowTrackingControlling::removeChangeListener(int id) { m_changeListeners.erase(id); }
+void WindowTrackingControlling::removeChangeListener(int id) {
+  m_changeListeners.erase(id);
+}
 
 void WindowTrackingControlling::notifyChanged() {
   // A listener may remove itself; call the ones present now.
@@ -126,14 +135,18 @@ void WindowTrackingControlling::notifyChanged() {
   }
 }
 
-LiveWindowTrackingControl::LiveWindowTrackingControl(std::unique_ptr<platform::FrontWindowSource> frontWindow,
-                                                     bool waylandSession,
-                                                     std::unique_ptr<platform::ShellExtensionInstalling> installer)
-    : m_frontWindow(std::move(frontWindow)), m_installer(std::move(installer)), m_waylandSession(waylandSession) {
+LiveWindowTrackingControl::LiveWindowTrackingControl(
+    std::unique_ptr<platform::FrontWindowSource> frontWindow, bool waylandSession,
+    std::unique_ptr<platform::ShellExtensionInstalling> installer)
+    : m_frontWindow(std::move(frontWindow)),
+      m_installer(std::move(installer)),
+      m_waylandSession(waylandSession) {
   m_frontWindow->setReportingListener([this] { refresh([this] { notifyChanged(); }); });
 }
 
-LiveWindowTrackingControl::~LiveWindowTrackingControl() { m_frontWindow->setReportingListener({}); }
+LiveWindowTrackingControl::~LiveWindowTrackingControl() {
+  m_frontWindow->setReportingListener({});
+}
 
 WindowTrackingState LiveWindowTrackingControl::state() const {
   WindowTrackingState state;

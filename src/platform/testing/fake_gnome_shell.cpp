@@ -34,7 +34,8 @@ class ShellAdaptor final : public QDBusAbstractAdaptor {
   Q_CLASSINFO("D-Bus Interface", "org.gnome.Shell")
   Q_PROPERTY(QString ShellVersion READ shellVersion)
  public:
-  ShellAdaptor(QObject* parent, const ShellState& state) : QDBusAbstractAdaptor(parent), m_state(state) {}
+  ShellAdaptor(QObject* parent, const ShellState& state)
+      : QDBusAbstractAdaptor(parent), m_state(state) {}
   QString shellVersion() const { return m_state.version; }
 
  private:
@@ -45,10 +46,13 @@ class ExtensionsAdaptor final : public QDBusAbstractAdaptor {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.gnome.Shell.Extensions")
  public:
-  ExtensionsAdaptor(QObject* parent, const ShellState& state) : QDBusAbstractAdaptor(parent), m_state(state) {}
+  ExtensionsAdaptor(QObject* parent, const ShellState& state)
+      : QDBusAbstractAdaptor(parent), m_state(state) {}
 
  public Q_SLOTS:
-  QVariantMap GetExtensionInfo(const QString& uuid) { return uuid == kUuid ? info(m_state) : QVariantMap(); }
+  QVariantMap GetExtensionInfo(const QString& uuid) {
+    return uuid == kUuid ? info(m_state) : QVariantMap();
+  }
 
  private:
   const ShellState& m_state;
@@ -101,7 +105,9 @@ FakeGnomeShell::~FakeGnomeShell() {
   QDBusConnection::disconnectFromBus(m_bus.name());
 }
 
-void FakeGnomeShell::installExtension() { setExtensionState(shell_fake::kDisabled); }
+void FakeGnomeShell::installExtension() {
+  setExtensionState(shell_fake::kDisabled);
+}
 
 void FakeGnomeShell::setExtensionState(std::optional<int> state) {
   m_objects->state.extensionState = state;
@@ -109,13 +115,15 @@ void FakeGnomeShell::setExtensionState(std::optional<int> state) {
 }
 
 void FakeGnomeShell::emitState() {
-  auto signal = QDBusMessage::createSignal(shell_fake::kShellPath, shell_fake::kExtensionsInterface, QStringLiteral("ExtensionStateChanged"));
+  auto signal = QDBusMessage::createSignal(shell_fake::kShellPath, shell_fake::kExtensionsInterface,
+                                           QStringLiteral("ExtensionStateChanged"));
   signal << shell_fake::kUuid << shell_fake::info(m_objects->state);
   m_bus.send(signal);
 }
 
 void FakeGnomeShell::publishExtensionObject() {
-  m_bus.registerObject(shell_fake::kExtensionPath, &m_objects->extension, QDBusConnection::ExportAllSlots);
+  m_bus.registerObject(shell_fake::kExtensionPath, &m_objects->extension,
+                       QDBusConnection::ExportAllSlots);
   m_published = true;
   emitFocusFrom(m_bus, m_objects->state.focus);
 }
@@ -140,7 +148,8 @@ void FakeGnomeShell::focus(const ShellFocus& focus) {
 }
 
 void FakeGnomeShell::emitFocusFrom(QDBusConnection bus, const ShellFocus& focus) {
-  auto signal = QDBusMessage::createSignal(shell_fake::kExtensionPath, shell_fake::kExtensionInterface, QStringLiteral("FocusChanged"));
+  auto signal = QDBusMessage::createSignal(
+      shell_fake::kExtensionPath, shell_fake::kExtensionInterface, QStringLiteral("FocusChanged"));
   signal << focus.appId << focus.wmClass << focus.wmClassInstance << focus.title << focus.pid;
   bus.send(signal);
 }

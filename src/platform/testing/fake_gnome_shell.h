@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-
 #include <memory>
 #include <optional>
 
@@ -32,7 +31,8 @@ class FakeGnomeShell {
   // `connectionName` must be unique in the test process. Without the
   // Extensions interface the shell answers UnknownInterface, as a shell that
   // cannot tell about extensions.
-  explicit FakeGnomeShell(const QString& connectionName, const QString& shellVersion = QStringLiteral("43.9"),
+  explicit FakeGnomeShell(const QString& connectionName,
+                          const QString& shellVersion = QStringLiteral("43.9"),
                           bool extensionsInterface = true);
   ~FakeGnomeShell();
   FakeGnomeShell(const FakeGnomeShell&) = delete;

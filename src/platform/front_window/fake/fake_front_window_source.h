@@ -31,7 +31,9 @@ class FakeFrontWindowSource final : public FrontWindowSource {
     m_reporting = reporting;
     if (m_reportingListener) m_reportingListener();
   }
-  void setReportingListener(ReportingListener listener) override { m_reportingListener = std::move(listener); }
+  void setReportingListener(ReportingListener listener) override {
+    m_reportingListener = std::move(listener);
+  }
 
  private:
   bool m_available;

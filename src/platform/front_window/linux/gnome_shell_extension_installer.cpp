@@ -25,7 +25,8 @@ const QString kExtensionsInterface = QString::fromLatin1(gnome_shell::kExtension
 
 QDBusMessage shellCall(const QString& interface, const QString& method) {
   return QDBusMessage::createMethodCall(QString::fromLatin1(gnome_shell::kService),
-                                        QString::fromLatin1(gnome_shell::kShellPath), interface, method);
+                                        QString::fromLatin1(gnome_shell::kShellPath), interface,
+                                        method);
 }
 
 QDBusMessage shellVersionCall() {
@@ -35,7 +36,9 @@ QDBusMessage shellVersionCall() {
 }
 
 // "51.0", "50.beta" → 51, 50; 0 when unreadable.
-int majorVersion(const QString& shellVersion) { return shellVersion.section(u'.', 0, 0).toInt(); }
+int majorVersion(const QString& shellVersion) {
+  return shellVersion.section(u'.', 0, 0).toInt();
+}
 
 QString styleFor(int shellMajorVersion) {
   return shellMajorVersion >= 45 ? QStringLiteral("esm") : QStringLiteral("legacy");
@@ -44,11 +47,15 @@ QString styleFor(int shellMajorVersion) {
 // The shell's ExtensionState numbers.
 ShellExtensionState fromShellState(double state) {
   switch (static_cast<int>(state)) {
-    case gnome_shell::kStateEnabled: return ShellExtensionState::enabled;
+    case gnome_shell::kStateEnabled:
+      return ShellExtensionState::enabled;
     case 3: return ShellExtensionState::failed;
-    case gnome_shell::kStateOutOfDate: return ShellExtensionState::outdated;
-    case gnome_shell::kStateUninstalled: return ShellExtensionState::notInstalled;
-    default: return ShellExtensionState::disabled;  // disabled, initialised, downloading, (de)activating
+    case gnome_shell::kStateOutOfDate:
+      return ShellExtensionState::outdated;
+    case gnome_shell::kStateUninstalled:
+      return ShellExtensionState::notInstalled;
+    default:
+      return ShellExtensionState::disabled;  // disabled, initialised, downloading, (de)activating
   }
 }
 
@@ -67,10 +74,11 @@ bool GnomeShellExtensionInstaller::isInstalled() {
 }
 
 bool GnomeShellExtensionInstaller::builtInSupports(int shellMajorVersion) {
-  QFile metadata(QStringLiteral(":/kelvra/platform/gnome_shell_extension/") + styleFor(shellMajorVersion) +
-                 QStringLiteral("/metadata.json"));
+  QFile metadata(QStringLiteral(":/kelvra/platform/gnome_shell_extension/") +
+                 styleFor(shellMajorVersion) + QStringLiteral("/metadata.json"));
   if (!metadata.open(QIODevice::ReadOnly)) return false;
-  const auto versions = QJsonDocument::fromJson(metadata.readAll()).object().value(QStringLiteral("shell-version"));
+  const auto versions =
+      QJsonDocument::fromJson(metadata.readAll()).object().value(QStringLiteral("shell-version"));
   for (const auto& version : versions.toArray()) {
     if (majorVersion(version.toString()) == shellMajorVersion) return true;
   }
@@ -123,37 +131,43 @@ void GnomeShellExtensionInstaller::queryState(std::function<void(ShellExtensionS
   auto info = shellCall(kExtensionsInterface, QStringLiteral("GetExtensionInfo"));
   info << QString::fromLatin1(gnome_shell::kExtensionUuid);
   auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(info), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, done](QDBusPendingCallWatcher* call) {
-    call->deleteLater();
-    const bool installed = isInstalled();
-    QDBusPendingReply<QVariantMap> reply = *call;
-    if (reply.isError()) {
-      done(reply.error().type() == QDBusError::ServiceUnknown || reply.error().type() == QDBusError::NoReply ||
-                   reply.error().type() == QDBusError::Disconnected
-               ? ShellExtensionState::shellNotRunning
-               : (installed ? ShellExtensionState::needsLogin : ShellExtensionState::notInstalled));
-      return;
-    }
-    const auto state = reply.value().value(QStringLiteral("state"));
-    if (!state.isValid()) {
-      done(installed ? ShellExtensionState::needsLogin : ShellExtensionState::notInstalled);
-      return;
-    }
-    const auto extension = fromShellState(state.toDouble());
-    if (extension != ShellExtensionState::outdated) {
-      done(extension);
-      return;
-    }
-    // Installing again helps only when our files for this shell list it;
-    // else every install would leave it out of date again.
-    auto* version = new QDBusPendingCallWatcher(m_bus.asyncCall(shellVersionCall()), this);
-    connect(version, &QDBusPendingCallWatcher::finished, this, [done](QDBusPendingCallWatcher* call) {
-      call->deleteLater();
-      QDBusPendingReply<QDBusVariant> reply = *call;
-      const int major = reply.isError() ? 0 : majorVersion(reply.value().variant().toString());
-      done(major > 0 && !builtInSupports(major) ? ShellExtensionState::shellTooNew : ShellExtensionState::outdated);
-    });
-  });
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          [this, done](QDBusPendingCallWatcher* call) {
+            call->deleteLater();
+            const bool installed = isInstalled();
+            QDBusPendingReply<QVariantMap> reply = *call;
+            if (reply.isError()) {
+              done(reply.error().type() == QDBusError::ServiceUnknown ||
+                           reply.error().type() == QDBusError::NoReply ||
+                           reply.error().type() == QDBusError::Disconnected
+                       ? ShellExtensionState::shellNotRunning
+                       : (installed ? ShellExtensionState::needsLogin
+                                    : ShellExtensionState::notInstalled));
+              return;
+            }
+            const auto state = reply.value().value(QStringLiteral("state"));
+            if (!state.isValid()) {
+              done(installed ? ShellExtensionState::needsLogin : ShellExtensionState::notInstalled);
+              return;
+            }
+            const auto extension = fromShellState(state.toDouble());
+            if (extension != ShellExtensionState::outdated) {
+              done(extension);
+              return;
+            }
+            // Installing again helps only when our files for this shell list it;
+            // else every install would leave it out of date again.
+            auto* version = new QDBusPendingCallWatcher(m_bus.asyncCall(shellVersionCall()), this);
+            connect(version, &QDBusPendingCallWatcher::finished, this,
+                    [done](QDBusPendingCallWatcher* call) {
+                      call->deleteLater();
+                      QDBusPendingReply<QDBusVariant> reply = *call;
+                      const int major =
+                          reply.isError() ? 0 : majorVersion(reply.value().variant().toString());
+                      done(major > 0 && !builtInSupports(major) ? ShellExtensionState::shellTooNew
+                                                                : ShellExtensionState::outdated);
+                    });
+          });
 }
 
 std::unique_ptr<ShellExtensionInstalling> createGnomeShellExtensionInstaller() {

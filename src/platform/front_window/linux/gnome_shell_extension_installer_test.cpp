@@ -42,7 +42,8 @@ TEST(GnomeShellExtensionInstaller, TellsHowTheExtensionStands) {
   };
   const Case cases[] = {
       {"nothing anywhere", "43.9", std::nullopt, false, ShellExtensionState::notInstalled},
-      {"files the shell has not read yet", "43.9", std::nullopt, true, ShellExtensionState::needsLogin},
+      {"files the shell has not read yet", "43.9", std::nullopt, true,
+       ShellExtensionState::needsLogin},
       {"switched off", "43.9", 2, true, ShellExtensionState::disabled},
       {"running", "48.1", 1, true, ShellExtensionState::enabled},
       {"broken", "48.1", 3, true, ShellExtensionState::failed},

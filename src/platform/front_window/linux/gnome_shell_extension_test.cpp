@@ -58,23 +58,27 @@ const char* kShell = R"(
 // module style runs as a script: its imports become the stand-ins above.
 void loadExtension(QJSEngine& engine, const QString& style) {
   ASSERT_FALSE(engine.evaluate(QString::fromLatin1(kShell)).isError());
-  QFile file(QStringLiteral(":/kelvra/platform/gnome_shell_extension/") + style + QStringLiteral("/extension.js"));
+  QFile file(QStringLiteral(":/kelvra/platform/gnome_shell_extension/") + style +
+             QStringLiteral("/extension.js"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   auto source = QString::fromUtf8(file.readAll());
   QString enable = QStringLiteral("var extension = init(); extension.enable();");
   if (style == QStringLiteral("esm")) {
-    source.remove(QRegularExpression(QStringLiteral("^import .*$"), QRegularExpression::MultilineOption));
+    source.remove(
+        QRegularExpression(QStringLiteral("^import .*$"), QRegularExpression::MultilineOption));
     source.replace(QRegularExpression(QStringLiteral("^export default class (\\w+)"),
                                       QRegularExpression::MultilineOption),
                    QStringLiteral("var \\1 = class"));
-    source.prepend(QStringLiteral("var Gio = imports.gi.Gio, GLib = imports.gi.GLib, Shell = imports.gi.Shell;\n"
-                                  "class Extension { constructor(metadata) { this.metadata = metadata; } }\n"));
+    source.prepend(QStringLiteral(
+        "var Gio = imports.gi.Gio, GLib = imports.gi.GLib, Shell = imports.gi.Shell;\n"
+        "class Extension { constructor(metadata) { this.metadata = metadata; } }\n"));
     enable = QStringLiteral("var extension = new FrontWindowExtension({}); extension.enable();");
   }
   const auto loaded = engine.evaluate(source);
   ASSERT_FALSE(loaded.isError()) << style.toStdString() << ": " << loaded.toString().toStdString();
   const auto enabled = engine.evaluate(enable);
-  ASSERT_FALSE(enabled.isError()) << style.toStdString() << ": " << enabled.toString().toStdString();
+  ASSERT_FALSE(enabled.isError()) << style.toStdString() << ": "
+                                  << enabled.toString().toStdString();
 }
 
 const QString kStyles[] = {QStringLiteral("legacy"), QStringLiteral("esm")};
@@ -89,14 +93,19 @@ TEST(GnomeShellExtension, PublishesTheFocusedWindowAndEachChange) {
     SCOPED_TRACE(style.toStdString());
     QJSEngine engine;
     loadExtension(engine, style);
-    EXPECT_EQ(evaluate(engine, "exported.path"), QStringLiteral("/io/kelvra/FrontWindow/GnomeShell"));
-    EXPECT_TRUE(evaluate(engine, "exported.xml").contains(QStringLiteral("io.kelvra.FrontWindow.GnomeShell1")));
+    EXPECT_EQ(evaluate(engine, "exported.path"),
+              QStringLiteral("/io/kelvra/FrontWindow/GnomeShell"));
+    EXPECT_TRUE(evaluate(engine, "exported.xml")
+                    .contains(QStringLiteral("io.kelvra.FrontWindow.GnomeShell1")));
     // Enabling announces the window in front; each focus change does again.
-    EXPECT_EQ(evaluate(engine, "JSON.stringify(emitted[0])"),
-              QStringLiteral(R"json(["FocusChanged","(ssssi)",["org.gnome.Nautilus.desktop","org.gnome.Nautilus",)json"
-                             R"json("org.gnome.Nautilus","Home",100]])json"));
+    EXPECT_EQ(
+        evaluate(engine, "JSON.stringify(emitted[0])"),
+        QStringLiteral(
+            R"json(["FocusChanged","(ssssi)",["org.gnome.Nautilus.desktop","org.gnome.Nautilus",)json"
+            R"json("org.gnome.Nautilus","Home",100]])json"));
     engine.evaluate(QStringLiteral("global.display.focus_window = windows[2]; focusHandler();"));
-    EXPECT_EQ(evaluate(engine, "JSON.stringify(emitted[1][2])"), QStringLiteral(R"(["","foot","foot","~",300])"));
+    EXPECT_EQ(evaluate(engine, "JSON.stringify(emitted[1][2])"),
+              QStringLiteral(R"(["","foot","foot","~",300])"));
     engine.evaluate(QStringLiteral("global.display.focus_window = null; focusHandler();"));
     EXPECT_EQ(evaluate(engine, "JSON.stringify(exported.object.GetFocusedWindow())"),
               QStringLiteral(R"(["","","","",0])"));
@@ -106,7 +115,8 @@ TEST(GnomeShellExtension, PublishesTheFocusedWindowAndEachChange) {
     engine.evaluate(QStringLiteral("extension.disable();"));
     EXPECT_EQ(evaluate(engine, "JSON.stringify(emitted[emitted.length - 1])"),
               QStringLiteral(R"json(["FocusChanged","(ssssi)",["","","","",0]])json"));
-    EXPECT_EQ(evaluate(engine, "exported === null || exported.path === null"), QStringLiteral("true"));
+    EXPECT_EQ(evaluate(engine, "exported === null || exported.path === null"),
+              QStringLiteral("true"));
     EXPECT_EQ(evaluate(engine, "focusHandler"), QStringLiteral("null"));
   }
 }
@@ -132,7 +142,9 @@ TEST(GnomeShellExtension, RequestsActOnTheApplicationsWindowsOnly) {
       EXPECT_EQ(evaluate(engine, (std::string("String(exported.object.") + c.call + ")").c_str()),
                 QString::fromLatin1(c.expectedCount))
           << style.toStdString() << ": " << c.name;
-      EXPECT_EQ(evaluate(engine, "windows.map(function (w) { return w.minimizedCount + w.deleted > 0 ? 'x' : '-'; }).join('')"),
+      EXPECT_EQ(evaluate(engine,
+                         "windows.map(function (w) { return w.minimizedCount + w.deleted > 0 ? 'x' "
+                         ": '-'; }).join('')"),
                 QString::fromLatin1(c.touched))
           << style.toStdString() << ": " << c.name;
     }

@@ -20,13 +20,14 @@ QString latin(const char* text) { return QString::fromLatin1(text); }
 
 QDBusMessage focusCall() {
   return QDBusMessage::createMethodCall(latin(gnome_shell::kService), latin(gnome_shell::kPath),
-                                        latin(gnome_shell::kInterface), QStringLiteral("GetFocusedWindow"));
+                                        latin(gnome_shell::kInterface),
+                                        QStringLiteral("GetFocusedWindow"));
 }
 
 QDBusMessage infoCall() {
-  auto call = QDBusMessage::createMethodCall(latin(gnome_shell::kService), latin(gnome_shell::kShellPath),
-                                             latin(gnome_shell::kExtensionsInterface),
-                                             QStringLiteral("GetExtensionInfo"));
+  auto call = QDBusMessage::createMethodCall(
+      latin(gnome_shell::kService), latin(gnome_shell::kShellPath),
+      latin(gnome_shell::kExtensionsInterface), QStringLiteral("GetExtensionInfo"));
   call << latin(gnome_shell::kExtensionUuid);
   return call;
 }
@@ -45,13 +46,20 @@ std::optional<int> stateNumber(const QVariantMap& info) {
 std::string describeState(std::optional<int> state) {
   if (!state || *state == gnome_shell::kStateUninstalled) return "not installed";
   switch (*state) {
-    case gnome_shell::kStateEnabled: return "enabled";
-    case 2: return "switched off";
-    case 3: return "failed";
-    case gnome_shell::kStateOutOfDate: return "not made for this GNOME version";
-    case 7: return "being switched off";
-    case 8: return "being switched on";
-    default: return "not running (state " + std::to_string(*state) + ")";
+    case gnome_shell::kStateEnabled:
+      return "enabled";
+    case 2:
+      return "switched off";
+    case 3:
+      return "failed";
+    case gnome_shell::kStateOutOfDate:
+      return "not made for this GNOME version";
+    case 7:
+      return "being switched off";
+    case 8:
+      return "being switched on";
+    default:
+      return "not running (state " + std::to_string(*state) + ")";
   }
 }
 
@@ -72,10 +80,12 @@ GnomeShellFrontWindowSource::GnomeShellFrontWindowSource(const AppRegistry& regi
     return;
   }
   if (!m_bus.connect(latin(gnome_shell::kService), latin(gnome_shell::kShellPath),
-                     latin(gnome_shell::kExtensionsInterface), QStringLiteral("ExtensionStateChanged"), this,
+                     latin(gnome_shell::kExtensionsInterface),
+                     QStringLiteral("ExtensionStateChanged"), this,
                      SLOT(onExtensionStateChanged(QString, QVariantMap)))) {
     logLine(kLogComponent,
-            "Could not subscribe to GNOME Shell's extension state; an extension switched off is noticed only "
+            "Could not subscribe to GNOME Shell's extension state; an extension switched off is "
+            "noticed only "
             "by its last report",
             LogLevel::Warning);
   }
@@ -103,7 +113,8 @@ void GnomeShellFrontWindowSource::update(Change change) {
     Q_EMIT extensionActiveChanged(active);
     if (m_reportingListener) m_reportingListener();
   }
-  if ((after.application != before.application || after.processId != before.processId) && m_listener) {
+  if ((after.application != before.application || after.processId != before.processId) &&
+      m_listener) {
     m_listener(after.application);
   }
 }
@@ -115,12 +126,13 @@ void GnomeShellFrontWindowSource::refresh() {
   const auto info = ++m_infoGeneration;
   ++m_focusGeneration;
   auto* infoWatcher = new QDBusPendingCallWatcher(m_bus.asyncCall(infoCall()), this);
-  connect(infoWatcher, &QDBusPendingCallWatcher::finished, this, [this, info](QDBusPendingCallWatcher* call) {
-    call->deleteLater();
-    if (info != m_infoGeneration) return;  // a later answer or signal knows better
-    applyInfoReply(call->reply());
-    if (m_shellState != ShellState::notEnabled) refreshFocus();
-  });
+  connect(infoWatcher, &QDBusPendingCallWatcher::finished, this,
+          [this, info](QDBusPendingCallWatcher* call) {
+            call->deleteLater();
+            if (info != m_infoGeneration) return;  // a later answer or signal knows better
+            applyInfoReply(call->reply());
+            if (m_shellState != ShellState::notEnabled) refreshFocus();
+          });
 }
 
 void GnomeShellFrontWindowSource::refreshFocus() {
@@ -137,7 +149,8 @@ void GnomeShellFrontWindowSource::refreshNow(int timeoutMs) {
   ++m_infoGeneration;
   applyInfoReply(m_bus.call(infoCall(), QDBus::Block, timeoutMs));
   ++m_focusGeneration;
-  if (m_shellState != ShellState::notEnabled) applyFocusReply(m_bus.call(focusCall(), QDBus::Block, timeoutMs));
+  if (m_shellState != ShellState::notEnabled)
+    applyFocusReply(m_bus.call(focusCall(), QDBus::Block, timeoutMs));
 }
 
 void GnomeShellFrontWindowSource::applyInfoReply(const QDBusMessage& reply) {
@@ -150,7 +163,8 @@ void GnomeShellFrontWindowSource::applyInfoReply(const QDBusMessage& reply) {
   applyShellState(qdbus_cast<QVariantMap>(arguments.first()));
 }
 
-void GnomeShellFrontWindowSource::onExtensionStateChanged(const QString& uuid, const QVariantMap& info) {
+void GnomeShellFrontWindowSource::onExtensionStateChanged(const QString& uuid,
+                                                          const QVariantMap& info) {
   if (uuid != latin(gnome_shell::kExtensionUuid)) return;
   ++m_infoGeneration;  // an answer still on its way is older than this
   applyShellState(info);
@@ -160,7 +174,8 @@ void GnomeShellFrontWindowSource::onExtensionStateChanged(const QString& uuid, c
 
 void GnomeShellFrontWindowSource::applyShellState(const QVariantMap& info) {
   const auto number = stateNumber(info);
-  const auto state = number == gnome_shell::kStateEnabled ? ShellState::enabled : ShellState::notEnabled;
+  const auto state =
+      number == gnome_shell::kStateEnabled ? ShellState::enabled : ShellState::notEnabled;
   m_shellStateNumber = number;
   if (state == m_shellState) return;
   update([&] {

@@ -23,8 +23,9 @@ FakeAppRegistry apps() {
                           {"org.mozilla.firefox", "Firefox", "", {}, "firefox", "firefox"}});
 }
 
-const ShellFocus kFiles{QStringLiteral("org.gnome.Nautilus.desktop"), QStringLiteral("org.gnome.Nautilus"),
-                        QStringLiteral("org.gnome.Nautilus"), QStringLiteral("Home"), 321};
+const ShellFocus kFiles{QStringLiteral("org.gnome.Nautilus.desktop"),
+                        QStringLiteral("org.gnome.Nautilus"), QStringLiteral("org.gnome.Nautilus"),
+                        QStringLiteral("Home"), 321};
 const ShellFocus kFirefox{QStringLiteral("org.mozilla.firefox.desktop"), QStringLiteral("firefox"),
                           QStringLiteral("Navigator"), QStringLiteral("Page"), 654};
 
@@ -63,7 +64,8 @@ TEST(GnomeShellFrontWindowSource, FollowsTheExtensionOnceItIsEnabled) {
       // A Flatpak's id differs from its class; the shell's id wins.
       {kFirefox, "org.mozilla.firefox"},
       // The shell found no entry: its "window:<n>" id is no application.
-      {{QStringLiteral("window:17"), QStringLiteral("foot"), QStringLiteral("foot"), QStringLiteral("~"), 987},
+      {{QStringLiteral("window:17"), QStringLiteral("foot"), QStringLiteral("foot"),
+        QStringLiteral("~"), 987},
        "foot"},
       {{}, std::nullopt},  // nothing focused
   };
@@ -85,7 +87,8 @@ TEST(GnomeShellFrontWindowSource, FollowsTheExtensionOnceItIsEnabled) {
   auto state = QDBusMessage::createSignal(QString::fromLatin1(gnome_shell::kShellPath),
                                           QString::fromLatin1(gnome_shell::kExtensionsInterface),
                                           QStringLiteral("ExtensionStateChanged"));
-  state << QString::fromLatin1(gnome_shell::kExtensionUuid) << QVariantMap{{QStringLiteral("state"), 2.0}};
+  state << QString::fromLatin1(gnome_shell::kExtensionUuid)
+        << QVariantMap{{QStringLiteral("state"), 2.0}};
   intruder.send(state);
   pumpFor(200);
   EXPECT_EQ(heard.fronts.size(), count);
@@ -179,7 +182,8 @@ TEST(GnomeShellFrontWindowSource, TheLogSaysWhereTheExtensionStands) {
     const char* absent;    // text no line may hold
   };
   const Case cases[] = {
-      {"not installed", [](FakeGnomeShell&) {}, "front-window@kelvra.io is not installed", "Front window from"},
+      {"not installed", [](FakeGnomeShell&) {}, "front-window@kelvra.io is not installed",
+       "Front window from"},
       {"switched off", [](FakeGnomeShell& shell) { shell.installExtension(); },
        "front-window@kelvra.io is switched off", "does not answer"},
       {"enabled but silent", [](FakeGnomeShell& shell) { shell.setExtensionState(1); },
