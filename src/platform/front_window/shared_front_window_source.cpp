@@ -16,47 +16,44 @@ class SharedFrontWindowSource::Hub {
   FrontWindowSource& source() { return *m_source; }
 
   void setListener(std::uint64_t key, FrontWindowSource::ActivationListener listener) {
-    if (listener) {
-      m_listeners[key] = std::move(listener);
-    } else {
-      m_listeners.erase(key);
-    }
-    if (m_listeners.empty()) {
+    const bool wanted = put(m_listeners, key, std::move(listener));
+    if (!wanted) {
       m_source->setActivationListener({});
     } else if (!m_installed) {
-      m_source->setActivationListener([this](const FrontApplicationId& id) { deliver(id); });
+      m_source->setActivationListener([this](const FrontApplicationId& id) { deliver(m_listeners, id); });
     }
-    m_installed = !m_listeners.empty();
+    m_installed = wanted;
   }
 
   void setReportingListener(std::uint64_t key, FrontWindowSource::ReportingListener listener) {
-    if (listener) {
-      m_reportingListeners[key] = std::move(listener);
+    if (put(m_reportingListeners, key, std::move(listener))) {
+      m_source->setReportingListener([this] { deliver(m_reportingListeners); });
     } else {
-      m_reportingListeners.erase(key);
-    }
-    if (m_reportingListeners.empty()) {
       m_source->setReportingListener({});
-    } else {
-      m_source->setReportingListener([this] { deliverReporting(); });
     }
   }
 
   std::uint64_t nextKey() { return ++m_lastKey; }
 
  private:
-  void deliver(const FrontApplicationId& id) {
-    // A listener may add or remove listeners; call the ones present now.
-    const auto listeners = m_listeners;
-    for (const auto& [key, listener] : listeners) {
-      if (m_listeners.count(key)) listener(id);
+  // Sets or (with an empty function) removes one view's listener; whether
+  // any view still wants events.
+  template <typename Listener>
+  static bool put(std::map<std::uint64_t, Listener>& listeners, std::uint64_t key, Listener listener) {
+    if (listener) {
+      listeners[key] = std::move(listener);
+    } else {
+      listeners.erase(key);
     }
+    return !listeners.empty();
   }
 
-  void deliverReporting() {
-    const auto listeners = m_reportingListeners;
-    for (const auto& [key, listener] : listeners) {
-      if (m_reportingListeners.count(key)) listener();
+  template <typename Listener, typename... Arguments>
+  static void deliver(const std::map<std::uint64_t, Listener>& listeners, const Arguments&... arguments) {
+    // A listener may add or remove listeners; call the ones present now.
+    const auto present = listeners;
+    for (const auto& [key, listener] : present) {
+      if (listeners.count(key)) listener(arguments...);
     }
   }
 
