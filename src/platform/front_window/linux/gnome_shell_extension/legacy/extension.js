@@ -1,6 +1,9 @@
 // Publishes the focused window on the session bus for Kelvra (GNOME Shell 43
 // and 44, whose extensions are scripts with init()). Keep in step with
 // ../esm/extension.js: the D-Bus interface is the same.
+// It runs in the "user" session mode only (metadata.json): the shell switches
+// it off while the screen is locked and on again at unlock, and switching off
+// reports "no window", so the lock screen counts for no application.
 /* exported init */
 const { Gio, GLib, Shell } = imports.gi;
 
@@ -80,15 +83,21 @@ class FrontWindowReporter {
         this._emitFocus();
     }
 
+    // The last word is "no window": while the shell keeps the extension
+    // off (switched off, or the screen locked) nothing is in front for Kelvra.
     disable() {
         global.display.disconnect(this._focusId);
+        this._emit(describe(null));
         this._object.unexport();
         this._object = null;
     }
 
     _emitFocus() {
-        this._object.emit_signal('FocusChanged',
-            new GLib.Variant('(ssssi)', describe(global.display.focus_window)));
+        this._emit(describe(global.display.focus_window));
+    }
+
+    _emit(description) {
+        this._object.emit_signal('FocusChanged', new GLib.Variant('(ssssi)', description));
     }
 
     GetFocusedWindow() {
