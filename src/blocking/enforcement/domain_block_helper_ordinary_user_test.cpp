@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "blocking/enforcement/blocking_diagnostics.h"
@@ -193,12 +195,61 @@ class HelperAsRootClientAsUser : public ::testing::Test {
     return fs::exists(account.trigger(), error) ? readFile(account.trigger()) : std::string();
   }
 
-  // As the service runs it: root, a strict umask, the account's script.
+  // As the service runs it: root, a strict umask, the account's script;
+  // with `sandboxed`, also inside the sandbox its unit asks for.
   int runHelper(const Account& account) const {
-    return testing::runShellWithin("umask 077; TMPDIR='" + (root / "tmp").string() + "' /bin/sh '" +
-                                   account.configuration.helperScriptPath.string() + "' '" +
-                                   account.configuration.stateDirectory.string() + "' 2>>'" +
-                                   (root / "helper.log").string() + "'");
+    const std::string run = "umask 077; TMPDIR='" + (root / "tmp").string() + "' /bin/sh '" +
+                            account.configuration.helperScriptPath.string() + "' '" +
+                            account.configuration.stateDirectory.string() + "'";
+    const std::string log = " 2>>'" + (root / "helper.log").string() + "'";
+    return testing::runShellWithin(sandboxed ? inUnitSandbox(account, run) + log : run + log);
+  }
+
+  // The unit's sandbox as far as the helper can tell, built from the unit's
+  // own lines: a mount namespace where the private root is read-only but for
+  // ReadWritePaths, the home folders an empty read-only tmpfs but for
+  // BindReadOnlyPaths, a private TMPDIR, no network, and only the
+  // capabilities of CapabilityBoundingSet, without new privileges.
+  std::string inUnitSandbox(const Account& account, const std::string& command) const {
+    const auto unit = readFile(account.configuration.serviceUnitPath);
+    const auto words = [&unit](const std::string& key) {
+      std::vector<std::string> found;
+      const auto at = unit.find("\n" + key + "=");
+      if (at == std::string::npos) return found;
+      const auto start = at + key.size() + 2;
+      std::istringstream line(unit.substr(start, unit.find('\n', start) - start));
+      for (std::string word; line >> std::quoted(word);)
+        found.push_back(word.starts_with("-") ? word.substr(1) : word);
+      return found;
+    };
+    const auto q = [](const std::string& text) { return shellQuoted(text); };
+    std::string script = "set -e\nmount --bind " + q(root) + " " + q(root) +
+                         "\nmount -o remount,bind,ro " + q(root) + "\n";
+    for (const auto& path : words("ReadWritePaths")) {
+      script += "if [ -e " + q(path) + " ]; then mount --bind " + q(path) + " " + q(path) +
+                "; mount -o remount,bind,rw " + q(path) + " " + q(path) + "; fi\n";
+    }
+    script += "stage=$(mktemp -d)\n";
+    const auto binds = words("BindReadOnlyPaths");
+    for (std::size_t i = 0; i < binds.size(); ++i) {
+      script += "mkdir \"$stage/" + std::to_string(i) + "\"; mount --bind " + q(binds[i]) +
+                " \"$stage/" + std::to_string(i) + "\"\n";
+    }
+    script += "mount -t tmpfs tmpfs " + q(root / "home") + "\n";
+    for (std::size_t i = 0; i < binds.size(); ++i) {
+      script += "mkdir -p " + q(binds[i]) + "; mount --move \"$stage/" + std::to_string(i) + "\" " +
+                q(binds[i]) + "; mount -o remount,bind,ro " + q(binds[i]) + "\n";
+    }
+    script += "mount -o remount,ro " + q(root / "home") + "\nmount -t tmpfs tmpfs " +
+              q(root / "tmp") + "\n";
+    std::string capabilities = "-all";
+    for (auto capability : words("CapabilityBoundingSet")) {
+      std::transform(capability.begin(), capability.end(), capability.begin(), ::tolower);
+      capabilities += ",+" + capability.substr(4);
+    }
+    script += "exec setpriv --no-new-privs --inh-caps=-all --bounding-set=" + capabilities +
+              " /bin/sh -c " + q(command) + "\n";
+    return "unshare --mount --net --ipc --propagation private /bin/sh -c " + q(script);
   }
 
   // One switch on the blocking screen: the client applies the whole set.
@@ -273,6 +324,7 @@ class HelperAsRootClientAsUser : public ::testing::Test {
   }
 
   static constexpr const char* kUserHosts = "127.0.0.1 localhost\n::1 localhost\n";
+  bool sandboxed = false;
   fs::path root;
   Account first;
   Account second;
@@ -390,6 +442,42 @@ TEST_F(HelperAsRootClientAsUser, MigratesTheSharedHelperOfEarlierVersions) {
   EXPECT_EQ(applyAs(second, {"second.com"}), "");
   EXPECT_EQ(blockedBy(second), Set{"second.com"});
   EXPECT_EQ(blockedBy(first), (Set{"old.com", "new.com"}));
+}
+
+// Inside the sandbox its unit asks for, the helper still applies, changes
+// and clears the account's blocks: what it writes is all in the unit's
+// writable paths, what it reads in its one visible home folder.
+TEST_F(HelperAsRootClientAsUser, TheUnitsSandboxLeavesTheHelperWhatItNeeds) {
+  if (testing::runShellWithin("unshare --mount --net --ipc --propagation private true") != 0) {
+    GTEST_SKIP() << "Cannot make mount and network namespaces here, so the unit's sandbox cannot "
+                    "be rebuilt.";
+  }
+  ASSERT_EQ(install(first), "");
+  ASSERT_EQ(install(second), "");
+  EXPECT_EQ(applyAs(second, {"second.com"}), "");
+  sandboxed = true;
+  EXPECT_EQ(applyAs(first, {"example.com", "example.org"}), "") << log();
+  EXPECT_EQ(blockedBy(first), (Set{"example.com", "example.org"}));
+  EXPECT_EQ(applyAs(first, {"example.net"}), "") << log();
+  EXPECT_EQ(blockedBy(first), Set{"example.net"});
+  EXPECT_EQ(blockedBy(second), Set{"second.com"});
+  expectReadableLayout(first);
+
+  // The sandbox bites: the helper's own script cannot be changed, and the
+  // other account's request folder is not even there to be read.
+  const auto inSandbox = [&](const std::string& command) {
+    return testing::runShellWithin(inUnitSandbox(first, command) + " 2>/dev/null");
+  };
+  const auto ownScript = shellQuoted(first.configuration.helperScriptPath.string());
+  EXPECT_EQ(inSandbox("test -r " + ownScript), 0);
+  EXPECT_NE(inSandbox("echo >>" + ownScript), 0);
+  EXPECT_EQ(inSandbox("cat " + shellQuoted(first.trigger().string())), 0);
+  EXPECT_NE(inSandbox("cat " + shellQuoted(second.trigger().string())), 0);
+
+  EXPECT_EQ(applyAs(first, {}), "") << log();
+  EXPECT_EQ(blockedBy(first), Set{});
+  EXPECT_EQ(blockedBy(second), Set{"second.com"});
+  EXPECT_EQ(statusAs(first).lastErrorDescription, std::nullopt);
 }
 
 TEST_F(HelperAsRootClientAsUser, FoldersLeftPrivateAreReportedAndMended) {
