@@ -23,19 +23,15 @@ constexpr const char* kTimedOut =
     "Timed out waiting for the domain blocking helper to apply the request.";
 constexpr const char* kSharedHelperOfThisAccount =
     "The website blocking helper was set up by an earlier version of kelvra that all accounts on "
-    "this "
-    "computer share. Upgrade the helper to give this account its own; your website blocks stay in "
-    "place.";
+    "this computer share. Upgrade the helper to give this account its own; your website blocks "
+    "stay in place.";
 constexpr const char* kSharedHelperOfAnotherAccount =
     "The website blocking helper on this computer was set up by an earlier version of kelvra for "
-    "another "
-    "account, so this account's website blocks are not applied. Upgrade the helper to give this "
-    "account its "
-    "own.";
+    "another account, so this account's website blocks are not applied. Upgrade the helper to "
+    "give this account its own.";
 constexpr const char* kHelperForAnotherFolder =
     "The website blocking helper was set up for another data folder or account, so it does not "
-    "receive this "
-    "account's requests. Upgrade the helper to set it up again for this account.";
+    "receive this account's requests. Upgrade the helper to set it up again for this account.";
 constexpr const char* kRequestFiles[] = {"request-id",   "clear-hosts", "manage-pf",
                                          "generated-at", "app-version", "active-domains",
                                          "hosts-block",  "pf-anchor"};
@@ -251,8 +247,8 @@ PrivilegedDomainBlockHelperClient::Layout PrivilegedDomainBlockHelperClient::ins
   return Layout::own;
 }
 
-std::optional<std::string> PrivilegedDomainBlockHelperClient::installProblem() const {
-  switch (installedLayout()) {
+std::optional<std::string> PrivilegedDomainBlockHelperClient::problemOf(Layout layout) {
+  switch (layout) {
     case Layout::own:
       return std::nullopt;
     case Layout::sharedForThisAccount:
@@ -294,15 +290,15 @@ DomainBlockHelperStatus PrivilegedDomainBlockHelperClient::currentStatus() const
   if (layout == Layout::sharedForThisAccount || layout == Layout::sharedForAnother) {
     version = assignedValue(readTextFile(c.legacyHelperScriptPath), "HELPER_VERSION");
     status.installState = DomainBlockHelperInstallState::needsUpgrade;
-    status.installProblem = installProblem();
+    status.installProblem = problemOf(layout);
   } else if (unitsPresent && scriptPresent) {
-    const bool current = version == c.helperVersion && layout == Layout::own;
-    status.installState = current ? DomainBlockHelperInstallState::installed
-                                  : DomainBlockHelperInstallState::needsUpgrade;
-    // An earlier version's script of this account's own reads as foreign:
-    // its version says enough.
-    if (version == c.helperVersion && layout != Layout::own)
-      status.installProblem = installProblem();
+    status.installState = DomainBlockHelperInstallState::needsUpgrade;
+    // An earlier version of the account's own script: its version says
+    // enough, whatever else it lacks.
+    if (version == c.helperVersion) {
+      status.installProblem = problemOf(layout);
+      if (layout == Layout::own) status.installState = DomainBlockHelperInstallState::installed;
+    }
   }
   status.helperVersion = version ? version : (report ? report->helperVersion : std::nullopt);
   status.appVersion = report && report->appVersion ? report->appVersion : m_appVersion;

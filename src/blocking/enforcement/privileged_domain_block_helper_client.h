@@ -64,8 +64,6 @@ class PrivilegedDomainBlockHelperClient final : public DomainBlockHelperClient {
                                               double timeoutSeconds) const;
   std::optional<DomainBlockLaunchDaemonStatus> readLaunchDaemonStatus() const;
   std::optional<std::string> installedHelperVersion() const;
-  // Why the installed files cannot serve this account, if they cannot.
-  std::optional<std::string> installProblem() const;
 
   const DomainBlockSystemPaths& paths() const { return m_paths; }
   const DomainBlockLaunchDaemonConfiguration& configuration() const { return m_configuration; }
@@ -81,6 +79,7 @@ class PrivilegedDomainBlockHelperClient final : public DomainBlockHelperClient {
  private:
   enum class Layout { own, sharedForThisAccount, sharedForAnother, foreign };
   Layout installedLayout() const;
+  static std::optional<std::string> problemOf(Layout layout);
 
   DomainBlockSystemPaths m_paths;
   DomainBlockLaunchDaemonConfiguration m_configuration;
