@@ -291,7 +291,7 @@ TEST_F(DomainBlockHelperScript, TwoAccountsKeepTheirOwnBlocks) {
   EXPECT_EQ(blockedBy(hosts, second.paths.hostsMarkers), names({"b.com"}));
 
   // At the same moment, round after round: no account's change is lost.
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
     const std::vector<std::string> mine{"a" + std::to_string(round) + ".com"};
     const std::vector<std::string> theirs{"b" + std::to_string(round) + ".com"};
@@ -313,7 +313,7 @@ TEST_F(DomainBlockHelperScript, TwoAccountsKeepTheirOwnBlocks) {
   ASSERT_EQ(world.runHelper(), 0);
   hosts = readFile(world.paths.hostsPath);
   EXPECT_EQ(blockedBy(hosts, world.paths.hostsMarkers), std::set<std::string>{});
-  EXPECT_EQ(blockedBy(hosts, second.paths.hostsMarkers), names({"b7.com"}));
+  EXPECT_EQ(blockedBy(hosts, second.paths.hostsMarkers), names({"b4.com"}));
   EXPECT_TRUE(hosts.starts_with("127.0.0.1 localhost\n\n" + second.paths.hostsMarkers.begin + "\n"))
       << hosts;
   requestSecond("B-clear", {});

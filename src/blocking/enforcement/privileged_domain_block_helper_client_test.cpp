@@ -77,8 +77,14 @@ TEST_F(PrivilegedClient, InstalledOnlyWhereThisAccountsRequestsAreServed) {
     values.stateDirectory = stateDirectory;
     return domainBlockHelperServiceUnit(values);
   };
-  const auto legacyScript = [](const std::string& owner) {
-    return "#!/bin/sh\nHELPER_VERSION=\"2\"\nREQUEST_OWNER_UID=\"" + owner + "\"\n";
+  // Units running the one script of earlier versions, made for `owner`.
+  const auto sharedHelperServing = [&](const std::string& owner) {
+    return [&, owner] {
+      fs::remove(c.helperScriptPath);
+      writeFile(c.legacyHelperScriptPath,
+                "#!/bin/sh\nHELPER_VERSION=\"2\"\nREQUEST_OWNER_UID=\"" + owner + "\"\n");
+      writeFile(c.serviceUnitPath, unitRunning(c.legacyHelperScriptPath, c.stateDirectory));
+    };
   };
   struct Case {
     const char* name;
@@ -100,19 +106,9 @@ TEST_F(PrivilegedClient, InstalledOnlyWhereThisAccountsRequestsAreServed) {
          writeFile(c.helperScriptPath, domainBlockHelperScript(values));
        },
        State::needsUpgrade, "another data folder or account"},
-      {"shared helper of earlier versions, serving this account",
-       [&] {
-         fs::remove(c.helperScriptPath);
-         writeFile(c.legacyHelperScriptPath, legacyScript(uid));
-         writeFile(c.serviceUnitPath, unitRunning(c.legacyHelperScriptPath, c.stateDirectory));
-       },
+      {"shared helper of earlier versions, serving this account", sharedHelperServing(uid),
        State::needsUpgrade, "all accounts on this computer share"},
-      {"shared helper of earlier versions, serving another account",
-       [&] {
-         fs::remove(c.helperScriptPath);
-         writeFile(c.legacyHelperScriptPath, legacyScript(otherUid));
-         writeFile(c.serviceUnitPath, unitRunning(c.legacyHelperScriptPath, c.stateDirectory));
-       },
+      {"shared helper of earlier versions, serving another account", sharedHelperServing(otherUid),
        State::needsUpgrade, "for another account"},
   };
   for (const auto& test : cases) {
