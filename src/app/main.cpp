@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickStyle>
@@ -10,12 +10,12 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "app/app_display_names.h"
+#include "app/application_identity.h"
 #include "app/browser_settings_store.h"
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
@@ -171,6 +171,11 @@ void applyVisibility(AppVisibilityMode mode, TrayController& tray, QQuickWindow*
   if (window->flags().testFlag(Qt::Tool) != tool) window->setFlag(Qt::Tool, tool);
 }
 
+// On screen: shown and not minimised (closed to the tray it is hidden).
+bool isShown(const QWindow& window) {
+  return window.isVisible() && window.visibility() != QWindow::Minimized;
+}
+
 // Calls `done` once the screens have no work pending and have stayed quiet
 // for a few frames (false), or after 10 s (true: still busy).
 void whenScreensSettle(QObject* owner, std::function<int()> pendingWork, std::function<void(bool timedOut)> done) {
@@ -211,9 +216,9 @@ static int runApplication(int argc, char* argv[]) {
   // Charts in QML need a widgets application.
   QApplication app(argc, argv);
   const auto timerTrace = TimerTrace::installIfRequested(app);
-  QApplication::setApplicationName(QStringLiteral("Kelvra"));
+  QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
   QApplication::setOrganizationName(QStringLiteral("kelvra"));
-  QApplication::setDesktopFileName(QStringLiteral("kelvra"));
+  QApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntryId));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/Kelvra/App/icons/kelvra.svg")));
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   const Options options = parseOptions(app);
@@ -230,12 +235,12 @@ static int runApplication(int argc, char* argv[]) {
     }
   }
 
-  // Self-tests and screenshots run beside a running instance and make no socket.
-  SingleInstanceGuard instance(interactive ? SingleInstanceGuard::defaultSocketName() : QString());
-  if (interactive && !instance.claim()) {
-    logLine("Kelvra", "Kelvra is already running; asked it to come to the front");
-    return 0;
-  }
+  // Self-tests and screenshots run beside a running instance and take no lock
+  // or socket. The guard says why it refused.
+  SingleInstanceGuard instance(
+      interactive ? SingleInstanceGuard::defaultSocketName() : QString(),
+      interactive ? SingleInstanceGuard::defaultLockFile() : std::filesystem::path());
+  if (interactive && !instance.claim()) return 0;
 
   // Self-tests and screenshots never touch the user's data or preferences.
   std::shared_ptr<PreferencesStore> preferences =
@@ -266,8 +271,10 @@ static int runApplication(int argc, char* argv[]) {
   // tracker's identities. Screenshots read the desktop entries too (which
   // writes nothing); the self-test knows none.
   std::shared_ptr<const platform::AppRegistry> registry =
-      options.selfTest ? std::shared_ptr<const platform::AppRegistry>(std::make_shared<platform::FakeAppRegistry>())
-                       : std::make_shared<platform::DesktopEntryRegistry>();
+      options.selfTest ? std::shared_ptr<const platform::AppRegistry>(
+                             std::make_shared<platform::FakeAppRegistry>())
+                       : std::make_shared<platform::DesktopEntryRegistry>(
+                             platform::defaultApplicationDirectories(), ownDesktopEntries());
   // One name rule for the services' sentences and exports, live and demo.
   const AppDisplayNameFunction appNames = installedAppDisplayNames(registry);
 
@@ -425,6 +432,8 @@ static int runApplication(int argc, char* argv[]) {
 
   KelvraApp::Hooks hooks;
   hooks.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+  // A window left open beside other work (a tile, a second screen) stays fresh.
+  hooks.isMainWindowShown = [&mainWindow] { return mainWindow && isShown(*mainWindow); };
   hooks.applyVisibilityMode = [&](AppVisibilityMode mode) { applyVisibility(mode, tray, mainWindow); };
   hooks.refreshIntervalChanged = [&] {
     if (liveServices) liveServices->refreshIntervalChanged();
@@ -526,6 +535,9 @@ static int runApplication(int argc, char* argv[]) {
   }
   mainWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
   windowController.attach(mainWindow);
+  QObject::connect(mainWindow, &QWindow::visibilityChanged, &kelvra, [&] {
+    if (isShown(*mainWindow)) kelvra.mainWindowShown();
+  });
   if (!options.colorScheme.isEmpty()) {
     if (auto* theme = engine.singletonInstance<kit::Theme*>(qmlTypeId("Kelvra.Kit", 1, 0, "Theme"))) {
       theme->setPreviewScheme(options.colorScheme);
