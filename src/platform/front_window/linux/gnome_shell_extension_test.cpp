@@ -156,20 +156,31 @@ TEST(GnomeShellExtension, RequestsActOnTheApplicationsWindowsOnly) {
 }
 
 TEST(GnomeShellExtension, RestoresOnlyTheWindowsItMinimised) {
-  QJSEngine engine;
-  loadExtension(engine);
-  EXPECT_EQ(evaluate(engine, "String(exported.object.MinimizeWindows('org.mozilla.firefox', 200))"), QStringLiteral("1"));
-  // The user minimised the terminal; the application of Files is no block's.
-  engine.evaluate(QStringLiteral("windows[2].minimize();"));
-  EXPECT_EQ(evaluate(engine, "String(exported.object.RestoreWindows('foot', 0))"), QStringLiteral("0"));
-  EXPECT_EQ(evaluate(engine, "String(exported.object.RestoreWindows('org.mozilla.firefox', 200))"), QStringLiteral("1"));
-  EXPECT_EQ(evaluate(engine, "windows.map(function (w) { return w.minimized ? 'm' : '-'; }).join('')"),
-            QStringLiteral("--m-"));
-  // Once brought back it is no longer ours: a second restore does nothing,
-  // nor does one after the user minimised it again.
-  engine.evaluate(QStringLiteral("windows[1].minimize();"));
-  EXPECT_EQ(evaluate(engine, "String(exported.object.RestoreWindows('org.mozilla.firefox', 200))"), QStringLiteral("0"));
-  EXPECT_EQ(evaluate(engine, "String(windows[1].unminimizedCount)"), QStringLiteral("1"));
+  for (const auto& style : kStyles) {
+    SCOPED_TRACE(style.toStdString());
+    QJSEngine engine;
+    loadExtension(engine, style);
+    EXPECT_EQ(
+        evaluate(engine, "String(exported.object.MinimizeWindows('org.mozilla.firefox', 200))"),
+        QStringLiteral("1"));
+    // The user minimised the terminal; the application of Files is no block's.
+    engine.evaluate(QStringLiteral("windows[2].minimize();"));
+    EXPECT_EQ(evaluate(engine, "String(exported.object.RestoreWindows('foot', 0))"),
+              QStringLiteral("0"));
+    EXPECT_EQ(
+        evaluate(engine, "String(exported.object.RestoreWindows('org.mozilla.firefox', 200))"),
+        QStringLiteral("1"));
+    EXPECT_EQ(
+        evaluate(engine, "windows.map(function (w) { return w.minimized ? 'm' : '-'; }).join('')"),
+        QStringLiteral("--m-"));
+    // Once brought back it is no longer ours: a second restore does nothing,
+    // nor does one after the user minimised it again.
+    engine.evaluate(QStringLiteral("windows[1].minimize();"));
+    EXPECT_EQ(
+        evaluate(engine, "String(exported.object.RestoreWindows('org.mozilla.firefox', 200))"),
+        QStringLiteral("0"));
+    EXPECT_EQ(evaluate(engine, "String(windows[1].unminimizedCount)"), QStringLiteral("1"));
+  }
 }
 
 }  // namespace
