@@ -25,8 +25,8 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev gnome-keyring
   xvfb xauth xdotool dbus dbus-x11 python3-dbusmock
-  # a headless Wayland session with real windows
-  sway foot
+  # a headless Wayland session with real windows (qt6-wayland: our own notice as a Wayland window there)
+  sway foot qt6-wayland
   # the browser bridge's end-to-end test
   chromium firefox-esr
   # a real window manager for the X11 window-control tests
