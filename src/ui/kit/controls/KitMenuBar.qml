@@ -10,9 +10,10 @@ import Kelvra.Kit
 MenuBar {
     id: bar
 
-    // A desktop menu bar follows the pointer wherever the platform's hover
-    // default stands.
-    hoverEnabled: true
+    // The platform's hover setting (tests turn it on where it is off).
+    property bool hoverEffects: Qt.styleHints.useHoverEffects
+
+    hoverEnabled: hoverEffects
 
     delegate: MenuBarItem {
         id: title
@@ -22,7 +23,7 @@ MenuBar {
         topPadding: 6
         bottomPadding: 6
         font: ThemeFont.control
-        hoverEnabled: true
+        hoverEnabled: bar.hoverEffects
 
         // Qt 6.4's MenuBar keeps a title lit, and itself in the state where
         // hovering another title opens that title's menu, when a menu closes
