@@ -19,6 +19,7 @@
 #include "app/browser_settings_store.h"
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
+#include "app/kelvra_icon.h"
 #include "app/live_services.h"
 #include "app/main_window_controller.h"
 #include "app/menu_bar_extra_model.h"
@@ -420,7 +421,11 @@ static int runApplication(int argc, char* argv[]) {
   // first such close without a tray icon says so in a notification.
   QApplication::setQuitOnLastWindowClosed(!interactive);
   const std::unique_ptr<platform::DesktopNotifier> notifier =
-      interactive ? platform::createLinuxDesktopNotifier(QStringLiteral("Kelvra")) : nullptr;
+      interactive ? platform::createLinuxDesktopNotifier(
+                        QStringLiteral("Kelvra"),
+                        kelvraNotificationIcon(iconDataFolders(QCoreApplication::applicationDirPath()),
+                                               QStringLiteral(":/Kelvra/App/icons/kelvra.svg")))
+                  : nullptr;
   MainWindowController windowController({preferences, notifier.get(), [&tray] { return tray.isShown(); }});
 
   KelvraApp::Hooks hooks;
@@ -484,6 +489,7 @@ static int runApplication(int argc, char* argv[]) {
   }
 
   qmlRegisterSingletonInstance("Kelvra.App", 1, 0, "KelvraApp", &kelvra);
+  qmlRegisterSingletonInstance("Kelvra.App", 1, 0, "MainWindow", &windowController);
 
   // A screenshot shows its target directly, in the period asked for, from
   // the first frame on.
