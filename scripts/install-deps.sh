@@ -15,6 +15,8 @@ packages=(
   qml6-module-qtcharts qml6-module-qttest qml6-module-qt-labs-platform
   qml6-module-qt-labs-folderlistmodel
   qml6-module-qt-labs-settings
+  # Qt's Wayland platform plugin: a native Wayland window instead of XWayland
+  qt6-wayland
   # core libraries
   libsqlite3-dev sqlite3 libicu-dev nlohmann-json3-dev libssl-dev libsecret-1-dev
   # X11 front window, input capture

@@ -163,6 +163,22 @@ Options parseOptions(QApplication& app) {
   return options;
 }
 
+// Which window system the window runs on, in one line of the log. Qt takes
+// Wayland first on a Wayland session when its Wayland platform plugin is
+// installed; without it (or with QT_QPA_PLATFORM=xcb) Kelvra is an X11
+// client of XWayland there.
+std::string displayPlatformLine(const QString& platform) {
+  const bool waylandSession = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+                              qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+  std::string line = "Qt platform: " + platform.toStdString();
+  if (platform == QLatin1String("wayland")) return line + " (a native Wayland client)";
+  if (platform == QLatin1String("xcb") && waylandSession) {
+    return line + " (X11 through XWayland; Qt's Wayland platform plugin, Debian's qt6-wayland, runs it natively)";
+  }
+  if (platform == QLatin1String("xcb")) return line + " (X11)";
+  return line;
+}
+
 // Applies a visibility mode: the tray icon and whether the main window keeps
 // its taskbar entry. Closing the window never quits, whatever the mode.
 void applyVisibility(AppVisibilityMode mode, TrayController& tray, QQuickWindow* window) {
@@ -219,6 +235,7 @@ static int runApplication(int argc, char* argv[]) {
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   const Options options = parseOptions(app);
   const bool interactive = !options.selfTest && !options.screenshot;
+  if (interactive) logLine("Kelvra", displayPlatformLine(QGuiApplication::platformName()));
   // Screenshots read the real data folder through a private copy (the demo
   // and the self-test through an empty folder): nothing the run does can
   // reach the real one.
@@ -546,7 +563,15 @@ static int runApplication(int argc, char* argv[]) {
     QObject::connect(popup, SIGNAL(openMainWindow()), &windowController, SLOT(show()));
     QObject::connect(popup, SIGNAL(quitRequested()), &app, SLOT(quit()));
   }
+  // A Wayland client cannot place a window beside the tray icon (a
+  // compositor takes a popup without a parent window for a toplevel and
+  // tiles it): there the click brings the main window, as "Open kelvra" does.
+  const bool popupBesideTray = QGuiApplication::platformName() != QLatin1String("wayland");
   QObject::connect(&tray, &TrayController::activated, &app, [&](QRect icon) {
+    if (!popupBesideTray) {
+      windowController.show();
+      return;
+    }
     if (!popup) return;
     if (popup->isVisible()) {
       popup->hide();
