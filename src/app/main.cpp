@@ -541,7 +541,7 @@ static int runApplication(int argc, char* argv[]) {
   bool created = true;
   QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [&] { created = false; });
   // Opened where it was left, inside the screen's available area.
-  if (interactive) engine.setInitialProperties(windowController.initialWindowProperties(QSize(1360, 860), QSize(960, 620)));
+  if (interactive) engine.setInitialProperties(windowController.initialWindowProperties(QSize(1360, 860), QSize(800, 620)));
   engine.load(QUrl(QStringLiteral("qrc:/Kelvra/App/Main.qml")));
   if (!created || engine.rootObjects().isEmpty()) {
     logLine("Kelvra", "The main window could not be created", LogLevel::Error);

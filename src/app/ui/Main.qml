@@ -14,7 +14,8 @@ ApplicationWindow {
     objectName: "main"
     width: 1360
     height: 860
-    minimumWidth: 960
+    // Works from a half-screen tile; floating window managers keep it there.
+    minimumWidth: 800
     minimumHeight: 620
     visible: true
     title: "Kelvra"
