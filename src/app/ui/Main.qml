@@ -4,8 +4,8 @@ import Kelvra.Kit
 import Kelvra.App
 
 // KelvraApp and MainWindow are the singletons main registers at start-up
-// (qmlRegisterSingletonInstance), which qmllint cannot see: their uses carry a
-// qmllint directive.
+// (qmlRegisterSingletonInstance), which qmllint cannot see: their uses carry
+// a qmllint directive.
 
 // The main window: onboarding until it is finished, then the split view (on
 // live data, or on sample data while the demo runs).

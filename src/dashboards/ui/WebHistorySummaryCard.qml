@@ -218,9 +218,9 @@ Item {
                                 id: rowHover
                                 onHoveredChanged: {
                                     if (hovered)
-                                        domainList.hoveredRow = domainRow
-                                    else if (domainList.hoveredRow === domainRow)
-                                        domainList.hoveredRow = null
+                                        domainList.hoveredRow = domainRow // qmllint disable unqualified
+                                    else if (domainList.hoveredRow === domainRow) // qmllint disable unqualified
+                                        domainList.hoveredRow = null // qmllint disable unqualified
                                 }
                             }
                             KitToolTip {

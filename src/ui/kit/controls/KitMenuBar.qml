@@ -10,11 +10,6 @@ import Kelvra.Kit
 MenuBar {
     id: bar
 
-    // The platform's hover setting (tests turn it on where it is off).
-    property bool hoverEffects: Qt.styleHints.useHoverEffects
-
-    hoverEnabled: hoverEffects
-
     delegate: MenuBarItem {
         id: title
 
@@ -23,7 +18,8 @@ MenuBar {
         topPadding: 6
         bottomPadding: 6
         font: ThemeFont.control
-        hoverEnabled: bar.hoverEffects
+        // The bar's, which follows the platform (tests turn it on where it is off).
+        hoverEnabled: bar.hoverEnabled // qmllint disable unqualified
 
         // Qt 6.4's MenuBar keeps a title lit, and itself in the state where
         // hovering another title opens that title's menu, when a menu closes

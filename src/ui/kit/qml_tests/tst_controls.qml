@@ -173,7 +173,7 @@ Item {
         KitMenuBar {
             property string chosen: ""
             width: 400
-            hoverEffects: true
+            hoverEnabled: true
             KitContextMenu {
                 title: "&File"
                 Action { text: "Check for Updates…"; enabled: false; onTriggered: chosen = text }
