@@ -72,7 +72,8 @@ TEST(AppWindowTest, ClosingTheWindowKeepsTrackingAndASecondLaunchShowsIt) {
   EXPECT_EQ(notifyCalls().front().value(3).toString(), QStringLiteral("Kelvra keeps tracking"));
   // With Kelvra's icon: this world has none installed, so its pixels.
   EXPECT_TRUE(notifyCalls().front().value(2).toString().isEmpty());
-  EXPECT_TRUE(qdbus_cast<QVariantMap>(notifyCalls().front().value(6)).contains(QStringLiteral("image-data")));
+  EXPECT_TRUE(qdbus_cast<QVariantMap>(notifyCalls().front().value(6))
+                  .contains(QStringLiteral("image-data")));
   EXPECT_EQ(app.state(), QProcess::Running);
 
   // With the window closed, a switch between two applications is recorded.

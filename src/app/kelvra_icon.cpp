@@ -33,15 +33,16 @@ platform::NotificationImage pixelsOf(const QString& svgFile) {
   platform::NotificationImage pixels{kImageSize, kImageSize, {}};
   pixels.rgba.reserve(qsizetype(kImageSize) * kImageSize * 4);
   for (int y = 0; y < kImageSize; ++y) {
-    pixels.rgba.append(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(kImageSize) * 4);
+    pixels.rgba.append(reinterpret_cast<const char*>(image.constScanLine(y)),
+                       qsizetype(kImageSize) * 4);
   }
   return pixels;
 }
 
 }  // namespace
 
-platform::NotificationIcon kelvraNotificationIcon(const std::vector<std::filesystem::path>& dataFolders,
-                                                  const QString& svgFile) {
+platform::NotificationIcon kelvraNotificationIcon(
+    const std::vector<std::filesystem::path>& dataFolders, const QString& svgFile) {
   std::error_code error;
   for (const auto& folder : dataFolders) {
     for (const char* file : kIconFiles) {
@@ -61,7 +62,8 @@ std::vector<std::filesystem::path> iconDataFolders(const QString& programFolder)
     folders.push_back(applications.parent_path());
   }
   if (!programFolder.isEmpty()) {
-    folders.push_back((std::filesystem::path(programFolder.toStdString()) / ".." / "share").lexically_normal());
+    folders.push_back(
+        (std::filesystem::path(programFolder.toStdString()) / ".." / "share").lexically_normal());
   }
   return folders;
 }

@@ -14,8 +14,8 @@ namespace kelvra {
 // `dataFolders`) by its file:// address, so a server finds it whatever its
 // own search path; where none is installed (a build run from its folder), the
 // pixels of `svgFile`. Empty when neither is there.
-platform::NotificationIcon kelvraNotificationIcon(const std::vector<std::filesystem::path>& dataFolders,
-                                                  const QString& svgFile);
+platform::NotificationIcon kelvraNotificationIcon(
+    const std::vector<std::filesystem::path>& dataFolders, const QString& svgFile);
 
 // Where installed icons are looked for: the data folders desktop entries are
 // read from (XDG_DATA_HOME, XDG_DATA_DIRS, Flatpak's exports), then the share

@@ -14,8 +14,9 @@ TEST(KelvraIconTest, InstalledIconByAddressElseThePixels) {
   const auto user = root / "user";
   const auto system = root / "system";
   const auto empty = root / "empty";
-  for (const auto& folder : {system / "icons/hicolor/256x256/apps", system / "icons/hicolor/scalable/apps",
-                             user / "icons/hicolor/48x48/apps"})
+  for (const auto& folder :
+       {system / "icons/hicolor/256x256/apps", system / "icons/hicolor/scalable/apps",
+        user / "icons/hicolor/48x48/apps"})
     std::filesystem::create_directories(folder);
   testing::writeFile(system / "icons/hicolor/256x256/apps/kelvra.png", "png");
   testing::writeFile(system / "icons/hicolor/scalable/apps/kelvra.svg", "<svg/>");
@@ -38,7 +39,8 @@ TEST(KelvraIconTest, InstalledIconByAddressElseThePixels) {
   EXPECT_EQ(icon.image.width, 64);
   // Drawn: some pixel is not transparent.
   bool drawn = false;
-  for (qsizetype i = 3; i < icon.image.rgba.size() && !drawn; i += 4) drawn = icon.image.rgba[i] != 0;
+  for (qsizetype i = 3; i < icon.image.rgba.size() && !drawn; i += 4)
+    drawn = icon.image.rgba[i] != 0;
   EXPECT_TRUE(drawn);
 
   EXPECT_TRUE(kelvraNotificationIcon({empty}, QStringLiteral("/nonexistent.svg")).image.isNull());

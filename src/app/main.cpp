@@ -173,7 +173,9 @@ std::string displayPlatformLine(const QString& platform) {
   std::string line = "Qt platform: " + platform.toStdString();
   if (platform == QLatin1String("wayland")) return line + " (a native Wayland client)";
   if (platform == QLatin1String("xcb") && waylandSession) {
-    return line + " (X11 through XWayland; Qt's Wayland platform plugin, Debian's qt6-wayland, runs it natively)";
+    return line +
+           " (X11 through XWayland; Qt's Wayland platform plugin, Debian's qt6-wayland, runs it "
+           "natively)";
   }
   if (platform == QLatin1String("xcb")) return line + " (X11)";
   return line;
@@ -438,11 +440,12 @@ static int runApplication(int argc, char* argv[]) {
   // first such close without a tray icon says so in a notification.
   QApplication::setQuitOnLastWindowClosed(!interactive);
   const std::unique_ptr<platform::DesktopNotifier> notifier =
-      interactive ? platform::createLinuxDesktopNotifier(
-                        QStringLiteral("Kelvra"),
-                        kelvraNotificationIcon(iconDataFolders(QCoreApplication::applicationDirPath()),
-                                               QStringLiteral(":/Kelvra/App/icons/kelvra.svg")))
-                  : nullptr;
+      interactive
+          ? platform::createLinuxDesktopNotifier(
+                QStringLiteral("Kelvra"),
+                kelvraNotificationIcon(iconDataFolders(QCoreApplication::applicationDirPath()),
+                                       QStringLiteral(":/Kelvra/App/icons/kelvra.svg")))
+          : nullptr;
   MainWindowController windowController({preferences, notifier.get(), [&tray] { return tray.isShown(); }});
 
   KelvraApp::Hooks hooks;
@@ -541,7 +544,9 @@ static int runApplication(int argc, char* argv[]) {
   bool created = true;
   QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [&] { created = false; });
   // Opened where it was left, inside the screen's available area.
-  if (interactive) engine.setInitialProperties(windowController.initialWindowProperties(QSize(1360, 860), QSize(800, 620)));
+  if (interactive)
+    engine.setInitialProperties(
+        windowController.initialWindowProperties(QSize(1360, 860), QSize(800, 620)));
   engine.load(QUrl(QStringLiteral("qrc:/Kelvra/App/Main.qml")));
   if (!created || engine.rootObjects().isEmpty()) {
     logLine("Kelvra", "The main window could not be created", LogLevel::Error);

@@ -73,8 +73,10 @@ QString MainWindowController::noticeTitle() {
 }
 
 QString MainWindowController::noticeBody() {
-  return tr("The window is closed, but Kelvra keeps recording your screen time. Open Kelvra again to bring "
-            "the window back. To stop it, choose File \u2192 Quit (Ctrl+Q).");
+  return tr(
+      "The window is closed, but Kelvra keeps recording your screen time. Open Kelvra again to "
+      "bring "
+      "the window back. To stop it, choose File \u2192 Quit (Ctrl+Q).");
 }
 
 void MainWindowController::closedByUser() {
@@ -107,8 +109,8 @@ void MainWindowController::closedByUser() {
     if (!self) return;
     self->m_noticePending = false;
     if (id == 0) {
-      logLine("KelvraApp", "No notification server showed that Kelvra keeps running (" + error.toStdString() +
-                               "); the window says it");
+      logLine("KelvraApp", "No notification server showed that Kelvra keeps running (" +
+                               error.toStdString() + "); the window says it");
       self->showNoticeInWindow();
       return;
     }

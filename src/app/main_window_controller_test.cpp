@@ -74,14 +74,16 @@ TEST(MainWindowControllerTest, WithoutANotificationServerTheWindowSaysItBeforeIt
     bool busAvailable;
     bool readByButton;
   };
-  for (const Case c : {Case{"the server fails the call", true, true}, Case{"no session bus", false, false}}) {
+  for (const Case c :
+       {Case{"the server fails the call", true, true}, Case{"no session bus", false, false}}) {
     Fixture f;
     f.notifier.failWith = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
     f.notifier.available = c.busAvailable;
     QSignalSpy hidden(&f.controller, &MainWindowController::hiddenByClose);
     QSignalSpy notice(&f.controller, &MainWindowController::closeNoticeChanged);
     f.close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.controller.closeNotice().isEmpty(); }, 5000)) << c.what;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.controller.closeNotice().isEmpty(); }, 5000))
+        << c.what;
     EXPECT_TRUE(f.window.isVisible()) << c.what;
     EXPECT_EQ(hidden.count(), 0) << c.what;
     EXPECT_EQ(f.controller.closeNoticeTitle(), QStringLiteral("Kelvra keeps tracking"));

@@ -175,7 +175,8 @@ std::vector<PageSummary> DemoBrowsingHistoryService::fetchPagesForDomain(const s
 
 std::vector<BrowserSource> DemoBrowsingHistoryService::availableBrowsers() {
   // Browsers a Linux desktop has, in the settings window's order.
-  return {BrowserSource::firefox, BrowserSource::chromium, BrowserSource::chrome, BrowserSource::brave};
+  return {BrowserSource::firefox, BrowserSource::chromium, BrowserSource::chrome,
+          BrowserSource::brave};
 }
 
 }  // namespace kelvra

@@ -21,9 +21,8 @@ struct PaneInfo {
 constexpr PaneInfo kPanes[] = {
     {SettingsPane::appearance, "appearance", "Appearance",
      "Customize how kelvra looks and behaves.", "paintpalette", SettingsPaneGroup::interface},
-    {SettingsPane::appMenus, "appMenus", "App & Menus",
-     "Control app names and the tray icon.", "menubar.rectangle",
-     SettingsPaneGroup::interface},
+    {SettingsPane::appMenus, "appMenus", "App & Menus", "Control app names and the tray icon.",
+     "menubar.rectangle", SettingsPaneGroup::interface},
     {SettingsPane::insightTicker, "insightTicker", "Insight Ticker",
      "Set how overview insights move.", "sparkles", SettingsPaneGroup::interface},
     {SettingsPane::visibility, "visibility", "Visibility",

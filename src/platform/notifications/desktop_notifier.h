@@ -26,7 +26,9 @@ struct NotificationImage {
   int width = 0;
   int height = 0;
   QByteArray rgba;
-  bool isNull() const { return width <= 0 || height <= 0 || rgba.size() != qsizetype(width) * height * 4; }
+  bool isNull() const {
+    return width <= 0 || height <= 0 || rgba.size() != qsizetype(width) * height * 4;
+  }
 };
 
 // The icon every notification of the application carries: an icon name of

@@ -60,8 +60,9 @@ struct TestWorld {
   std::shared_ptr<FakeBrowserStore> browserStore = std::make_shared<FakeBrowserStore>(preferences);
   std::shared_ptr<platform::BrowserBridge> bridge;
   // Live runs know how windows are tracked; the demo does not.
-  std::shared_ptr<FakeWindowTrackingControl> windowTracking = std::make_shared<FakeWindowTrackingControl>(
-      WindowTrackingState{platform::FrontWindowBackend::gnomeShell, true, false});
+  std::shared_ptr<FakeWindowTrackingControl> windowTracking =
+      std::make_shared<FakeWindowTrackingControl>(
+          WindowTrackingState{platform::FrontWindowBackend::gnomeShell, true, false});
   AppMode mode = AppMode::live;
   bool paddox = false;
   std::unique_ptr<ScreenContext> context;

@@ -79,7 +79,8 @@ DashboardsQmlTestWorld::DashboardsQmlTestWorld(QObject* parent) : QObject(parent
                                           [](const HeldCall&) { return report(); });
   m_world.browsing->calls.answerAutomatically("fetchCompositeHistory", [](const HeldCall&) {
     web_history::BrowsingHistoryComposite history;
-    history.topDomains = {{"lumenpad.example", 4, std::nullopt, {}}, {"orbitnote.example", 2, std::nullopt, {}}};
+    history.topDomains = {{"lumenpad.example", 4, std::nullopt, {}},
+                          {"orbitnote.example", 2, std::nullopt, {}}};
     history.hourlyCounts = {{9, 4}, {14, 2}};
     return history;
   });

@@ -27,16 +27,16 @@ constexpr int kCallTimeoutMs = 5000;
 QDBusArgument imageData(const NotificationImage& image) {
   QDBusArgument argument;
   argument.beginStructure();
-  argument << qint32(image.width) << qint32(image.height) << qint32(image.width * 4) << true << qint32(8)
-           << qint32(4) << image.rgba;
+  argument << qint32(image.width) << qint32(image.height) << qint32(image.width * 4) << true
+           << qint32(8) << qint32(4) << image.rgba;
   argument.endStructure();
   return argument;
 }
 
 }  // namespace
 
-FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, QString applicationName, NotificationIcon icon,
-                                         QObject* parent)
+FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, QString applicationName,
+                                         NotificationIcon icon, QObject* parent)
     : DesktopNotifier(parent),
       m_bus(std::move(bus)),
       m_applicationName(std::move(applicationName)),
@@ -94,12 +94,13 @@ void FreedesktopNotifier::send(const DesktopNotification& notification, Completi
   QDBusMessage call = QDBusMessage::createMethodCall(qs(names::kService), qs(names::kPath), qs(names::kInterface),
                                                      qs(names::kNotifyMethod));
   QVariantMap hints = notification.hints;
-  if (m_icon.nameOrUri.isEmpty() && !m_icon.image.isNull() && !hints.contains(qs(names::kImageDataHint))) {
+  if (m_icon.nameOrUri.isEmpty() && !m_icon.image.isNull() &&
+      !hints.contains(qs(names::kImageDataHint))) {
     hints.insert(qs(names::kImageDataHint), QVariant::fromValue(imageData(m_icon.image)));
   }
   call << m_applicationName << quint32(0) << m_icon.nameOrUri << notification.summary
-       << (escapeBody ? notification.body.toHtmlEscaped() : notification.body) << notification.actions << hints
-       << qint32(notification.expireTimeoutMs);
+       << (escapeBody ? notification.body.toHtmlEscaped() : notification.body)
+       << notification.actions << hints << qint32(notification.expireTimeoutMs);
   auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [done = std::move(done)](QDBusPendingCallWatcher* w) {
     w->deleteLater();
@@ -129,8 +130,10 @@ void FreedesktopNotifier::onNotificationClosed(quint32 id, quint32 reason) {
   Q_EMIT notificationClosed(id, reason);
 }
 
-std::unique_ptr<DesktopNotifier> createLinuxDesktopNotifier(const QString& applicationName, NotificationIcon icon) {
-  return std::make_unique<FreedesktopNotifier>(QDBusConnection::sessionBus(), applicationName, std::move(icon));
+std::unique_ptr<DesktopNotifier> createLinuxDesktopNotifier(const QString& applicationName,
+                                                            NotificationIcon icon) {
+  return std::make_unique<FreedesktopNotifier>(QDBusConnection::sessionBus(), applicationName,
+                                               std::move(icon));
 }
 
 }  // namespace kelvra::platform

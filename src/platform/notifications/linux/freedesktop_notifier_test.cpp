@@ -14,8 +14,9 @@ namespace {
 // without one, the pixels as the "image-data" hint.
 TEST(FreedesktopNotifierTest, EveryNotificationCarriesTheApplicationIcon) {
   const QString path = QStringLiteral("/org/freedesktop/Notifications");
-  testing::DbusMockProcess server(QStringLiteral("org.freedesktop.Notifications"),
-                                  {QStringLiteral("--template"), QStringLiteral("notification_daemon")});
+  testing::DbusMockProcess server(
+      QStringLiteral("org.freedesktop.Notifications"),
+      {QStringLiteral("--template"), QStringLiteral("notification_daemon")});
   ASSERT_TRUE(server.isRunning()) << server.errorText().toStdString();
 
   NotificationImage pixels{2, 1, QByteArray("\x10\x20\x30\xff\x40\x50\x60\x80", 8)};
@@ -25,7 +26,8 @@ TEST(FreedesktopNotifierTest, EveryNotificationCarriesTheApplicationIcon) {
     bool imageData;
   } cases[] = {
       {{QStringLiteral("file:///usr/share/icons/hicolor/scalable/apps/kelvra.svg"), pixels},
-       QStringLiteral("file:///usr/share/icons/hicolor/scalable/apps/kelvra.svg"), false},
+       QStringLiteral("file:///usr/share/icons/hicolor/scalable/apps/kelvra.svg"),
+       false},
       {{QString(), pixels}, QString(), true},
       {{}, QString(), false},
   };
