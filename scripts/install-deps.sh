@@ -27,7 +27,7 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev gnome-keyring
   xvfb xauth xdotool dbus dbus-x11 python3-dbusmock
-  # a headless Wayland session with real windows
+  # a headless Wayland session with real windows (Kelvra's own too, through qt6-wayland above)
   sway foot
   # the browser bridge's end-to-end test
   chromium firefox-esr

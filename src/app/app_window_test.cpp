@@ -1,6 +1,7 @@
 // The real application under a private X server and session bus: its main
 // window is closed as a window manager would close it, and the program has
-// to keep tracking and come back on a second launch.
+// to keep tracking and come back on a second launch, which never tracks
+// beside it.
 #include <QDBusArgument>
 #include <QProcess>
 #include <QTest>
@@ -84,9 +85,13 @@ TEST(AppWindowTest, ClosingTheWindowKeepsTrackingAndASecondLaunchShowsIt) {
   EXPECT_TRUE(QTest::qWaitFor([] { return usageRowsOf("Editor") == 1; }, kPatienceMs))
       << "no usage row after the window was closed";
 
-  // A second launch hands over to the running one, which shows its window.
+  // A second launch hands over to the running one, which shows its window;
+  // also one without a runtime folder (cron, ssh), whose socket would be
+  // elsewhere: the data folder's lock still finds the running one.
   QProcess second;
-  second.setProcessEnvironment(kelvraEnvironment());
+  QProcessEnvironment withoutRuntime = kelvraEnvironment();
+  withoutRuntime.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  second.setProcessEnvironment(withoutRuntime);
   second.setProcessChannelMode(QProcess::ForwardedChannels);
   second.start(QStringLiteral(KELVRA_APP_BINARY), {});
   ASSERT_TRUE(second.waitForFinished(kPatienceMs));

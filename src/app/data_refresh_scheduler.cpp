@@ -12,7 +12,7 @@ DataRefreshScheduler::DataRefreshScheduler(std::function<void()> refresh, std::f
   m_oneShot.setTimerType(Qt::PreciseTimer);
   m_oneShot.setObjectName(QStringLiteral("kelvra.data-refresh"));
   m_periodic.setObjectName(QStringLiteral("kelvra.periodic-data-refresh"));
-  connect(&m_oneShot, &QTimer::timeout, this, [this] { m_refresh(); });
+  connect(&m_oneShot, &QTimer::timeout, this, &DataRefreshScheduler::refreshNow);
   connect(&m_periodic, &QTimer::timeout, this, &DataRefreshScheduler::periodicTick);
 }
 
@@ -44,17 +44,31 @@ void DataRefreshScheduler::sessionRecorded() {
 }
 
 void DataRefreshScheduler::applicationBecameActive() {
+  runOwedRefresh();
+}
+
+void DataRefreshScheduler::windowShown() {
+  runOwedRefresh();
+}
+
+void DataRefreshScheduler::runOwedRefresh() {
   if (!m_pendingWhileInactive) return;
   m_pendingWhileInactive = false;
   scheduleDataRefresh(m_delays.afterActivation);
 }
 
 void DataRefreshScheduler::periodicTick() {
-  if (m_isActive()) {
-    m_refresh();
+  if (m_isShown ? m_isShown() : m_isActive()) {
+    refreshNow();
   } else {
     m_pendingWhileInactive = true;
   }
+}
+
+void DataRefreshScheduler::refreshNow() {
+  // Whatever was owed is in this refresh.
+  m_pendingWhileInactive = false;
+  m_refresh();
 }
 
 }  // namespace kelvra

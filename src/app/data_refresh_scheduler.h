@@ -9,9 +9,12 @@
 namespace kelvra {
 
 // Decides when the screens reload. A refresh is one call of `refresh` (the
-// filter store's token increment). Recorded sessions are debounced, the
-// periodic loop only flags while the application is inactive, and a refresh
-// owed while inactive runs once, shortly after the next activation.
+// filter store's token increment). Recorded sessions are debounced and only
+// flag while the application is inactive; the periodic loop refreshes while
+// the window is shown (another application may be in front: a window left
+// open beside the work stays fresh) and only flags while it is hidden or
+// minimised. A refresh owed runs once, shortly after the next activation or
+// showing of the window.
 class DataRefreshScheduler : public QObject {
   Q_OBJECT
 
@@ -27,6 +30,9 @@ class DataRefreshScheduler : public QObject {
                        QObject* parent = nullptr)
       : DataRefreshScheduler(std::move(refresh), std::move(isApplicationActive), Delays{}, parent) {}
 
+  // Whether the window is on screen; the active test stands in when unset.
+  void setIsShown(std::function<bool()> isShown) { m_isShown = std::move(isShown); }
+
   // Replaces any scheduled one-shot refresh with one after `delay`.
   void scheduleDataRefresh(std::chrono::milliseconds delay);
   // (Re)starts the periodic loop; the first tick comes one interval after,
@@ -38,15 +44,19 @@ class DataRefreshScheduler : public QObject {
 
   void sessionRecorded();
   void applicationBecameActive();
+  void windowShown();
 
   bool pendingWhileInactive() const { return m_pendingWhileInactive; }
   bool isPeriodicRunning() const { return m_periodic.isActive(); }
 
  private:
   void periodicTick();
+  void refreshNow();
+  void runOwedRefresh();
 
   std::function<void()> m_refresh;
   std::function<bool()> m_isActive;
+  std::function<bool()> m_isShown;
   Delays m_delays;
   QTimer m_oneShot;
   QTimer m_periodic;

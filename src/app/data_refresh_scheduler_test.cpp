@@ -61,5 +61,29 @@ TEST(DataRefreshSchedulerTest, PeriodicLoopFlagsWhileInactiveAndCancels) {
   EXPECT_FALSE(f.scheduler.isPeriodicRunning());
 }
 
+// A window left on screen beside other work refreshes on the loop; hidden
+// or minimised it owes one refresh, which runs once it is shown again.
+TEST(DataRefreshSchedulerTest, TheLoopRefreshesAShownWindowAndAHiddenOneOwesOne) {
+  Fixture f;
+  bool shown = true;
+  f.active = false;
+  f.scheduler.setIsShown([&] { return shown; });
+  f.scheduler.sessionRecorded();  // inactive: owed
+  f.scheduler.startPeriodicDataRefresh(10ms);
+  ASSERT_TRUE(waitUntil([&] { return f.refreshes >= 2; }));
+  EXPECT_FALSE(f.scheduler.pendingWhileInactive()) << "the loop's refresh took in what was owed";
+
+  shown = false;
+  ASSERT_TRUE(waitUntil([&] { return f.scheduler.pendingWhileInactive(); }));
+  f.scheduler.cancelAll();
+  const int hidden = f.refreshes;
+  shown = true;
+  f.scheduler.windowShown();
+  f.scheduler.windowShown();  // nothing more is owed
+  ASSERT_TRUE(waitUntil([&] { return f.refreshes > hidden; }));
+  pumpFor(40);
+  EXPECT_EQ(f.refreshes, hidden + 1);
+}
+
 }  // namespace
 }  // namespace kelvra

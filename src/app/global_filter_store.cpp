@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include "base/data_refresh_generation.h"
+
 namespace kelvra {
 namespace {
 
@@ -133,6 +135,8 @@ bool GlobalFilterStore::isAtCurrentPeriod() const {
 }
 
 void GlobalFilterStore::incrementRefreshToken() {
+  // The live caches first, so no reload below reads a copy made before now.
+  DataRefreshGeneration::advance();
   // A range that follows the clock ("Today", "Last 7 Days") ends now at every
   // refresh, so screens that read up to the range's end see what came since.
   // Both fields change before either signal, so a listener that compares a

@@ -50,8 +50,9 @@ class GlobalFilterStore : public ScreenFilter {
   void setRange(Date start, Date end) override;
 
   qint64 refreshToken() const override { return m_refreshToken; }
-  // Asks the visible screens to reload; a range that follows the current
-  // period first moves its end to now (and its start to a new day's).
+  // Asks the visible screens to reload: the live caches first drop what
+  // they copied before (DataRefreshGeneration), and a range that follows the
+  // current period moves its end to now (and its start to a new day's).
   void incrementRefreshToken() override;
   // After a day change: a following range moves to the new current period.
   Q_INVOKABLE void refreshIfFollowingCurrent();

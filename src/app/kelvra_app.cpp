@@ -30,6 +30,7 @@ KelvraApp::KelvraApp(std::shared_ptr<PreferencesStore> preferences, GlobalFilter
       m_hooks(std::move(hooks)),
       m_refresh([this] { m_filters->incrementRefreshToken(); },
                 [this] { return m_hooks.isApplicationActive ? m_hooks.isApplicationActive() : true; }) {
+  if (m_hooks.isMainWindowShown) m_refresh.setIsShown(m_hooks.isMainWindowShown);
   // The helper is installed for the live system only; without live services
   // (self-test, screenshots) the step says it is not available.
   m_onboarding =
@@ -246,6 +247,10 @@ void KelvraApp::sessionRecorded() { m_refresh.sessionRecorded(); }
 void KelvraApp::applicationBecameActive() {
   m_filters->refreshIfFollowingCurrent();
   m_refresh.applicationBecameActive();
+}
+
+void KelvraApp::mainWindowShown() {
+  m_refresh.windowShown();
 }
 
 void KelvraApp::dayChanged() { m_filters->refreshIfFollowingCurrent(); }

@@ -56,6 +56,9 @@ class KelvraApp : public QObject {
   struct Hooks {
     // Whether the application window is active (has focus).
     std::function<bool()> isApplicationActive;
+    // Whether the main window is on screen (shown, not minimised): the
+    // periodic refresh runs while it is. The active test when unset.
+    std::function<bool()> isMainWindowShown;
     // Applies a visibility mode (tray icon, taskbar entry).
     std::function<void(AppVisibilityMode)> applyVisibilityMode;
     // Called on a refresh-interval change while services run, before the
@@ -125,6 +128,8 @@ class KelvraApp : public QObject {
   // Application events.
   void sessionRecorded();
   void applicationBecameActive();
+  // The main window came back on screen (shown again, no longer minimised).
+  void mainWindowShown();
   void dayChanged();
   // Stops the services; the one shutdown path.
   void terminate();

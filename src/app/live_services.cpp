@@ -26,6 +26,7 @@
 #include "blocking/enforcement/app_block_enforcer.h"
 #include "blocking/enforcement/app_block_notice_window.h"
 #include "blocking/enforcement/app_block_policy_cache.h"
+#include "blocking/enforcement/app_block_release_scheduler.h"
 #include "blocking/enforcement/browser_path_block_activation_watcher.h"
 #include "blocking/enforcement/domain_block_enforcer.h"
 #include "blocking/enforcement/linux_browser_url_controller.h"
@@ -50,6 +51,7 @@
 #include "platform/power/power_profile_source.h"
 #include "store/history_store.h"
 #include "tracking/tracking_services.h"
+#include "ui/kit/theme/theme.h"
 #include "web_history/web_history_archive_scheduler.h"
 #include "web_history/web_history_services.h"
 
@@ -218,6 +220,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   m_appBlockEnforcer->setAuditWriter(
       [cache = m_appBlockPolicy.get()](const BlockAuditEvent& event) { cache->writeAudit(event); });
   m_appBlockWatcher = std::make_unique<AppBlockActivationWatcher>(*m_frontApplications, *m_appBlockEnforcer);
+  m_appBlockRelease = std::make_unique<AppBlockReleaseScheduler>(*m_appBlockEnforcer, *m_appBlockPolicy);
   // An application already in front when the rules arrive is judged then.
   connect(m_appBlockPolicy.get(), &AppBlockPolicyCache::loaded, this,
           [this] { m_appBlockWatcher->reevaluateFrontApplication(); });
@@ -279,6 +282,7 @@ LiveServices::~LiveServices() {
   m_exports->cancelAll();
   const bool scheduledRunEnded = m_exports->waitForScheduledRun(deadline);
   m_pathBlockWatcher.reset();
+  m_appBlockRelease.reset();
   m_appBlockWatcher.reset();
   m_appBlockPolicy.reset();
   // Its listener lives on the view: gone before the view is.
@@ -373,6 +377,7 @@ void LiveServices::registerWith(KelvraApp& app) {
   services.addStartStep({"start the website-access event source", [this] { m_websiteSource->start(); }});
   services.addStartStep({"start the app-block activation watcher", [this] {
                            m_appBlockPolicy->start();
+                           m_appBlockRelease->start();
                            m_appBlockWatcher->start();
                          }});
   services.addStartStep({"start the browser-path block watcher", [this] { m_pathBlockWatcher->start(); }});
@@ -411,12 +416,25 @@ void LiveServices::registerWith(KelvraApp& app) {
   services.addStopStep({"stop the website-access event source", [this] { m_websiteSource->stop(); }});
   services.addStopStep({"stop the app-block activation watcher", [this] {
                           m_appBlockWatcher->stop();
+                          // What app blocks hid comes back before Kelvra goes.
+                          m_appBlockRelease->stop();
                           m_appBlockPolicy->stop();
                         }});
   services.addStopStep({"stop the browser-path block watcher", [this] { m_pathBlockWatcher->stop(); }});
 
   connect(&m_tracking->tracker(), &ActiveAppTracker::activeAppTrackerDidRecordSession, &app,
           [&app] { app.sessionRecorded(); });
+}
+
+AppBlockNoticeColors LiveServices::noticeColors(const kit::Theme& theme) {
+  return {theme.surface(), theme.textPrimary(), theme.textSecondary(), theme.surface(), theme.surfaceAlt(),
+          theme.border()};
+}
+
+void LiveServices::followTheme(kit::Theme& theme) {
+  m_noticeController->setColors(noticeColors(theme));
+  connect(&theme, &kit::Theme::paletteChanged, m_noticeController.get(),
+          [this, &theme] { m_noticeController->setColors(noticeColors(theme)); });
 }
 
 void LiveServices::prefetchUnlessPowerSaving(const platform::PowerProfileSource& power,

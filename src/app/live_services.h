@@ -24,6 +24,8 @@ class AppBlockNoticeWindowController;
 class AppBlockNoticeWindowPresenter;
 class AppBlockControlling;
 class AppBlockPolicyCache;
+class AppBlockReleaseScheduler;
+struct AppBlockNoticeColors;
 class BrowserPathBlockActivationWatcher;
 class BrowserURLControlling;
 class ExportServices;
@@ -37,6 +39,10 @@ class BrowserBridge;
 
 namespace platform {
 class AppRegistry;
+}
+
+namespace kit {
+class Theme;
 }
 
 // The process-wide background services of the live application: tracking,
@@ -73,6 +79,10 @@ class LiveServices : public QObject {
 
   // Adds every start and stop step to the application's table.
   void registerWith(KelvraApp& app);
+  // The app-block notice wears the theme's colours from now on.
+  void followTheme(kit::Theme& theme);
+  // The notice's colours in `theme`.
+  static AppBlockNoticeColors noticeColors(const kit::Theme& theme);
   // The refresh interval changed while services run.
   void refreshIntervalChanged();
   // An early snapshot write (which refreshes the live auto-export files)
@@ -120,6 +130,8 @@ class LiveServices : public QObject {
   std::unique_ptr<AppBlockEnforcer> m_appBlockEnforcer;
   std::unique_ptr<AppBlockPolicyCache> m_appBlockPolicy;
   std::unique_ptr<AppBlockActivationWatcher> m_appBlockWatcher;
+  // Brings hidden apps back when their blocks go, and at Quit.
+  std::unique_ptr<AppBlockReleaseScheduler> m_appBlockRelease;
   // Website path blocks: enforced in the tabs of browsers connected through
   // the browser bridge.
   std::shared_ptr<platform::BrowserBridge> m_browserBridge;

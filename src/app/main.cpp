@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickStyle>
@@ -10,12 +10,12 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "app/app_display_names.h"
+#include "app/application_identity.h"
 #include "app/browser_settings_store.h"
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
@@ -43,6 +43,7 @@
 #include "blocking/block_rule_store.h"
 #include "blocking/block_target_rules.h"
 #include "blocking/enforcement/app_block_enforcer.h"
+#include "blocking/enforcement/app_block_notice_window.h"
 #include "blocking/enforcement/blocking_diagnostics.h"
 #include "blocking/enforcement/domain_block_enforcer.h"
 #include "blocking/enforcement/domain_block_helper_installer.h"
@@ -190,6 +191,11 @@ void applyVisibility(AppVisibilityMode mode, TrayController& tray, QQuickWindow*
   if (window->flags().testFlag(Qt::Tool) != tool) window->setFlag(Qt::Tool, tool);
 }
 
+// On screen: shown and not minimised (closed to the tray it is hidden).
+bool isShown(const QWindow& window) {
+  return window.isVisible() && window.visibility() != QWindow::Minimized;
+}
+
 // Calls `done` once the screens have no work pending and have stayed quiet
 // for a few frames (false), or after 10 s (true: still busy).
 void whenScreensSettle(QObject* owner, std::function<int()> pendingWork, std::function<void(bool timedOut)> done) {
@@ -215,6 +221,27 @@ void whenScreensSettle(QObject* owner, std::function<int()> pendingWork, std::fu
   poll->start();
 }
 
+// The app-block notice as a screenshot shows it: a category's cooldown that
+// minimised the app, or (sway) an on/off block that put it in the scratchpad.
+std::unique_ptr<AppBlockNoticeWindowController> sampleBlockNotice(const AppBlockNoticeColors& colors, double now,
+                                                                  bool sway) {
+  auto notice = std::make_unique<AppBlockNoticeWindowController>();
+  notice->setColors(colors);
+  AppBlockMatch match;
+  if (sway) {
+    notice->setHidePlace(AppBlockHidePlace::scratchpad);
+    notice->show(AppBlockCandidate::make("firefox-esr", "Firefox ESR", 4242), match, indefiniteBlockEndDate,
+                 AppBlockEnforcementAction::showCountdownAndHide);
+  } else {
+    match.kind = AppBlockMatchKind::category;
+    match.category = "Social";
+    notice->show(AppBlockCandidate::make("org.example.Chat", "Chat", 4242), match, now + 754,
+                 AppBlockEnforcementAction::showCountdownAndHide);
+  }
+  notice->setActionPerformed(true);
+  return notice;
+}
+
 }  // namespace
 
 static int runApplication(int argc, char* argv[]) {
@@ -230,9 +257,9 @@ static int runApplication(int argc, char* argv[]) {
   // Charts in QML need a widgets application.
   QApplication app(argc, argv);
   const auto timerTrace = TimerTrace::installIfRequested(app);
-  QApplication::setApplicationName(QStringLiteral("Kelvra"));
+  QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
   QApplication::setOrganizationName(QStringLiteral("kelvra"));
-  QApplication::setDesktopFileName(QStringLiteral("kelvra"));
+  QApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntryId));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/Kelvra/App/icons/kelvra.svg")));
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   const Options options = parseOptions(app);
@@ -250,12 +277,12 @@ static int runApplication(int argc, char* argv[]) {
     }
   }
 
-  // Self-tests and screenshots run beside a running instance and make no socket.
-  SingleInstanceGuard instance(interactive ? SingleInstanceGuard::defaultSocketName() : QString());
-  if (interactive && !instance.claim()) {
-    logLine("Kelvra", "Kelvra is already running; asked it to come to the front");
-    return 0;
-  }
+  // Self-tests and screenshots run beside a running instance and take no lock
+  // or socket. The guard says why it refused.
+  SingleInstanceGuard instance(
+      interactive ? SingleInstanceGuard::defaultSocketName() : QString(),
+      interactive ? SingleInstanceGuard::defaultLockFile() : std::filesystem::path());
+  if (interactive && !instance.claim()) return 0;
 
   // Self-tests and screenshots never touch the user's data or preferences.
   std::shared_ptr<PreferencesStore> preferences =
@@ -286,8 +313,10 @@ static int runApplication(int argc, char* argv[]) {
   // tracker's identities. Screenshots read the desktop entries too (which
   // writes nothing); the self-test knows none.
   std::shared_ptr<const platform::AppRegistry> registry =
-      options.selfTest ? std::shared_ptr<const platform::AppRegistry>(std::make_shared<platform::FakeAppRegistry>())
-                       : std::make_shared<platform::DesktopEntryRegistry>();
+      options.selfTest ? std::shared_ptr<const platform::AppRegistry>(
+                             std::make_shared<platform::FakeAppRegistry>())
+                       : std::make_shared<platform::DesktopEntryRegistry>(
+                             platform::defaultApplicationDirectories(), ownDesktopEntries());
   // One name rule for the services' sentences and exports, live and demo.
   const AppDisplayNameFunction appNames = installedAppDisplayNames(registry);
 
@@ -450,6 +479,8 @@ static int runApplication(int argc, char* argv[]) {
 
   KelvraApp::Hooks hooks;
   hooks.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+  // A window left open beside other work (a tile, a second screen) stays fresh.
+  hooks.isMainWindowShown = [&mainWindow] { return mainWindow && isShown(*mainWindow); };
   hooks.applyVisibilityMode = [&](AppVisibilityMode mode) { applyVisibility(mode, tray, mainWindow); };
   hooks.refreshIntervalChanged = [&] {
     if (liveServices) liveServices->refreshIntervalChanged();
@@ -554,11 +585,13 @@ static int runApplication(int argc, char* argv[]) {
   }
   mainWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
   windowController.attach(mainWindow);
-  if (!options.colorScheme.isEmpty()) {
-    if (auto* theme = engine.singletonInstance<kit::Theme*>(qmlTypeId("Kelvra.Kit", 1, 0, "Theme"))) {
-      theme->setPreviewScheme(options.colorScheme);
-    }
-  }
+  QObject::connect(mainWindow, &QWindow::visibilityChanged, &kelvra, [&] {
+    if (isShown(*mainWindow)) kelvra.mainWindowShown();
+  });
+  auto* theme = engine.singletonInstance<kit::Theme*>(qmlTypeId("Kelvra.Kit", 1, 0, "Theme"));
+  if (theme && !options.colorScheme.isEmpty()) theme->setPreviewScheme(options.colorScheme);
+  // The app-block notice wears the windows' theme.
+  if (theme && liveServices) liveServices->followTheme(*theme);
 
   QQmlComponent popupComponent(&engine, QUrl(QStringLiteral("qrc:/Kelvra/App/TrayPopup.qml")));
   std::unique_ptr<QObject> popupObject(popupComponent.create());
@@ -652,7 +685,14 @@ static int runApplication(int argc, char* argv[]) {
         logLine("Kelvra", "The screen was still loading after 10 s", LogLevel::Error);
         status = 1;
       }
-      const QImage image = mainWindow->grabWindow();
+      // "blocking:notice" and "blocking:notice-sway": the app-block notice alone.
+      std::unique_ptr<AppBlockNoticeWindowController> notice;
+      if (options.screenshot->destination == NavigationDestination::blocking && theme &&
+          options.screenshot->page.startsWith(QLatin1String("notice"))) {
+        notice = sampleBlockNotice(LiveServices::noticeColors(*theme), clock.secondsSince1970(),
+                                   options.screenshot->page == QLatin1String("notice-sway"));
+      }
+      const QImage image = notice ? notice->window()->grab().toImage() : mainWindow->grabWindow();
       if (image.isNull() || !image.save(options.screenshotFile, "PNG")) {
         logLine("Kelvra", "Could not write the screenshot " + options.screenshotFile.toStdString(), LogLevel::Error);
         status = 1;

@@ -3,43 +3,66 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <filesystem>
 
 namespace kelvra {
 
-// Keeps one running application per user. The first instance listens on an
-// owner-only local socket; a later launch connects, sends "activate" and
-// exits, and the running one raises its main window. This is the way back to
-// the window in the "hidden" visibility mode.
+// Keeps one running application per data folder. Two locks say whether
+// another instance runs:
+//
+// - `instance.lock` in the data folder, held with an open-file-description
+//   write lock for the life of the process (the kernel drops it when the
+//   process dies, however it dies). Every launch of the same user agrees on
+//   this file whatever its environment, and the data folder is what two
+//   trackers must not share. The file names the holder's pid and socket.
+//   The command-line tool tests this lock to tell a live session from one a
+//   dead process left.
+// - An owner-only local socket, where the first instance listens; a later
+//   launch connects (to the socket the lock file names, else its own),
+//   sends "activate" and exits, and the running one raises its main window.
+//   This is the way back to the window in the "hidden" visibility mode.
 //
 // The socket lives in $XDG_RUNTIME_DIR when that is a private folder of this
 // user. Without one (sudo, cron, containers, a bare ssh login) it lives in a
-// private 0700 folder of its own under the cache folder. When neither can be
-// had, claim() says once that a second instance cannot be detected and lets
-// this one run.
+// private 0700 folder of its own under the cache folder. When neither the
+// lock nor a socket can be had, claim() says once that a second instance
+// cannot be detected and lets this one run.
 class SingleInstanceGuard : public QObject {
   Q_OBJECT
 
  public:
-  explicit SingleInstanceGuard(QString socketName = defaultSocketName(), QObject* parent = nullptr);
+  explicit SingleInstanceGuard(QString socketName = defaultSocketName(),
+                               std::filesystem::path lockFile = defaultLockFile(),
+                               QObject* parent = nullptr);
   ~SingleInstanceGuard() override;
 
-  // True when this process became the primary instance, or when no socket
-  // could be had. False means another instance runs and has been asked to
-  // activate.
+  // True when this process became the primary instance, or when another one
+  // cannot be detected. False means another instance runs (it has been asked
+  // to activate when it could be reached; the guard logs which).
   bool claim();
   bool isListening() const { return m_server.isListening(); }
+  bool holdsLock() const { return m_lockFd >= 0; }
 
   // The socket path for this user; empty when no private folder can be had.
   static QString defaultSocketName();
+  // $XDG_DATA_HOME/kelvra/instance.lock (nothing is created until claim()).
+  static std::filesystem::path defaultLockFile();
   static QByteArray activateMessage() { return QByteArrayLiteral("activate\n"); }
 
  Q_SIGNALS:
   void activationRequested();
 
  private:
+  enum class LockState { taken, heldByOther, unavailable };
+  LockState takeLock();
+  void writeLockFile();
+  // Asks a running instance to show its window; answers whether one listened.
+  bool askToActivate(const QStringList& sockets) const;
   void handleConnection();
 
   QString m_socketName;
+  std::filesystem::path m_lockFile;
+  int m_lockFd = -1;
   QLocalServer m_server;
 };
 

@@ -8,6 +8,9 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <atomic>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "base/log.h"
@@ -92,20 +95,92 @@ TEST(SingleInstanceGuardTest, WithoutAPrivateRuntimeFolderTheSocketLivesInAPriva
   EXPECT_EQ(activations.count(), 1);
 }
 
-TEST(SingleInstanceGuardTest, WithoutAnyPrivateFolderItSaysSoAndRuns) {
+// One launch from the desktop, one from cron or ssh without a runtime
+// folder, in either order: their sockets differ, the data folder's lock
+// does not, and the second asks the first (at the socket the lock file
+// names) to come to the front.
+TEST(SingleInstanceGuardTest, LaunchesWithAndWithoutARuntimeFolderLeaveOneInstance) {
+  kelvra::testing::TempDir dir;
+  const auto runtime = dir / "runtime";
+  std::filesystem::create_directories(runtime);
+  ::chmod(runtime.c_str(), 0700);
+  for (const bool firstHasRuntime : {true, false}) {
+    SCOPED_TRACE(firstHasRuntime);
+    std::optional<kelvra::testing::ScopedEnv> firstEnvironment;
+    firstEnvironment.emplace("XDG_RUNTIME_DIR", firstHasRuntime ? runtime.c_str() : nullptr);
+    SingleInstanceGuard first;
+    ASSERT_TRUE(first.claim());
+    EXPECT_TRUE(first.holdsLock());
+    EXPECT_TRUE(first.isListening());
+    const auto lockText = kelvra::testing::readFile(SingleInstanceGuard::defaultLockFile());
+    EXPECT_EQ(lockText.substr(0, lockText.find('\n')), std::to_string(::getpid()));
+    EXPECT_EQ(kelvra::testing::permissionsOf(SingleInstanceGuard::defaultLockFile()), 0600u);
+    QSignalSpy activations(&first, &SingleInstanceGuard::activationRequested);
+
+    firstEnvironment.reset();
+    kelvra::testing::ScopedEnv secondEnvironment("XDG_RUNTIME_DIR",
+                                                 firstHasRuntime ? nullptr : runtime.c_str());
+    std::atomic<bool> secondClaimed = true;
+    bool secondHeldLock = true;
+    std::thread second([&] {
+      SingleInstanceGuard other;
+      secondClaimed = other.claim();
+      secondHeldLock = other.holdsLock();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (activations.count() == 0 && timer.elapsed() < 10'000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    second.join();
+    EXPECT_FALSE(secondClaimed);
+    EXPECT_FALSE(secondHeldLock);
+    EXPECT_EQ(activations.count(), 1);
+  }
+}
+
+TEST(SingleInstanceGuardTest, WithoutASocketTheLockStillKeepsOneInstance) {
   kelvra::testing::TempDir dir;
   kelvra::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
   // Too long for a socket address.
   kelvra::testing::ScopedEnv cache("XDG_CACHE_HOME", (dir / std::string(120, 'c')).c_str());
   EXPECT_TRUE(SingleInstanceGuard::defaultSocketName().isEmpty());
   std::vector<std::string> lines;
-  setLogSinkForTesting([&](LogLevel, const std::string& line) { lines.push_back(line); });
+  std::mutex mutex;
+  setLogSinkForTesting([&](LogLevel, const std::string& line) {
+    std::lock_guard lock(mutex);
+    lines.push_back(line);
+  });
   SingleInstanceGuard guard;
+  EXPECT_TRUE(guard.claim());
+  EXPECT_FALSE(guard.isListening());
+  EXPECT_TRUE(guard.holdsLock());
+  SingleInstanceGuard second;
+  EXPECT_FALSE(second.claim());
+  setLogSinkForTesting({});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("a second launch cannot bring this window to the front"),
+            std::string::npos);
+  EXPECT_NE(lines[1].find("Kelvra is already running (pid " + std::to_string(::getpid()) +
+                          ") but did not answer"),
+            std::string::npos);
+}
+
+TEST(SingleInstanceGuardTest, WithNeitherLockNorSocketItSaysSoAndRuns) {
+  kelvra::testing::TempDir dir;
+  kelvra::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  kelvra::testing::ScopedEnv cache("XDG_CACHE_HOME", (dir / std::string(120, 'c')).c_str());
+  kelvra::testing::writeFile(dir / "file", "not a folder");
+  std::vector<std::string> lines;
+  setLogSinkForTesting([&](LogLevel, const std::string& line) { lines.push_back(line); });
+  SingleInstanceGuard guard(SingleInstanceGuard::defaultSocketName(),
+                            dir / "file" / "kelvra" / "instance.lock");
   EXPECT_TRUE(guard.claim());
   setLogSinkForTesting({});
   EXPECT_FALSE(guard.isListening());
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("a second launch cannot be detected"), std::string::npos);
+  EXPECT_FALSE(guard.holdsLock());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("Cannot lock"), std::string::npos);
+  EXPECT_NE(lines[1].find("a second launch cannot be detected"), std::string::npos);
 }
 
 }  // namespace

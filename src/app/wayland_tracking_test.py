@@ -4,11 +4,13 @@
 Runs inside a private headless sway (tests/support/run_test.sh sway-dbus):
 opens two foot windows, starts Kelvra, moves the focus with swaymsg and reads
 what reaches screentime.db and current_session.json. Then kills Kelvra with
-SIGKILL, checks that nothing stored is lost and that the live-session file
-still names the app in front, starts it again and checks that tracking goes
-on from the restart, and quits it politely to see the last session stored.
+SIGKILL, checks that nothing stored is lost, that `kelvra today` stops
+counting the dead process's live session, starts it again and checks that
+the restart stores the killed session up to its last sign of life (never
+past the kill) and that tracking goes on from the restart, and quits it
+politely to see the last session stored.
 
-Usage: wayland_tracking_test.py <path to Kelvra>
+Usage: wayland_tracking_test.py <path to Kelvra> <path to kelvra>
 """
 
 import json
@@ -20,6 +22,7 @@ import sys
 import time
 
 KELVRA = sys.argv[1]
+KELVRA_CLI = sys.argv[2]
 DATA = os.path.join(os.environ["XDG_DATA_HOME"], "kelvra")
 DATABASE = os.path.join(DATA, "screentime.db")
 SESSION_FILE = os.path.join(DATA, "current_session.json")
@@ -96,6 +99,12 @@ def rows():
         connection.close()
 
 
+def today_total():
+    result = subprocess.run([KELVRA_CLI, "today"], capture_output=True, text=True, timeout=30)
+    check(result.returncode == 0, "kelvra today failed: " + result.stderr)
+    return json.loads(result.stdout)["total_seconds"] if result.returncode == 0 else -1
+
+
 def local_text(timestamp):
     return time.strftime("%Y-%m-%dT%H:%M:%S", time.localtime(timestamp))
 
@@ -143,29 +152,56 @@ def main():
         check_row(stored[0], NOTES, first["start_timestamp"], second["start_timestamp"])
         check_row(stored[1], READER, second["start_timestamp"], third["start_timestamp"])
 
-        # A crash: the open session is lost, nothing stored is, and the
-        # live-session file still tells the query tool what was in front.
+        # While Kelvra runs, `kelvra today` adds its live session.
         time.sleep(STAY)
+        stored_seconds = sum(row[1] for row in stored)
+        check(today_total() > stored_seconds + STAY - 0.5, "kelvra today leaves out the live session")
+
+        # A crash: nothing stored is lost, and the live-session file still
+        # says what was in front, but nobody runs to count it.
         kelvra.send_signal(signal.SIGKILL)
         kelvra.wait()
         killed_at = time.time()
         check(len(rows()) == 2, f"{len(rows())} rows after kill -9")
-        check(live_session() == third, "the live-session file changed with the kill")
+        left = live_session() or {}
+        check(left.get("app_name") == NOTES and left.get("start_timestamp") == third["start_timestamp"],
+              "the live-session file changed with the kill")
+        check(third["start_timestamp"] <= left.get("last_seen_timestamp", -1) <= killed_at,
+              f"last sign of life {left.get('last_seen_timestamp')} outside the session")
         connection = sqlite3.connect(f"file:{DATABASE}?mode=ro", uri=True)
         check(connection.execute("PRAGMA integrity_check").fetchone()[0] == "ok", "screentime.db damaged")
         connection.close()
+        after_kill = today_total()
+        check(abs(after_kill - stored_seconds) < 1e-6, f"kelvra today counts {after_kill - stored_seconds} s "
+                                                       "of a dead process")
+        time.sleep(1.5)
+        check(today_total() == after_kill, "kelvra today grows after the kill")
 
-        # The restart tracks the front window from its own start on.
+        # The restart stores the killed session up to its last sign of life.
+        # A mark comes once a minute, too slow for this test: the file is aged
+        # by 90 s, as a session that opened earlier would have left it.
+        left["start_timestamp"] -= 90
+        with open(SESSION_FILE, "w") as file:
+            json.dump(left, file)
         kelvra = start_kelvra()
-        restarted = wait_for("a new live session",
-                             lambda: live_app(NOTES) if live_app(NOTES) != third else None)
+        recovered = wait_for("the killed session", lambda: [
+            row for row in rows() if row[0] == NOTES and abs(row[4] - left["start_timestamp"]) < 1e-3])[0]
+        end = recovered[4] + recovered[1]
+        check(abs(end - left["last_seen_timestamp"]) < 1e-3, f"the killed session ends at {end}, "
+                                                              f"its last sign of life was {left['last_seen_timestamp']}")
+        check(killed_at - 65 <= end <= killed_at, f"the killed session ends {killed_at - end} s before the kill")
+        check(recovered[2] == local_text(left["start_timestamp"]), "the killed session's start text")
+
+        # Tracking goes on from the restart.
+        restarted = wait_for("a new live session", lambda: live_app(NOTES) if live_app(NOTES) and
+                             live_app(NOTES).get("pid") == kelvra.pid else None)
         check(restarted["start_timestamp"] >= killed_at, "the restarted session starts before the restart")
         time.sleep(STAY)
         focus(READER)
         fourth = wait_for("the live session of Reader after the restart", lambda: live_app(READER))
-        after = wait_for("the third row", lambda: rows() if len(rows()) >= 3 else None)
-        check(len(after) == 3, f"{len(after)} rows after the restart's first switch")
-        check_row(after[2], NOTES, restarted["start_timestamp"], fourth["start_timestamp"])
+        after = wait_for("the fourth row", lambda: rows() if len(rows()) >= 4 else None)
+        check(len(after) == 4, f"{len(after)} rows after the restart's first switch")
+        check_row(after[-1], NOTES, restarted["start_timestamp"], fourth["start_timestamp"])
 
         # A polite quit stores the open session and removes the live file.
         time.sleep(STAY)
@@ -173,9 +209,9 @@ def main():
         check(kelvra.wait(timeout=60) == 0, "Kelvra did not quit cleanly")
         kelvra = None
         final = rows()
-        check(len(final) == 4, f"{len(final)} rows after quitting")
-        if len(final) == 4:
-            name, duration = final[3][0], final[3][1]
+        check(len(final) == 5, f"{len(final)} rows after quitting")
+        if len(final) == 5:
+            name, duration = final[4][0], final[4][1]
             check(name == READER and duration >= STAY - 0.2, f"last session {name} {duration} s")
         check(not os.path.exists(SESSION_FILE), "the live-session file outlived a clean quit")
     finally:

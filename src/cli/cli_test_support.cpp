@@ -1,6 +1,8 @@
 #include "cli/cli_test_support.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -42,8 +44,23 @@ FixtureWorld::FixtureWorld(Options options) : m_dataDir(m_temp.path() / "data") 
   variables["KELVRA_DATA_DIR"] = m_dataDir.string();
 }
 
-void FixtureWorld::writeCurrentSession(const std::string& json) const {
+FixtureWorld::~FixtureWorld() {
+  if (m_lockFd >= 0) ::close(m_lockFd);
+}
+
+void FixtureWorld::writeCurrentSession(const std::string& json, bool writerRunning) const {
   kelvra::testing::writeFile(m_dataDir / "current_session.json", json);
+  if (writerRunning && m_lockFd < 0) {
+    m_lockFd = ::open((m_dataDir / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (m_lockFd < 0 || ::fcntl(m_lockFd, F_OFD_SETLK, &lock) != 0)
+      throw std::runtime_error("cannot lock");
+  } else if (!writerRunning && m_lockFd >= 0) {
+    ::close(m_lockFd);  // the lock goes with the writer; the file stays
+    m_lockFd = -1;
+  }
 }
 
 CliEnvironment FixtureWorld::environment() const {

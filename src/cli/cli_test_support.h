@@ -29,10 +29,15 @@ class FixtureWorld {
   };
   FixtureWorld() : FixtureWorld(Options{}) {}
   explicit FixtureWorld(Options options);
+  ~FixtureWorld();
+  FixtureWorld(const FixtureWorld&) = delete;
+  FixtureWorld& operator=(const FixtureWorld&) = delete;
 
   const std::filesystem::path& dataDir() const { return m_dataDir; }
   std::filesystem::path file(const std::string& name) const { return m_dataDir / name; }
-  void writeCurrentSession(const std::string& json) const;
+  // current_session.json as the running application writes it, holding its
+  // instance lock; with `writerRunning` false, as a dead process left it.
+  void writeCurrentSession(const std::string& json, bool writerRunning = true) const;
 
   // Variables seen by the tool (nothing from the real process).
   std::map<std::string, std::string> variables;
@@ -44,6 +49,7 @@ class FixtureWorld {
  private:
   kelvra::testing::TempDir m_temp;
   std::filesystem::path m_dataDir;
+  mutable int m_lockFd = -1;
 };
 
 }  // namespace kelvra::cli::testing

@@ -1,6 +1,8 @@
 #include "cli/database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -91,6 +93,7 @@ DataPaths resolveDataPaths(const CliEnvironment& env) {
   paths.categoryDatabasePath = paths.dataDirectory + "/category-mappings.db";
   paths.inputDatabasePath = paths.dataDirectory + "/input-tracking.db";
   paths.currentSessionPath = paths.dataDirectory + "/current_session.json";
+  paths.instanceLockPath = paths.dataDirectory + "/instance.lock";
   return paths;
 }
 
@@ -283,6 +286,20 @@ std::optional<LiveSession> readCurrentSession(const DataPaths& paths) {
     session.streamType = stream->get<std::string>();
   }
   return session;
+}
+
+bool isSessionWriterRunning(const DataPaths& paths) {
+  const int fd =
+      ::open(paths.instanceLockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  // The application's lock belongs to its open file, so this asks about
+  // every holder, this process included.
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
 }
 
 }  // namespace kelvra::cli

@@ -21,6 +21,8 @@ struct DataPaths {
   std::string categoryDatabasePath;
   std::string inputDatabasePath;
   std::string currentSessionPath;
+  // Held by the running application for its whole life.
+  std::string instanceLockPath;
 };
 
 // KELVRA_DATA_DIR, else the folder of SCREENTIME_DB_PATH, else the
@@ -78,5 +80,12 @@ struct LiveSession {
 };
 
 std::optional<LiveSession> readCurrentSession(const DataPaths& paths);
+
+// Whether the application that writes current_session.json still runs: it
+// holds a lock on instance.lock for its whole life, and the kernel drops
+// the lock with the process however that ends (kill -9 included). Tested
+// without taking the lock, so the tool never keeps the application from
+// starting. No lock file, or none held: the file is a dead process's.
+bool isSessionWriterRunning(const DataPaths& paths);
 
 }  // namespace kelvra::cli

@@ -52,6 +52,7 @@ TEST(CliDatabase, DataFolderResolution) {
     EXPECT_EQ(paths.categoryDatabasePath, c.dataDirectory + "/category-mappings.db");
     EXPECT_EQ(paths.inputDatabasePath, c.dataDirectory + "/input-tracking.db");
     EXPECT_EQ(paths.currentSessionPath, c.dataDirectory + "/current_session.json");
+    EXPECT_EQ(paths.instanceLockPath, c.dataDirectory + "/instance.lock");
   }
 }
 

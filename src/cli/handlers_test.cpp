@@ -112,6 +112,21 @@ TEST(CliHandlers, TodayCountsOneOfTwoSourcesAndTheLiveSession) {
   EXPECT_EQ(limited["top_apps"][1]["app_name"], "com.apple.Terminal");
 }
 
+TEST(CliHandlers, LiveSessionCountsOnlyWhileItsWriterRuns) {
+  FixtureWorld world;
+  // A file left by a process that never held the lock, one whose writer
+  // runs, and the same file once that writer is gone (kill -9, a crash).
+  for (const bool writerRunning : {false, true, false}) {
+    world.writeCurrentSession(kLiveTerminal, writerRunning);
+    const double live = writerRunning ? 1800 : 0;
+    EXPECT_EQ(answer(world, {"today"})["total_seconds"].get<double>(), 4814.5 + live)
+        << writerRunning;
+    EXPECT_NEAR(answer(world, {"range-totals"})["total_seconds"].get<double>(), 22944.4 + live,
+                1e-9)
+        << writerRunning;
+  }
+}
+
 TEST(CliHandlers, LiveSessionIsLeftOutWhenStartedBeforeTheRangeOrBroken) {
   FixtureWorld world;
   // Started 23:50 yesterday: not clipped into today, not merged at all.

@@ -82,7 +82,8 @@ std::optional<LiveSession> liveSessionInRange(const DateRange& range, ToolContex
   const std::string now = formatLocalTimestamp(context.now());
   if (!(range.start <= now && now < range.end)) return std::nullopt;
   auto session = readCurrentSession(context.paths);
-  if (!session) return std::nullopt;
+  // A file whose writer is gone (killed, crashed) is not a running session.
+  if (!session || !isSessionWriterRunning(context.paths)) return std::nullopt;
   if (formatLocalTimestamp(session->startTimestamp) < range.start) return std::nullopt;
   return session;
 }

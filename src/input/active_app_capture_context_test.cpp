@@ -46,7 +46,7 @@ TEST(ActiveAppCaptureContextTest, FollowsTheTrackerAndFailsClosed) {
   EXPECT_TRUE(now.secureInput);
   secure.setSecure(false);
   EXPECT_FALSE(context().secureInput);
-  session.send(platform::SessionEvent::locked);
+  session.send(platform::PauseReason::locked, true);
   EXPECT_FALSE(context().isScreenActive);
   tracker.stop();
 }

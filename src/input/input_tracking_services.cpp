@@ -117,21 +117,31 @@ struct InputEventTracker::Shared {
   Shared(std::shared_ptr<InputJobs> jobs, InputCaptureContextProvider context, std::function<std::string()> deviceId)
       : jobs(std::move(jobs)), recorder(*this->jobs->clock, std::move(context)), deviceId(std::move(deviceId)) {}
 
-  // Writes the buffers; returns whether a failed batch went back and wants
-  // another flush.
-  bool flush() {
+  enum class Flushed { nothing, written, keptForRetry };
+
+  // Writes the buffers; a failed batch goes back and wants another flush.
+  Flushed flush() {
     auto batch = recorder.takeBatch();
-    if (batch.empty()) return false;
+    if (batch.empty()) return Flushed::nothing;
     try {
       InputDatabase::writeBatch(jobs->prepareDatabase(), batch, deviceId());
       failureLogged = false;
-      return false;
+      return Flushed::written;
     } catch (const std::exception& error) {
       if (!failureLogged.exchange(true)) {
         logLine("InputEventTracker", std::string("flush error: ") + error.what(), LogLevel::Error);
       }
-      return recorder.restoreBatch(std::move(batch));
+      return recorder.restoreBatch(std::move(batch)) ? Flushed::keptForRetry : Flushed::nothing;
     }
+  }
+
+  // The rows just written are counted at once, so the words and heat-map
+  // cells a screen shows are as fresh as the raw rows; the 60 s pass counts
+  // what this misses. Gives way to a quit like any aggregation pass.
+  void countWritten() {
+    if (jobs->quitting.isInterrupted()) return;
+    DataAccessContext::withScope(DataAccessScope::background("input-aggregation"),
+                                 [&] { jobs->aggregate(); });
   }
 };
 
@@ -245,15 +255,32 @@ void InputEventTracker::onFlushTimer() { submitFlush(); }
 void InputEventTracker::submitFlush() {
   // Never dropped at quit: it holds what the user typed last.
   m_deps.environment.queue->submit([shared = m_shared, self = QPointer<InputEventTracker>(this)] {
-    if (!shared->flush()) return;
-    postToMainThread([self] {
-      if (self) self->requestFlush();
-    });
+    switch (shared->flush()) {
+      case Shared::Flushed::written:
+        shared->countWritten();
+        return;
+      case Shared::Flushed::keptForRetry:
+        postToMainThread([self] {
+          if (self) self->requestFlush();
+        });
+        return;
+      case Shared::Flushed::nothing:
+        return;
+    }
   });
 }
 
 void InputEventTracker::flush() {
-  if (m_shared->flush()) requestFlush();
+  switch (m_shared->flush()) {
+    case Shared::Flushed::written:
+      m_shared->countWritten();
+      return;
+    case Shared::Flushed::keptForRetry:
+      requestFlush();
+      return;
+    case Shared::Flushed::nothing:
+      return;
+  }
 }
 
 // --- InputAggregatorService --------------------------------------------------

@@ -2,19 +2,28 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <cmath>
 
 #include "base/log.h"
-#include "tracking/current_session_file.h"
 #include "tracking/local_time.h"
 
 namespace kelvra {
 
 namespace {
 constexpr const char* kLogComponent = "ActiveAppTracker";
+// Any leeway of a second or more makes the mark a very coarse timer, which
+// the event loop folds into other wake-ups of the same second.
+constexpr double kLiveMarkLeewaySeconds = 15.0;
+
+std::string seconds(double value) {
+  return std::to_string(std::llround(value)) + " s";
 }
+}  // namespace
 
 ActiveAppTracker::ActiveAppTracker(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_deps(std::move(dependencies)) {}
+    : QObject(parent), m_deps(std::move(dependencies)) {
+  if (m_deps.fileWriter.pid == 0) m_deps.fileWriter = SessionFileWriter::current();
+}
 
 ActiveAppTracker::~ActiveAppTracker() {
   if (isStarted()) stop();
@@ -27,6 +36,8 @@ bool ActiveAppTracker::isStarted() const {
 
 void ActiveAppTracker::start() {
   if (isStarted()) return;
+  // Before anything replaces the file a crashed run may have left.
+  queueRecoverLeftOverSession();
   if (!m_deps.frontWindow->isAvailable()) {
     // Better no rows than rows attributed to the wrong application.
     logLine(kLogComponent, "No front-window source on this display; application usage is not recorded",
@@ -38,20 +49,30 @@ void ActiveAppTracker::start() {
     queueDeleteCurrentSessionFile();
     return;
   }
-  const auto front = m_deps.frontWindow->frontmostApplication();
+  // Both ask other processes: outside the lock.
+  const auto reasons = m_deps.sessionEvents->currentPauseReasons();
+  const auto front = reasons.empty() ? m_deps.frontWindow->frontmostApplication() : std::nullopt;
   std::lock_guard lock(m_mutex);
   m_started = true;
   m_deps.frontWindow->setActivationListener(
       [this](const platform::FrontApplicationId& id) { handleActivation(id); });
-  m_deps.sessionEvents->setListener([this](platform::SessionEvent event) { handleSessionEvent(event); });
+  m_deps.sessionEvents->setListener(
+      [this](platform::SessionStateChange change) { handleSessionChange(change); });
+  m_pauseReasons = reasons;
+  m_isScreenActive = reasons.empty();
   m_currentApp = front;
-  m_switchTime = m_deps.clock->now();
-  m_isScreenActive = true;
-  if (m_currentApp) {
-    queueWriteCurrentSessionFile(*m_currentApp, *m_switchTime);
+  m_switchTime.reset();
+  if (m_isScreenActive) {
+    m_switchTime = m_deps.clock->now();
   } else {
-    queueDeleteCurrentSessionFile();  // a file left by a crash would count as live
+    logLine(kLogComponent, "Started paused: " + reasons.describe());
   }
+  if (m_currentApp) {
+    queueWriteCurrentSessionFile(*m_currentApp, *m_switchTime, *m_switchTime);
+  } else {
+    queueDeleteCurrentSessionFile();
+  }
+  updateLiveMarkLocked();
 }
 
 void ActiveAppTracker::stop() {
@@ -62,6 +83,7 @@ void ActiveAppTracker::stop() {
     m_deps.frontWindow->setActivationListener({});
     m_deps.sessionEvents->setListener({});
     m_started = false;
+    updateLiveMarkLocked();
   }
   // The last session is queued; give it a chance to land before the process quits.
   if (!m_deps.queue->waitForIdle(kStopWaitMs)) {
@@ -81,52 +103,78 @@ CurrentAppSnapshot ActiveAppTracker::currentSnapshot() const {
 
 void ActiveAppTracker::handleActivation(const platform::FrontApplicationId& id) {
   std::lock_guard lock(m_mutex);
-  if (!m_started || !m_isScreenActive) return;
+  if (!m_started) return;
+  if (!m_isScreenActive) {
+    // A Lock request that no locker confirmed (no LockedHint, as with a
+    // locker started by hand) is never followed by a report of the unlock:
+    // a window coming to the front is the first sign that the session is in
+    // use again. A confirmed lock, sleep or a user switch is never ended so.
+    if (!id || m_pauseReasons != platform::PauseReasons{platform::PauseReason::lockRequested})
+      return;
+    logLine(kLogComponent,
+            "Resumed: " + *id + " came to the front after a lock request no locker confirmed");
+    m_pauseReasons = {};
+    resumeLocked(id, m_deps.clock->now());
+    return;
+  }
   if (id == m_currentApp) return;
   const auto now = m_deps.clock->now();
   finishCurrentSessionLocked(now);
   m_currentApp = id;
   m_switchTime = now;
+  updateLiveMarkLocked();
   if (!id) {
     queueDeleteCurrentSessionFile();  // nothing tracked: no live session to report
     return;
   }
-  queueWriteCurrentSessionFile(*id, *m_switchTime);
+  queueWriteCurrentSessionFile(*id, now, now);
   if (m_deps.categorizer && m_categorizedApps.insert(*id).second) {
     auto* categorizer = m_deps.categorizer;
     m_deps.queue->post([categorizer, app = *id] { categorizer->categorizeIfUnmapped(app); });
   }
 }
 
-void ActiveAppTracker::handleSessionEvent(platform::SessionEvent event) {
-  if (platform::isPausingEvent(event)) {
-    pause();
-  } else {
-    resume();
+void ActiveAppTracker::handleSessionChange(platform::SessionStateChange change) {
+  {
+    std::lock_guard lock(m_mutex);
+    if (!m_started) return;
+    const auto before = m_pauseReasons;
+    m_pauseReasons.set(change.reason, change.holds);
+    if (m_pauseReasons == before) return;
+    if (before.empty()) {
+      logLine(kLogComponent, "Paused: " + m_pauseReasons.describe());
+      pauseLocked(m_deps.clock->now());
+      return;
+    }
+    if (!m_pauseReasons.empty()) return;  // another reason still holds
   }
+  resume();
 }
 
-void ActiveAppTracker::pause() {
-  std::lock_guard lock(m_mutex);
+void ActiveAppTracker::pauseLocked(Clock::TimePoint now) {
   if (!m_isScreenActive) return;
   m_isScreenActive = false;
-  finishCurrentSessionLocked(m_deps.clock->now());
+  finishCurrentSessionLocked(now);
   queueDeleteCurrentSessionFile();
+  updateLiveMarkLocked();
 }
 
 void ActiveAppTracker::resume() {
-  {
-    std::lock_guard lock(m_mutex);
-    if (m_isScreenActive) return;
-  }
+  // The front window comes from another process: asked outside the lock.
   const auto front = m_deps.frontWindow->frontmostApplication();
   std::lock_guard lock(m_mutex);
-  if (m_isScreenActive) return;
+  if (!m_started || m_isScreenActive || !m_pauseReasons.empty()) return;
+  logLine(kLogComponent, "Resumed: no reason to pause holds");
+  resumeLocked(front, m_deps.clock->now());
+}
+
+void ActiveAppTracker::resumeLocked(const platform::FrontApplicationId& app, Clock::TimePoint now) {
   m_isScreenActive = true;
-  m_currentApp = front;
-  m_switchTime = m_deps.clock->now();
+  m_currentApp = app;
+  m_switchTime = now;
   // The command-line tool should see the live session again at once.
-  if (m_currentApp) queueWriteCurrentSessionFile(*m_currentApp, *m_switchTime);
+  if (m_currentApp) queueWriteCurrentSessionFile(*m_currentApp, now, now);
+  updateLiveMarkLocked();
 }
 
 void ActiveAppTracker::finishCurrentSessionLocked(Clock::TimePoint end) {
@@ -141,35 +189,106 @@ void ActiveAppTracker::finishCurrentSessionLocked(Clock::TimePoint end) {
   m_currentApp.reset();
   m_switchTime.reset();
   if (!(duration >= kMinimumSessionDuration)) return;
+  queueRecordSession(app, start, duration);
+}
 
+namespace {
+
+// Stores one session on the tracker's queue: the insert, the signal on the
+// main thread when it completed, and the block rules when asked.
+void storeSession(RecordedSession session, UsageRowWriting* writer,
+                  AppBlockingEventDispatching* dispatcher,
+                  const std::function<std::string()>& deviceId,
+                  QPointer<ActiveAppTracker> tracker) {
+  session.deviceId = deviceId ? deviceId() : std::string();
+  if (writer->insertUsageRow(session)) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [tracker] {
+          if (tracker) Q_EMIT tracker->activeAppTrackerDidRecordSession();
+        },
+        Qt::QueuedConnection);
+  }
+  if (dispatcher) dispatcher->dispatch(session.appName, session.start, session.durationSeconds);
+}
+
+RecordedSession recordedSession(const std::string& app, Clock::TimePoint start,
+                                double durationSeconds) {
   RecordedSession session;
   session.appName = app;
   session.startText = local_time::localDateTime(start);
-  session.durationSeconds = duration;
+  session.durationSeconds = durationSeconds;
   session.sourceTimestamp = secondsFromTimePoint(start);
   session.start = start;
-  auto* writer = m_deps.usageWriter;
-  auto* dispatcher = m_deps.blockingDispatcher;
-  auto deviceId = m_deps.deviceId;
-  QPointer<ActiveAppTracker> self(this);
-  m_deps.queue->post([writer, dispatcher, deviceId, self, session]() mutable {
-    session.deviceId = deviceId ? deviceId() : std::string();
-    if (writer->insertUsageRow(session)) {
-      QMetaObject::invokeMethod(
-          QCoreApplication::instance(),
-          [self] {
-            if (self) Q_EMIT self->activeAppTrackerDidRecordSession();
-          },
-          Qt::QueuedConnection);
-    }
-    if (dispatcher) dispatcher->dispatch(session.appName, session.start, session.durationSeconds);
+  return session;
+}
+
+}  // namespace
+
+void ActiveAppTracker::queueRecordSession(const std::string& app, Clock::TimePoint start,
+                                          double durationSeconds) {
+  m_deps.queue->post([session = recordedSession(app, start, durationSeconds),
+                      writer = m_deps.usageWriter, dispatcher = m_deps.blockingDispatcher,
+                      deviceId = m_deps.deviceId, tracker = QPointer<ActiveAppTracker>(this)] {
+    storeSession(session, writer, dispatcher, deviceId, tracker);
   });
 }
 
-void ActiveAppTracker::queueWriteCurrentSessionFile(const std::string& appName, Clock::TimePoint start) {
-  m_deps.queue->post([path = m_deps.currentSessionFile, appName, seconds = secondsFromTimePoint(start)] {
-    writeCurrentSessionFile(path, appName, seconds);
+void ActiveAppTracker::queueRecoverLeftOverSession() {
+  m_deps.queue->post([path = m_deps.currentSessionFile, self = m_deps.fileWriter,
+                      clock = m_deps.clock, writer = m_deps.usageWriter, deviceId = m_deps.deviceId,
+                      tracker = QPointer<ActiveAppTracker>(this)] {
+    const auto record = readCurrentSessionFile(path);
+    if (!record || record->writer == self) return;
+    if (isSessionFileWriterRunning(record->writer)) {
+      // Another instance of the same data folder; its session is its own.
+      logLine(kLogComponent,
+              "current_session.json belongs to a running process (pid " +
+                  std::to_string(record->writer.pid) + "); its session is left to it",
+              LogLevel::Warning);
+      return;
+    }
+    const auto left =
+        sessionLeftByDeadWriter(*record, clock->secondsSince1970(), kMinimumSessionDuration);
+    if (!left) {
+      logLine(kLogComponent,
+              "The session left by a process that ended without stopping has nothing to store");
+      return;
+    }
+    logLine(kLogComponent,
+            "Storing the session left by a process that ended without stopping: " + left->appName +
+                ", " + seconds(left->durationSeconds) + " up to its last sign of life");
+    // The block rules act on use as it happens, not on what a crash left.
+    storeSession(recordedSession(left->appName, timePointFromSeconds(left->startTimestamp),
+                                 left->durationSeconds),
+                 writer, nullptr, deviceId, tracker);
   });
+}
+
+void ActiveAppTracker::markAliveLocked() {
+  if (!m_started || !m_isScreenActive || !m_currentApp || !m_switchTime) return;
+  queueWriteCurrentSessionFile(*m_currentApp, *m_switchTime, m_deps.clock->now());
+}
+
+void ActiveAppTracker::updateLiveMarkLocked() {
+  const bool wanted = m_deps.scheduler && m_started && m_isScreenActive && m_currentApp.has_value();
+  if (!wanted) {
+    m_liveMark.reset();
+  } else if (!m_liveMark) {
+    m_liveMark = m_deps.scheduler->every(kLiveMarkIntervalSeconds, kLiveMarkLeewaySeconds, [this] {
+      std::lock_guard lock(m_mutex);
+      markAliveLocked();
+    });
+  }
+}
+
+void ActiveAppTracker::queueWriteCurrentSessionFile(const std::string& appName,
+                                                    Clock::TimePoint start,
+                                                    Clock::TimePoint lastSeen) {
+  CurrentSessionRecord record{appName, secondsFromTimePoint(start), secondsFromTimePoint(lastSeen),
+                              m_deps.fileWriter};
+  m_deps.queue->post(
+      [path = m_deps.currentSessionFile, record] { writeCurrentSessionFile(path, record); });
 }
 
 void ActiveAppTracker::queueDeleteCurrentSessionFile() {

@@ -1,18 +1,20 @@
 #pragma once
 
 #include <QObject>
-
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "base/clock.h"
+#include "base/qt/scheduler.h"
 #include "platform/front_window/front_window_source.h"
 #include "platform/secure_input/secure_input_source.h"
 #include "platform/session/session_event_source.h"
+#include "tracking/current_session_file.h"
 #include "tracking/tracker_services.h"
 #include "tracking/work_queue.h"
 
@@ -23,6 +25,12 @@ namespace kelvra {
 // categorisation and current-session file operation runs on `queue`, in the
 // order issued. Events arrive on the main thread; currentSnapshot() may be
 // called from any thread. The application makes one and starts it once.
+//
+// Tracking pauses while any pause reason holds (asleep, locked, session
+// inactive, screen saver) and resumes only when none does. While a session
+// is open the tracker refreshes its last sign of life in current_session.json
+// once a minute, so that after a crash the next start stores that session up
+// to then: at most about a minute is lost, and never time after the crash.
 class ActiveAppTracker final : public QObject {
   Q_OBJECT
  public:
@@ -31,22 +39,31 @@ class ActiveAppTracker final : public QObject {
     platform::SessionEventSource* sessionEvents = nullptr;
     const platform::SecureInputSource* secureInput = nullptr;
     const Clock* clock = nullptr;
+    // The once-a-minute mark of life; none: the file's mark is only ever
+    // the session's start.
+    Scheduler* scheduler = nullptr;
     // Used on `queue`; must outlive the tracker.
     UsageRowWriting* usageWriter = nullptr;
     AppBlockingEventDispatching* blockingDispatcher = nullptr;
     SessionAppCategorizing* categorizer = nullptr;  // optional
     std::function<std::string()> deviceId;
     std::filesystem::path currentSessionFile;
+    // Who writes the file; pid 0: this process.
+    SessionFileWriter fileWriter;
     WorkQueue* queue = nullptr;
   };
 
   static constexpr double kMinimumSessionDuration = 2.0;
+  // How often an open session's last sign of life is written.
+  static constexpr double kLiveMarkIntervalSeconds = 60.0;
   // How long stop() waits for queued inserts and file operations.
   static constexpr int kStopWaitMs = 3000;
 
   explicit ActiveAppTracker(Dependencies dependencies, QObject* parent = nullptr);
   ~ActiveAppTracker() override;
 
+  // Stores what a process that died left in current_session.json, reads
+  // the session's pause reasons and begins tracking.
   void start();
   // Records the open session, removes the current-session file, ends
   // tracking, and waits (bounded) for the queued work to finish.
@@ -60,13 +77,21 @@ class ActiveAppTracker final : public QObject {
 
  private:
   void handleActivation(const platform::FrontApplicationId& id);
-  void handleSessionEvent(platform::SessionEvent event);
-  void pause();
+  void handleSessionChange(platform::SessionStateChange change);
+  void pauseLocked(Clock::TimePoint now);
   void resume();
+  // Opens a session of `app` (or none) at `now` after a pause.
+  void resumeLocked(const platform::FrontApplicationId& app, Clock::TimePoint now);
   // Ends the open session at `end`; a switch passes the same instant it
   // starts the next one with, so sessions meet without a gap.
   void finishCurrentSessionLocked(Clock::TimePoint end);
-  void queueWriteCurrentSessionFile(const std::string& appName, Clock::TimePoint start);
+  void queueRecordSession(const std::string& app, Clock::TimePoint start, double durationSeconds);
+  void queueRecoverLeftOverSession();
+  void markAliveLocked();
+  // Runs the mark timer exactly while a session is open and not paused.
+  void updateLiveMarkLocked();
+  void queueWriteCurrentSessionFile(const std::string& appName, Clock::TimePoint start,
+                                    Clock::TimePoint lastSeen);
   void queueDeleteCurrentSessionFile();
 
   Dependencies m_deps;
@@ -75,7 +100,9 @@ class ActiveAppTracker final : public QObject {
   std::optional<std::string> m_currentApp;
   std::optional<Clock::TimePoint> m_switchTime;
   bool m_isScreenActive = true;
+  platform::PauseReasons m_pauseReasons;
   std::set<std::string> m_categorizedApps;
+  std::unique_ptr<ScheduledTimer> m_liveMark;
 };
 
 }  // namespace kelvra

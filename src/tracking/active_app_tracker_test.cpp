@@ -1,12 +1,13 @@
 #include "tracking/active_app_tracker.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 #include "platform/front_window/fake/fake_front_window_source.h"
@@ -16,11 +17,12 @@
 namespace kelvra {
 namespace {
 
-using platform::SessionEvent;
-using kelvra::testing::TempDir;
-using kelvra::testing::readFile;
-using kelvra::testing::writeFile;
 using kelvra::testing::permissionsOf;
+using kelvra::testing::readFile;
+using kelvra::testing::TempDir;
+using kelvra::testing::writeFile;
+using platform::PauseReason;
+using platform::PauseReasons;
 
 class RecordingUsageWriter final : public UsageRowWriting {
  public:
@@ -59,6 +61,7 @@ class ActiveAppTrackerTest : public ::testing::Test {
     deps.categorizer = &categorizer;
     deps.deviceId = [] { return std::string("device-1"); };
     deps.currentSessionFile = sessionFile;
+    deps.scheduler = &scheduler;
     deps.queue = &queue;
     return std::make_unique<ActiveAppTracker>(std::move(deps));
   }
@@ -68,6 +71,7 @@ class ActiveAppTrackerTest : public ::testing::Test {
   TempDir dir;
   std::filesystem::path sessionFile = dir / "kelvra/current_session.json";
   ManualClock clock;
+  ManualScheduler scheduler{clock};
   platform::FakeFrontWindowSource front;
   platform::FakeSessionEventSource session;
   platform::FakeSecureInputSource secure;
@@ -82,9 +86,12 @@ TEST_F(ActiveAppTrackerTest, RecordsSessionsOfAtLeastTwoSeconds) {
   auto tracker = makeTracker();
   tracker->start();
   ASSERT_TRUE(std::filesystem::exists(sessionFile));
-  EXPECT_EQ(sessionFileJson(), (nlohmann::json{{"app_name", "org.gnome.Nautilus"},
-                                               {"start_timestamp", 1'700'000'000.0},
-                                               {"stream_type", "app_usage"}}));
+  const auto json = sessionFileJson();
+  EXPECT_EQ(json["app_name"], "org.gnome.Nautilus");
+  EXPECT_EQ(json["start_timestamp"], 1'700'000'000.0);
+  EXPECT_EQ(json["stream_type"], "app_usage");
+  EXPECT_EQ(json["last_seen_timestamp"], 1'700'000'000.0);
+  EXPECT_EQ(json["pid"], ::getpid());
   EXPECT_EQ(permissionsOf(sessionFile), 0600u);
 
   clock.advanceSeconds(1.9);
@@ -152,19 +159,18 @@ TEST_F(ActiveAppTrackerTest, PauseAndResume) {
   tracker->start();
   clock.advanceSeconds(30);
 
-  session.send(SessionEvent::willSleep);
+  session.send(PauseReason::asleep, true);
   ASSERT_EQ(writer.rows.size(), 1u);
   EXPECT_DOUBLE_EQ(writer.rows[0].durationSeconds, 30.0);
   EXPECT_FALSE(std::filesystem::exists(sessionFile));
   EXPECT_FALSE(tracker->currentSnapshot().isScreenActive);
 
-  session.send(SessionEvent::screenSaverOn);  // a second pausing event does nothing
   clock.advanceSeconds(100);
   front.activate("firefox-esr");  // ignored while paused
   EXPECT_EQ(writer.rows.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(sessionFile));
 
-  session.send(SessionEvent::didWake);
+  session.send(PauseReason::asleep, false);
   const auto snapshot = tracker->currentSnapshot();
   EXPECT_TRUE(snapshot.isScreenActive);
   EXPECT_EQ(snapshot.bundleID, "firefox-esr");
@@ -172,14 +178,140 @@ TEST_F(ActiveAppTrackerTest, PauseAndResume) {
   // With an app in front after the wake the live session is visible again.
   ASSERT_TRUE(std::filesystem::exists(sessionFile));
   EXPECT_EQ(sessionFileJson()["app_name"], "firefox-esr");
+}
 
-  clock.advanceSeconds(5);
-  session.send(SessionEvent::locked);
-  ASSERT_EQ(writer.rows.size(), 2u);
-  EXPECT_EQ(writer.rows[1].appName, "firefox-esr");
-  EXPECT_DOUBLE_EQ(writer.rows[1].durationSeconds, 5.0);
-  session.send(SessionEvent::unlocked);
+// Each step comes 10 s after the one before: a pause reason starts or ends
+// to hold, or a window comes to the front; `tracking` is the state it leaves.
+// Every second tracked, and none other, must be stored.
+struct Step {
+  std::optional<PauseReason> reason;  // none: `front` comes to the front
+  bool holds = false;
+  platform::FrontApplicationId front;
+  bool tracking = true;
+};
+
+Step change(PauseReason reason, bool holds, bool tracking) {
+  return {reason, holds, std::nullopt, tracking};
+}
+Step activation(platform::FrontApplicationId app, bool tracking) {
+  return {std::nullopt, false, app, tracking};
+}
+
+struct ReasonSequence {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+TEST_F(ActiveAppTrackerTest, ResumesOnlyWhenNoReasonToPauseHolds) {
+  using R = PauseReason;
+  const ReasonSequence sequences[] = {
+      {"sleep and wake", {change(R::asleep, true, false), change(R::asleep, false, true)}},
+      {"Lock and Unlock",
+       {change(R::lockRequested, true, false), change(R::lockRequested, false, true)}},
+      // The lid: the wake comes while the lock screen is up; an unlock by
+      // password sends only LockedHint=false.
+      {"lid closed and opened on the lock screen",
+       {change(R::lockRequested, true, false), change(R::locked, true, false),
+        change(R::lockRequested, false, false), change(R::asleep, true, false),
+        change(R::asleep, false, false), change(R::locked, false, true)}},
+      {"a user switch while locked",
+       {change(R::locked, true, false), change(R::inactive, true, false),
+        change(R::locked, false, false), change(R::inactive, false, true)}},
+      {"the screen saver outlasts the unlock",
+       {change(R::screenSaver, true, false), change(R::locked, true, false),
+        change(R::locked, false, false), change(R::screenSaver, false, true)}},
+      {"a state reported twice",
+       {change(R::asleep, true, false), change(R::asleep, true, false),
+        change(R::asleep, false, true), change(R::asleep, false, true)}},
+      // A locker that never reports its unlock: the next window that comes
+      // to the front ends a Lock request, and ends nothing else.
+      {"use seen after an unconfirmed lock request",
+       {change(R::lockRequested, true, false), activation("firefox-esr", true)}},
+      {"no window is no use",
+       {change(R::lockRequested, true, false), activation(std::nullopt, false),
+        activation("firefox-esr", true)}},
+      {"a confirmed lock is not ended by a window",
+       {change(R::locked, true, false), activation("firefox-esr", false),
+        change(R::locked, false, true)}},
+      {"nor is sleep after a lock request",
+       {change(R::lockRequested, true, false), change(R::asleep, true, false),
+        activation("firefox-esr", false), change(R::asleep, false, false),
+        activation("firefox-esr", true)}},
+  };
+  for (const auto& sequence : sequences) {
+    SCOPED_TRACE(sequence.name);
+    writer.rows.clear();
+    session.setCurrentSilently({});
+    front.setFrontSilently("code");
+    auto tracker = makeTracker();
+    tracker->start();
+    double expected = 10;  // the stretch before the first step
+    for (size_t i = 0; i < sequence.steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Step& step = sequence.steps[i];
+      clock.advanceSeconds(10);
+      if (step.reason) {
+        session.send(*step.reason, step.holds);
+      } else {
+        front.activate(step.front);
+      }
+      ASSERT_EQ(tracker->currentSnapshot().isScreenActive, step.tracking);
+      EXPECT_EQ(std::filesystem::exists(sessionFile), step.tracking);
+      if (step.tracking) expected += 10;
+    }
+    clock.advanceSeconds(10);
+    tracker->stop();
+    double stored = 0;
+    for (const auto& row : writer.rows) stored += row.durationSeconds;
+    EXPECT_DOUBLE_EQ(stored, expected);
+  }
+}
+
+TEST_F(ActiveAppTrackerTest, StartOnALockedSessionRecordsNothingUntilTheUnlock) {
+  session.setCurrentSilently({PauseReason::locked, PauseReason::inactive});
+  front.setFrontSilently("code");
+  auto tracker = makeTracker();
+  tracker->start();
+  EXPECT_FALSE(tracker->currentSnapshot().isScreenActive);
+  EXPECT_FALSE(std::filesystem::exists(sessionFile));
+  EXPECT_EQ(scheduler.pendingCount(), 0u);
+  clock.advanceSeconds(60);
+  session.send(PauseReason::inactive, false);
+  EXPECT_FALSE(tracker->currentSnapshot().isScreenActive);
+  clock.advanceSeconds(60);
+  session.send(PauseReason::locked, false);
   EXPECT_TRUE(tracker->currentSnapshot().isScreenActive);
+  EXPECT_EQ(tracker->currentSnapshot().switchTime, clock.now());
+  clock.advanceSeconds(5);
+  tracker->stop();
+  ASSERT_EQ(writer.rows.size(), 1u);
+  EXPECT_DOUBLE_EQ(writer.rows[0].durationSeconds, 5.0);
+}
+
+TEST_F(ActiveAppTrackerTest, MarksLifeOnceAMinuteOnlyWhileASessionIsOpen) {
+  front.setFrontSilently("code");
+  auto tracker = makeTracker();
+  tracker->start();
+  const double start = clock.secondsSince1970();
+  ASSERT_EQ(scheduler.pendingCount(), 1u);
+  EXPECT_DOUBLE_EQ(scheduler.lastInterval(), 60.0);
+  scheduler.advance(59);
+  EXPECT_EQ(sessionFileJson()["last_seen_timestamp"], start);
+  scheduler.advance(1);
+  EXPECT_EQ(sessionFileJson()["last_seen_timestamp"], start + 60);
+  EXPECT_EQ(sessionFileJson()["start_timestamp"], start);
+
+  // Nothing in front, paused, stopped: no session open, so no timer.
+  front.activate(std::nullopt);
+  EXPECT_EQ(scheduler.pendingCount(), 0u);
+  front.activate("firefox-esr");
+  EXPECT_EQ(scheduler.pendingCount(), 1u);
+  session.send(PauseReason::screenSaver, true);
+  EXPECT_EQ(scheduler.pendingCount(), 0u);
+  session.send(PauseReason::screenSaver, false);
+  EXPECT_EQ(scheduler.pendingCount(), 1u);
+  tracker->stop();
+  EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
 TEST_F(ActiveAppTrackerTest, StopRecordsTheOpenSessionAndRemovesTheFile) {
@@ -212,6 +344,72 @@ TEST_F(ActiveAppTrackerTest, SignalsOncePerCompletedInsert) {
   EXPECT_EQ(recorded.count(), 1);
   // The blocking rules see every session, stored or not.
   EXPECT_EQ(dispatcher.calls.size(), 2u);
+}
+
+// A pid no process can have (above any pid_max), and this test's parent,
+// which runs for as long as the test does.
+constexpr std::int64_t kDeadPid = 0x7ffffff0;
+
+TEST_F(ActiveAppTrackerTest, StartStoresWhatADeadProcessLeftUpToItsLastSignOfLife) {
+  const double now = clock.secondsSince1970();
+  const auto self = SessionFileWriter::current();
+  SessionFileWriter dead = self;
+  dead.pid = kDeadPid;
+  SessionFileWriter running = self;
+  running.pid = ::getppid();
+  running.processStart = 0;  // any process of that number
+  SessionFileWriter otherBoot = running;
+  otherBoot.bootId = "00000000-0000-0000-0000-000000000000";
+  struct Case {
+    const char* name;
+    SessionFileWriter writer;
+    double start;
+    double lastSeen;
+    double stored;  // 0: nothing
+  };
+  const Case cases[] = {
+      {"killed", dead, now - 300, now - 40, 260},
+      {"rebooted since (the pid is someone else's now)", otherBoot, now - 300, now - 40, 260},
+      {"its mark was its start", dead, now - 300, now - 300, 0},
+      {"shorter than the minimum", dead, now - 300, now - 298.5, 0},
+      {"a mark before the start", dead, now - 300, now - 400, 0},
+      {"a mark in the future", dead, now - 300, now + 60, 0},
+      {"no mark (an older file)", dead, now - 300, 0, 0},
+      {"the writer still runs", running, now - 300, now - 40, 0},
+      {"this process wrote it", self, now - 300, now - 40, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writer.rows.clear();
+    dispatcher.calls.clear();
+    writeCurrentSessionFile(sessionFile, {"org.example.Editor", c.start, c.lastSeen, c.writer});
+    front.setFrontSilently("code");
+    auto tracker = makeTracker();
+    tracker->start();
+    if (c.stored > 0) {
+      ASSERT_EQ(writer.rows.size(), 1u);
+      EXPECT_EQ(writer.rows[0].appName, "org.example.Editor");
+      EXPECT_DOUBLE_EQ(writer.rows[0].sourceTimestamp, c.start);
+      EXPECT_DOUBLE_EQ(writer.rows[0].durationSeconds, c.stored);
+      EXPECT_TRUE(dispatcher.calls.empty()) << "the block rules act only on use as it happens";
+    } else {
+      EXPECT_TRUE(writer.rows.empty());
+    }
+    // Replaced by this run's live session.
+    EXPECT_EQ(sessionFileJson()["app_name"], "code");
+    EXPECT_EQ(sessionFileJson()["pid"], ::getpid());
+    tracker->stop();
+  }
+  // Garbage is replaced and stores nothing.
+  writer.rows.clear();
+  for (const char* garbage : {"{", "[]", R"({"app_name":"x","start_timestamp":"1"})"}) {
+    writeFile(sessionFile, garbage);
+    auto tracker = makeTracker();
+    tracker->start();
+    EXPECT_EQ(sessionFileJson()["app_name"], "code") << garbage;
+    tracker->stop();
+  }
+  EXPECT_TRUE(writer.rows.empty());
 }
 
 TEST_F(ActiveAppTrackerTest, StartRemovesAStaleFileWhenNothingIsInFront) {

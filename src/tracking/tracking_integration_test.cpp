@@ -1,32 +1,39 @@
+#include <gtest/gtest.h>
+
 #include <QDBusConnection>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <mutex>
+#include <nlohmann/json.hpp>
 
+#include "base/log.h"
+#include "categories/category_mapping_store.h"
 #include "platform/app_registry/app_registry.h"
+#include "platform/front_window/fake/fake_front_window_source.h"
+#include "platform/front_window/linux/gnome_shell_front_window_source.h"
 #include "platform/front_window/linux/xcb_front_window_source.h"
 #include "platform/secure_input/secure_input_source.h"
 #include "platform/session/fake/fake_session_event_source.h"
 #include "platform/session/linux/logind_session_event_source.h"
 #include "platform/testing/dbus_mock_process.h"
+#include "platform/testing/fake_gnome_shell.h"
 #include "platform/testing/xcb_window_manager_stub.h"
-#include "tests/support/temp_dir.h"
 #include "sql/database.h"
+#include "store/history_store.h"
+#include "store/sqlite_screen_time_data_service.h"
+#include "tests/support/event_waits.h"
+#include "tests/support/temp_dir.h"
 #include "tracking/active_app_tracker.h"
+#include "tracking/current_session_file.h"
 #include "tracking/screen_time_store_binding.h"
 #include "tracking/tracking_services.h"
-#include "store/history_store.h"
-#include <nlohmann/json.hpp>
-#include "tracking/current_session_file.h"
-#include "categories/category_mapping_store.h"
-#include "store/sqlite_screen_time_data_service.h"
 
 namespace kelvra {
 namespace {
 
 using platform::testing::DbusMockProcess;
+using platform::testing::FakeGnomeShell;
+using platform::testing::ShellFocus;
 using platform::testing::XcbWindowManagerStub;
 
 class LockedRecorder final : public UsageRowWriting {
@@ -168,6 +175,174 @@ TEST(TrackingIntegration, LogindPrepareForSleepPausesAndResumes) {
   const auto rows = world.writer.snapshot();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_DOUBLE_EQ(rows[1].durationSeconds, 7);  // the sleep itself is not counted
+}
+
+const ShellFocus kFiles{QStringLiteral("org.gnome.Nautilus.desktop"),
+                        QStringLiteral("org.gnome.Nautilus"), QStringLiteral("org.gnome.Nautilus"),
+                        QStringLiteral("Home"), 0};
+const ShellFocus kFirefox{QStringLiteral("firefox-esr.desktop"), QStringLiteral("firefox-esr"),
+                          QStringLiteral("Navigator"), QStringLiteral("Page"), 0};
+
+// GNOME: our extension switched off by the user, or by GNOME at the lock
+// screen, stores nothing for the last app; back on, the window in front.
+TEST(TrackingIntegration, GnomeExtensionOffStoresNothing) {
+  int index = 0;
+  for (const auto release : {FakeGnomeShell::Release::gnome43, FakeGnomeShell::Release::gnome45}) {
+    SCOPED_TRACE(release == FakeGnomeShell::Release::gnome43 ? "GNOME 43" : "GNOME 45+");
+    FakeGnomeShell shell(QStringLiteral("tracked-shell-%1").arg(++index));
+    shell.focus(kFiles);
+    shell.enableExtension(release);
+    World world;
+    platform::GnomeShellFrontWindowSource front(world.apps, QDBusConnection::sessionBus());
+    ASSERT_TRUE(kelvra::testing::waitUntil(
+        [&] { return front.frontmostApplication() == "org.gnome.Nautilus"; }));
+    platform::FakeSessionEventSource session;
+    ActiveAppTracker tracker(world.dependencies(front, session));
+    tracker.start();
+    EXPECT_EQ(tracker.currentSnapshot().bundleID, "org.gnome.Nautilus");
+
+    // Switched off (the user, or the lock screen): the session ends then.
+    world.clock.advanceSeconds(5);
+    shell.disableExtension(release);
+    ASSERT_TRUE(kelvra::testing::waitUntil([&] { return !tracker.currentSnapshot().bundleID; }));
+    ASSERT_TRUE(world.queue.waitForIdle(5000));
+    EXPECT_FALSE(std::filesystem::exists(world.dir / "kelvra/current_session.json"));
+
+    // Ten seconds off, while another window comes to the front.
+    world.clock.advanceSeconds(10);
+    shell.focus(kFirefox);
+    kelvra::testing::pumpFor(100);
+    EXPECT_FALSE(tracker.currentSnapshot().bundleID);
+
+    // Back on (the user, or the unlock): the window in front from then on.
+    shell.enableExtension(release);
+    ASSERT_TRUE(kelvra::testing::waitUntil(
+        [&] { return tracker.currentSnapshot().bundleID == "firefox-esr"; }));
+    EXPECT_EQ(tracker.currentSnapshot().switchTime, world.clock.now());
+    world.clock.advanceSeconds(3);
+    tracker.stop();
+
+    const auto rows = world.writer.snapshot();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].appName, "org.gnome.Nautilus");
+    EXPECT_DOUBLE_EQ(rows[0].durationSeconds, 5);
+    EXPECT_EQ(rows[1].appName, "firefox-esr");
+    EXPECT_DOUBLE_EQ(rows[1].durationSeconds, 3);
+    EXPECT_DOUBLE_EQ(rows[1].sourceTimestamp, 1'750'000'015.0);
+  }
+}
+
+// A real day's sleep, lock and lid through logind on a private bus, the
+// real session source, the tracker and screentime.db: no stored second may
+// fall in a locked or sleeping stretch, and every other second is stored.
+TEST(TrackingIntegration, LogindSequencesStoreNoLockedOrSleepingTime) {
+  DbusMockProcess logind(QStringLiteral("org.freedesktop.login1"),
+                         {QStringLiteral("-t"), QStringLiteral("logind")});
+  ASSERT_TRUE(logind.isRunning()) << logind.errorText().toStdString();
+  ASSERT_TRUE(logind.callMock(
+      QStringLiteral("/org/freedesktop/login1"), QStringLiteral("AddSession"),
+      {QStringLiteral("c1"), QStringLiteral("seat0"), 1000u, QStringLiteral("tester"), true}))
+      << logind.errorText().toStdString();
+  std::mutex mutex;
+  size_t sessionLines = 0;
+  setLogSinkForTesting([&](LogLevel, const std::string& line) {
+    std::lock_guard lock(mutex);
+    if (line.rfind("[SessionEvents] ", 0) == 0 && line.find(" from ") != std::string::npos)
+      ++sessionLines;
+  });
+  World world;
+  platform::FakeFrontWindowSource front;
+  front.setFrontSilently("firefox-esr");
+  auto bus = QDBusConnection::sessionBus();
+  platform::LogindSessionEventSource session(bus, bus, QStringLiteral("c1"));
+  const QString sessionPath = session.sessionPath();
+  const auto folder = world.dir / "kelvra";
+  ScreenTimeUsageRowWriter database([folder] {
+    std::filesystem::create_directories(folder);
+    return folder;
+  });
+  ActiveAppTracker tracker(world.dependencies(front, session, &database));
+  tracker.start();
+
+  const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
+  const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+  // Each signal is handled before the clock moves on.
+  size_t sent = 0;
+  auto handled = [&](bool ok) {
+    ASSERT_TRUE(ok) << logind.errorText().toStdString();
+    ++sent;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          std::lock_guard lock(mutex);
+          return sessionLines >= sent;
+        },
+        10'000));
+  };
+  auto sleep = [&](bool start) {
+    handled(logind.emitSignal(QStringLiteral("/org/freedesktop/login1"), manager,
+                              QStringLiteral("PrepareForSleep"), QStringLiteral("b"), {start}));
+  };
+  auto sessionSignal = [&](const char* name) {
+    handled(
+        logind.emitSignal(sessionPath, sessionInterface, QString::fromLatin1(name), QString(), {}));
+  };
+  auto lockedHint = [&](bool locked) {
+    handled(
+        logind.callMock(sessionPath, QStringLiteral("UpdateProperties"),
+                        {sessionInterface, QVariantMap{{QStringLiteral("LockedHint"), locked}}}));
+  };
+  std::vector<std::pair<double, double>> paused;
+  auto pauseFrom = [&] { paused.emplace_back(world.clock.secondsSince1970(), 0); };
+  auto pauseUntil = [&] { paused.back().second = world.clock.secondsSince1970(); };
+
+  world.clock.advanceSeconds(20);
+  // Sleep and wake.
+  pauseFrom();
+  sleep(true);
+  world.clock.advanceSeconds(3600);
+  sleep(false);
+  pauseUntil();
+  world.clock.advanceSeconds(20);
+  // Lock and Unlock.
+  pauseFrom();
+  sessionSignal("Lock");
+  world.clock.advanceSeconds(300);
+  sessionSignal("Unlock");
+  pauseUntil();
+  world.clock.advanceSeconds(20);
+  // The lid: locked before the suspend, woken on the lock screen, 8 s of
+  // typing the password, and an unlock that sends only LockedHint=false.
+  pauseFrom();
+  sessionSignal("Lock");
+  lockedHint(true);
+  sleep(true);
+  world.clock.advanceSeconds(3600);
+  sleep(false);
+  EXPECT_FALSE(tracker.currentSnapshot().isScreenActive)
+      << "the wake came while the lock screen was up";
+  world.clock.advanceSeconds(8);
+  lockedHint(false);
+  pauseUntil();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tracker.currentSnapshot().isScreenActive; }, 10'000));
+  world.clock.advanceSeconds(20);
+  tracker.stop();
+  setLogSinkForTesting({});
+
+  auto db = sql::Database::open(folder / "screentime.db");
+  auto rows =
+      db.prepare("SELECT source_timestamp, duration_seconds FROM usage ORDER BY source_timestamp");
+  double stored = 0;
+  while (rows.step()) {
+    const double start = rows.columnDouble(0);
+    const double end = start + rows.columnDouble(1);
+    stored += end - start;
+    for (const auto& [from, until] : paused) {
+      EXPECT_TRUE(end <= from || start >= until)
+          << "a row from " << start << " to " << end << " covers the pause from " << from << " to "
+          << until;
+    }
+  }
+  EXPECT_DOUBLE_EQ(stored, 4 * 20.0);
 }
 
 }  // namespace

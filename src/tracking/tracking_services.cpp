@@ -31,12 +31,14 @@ TrackingServices::TrackingServices(Options options, QObject* parent)
   m_categorizer = std::make_unique<AutomaticSessionCategorizer>(*m_registry);
   m_queue = std::make_unique<SerialWorkQueue>("kelvra.active-app-tracker");
   m_scheduler = std::make_unique<QtScheduler>(QStringLiteral("kelvra.snapshot-writer"));
+  m_trackerScheduler = std::make_unique<QtScheduler>(QStringLiteral("kelvra.active-app-tracker"));
 
   ActiveAppTracker::Dependencies tracker;
   tracker.frontWindow = m_frontWindow.get();
   tracker.sessionEvents = m_sessionEvents.get();
   tracker.secureInput = m_secureInput.get();
   tracker.clock = &Clock::system();
+  tracker.scheduler = m_trackerScheduler.get();
   tracker.usageWriter = m_usageWriter.get();
   tracker.blockingDispatcher = m_options.blockingDispatcher ? m_options.blockingDispatcher : &m_noBlocking;
   tracker.categorizer = m_categorizer.get();

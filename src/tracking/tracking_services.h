@@ -71,6 +71,7 @@ class TrackingServices final : public QObject {
   NullAppBlockingEventDispatcher m_noBlocking;
   std::unique_ptr<WorkQueue> m_queue;
   std::unique_ptr<QtScheduler> m_scheduler;
+  std::unique_ptr<QtScheduler> m_trackerScheduler;
   std::unique_ptr<ActiveAppTracker> m_tracker;
   std::unique_ptr<ScreenTimeAutoSaveWriter> m_writer;
   std::shared_ptr<WindowTrackingControlling> m_windowTracking;

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,18 @@ class WindowTrackingControlling {
   virtual void refresh(std::function<void()> done) = 0;
   // Installs the extension for this user; `done` gets "" or the error's text.
   virtual void installShellExtension(std::function<void(std::string error)> done) = 0;
+
+  // `listener` runs whenever state() changed by itself (a shell extension
+  // switched off or on while Kelvra runs), until its id is removed.
+  int addChangeListener(std::function<void()> listener);
+  void removeChangeListener(int id);
+
+ protected:
+  void notifyChanged();
+
+ private:
+  std::map<int, std::function<void()>> m_changeListeners;
+  int m_lastListenerId = 0;
 };
 
 // Answers with a fixed state and records installs; for tests, the demo and
@@ -55,7 +68,11 @@ class FakeWindowTrackingControl final : public WindowTrackingControlling {
   void installShellExtension(std::function<void(std::string)> done) override {
     pendingInstalls.push_back(std::move(done));
   }
-  void setState(WindowTrackingState state) { m_state = state; }
+  // A new state, told to the change listeners as the live control does.
+  void setState(WindowTrackingState state) {
+    m_state = state;
+    notifyChanged();
+  }
 
   std::vector<std::function<void()>> pendingRefreshes;
   std::vector<std::function<void(std::string)>> pendingInstalls;
@@ -65,7 +82,8 @@ class FakeWindowTrackingControl final : public WindowTrackingControlling {
 };
 
 // The live control over the tracker's front-window source and the GNOME
-// Shell extension installer.
+// Shell extension installer. When the source starts or stops reporting, it
+// asks the shell again and then tells its change listeners.
 class LiveWindowTrackingControl final : public QObject, public WindowTrackingControlling {
  public:
   LiveWindowTrackingControl(std::unique_ptr<platform::FrontWindowSource> frontWindow, bool waylandSession,

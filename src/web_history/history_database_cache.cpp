@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/data_refresh_generation.h"
 #include "base/file_error.h"
 #include "base/paths.h"
 #include "web_history/browser_settings.h"
@@ -275,10 +276,12 @@ BrowserHistoryDatabaseCache::BrowserHistoryDatabaseCache() : BrowserHistoryDatab
 BrowserHistoryDatabaseCache::BrowserHistoryDatabaseCache(Options options)
     : m_clock(options.clock ? options.clock : &Clock::system()),
       m_lifetimeSeconds(std::move(options.lifetimeSeconds)),
+      m_refreshGeneration(std::move(options.refreshGeneration)),
       m_copiesRoot(options.copiesRoot ? *options.copiesRoot : defaultCopiesRoot()) {
   if (!m_lifetimeSeconds) {
     m_lifetimeSeconds = [] { return BrowserSettings().refreshIntervalSeconds(); };
   }
+  if (!m_refreshGeneration) m_refreshGeneration = [] { return DataRefreshGeneration::current(); };
   removeStaleCopies(m_copiesRoot);
 }
 
@@ -307,13 +310,18 @@ double BrowserHistoryDatabaseCache::ageSeconds(const CachedDatabase& entry) cons
   return std::chrono::duration<double>(m_clock->now() - entry.createdAt()).count();
 }
 
+bool BrowserHistoryDatabaseCache::isFresh(const Entry& entry) const {
+  return entry.generation == m_refreshGeneration() && ageSeconds(*entry.copy) < lifetime();
+}
+
 void BrowserHistoryDatabaseCache::purgeExpired() {
   std::vector<CachedDatabaseHandle> dropped;  // released outside the lock
   {
     std::lock_guard<std::mutex> guard(m_mutex);
+    const std::uint64_t generation = m_refreshGeneration();
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-      if (ageSeconds(*it->second) > lifetime()) {
-        dropped.push_back(std::move(it->second));
+      if (it->second.generation != generation || ageSeconds(*it->second.copy) > lifetime()) {
+        dropped.push_back(std::move(it->second.copy));
         it = m_entries.erase(it);
       } else {
         ++it;
@@ -323,7 +331,7 @@ void BrowserHistoryDatabaseCache::purgeExpired() {
 }
 
 void BrowserHistoryDatabaseCache::invalidate() {
-  std::map<std::string, CachedDatabaseHandle> dropped;
+  std::map<std::string, Entry> dropped;
   {
     std::lock_guard<std::mutex> guard(m_mutex);
     dropped.swap(m_entries);
@@ -342,24 +350,26 @@ CachedDatabaseHandle BrowserHistoryDatabaseCache::open(BrowserSource browser, co
   {
     std::lock_guard<std::mutex> guard(m_mutex);
     if (auto it = m_entries.find(key); it != m_entries.end()) {
-      if (ageSeconds(*it->second) < lifetime()) return it->second;
-      stale = std::move(it->second);
+      if (isFresh(it->second)) return it->second.copy;
+      stale = std::move(it->second.copy);
       m_entries.erase(it);
     }
   }
   stale.reset();
+  // Read before copying: a refresh that comes during the copy makes it stale.
+  const std::uint64_t generation = m_refreshGeneration();
   auto fresh = makeDatabaseCopy(browser, source, m_copiesRoot, *m_clock);
   CachedDatabaseHandle loser;
   {
     std::lock_guard<std::mutex> guard(m_mutex);
     auto& slot = m_entries[key];
     // Two misses raced: keep the copy stored first, drop this one.
-    if (slot && ageSeconds(*slot) < lifetime()) {
+    if (slot.copy && slot.generation == generation && isFresh(slot)) {
       loser = std::move(fresh);
-      return slot;
+      return slot.copy;
     }
-    loser = std::move(slot);
-    slot = fresh;
+    loser = std::move(slot.copy);
+    slot = Entry{fresh, generation};
   }
   return fresh;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -51,13 +52,17 @@ CachedDatabaseHandle makeDatabaseCopy(BrowserSource browser, const std::filesyst
                                       const std::filesystem::path& copiesRoot, const Clock& clock);
 
 // The process-wide cache of open copies, one per browser and history file,
-// each kept for the data refresh interval.
+// each kept for the data refresh interval and until the next data refresh:
+// a copy made before the latest refresh is never reused, so a screen's
+// reload after a refresh sees the visits recorded since.
 class BrowserHistoryDatabaseCache {
  public:
   struct Options {
     const Clock* clock = nullptr;                  // the system clock when null
     std::function<int()> lifetimeSeconds;          // the refresh interval when empty
     std::optional<std::filesystem::path> copiesRoot;  // defaultCopiesRoot() when empty
+    // The application's data refreshes so far (DataRefreshGeneration when empty).
+    std::function<std::uint64_t()> refreshGeneration;
   };
 
   BrowserHistoryDatabaseCache();
@@ -75,9 +80,10 @@ class BrowserHistoryDatabaseCache {
 
   static std::string cacheKey(BrowserSource browser, const std::filesystem::path& source);
 
-  // The open copy of `source`, reused while younger than the lifetime.
+  // The open copy of `source`, reused while younger than the lifetime and
+  // made since the latest data refresh.
   CachedDatabaseHandle open(BrowserSource browser, const std::filesystem::path& source);
-  // Drops entries older than the lifetime.
+  // Drops entries older than the lifetime or made before the latest refresh.
   void purgeExpired();
   // Drops every entry (the refresh interval changed, or shutdown).
   void invalidate();
@@ -86,14 +92,21 @@ class BrowserHistoryDatabaseCache {
   const std::filesystem::path& copiesRoot() const { return m_copiesRoot; }
 
  private:
+  struct Entry {
+    CachedDatabaseHandle copy;
+    std::uint64_t generation = 0;  // the data refresh the copy was made in
+  };
   double ageSeconds(const CachedDatabase& entry) const;
   int lifetime() const;
+  // Reusable: younger than the lifetime and of the current refresh.
+  bool isFresh(const Entry& entry) const;
 
   const Clock* m_clock;
   std::function<int()> m_lifetimeSeconds;
+  std::function<std::uint64_t()> m_refreshGeneration;
   std::filesystem::path m_copiesRoot;
   mutable std::mutex m_mutex;
-  std::map<std::string, CachedDatabaseHandle> m_entries;
+  std::map<std::string, Entry> m_entries;
 };
 
 // Removes copy folders left by processes that are gone (and by an earlier

@@ -45,12 +45,14 @@ class DatabaseCacheTest : public ::testing::Test {
     options.clock = &clock;
     options.lifetimeSeconds = [this] { return lifetime; };
     options.copiesRoot = dir / "copies";
+    options.refreshGeneration = [this] { return refreshes; };
     return BrowserHistoryDatabaseCache(options);
   }
   kelvra::testing::TempDir dir;
   fs::path source;
   ManualClock clock{1000.0};
   int lifetime = 300;
+  std::uint64_t refreshes = 0;  // the application's data refreshes
 };
 
 TEST_F(DatabaseCacheTest, CopyIsPrivateAndOwnedByItsFolder) {
@@ -165,6 +167,32 @@ TEST_F(DatabaseCacheTest, ReuseWithinLifetimeAndReplaceAtIt) {
   EXPECT_NE(third, first);
   EXPECT_EQ(visitCount(*third), 8);
   EXPECT_EQ(BrowserHistoryDatabaseCache::cacheKey(BrowserSource::firefox, "/p/places.sqlite"), "Firefox|/p/places.sqlite");
+}
+
+// A data refresh retires every copy made before it, whatever its age: the
+// reload it causes reads the history as it is now.
+TEST_F(DatabaseCacheTest, ADataRefreshRetiresTheCopiesMadeBeforeIt) {
+  const auto other = dir / "other" / "History";
+  buildFixtureDatabase("chromium_history.sql", other);
+  auto cache = makeCache();
+  auto first = cache.open(BrowserSource::chrome, source);
+  const auto otherFolder = cache.open(BrowserSource::brave, other)->copyPath().parent_path();
+  {
+    auto writer = sql::Database::open(source, {.mode = sql::OpenMode::ReadWrite});
+    writer.execute("INSERT INTO visits(url, visit_time) VALUES (1, 1)");
+  }
+  clock.advanceSeconds(1);
+  EXPECT_EQ(cache.open(BrowserSource::chrome, source), first);
+
+  ++refreshes;
+  auto second = cache.open(BrowserSource::chrome, source);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(visitCount(*second), 8);
+  EXPECT_EQ(visitCount(*first), 7) << "a reader keeps the copy it holds";
+  // The open swept the other browser's copy of before the refresh.
+  EXPECT_EQ(cache.entryCount(), 1u);
+  EXPECT_FALSE(fs::exists(otherFolder));
+  EXPECT_EQ(cache.open(BrowserSource::chrome, source), second);
 }
 
 TEST_F(DatabaseCacheTest, SweepUsesTheCurrentLifetimeForEveryEntry) {

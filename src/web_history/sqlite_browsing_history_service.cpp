@@ -290,7 +290,7 @@ std::vector<BrowsingVisit> SQLiteBrowsingHistoryService::fetchVisits(BrowserSour
                                                                      std::int64_t limit) {
   KELVRA_CHECK_DATA_SCOPE("BrowsingHistory.fetchVisits");
   const bool persistent = m_deps->settings.persistenceEnabled();
-  if (persistent) scheduleBackgroundArchiveSync(browser, start, end);
+  if (persistent) syncArchiveForReading(browser, start, end);
   if (limit < 0) return {};
   std::vector<BrowsingVisit> visits;
   if (persistent) {
@@ -313,7 +313,7 @@ std::vector<DomainSummary> SQLiteBrowsingHistoryService::fetchTopDomains(Browser
                                                                          Instant end, std::int64_t limit) {
   KELVRA_CHECK_DATA_SCOPE("BrowsingHistory.fetchTopDomains");
   if (m_deps->settings.persistenceEnabled()) {
-    scheduleBackgroundArchiveSync(browser, start, end);
+    syncArchiveForReading(browser, start, end);
     if (limit < 0) return {};
     return archivedTopDomains(browser, start, end, limit);
   }
@@ -333,7 +333,7 @@ BrowsingHistoryComposite SQLiteBrowsingHistoryService::fetchCompositeHistory(Bro
   KELVRA_CHECK_DATA_SCOPE("BrowsingHistory.fetchCompositeHistory");
   BrowsingHistoryComposite composite;
   if (m_deps->settings.persistenceEnabled()) {
-    scheduleBackgroundArchiveSync(browser, start, end);
+    syncArchiveForReading(browser, start, end);
     composite.topDomains = archivedTopDomains(browser, start, end, std::max<std::int64_t>(topDomainLimit, 0));
     composite.dailyCounts = archivedDailyCounts(browser, start, end);
     composite.hourlyCounts = archivedHourlyCounts(browser, start, end);
@@ -378,7 +378,7 @@ std::vector<PageSummary> SQLiteBrowsingHistoryService::fetchPagesForDomain(const
                                                                            Instant end, std::int64_t limit) {
   KELVRA_CHECK_DATA_SCOPE("BrowsingHistory.fetchPagesForDomain");
   if (m_deps->settings.persistenceEnabled()) {
-    scheduleBackgroundArchiveSync(browser, start, end);
+    syncArchiveForReading(browser, start, end);
     if (limit < 0) return {};
     return archivedPages(domain, browser, start, end, limit);
   }
@@ -480,6 +480,24 @@ void SQLiteBrowsingHistoryService::scheduleBackgroundArchiveSync(BrowserSource b
       PerfTrace::log("WebHistoryArchiveSync background failed: unknown error");
     }
   });
+}
+
+void SQLiteBrowsingHistoryService::syncArchiveForReading(BrowserSource browser, Instant start,
+                                                         Instant end) const {
+  const Instant lastInterval =
+      clock().now() - std::chrono::seconds(m_deps->settings.refreshIntervalSeconds());
+  if (end < lastInterval) {
+    scheduleBackgroundArchiveSync(browser, start, end);
+    return;
+  }
+  try {
+    syncArchive(browser, start, end, 500, false);
+  } catch (const std::exception& error) {
+    // The archive answers with what it holds.
+    PerfTrace::log(std::string("WebHistoryArchiveSync before reading failed: ") + error.what());
+  } catch (...) {
+    PerfTrace::log("WebHistoryArchiveSync before reading failed: unknown error");
+  }
 }
 
 void SQLiteBrowsingHistoryService::archiveRecentSnapshot(int days) const {

@@ -80,6 +80,11 @@ class SQLiteBrowsingHistoryService : public BrowsingHistoryServing {
   void syncArchive(BrowserSource browser, Instant start, Instant end, std::int64_t limit, bool force) const;
   void archiveVisits(BrowserSource browser, Instant start, Instant end, std::int64_t limit) const;
   void scheduleBackgroundArchiveSync(BrowserSource browser, Instant start, Instant end) const;
+  // Before the archive answers for a window: one that reaches into the last
+  // refresh interval is synchronised first (once per key and refresh, see
+  // the coordinator), so a reload after a data refresh shows the visits
+  // recorded until then; an older one two seconds later in the background.
+  void syncArchiveForReading(BrowserSource browser, Instant start, Instant end) const;
   // Archives the last `days` days of every switched-on browser when
   // persistence is on; logs failures and never throws.
   void archiveRecentSnapshot(int days) const;

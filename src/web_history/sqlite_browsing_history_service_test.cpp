@@ -37,6 +37,7 @@ class ServiceTest : public ::testing::Test {
     options.clock = &clock;
     options.lifetimeSeconds = [] { return 300; };
     options.copiesRoot = dir.path() / "copies";
+    options.refreshGeneration = [this] { return refreshes.load(); };
     cache = std::make_unique<BrowserHistoryDatabaseCache>(options);
   }
 
@@ -71,6 +72,7 @@ class ServiceTest : public ::testing::Test {
   ManualClock clock{1709251200.0 + 3 * 86400};
   std::shared_ptr<PreferencesStore> preferences = std::make_shared<InMemoryPreferencesStore>();
   std::unique_ptr<BrowserHistoryDatabaseCache> cache;
+  std::atomic<std::uint64_t> refreshes{0};  // the application's data refreshes
   Instant start = at(0);
   Instant end = at(2 * 86400 - 1);
 };
@@ -316,7 +318,8 @@ class PersistentServiceTest : public ServiceTest {
     options.clock = &clock;
     options.preferences = preferences;
     archive = std::make_shared<WebHistoryArchiveStore>(options);
-    coordinator = std::make_unique<WebHistoryArchiveSyncCoordinator>(clock, [] { return 300; });
+    coordinator = std::make_unique<WebHistoryArchiveSyncCoordinator>(
+        clock, [] { return 300; }, [this] { return refreshes.load(); });
     preferences->setBool("webHistoryPersistenceEnabled", true);
   }
   SQLiteBrowsingHistoryService service() {
@@ -365,6 +368,30 @@ TEST_F(PersistentServiceTest, AnswersFromTheArchiveAndSyncsItsWindowLater) {
   const auto pages = service().fetchPagesForDomain("example.com", BrowserSource::chrome, start, end, 50);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].visitCount, 2);
+}
+
+// A window that reaches the present is synchronised before the archive
+// answers, once per refresh: a reload after a data refresh shows the visits
+// the browser recorded until then.
+TEST_F(PersistentServiceTest, AWindowUpToNowIsSyncedBeforeItIsReadOncePerRefresh) {
+  const auto history = installChrome();
+  const Instant now = clock.now();
+  EXPECT_EQ(service().fetchVisits(BrowserSource::all, start, now, std::nullopt, 10).size(), 5u);
+  EXPECT_TRUE(jobs.empty());
+  {
+    auto writer = sql::Database::open(history, {.mode = sql::OpenMode::ReadWrite});
+    // One minute before now, in the browser's microseconds since 1601.
+    writer.execute("INSERT INTO visits(url, visit_time) VALUES (1, 13353983940000000)");
+  }
+  auto visits =
+      service().fetchCompositeHistory(BrowserSource::all, start, now, std::nullopt, 10, 10).visits;
+  EXPECT_EQ(visits.size(), 5u) << "within the interval and the same refresh: the archive as it was";
+  ++refreshes;
+  visits =
+      service().fetchCompositeHistory(BrowserSource::all, start, now, std::nullopt, 10, 10).visits;
+  ASSERT_EQ(visits.size(), 6u);
+  EXPECT_EQ(visits.front().visitTime, now - std::chrono::seconds(60));
+  EXPECT_TRUE(jobs.empty());
 }
 
 TEST_F(PersistentServiceTest, AvailableBrowsersAddArchivedOnes) {
@@ -477,6 +504,39 @@ TEST(ArchiveSyncTest, CoordinatorJoinsThrottlesAndReportsOnlyToItsStarter) {
   EXPECT_EQ(runs, 3);
   coordinator.run("other", [&] { ++runs; });
   EXPECT_EQ(runs, 4);
+}
+
+// After a data refresh every key is due once more, and a run that started
+// before the refresh is waited for and then made again.
+TEST(ArchiveSyncTest, CoordinatorRunsEachKeyAgainAfterADataRefresh) {
+  ManualClock clock(10000.0);
+  std::atomic<std::uint64_t> refreshes{0};
+  WebHistoryArchiveSyncCoordinator coordinator(
+      clock, [] { return 300; }, [&] { return refreshes.load(); });
+  int runs = 0;
+  coordinator.run("k", [&] { ++runs; });
+  coordinator.run("k", [&] { ++runs; });
+  EXPECT_EQ(runs, 1);
+  ++refreshes;
+  coordinator.run("k", [&] { ++runs; });
+  coordinator.run("k", [&] { ++runs; });
+  EXPECT_EQ(runs, 2);
+
+  std::atomic<bool> started{false}, release{false};
+  std::thread before([&] {
+    coordinator.run("j", [&] {
+      started = true;
+      while (!release) std::this_thread::yield();
+    });
+  });
+  while (!started) std::this_thread::yield();
+  ++refreshes;
+  std::atomic<int> after{0};
+  std::thread caller([&] { coordinator.run("j", [&] { ++after; }); });
+  release = true;
+  before.join();
+  caller.join();
+  EXPECT_EQ(after, 1);
 }
 
 }  // namespace

@@ -93,8 +93,8 @@ BlockingManagedFileInspecting::Result DomainBlockingManagedFileInspector::inspec
       result.hosts = {ManagedFileState::unreadable,
                       DomainBlockHelperError::hostsFileNotUTF8().errorDescription()};
     } else {
-      const auto begins = countOf(*bytes, DomainBlockHostsFile::beginMarker);
-      const auto ends = countOf(*bytes, DomainBlockHostsFile::endMarker);
+      const auto begins = countOf(*bytes, m_paths.hostsMarkers.begin);
+      const auto ends = countOf(*bytes, m_paths.hostsMarkers.end);
       if (begins == 0 && ends == 0) {
         result.hosts = {ManagedFileState::absent, std::nullopt};
       } else if (begins == ends) {

@@ -190,9 +190,13 @@ TEST_F(BlockingDiagnosticsTest, AppEnforcerSwitchedOff) {
 TEST(DomainBlockingManagedFileInspector, CountsMarkers) {
   testing::TempDir dir;
   DomainBlockSystemPaths paths{dir / "hosts", dir / "anchor"};
+  paths.hostsMarkers = DomainBlockHostsMarkers::forOwner(1000);
   DomainBlockingManagedFileInspector inspector(paths);
   EXPECT_EQ(inspector.inspect().hosts.state, ManagedFileState::absent);
-  testing::writeFile(paths.hostsPath, "# >>> kelvra domain blocks >>>\n");
+  // Another account's damaged block is not this account's problem.
+  testing::writeFile(paths.hostsPath, DomainBlockHostsMarkers::forOwner(1001).begin + "\n");
+  EXPECT_EQ(inspector.inspect().hosts.state, ManagedFileState::absent);
+  testing::writeFile(paths.hostsPath, "# >>> kelvra domain blocks (uid 1000) >>>\n");
   auto result = inspector.inspect();
   EXPECT_EQ(result.hosts.state, ManagedFileState::incomplete);
   EXPECT_EQ(result.hosts.detail, "Found an incomplete kelvra hosts marker block.");

@@ -37,7 +37,7 @@ GlassCard {
             KitBusyIndicator {
                 Layout.preferredWidth: 14
                 Layout.preferredHeight: 14
-                running: heatmap.isLoading && heatmap.hasResult
+                running: heatmap.isLoading && heatmap.hasResult && !heatmap.isRefreshing
                 visible: running
             }
             Item { Layout.fillWidth: true }

@@ -41,7 +41,7 @@ GlassCard {
             KitBusyIndicator {
                 Layout.preferredWidth: 14
                 Layout.preferredHeight: 14
-                running: typed.isLoading && typed.hasResult
+                running: typed.isLoading && typed.hasResult && !typed.isRefreshing
                 visible: running
             }
             Item { Layout.fillWidth: true }

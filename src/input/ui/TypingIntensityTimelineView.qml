@@ -37,7 +37,7 @@ GlassCard {
             KitBusyIndicator {
                 Layout.preferredWidth: 14
                 Layout.preferredHeight: 14
-                running: intensity.isLoading && intensity.hasResult
+                running: intensity.isLoading && intensity.hasResult && !intensity.isRefreshing
                 visible: running
             }
         }

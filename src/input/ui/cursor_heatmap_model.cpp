@@ -82,7 +82,7 @@ void CursorHeatmapModel::pickScreen(int screenID) {
 }
 
 void CursorHeatmapModel::load() {
-  setErrorMessage({});
+  if (!loadingForRefresh()) setErrorMessage({});
   const Date from = rangeStart();
   const Date to = rangeEnd();
   std::optional<std::string> bundle;
@@ -139,6 +139,7 @@ void CursorHeatmapModel::load() {
 }
 
 void CursorHeatmapModel::apply(Result result) {
+  setErrorMessage({});
   m_screens = result.screens.empty() ? std::vector<int>{0} : std::move(result.screens);
   m_bundleIDs = std::move(result.apps);
   if (std::find(m_screens.begin(), m_screens.end(), m_selectedScreenID) == m_screens.end()) {

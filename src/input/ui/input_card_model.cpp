@@ -14,8 +14,11 @@ void InputCardModel::setContext(ScreenContext* context) {
   m_context = context;
   if (m_context) {
     m_runner = new ScreenLoadRunner(m_context, NavigationDestination::input, m_traceLabel, this);
-    connect(m_runner, &ScreenLoadRunner::isLoadingChanged, this, &InputCardModel::isLoadingChanged);
-    connect(m_context, &ScreenContext::environmentChanged, this, &InputCardModel::requestLoad);
+    connect(m_runner, &ScreenLoadRunner::isLoadingChanged, this, [this] {
+      if (!m_runner->isLoading()) m_refreshing = false;
+      Q_EMIT isLoadingChanged();
+    });
+    connect(m_context, &ScreenContext::environmentChanged, this, [this] { requestLoad(); });
     if (auto* filter = m_context->filter()) {
       connect(filter, &ScreenFilter::rangeChanged, this, &InputCardModel::filterMayHaveChanged);
       connect(filter, &ScreenFilter::refreshTokenChanged, this, &InputCardModel::filterMayHaveChanged);
@@ -32,10 +35,12 @@ void InputCardModel::start() {
   requestLoad();
 }
 
-void InputCardModel::requestLoad() {
+void InputCardModel::requestLoad(bool dataRefresh) {
   if (!m_started || !m_runner) return;
+  m_refreshing = dataRefresh;
   m_loadedFilter = currentFilterKey();
   load();
+  Q_EMIT isLoadingChanged();
 }
 
 InputCardModel::FilterKey InputCardModel::currentFilterKey() const {
@@ -45,10 +50,16 @@ InputCardModel::FilterKey InputCardModel::currentFilterKey() const {
 }
 
 // A refresh can move the range and the token together, and a step of the
-// range can signal twice; one load serves each new range and token.
+// range can signal twice; one load serves each new range and token. A new
+// token with the same start is the application's refresh (a range that
+// follows the clock ends later), unless a load shown as such still runs.
 void InputCardModel::filterMayHaveChanged() {
-  if (currentFilterKey() == m_loadedFilter) return;
-  requestLoad();
+  const FilterKey key = currentFilterKey();
+  if (key == m_loadedFilter) return;
+  const bool refresh = key.start == m_loadedFilter.start &&
+                       key.refreshToken != m_loadedFilter.refreshToken &&
+                       !(isLoading() && !m_refreshing);
+  requestLoad(refresh);
 }
 
 Date InputCardModel::rangeStart() const {

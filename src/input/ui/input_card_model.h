@@ -18,13 +18,17 @@ namespace kelvra {
 // screen(input) scope, and a load again whenever the range, the refresh
 // token or the environment on show changes. Loads start once the card is
 // complete (QML) or started (tests). A reload keeps what is shown; the card
-// shows its progress indicator only until its first result.
+// shows its progress indicator only until its first result, and the
+// application's data refresh reloads without the busy mark and keeps an
+// error shown until its own result replaces it.
 class InputCardModel : public QObject, public QQmlParserStatus {
   Q_OBJECT
   Q_INTERFACES(QQmlParserStatus)
   QML_ANONYMOUS
   Q_PROPERTY(kelvra::ScreenContext* context READ context WRITE setContext NOTIFY contextChanged)
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+  // The load under way is the application's data refresh.
+  Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isLoadingChanged)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
 
  public:
@@ -33,6 +37,7 @@ class InputCardModel : public QObject, public QQmlParserStatus {
   ScreenContext* context() const { return m_context; }
   void setContext(ScreenContext* context);
   bool isLoading() const { return m_runner && m_runner->isLoading(); }
+  bool isRefreshing() const { return m_refreshing && isLoading(); }
   QString errorMessage() const { return m_errorMessage; }
 
   void classBegin() override {}
@@ -47,8 +52,11 @@ class InputCardModel : public QObject, public QQmlParserStatus {
 
  protected:
   // Requests the card's load(s) through runner(); called on every trigger.
+  // Clears the error first unless loadingForRefresh(); a success clears it.
   virtual void load() = 0;
-  void requestLoad();
+  // The load being asked for is the application's data refresh.
+  bool loadingForRefresh() const { return m_refreshing; }
+  void requestLoad(bool dataRefresh = false);
   ScreenLoadRunner* runner() const { return m_runner; }
   Date rangeStart() const;
   Date rangeEnd() const;
@@ -72,6 +80,7 @@ class InputCardModel : public QObject, public QQmlParserStatus {
   QString m_errorMessage;
   FilterKey m_loadedFilter;
   bool m_started = false;
+  bool m_refreshing = false;
 };
 
 }  // namespace kelvra

@@ -132,7 +132,7 @@ void TopTypedWordsModel::rebuildRows() {
 }
 
 void TopTypedWordsModel::load() {
-  setErrorMessage({});
+  if (!loadingForRefresh()) setErrorMessage({});
   const Date from = rangeStart();
   const Date to = rangeEnd();
   if (m_mode == Mode::words) {
@@ -149,6 +149,7 @@ void TopTypedWordsModel::load() {
         [this](LoadResult<std::vector<TypedWordRow>> loaded) {
           if (!fetchesWords()) return;
           if (loaded.ok()) {
+            setErrorMessage({});
             m_words = std::move(loaded.value());
           } else {
             setErrorMessage(QString::fromStdString(dataLoadErrorMessage(loaded.error())));
@@ -166,6 +167,7 @@ void TopTypedWordsModel::load() {
       },
       [this](LoadResult<std::vector<TypedKeyRow>> loaded) {
         if (loaded.ok()) {
+          setErrorMessage({});
           m_keys = std::move(loaded.value());
         } else {
           setErrorMessage(QString::fromStdString(dataLoadErrorMessage(loaded.error())));

@@ -72,7 +72,7 @@ void TypingIntensityModel::axisMarks(const IntensitySeries& series, QStringList&
 }
 
 void TypingIntensityModel::load() {
-  setErrorMessage({});
+  if (!loadingForRefresh()) setErrorMessage({});
   const Date from = rangeStart();
   const Date to = rangeEnd();
   const bool hourly = usesHourlyBuckets(from, to);
@@ -86,6 +86,7 @@ void TypingIntensityModel::load() {
       },
       [this](LoadResult<std::shared_ptr<const IntensitySeries>> loaded) {
         if (loaded.ok()) {
+          setErrorMessage({});
           m_series = std::move(loaded.value());
           axisMarks(*m_series, m_axisLabels, m_axisValues);
         } else {

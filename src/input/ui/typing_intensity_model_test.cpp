@@ -98,7 +98,9 @@ TEST(TypingIntensityModelTest, EachNewRangeOrTokenLoadsOnceUpToTheRangeEnd) {
   EXPECT_EQ(world.data->calls("intensity"), 3);
 }
 
-TEST(TypingIntensityModelTest, AFailureShowsItsTextUntilTheNextLoad) {
+// A failure's text stays until a result replaces it: the application's
+// refresh keeps it while it loads (no flicker), a new range clears it at once.
+TEST(TypingIntensityModelTest, AFailureShowsItsTextUntilARefreshResultOrANewRange) {
   testing::ScreenWorld world;
   FakeInputData::Answers failing;
   failing.fails = true;
@@ -106,12 +108,27 @@ TEST(TypingIntensityModelTest, AFailureShowsItsTextUntilTheNextLoad) {
   TypingIntensityModel model;
   model.setContext(world.context.get());
   model.start();
-  ASSERT_TRUE(testing::waitUntil([&] { return !model.errorMessage().isEmpty(); }));
+  ASSERT_TRUE(
+      testing::waitUntil([&] { return !model.errorMessage().isEmpty() && !model.isLoading(); }));
+
+  auto gate = std::make_shared<testing::Gate>();
   world.data->set({});
+  world.data->holdAt(gate);
   world.filter.incrementRefreshToken();
-  EXPECT_TRUE(model.errorMessage().isEmpty());
+  EXPECT_TRUE(model.isRefreshing());
+  EXPECT_FALSE(model.errorMessage().isEmpty());
+  gate->open();
   ASSERT_TRUE(testing::waitUntil(
       [&] { return world.data->calls("intensity") == 2 && !model.isLoading(); }));
+  EXPECT_TRUE(model.errorMessage().isEmpty());
+
+  world.data->holdAt(nullptr);
+  world.data->set(failing);
+  world.filter.incrementRefreshToken();
+  ASSERT_TRUE(
+      testing::waitUntil([&] { return !model.errorMessage().isEmpty() && !model.isLoading(); }));
+  world.filter.shiftDays(-1);
+  EXPECT_FALSE(model.isRefreshing());
   EXPECT_TRUE(model.errorMessage().isEmpty());
 }
 

@@ -2,18 +2,31 @@
 
 namespace kelvra::platform {
 
-const char* sessionEventName(SessionEvent event) {
-  switch (event) {
-    case SessionEvent::willSleep: return "will sleep";
-    case SessionEvent::didWake: return "did wake";
-    case SessionEvent::locked: return "locked";
-    case SessionEvent::unlocked: return "unlocked";
-    case SessionEvent::resignedActive: return "session inactive";
-    case SessionEvent::becameActive: return "session active";
-    case SessionEvent::screenSaverOn: return "screen saver on";
-    case SessionEvent::screenSaverOff: return "screen saver off";
+const char* pauseReasonName(PauseReason reason) {
+  switch (reason) {
+    case PauseReason::asleep:
+      return "asleep";
+    case PauseReason::lockRequested:
+      return "lock requested";
+    case PauseReason::locked:
+      return "locked";
+    case PauseReason::inactive:
+      return "session inactive";
+    case PauseReason::screenSaver:
+      return "screen saver";
   }
   return "unknown";
+}
+
+std::string PauseReasons::describe() const {
+  std::string text;
+  for (auto reason : {PauseReason::asleep, PauseReason::lockRequested, PauseReason::locked,
+                      PauseReason::inactive, PauseReason::screenSaver}) {
+    if (!holds(reason)) continue;
+    if (!text.empty()) text += ", ";
+    text += pauseReasonName(reason);
+  }
+  return text.empty() ? "none" : text;
 }
 
 }  // namespace kelvra::platform

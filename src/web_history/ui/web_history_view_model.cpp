@@ -148,24 +148,54 @@ void WebHistoryViewModel::loadKeyMayHaveChanged(bool force) {
   const QString key = loadKey();
   if (!force && key == m_loadedKey) return;
   m_loadedKey = key;
-  reloadIfResolved();
+  reloadIfResolved(force);
 }
 
-void WebHistoryViewModel::reloadIfResolved() {
+void WebHistoryViewModel::reloadIfResolved(bool force) {
   if (!m_hasResolvedAvailability) return;
-  // A new period or browser: every row collapses, and no page list of the
-  // old one may arrive later or keep a row loading.
-  m_expanded.clear();
-  m_domainPages.clear();
-  m_loadingDomains.clear();
-  m_pageRunners.clear();
-  rebuildDomainTable();
-  loadAll();
+  const ScreenFilter* filter = m_context->filter();
+  const LoadScope scope{filter ? filter->start() : Instant{}, m_browserFilter,
+                        filter ? filter->refreshToken() : 0};
+  // The application's refresh alone (the same period start and browser, a
+  // new token; a range that follows the clock ends later) keeps what is on
+  // screen: rows stay expanded and their pages are fetched again. A load the
+  // user is waiting for stays the one shown.
+  const bool refresh = !force && m_lastScope && m_lastScope->start == scope.start &&
+                       m_lastScope->browser == scope.browser &&
+                       m_lastScope->refreshToken != scope.refreshToken &&
+                       !(m_isLoading && !m_refreshing);
+  m_lastScope = scope;
+  if (refresh) {
+    // Collapsed rows forget their pages and requests: the next expansion
+    // asks anew (the expanded ones ask again once the full load is in).
+    for (auto it = m_domainPages.begin(); it != m_domainPages.end();) {
+      it = m_expanded.count(it->first) > 0 ? std::next(it) : m_domainPages.erase(it);
+    }
+    for (auto it = m_loadingDomains.begin(); it != m_loadingDomains.end();) {
+      if (m_expanded.count(*it) > 0) {
+        ++it;
+        continue;
+      }
+      m_pageRunners.erase(*it);
+      it = m_loadingDomains.erase(it);
+    }
+  } else {
+    // A new period or browser: every row collapses, and no page list of the
+    // old one may arrive later or keep a row loading.
+    m_expanded.clear();
+    m_domainPages.clear();
+    m_loadingDomains.clear();
+    m_pageRunners.clear();
+    rebuildDomainTable();
+  }
+  loadAll(refresh);
 }
 
-void WebHistoryViewModel::loadAll() {
+void WebHistoryViewModel::loadAll(bool refresh) {
+  m_refreshing = refresh;
   setLoading(true);
-  clearError();
+  // A refresh keeps the error panel until its own result replaces it.
+  if (!refresh) clearError();
   const ScreenFilter* filter = m_context->filter();
   const Instant start = filter ? filter->start() : Instant{};
   const Instant end = filter ? filter->end() : Instant{};
@@ -180,21 +210,44 @@ void WebHistoryViewModel::loadAll() {
                 .fetchCompositeHistory(browser, start, end, search, kVisitLimit, kDomainLimit);
         return FullLoad{makeVisitRows(composite.visits), makeSummary(composite)};
       },
-      [this, visitsGeneration](LoadResult<FullLoad> result) {
+      [this, visitsGeneration, refresh](LoadResult<FullLoad> result) {
         // The runner hands over only the newest full load's result.
         if (result.ok()) {
+          clearError();
           // A search reload asked for after this load keeps its visits.
           if (visitsGeneration == m_visitsGeneration)
             m_visits->setRows(std::move(result.value().visits));
           m_summary = std::move(result.value().summary);
+          if (refresh) refreshExpandedDomains();
           rebuildDomainTable();
           Q_EMIT summaryChanged();
         } else {
           storeError(result);
+          // Page requests of the rows kept were dropped with the old load.
+          if (refresh) refreshExpandedDomains();
         }
         m_hasLoadedOnce = true;
+        m_refreshing = false;
         setLoading(false);
       });
+}
+
+void WebHistoryViewModel::refreshExpandedDomains() {
+  std::set<QString> listed;
+  for (const auto& entry : m_summary.domains) listed.insert(entry.domain);
+  for (auto it = m_expanded.begin(); it != m_expanded.end();) {
+    if (listed.count(*it) == 0) {
+      // Gone from the top domains: nothing to show it under.
+      m_domainPages.erase(*it);
+      m_loadingDomains.erase(*it);
+      m_pageRunners.erase(*it);
+      it = m_expanded.erase(it);
+    } else {
+      // Its rows stay until the new pages arrive.
+      const QString domain = *it++;
+      loadPages(domain, m_domainPages.count(domain) > 0);
+    }
+  }
 }
 
 void WebHistoryViewModel::reloadVisits() {
@@ -224,9 +277,11 @@ void WebHistoryViewModel::reloadVisits() {
       });
 }
 
-void WebHistoryViewModel::loadPages(QString domain) {
-  m_loadingDomains.insert(domain);
-  rebuildDomainTable();
+void WebHistoryViewModel::loadPages(QString domain, bool keepShown) {
+  if (!keepShown) {
+    m_loadingDomains.insert(domain);
+    rebuildDomainTable();
+  }
   const ScreenFilter* filter = m_context->filter();
   const Instant start = filter ? filter->start() : Instant{};
   const Instant end = filter ? filter->end() : Instant{};
@@ -240,11 +295,16 @@ void WebHistoryViewModel::loadPages(QString domain) {
         return makePageRows(
             serviceOf(environment).fetchPagesForDomain(domain, browser, start, end, kPageLimit));
       },
-      [this, domain, fullGeneration](LoadResult<std::vector<PageRow>> result) {
+      [this, domain, fullGeneration, keepShown](LoadResult<std::vector<PageRow>> result) {
         // Asked for before the newest full load: another period or browser.
         if (fullGeneration != m_fullGeneration) return;
-        // A failure reads like a domain without pages, until the next full load.
-        m_domainPages[domain] = result.ok() ? std::move(result.value()) : std::vector<PageRow>{};
+        // A failure reads like a domain without pages, until the next full
+        // load; a refresh that fails keeps the pages shown.
+        if (result.ok()) {
+          m_domainPages[domain] = std::move(result.value());
+        } else if (!keepShown) {
+          m_domainPages[domain] = {};
+        }
         m_loadingDomains.erase(domain);
         rebuildDomainTable();
       });

@@ -122,7 +122,10 @@ class WebHistoryViewModel : public QObject {
   QString peakHour() const { return m_summary.peakHour; }
 
   VisitListModel* visits() const { return m_visits; }
-  bool showsTimelineEmpty() const { return m_visits->count() == 0 && !m_isLoading; }
+  // A data refresh does not hide the empty text while it loads.
+  bool showsTimelineEmpty() const {
+    return m_visits->count() == 0 && (!m_isLoading || m_refreshing);
+  }
   bool showsTimelineFooter() const { return m_visits->count() >= kVisitLimit; }
 
   DomainTableModel* domainRows() const { return m_domainRows; }
@@ -181,10 +184,14 @@ class WebHistoryViewModel : public QObject {
   void resolveBrowserAvailability();
   // Runs a full load when the load key differs from the last one loaded.
   void loadKeyMayHaveChanged(bool force = false);
-  void reloadIfResolved();
-  void loadAll();
+  void reloadIfResolved(bool force);
+  // `refresh`: the application's data refresh, which keeps the screen as it
+  // is (expanded rows, error panel, empty text) until its result arrives.
+  void loadAll(bool refresh);
+  void refreshExpandedDomains();
   void reloadVisits();
-  void loadPages(QString domain);
+  // `keepShown`: the row keeps its pages on screen while new ones load.
+  void loadPages(QString domain, bool keepShown = false);
   void rebuildDomainTable();
   void setLoading(bool loading);
   void clearError();
@@ -217,6 +224,14 @@ class WebHistoryViewModel : public QObject {
   std::map<QString, std::unique_ptr<ScreenLoadRunner>> m_pageRunners;
 
   QString m_loadedKey;
+  // What the newest full load was asked for; a new token alone is a refresh.
+  struct LoadScope {
+    Instant start{};
+    BrowserSource browser = BrowserSource::all;
+    qint64 refreshToken = 0;
+  };
+  std::optional<LoadScope> m_lastScope;
+  bool m_refreshing = false;
   // Shared by full loads and search reloads: the newest request sets the visits.
   quint64 m_visitsGeneration = 0;
   quint64 m_fullGeneration = 0;

@@ -10,7 +10,9 @@
 #include "platform/desktop/fake/fake_file_revealer.h"
 #include "platform/desktop/fake/fake_url_opener.h"
 #include "web_history/browsing_history_error.h"
+#include "web_history/sqlite_browsing_history_service.h"
 #include "web_history/ui/web_history_ui_test_support.h"
+#include "web_history/web_history_test_support.h"
 
 namespace kelvra::web_history {
 namespace {
@@ -391,8 +393,8 @@ TEST_F(WebHistoryViewModelTest, PagesLoadOnceAndALateListOfAnOldPeriodIsDropped)
   EXPECT_EQ(request.browser, B::all);
   EXPECT_EQ(request.limit, 50);
 
-  // A full load now: the held list belongs to the old period.
-  filters->incrementRefreshToken();
+  // A full load of another period now: the held list belongs to the old one.
+  filters->goToPreviousPeriod();
   EXPECT_TRUE(viewModel->loadingDomains().empty());
   EXPECT_TRUE(viewModel->expandedDomains().empty());
   held.open();
@@ -414,7 +416,7 @@ TEST_F(WebHistoryViewModelTest, PagesLoadOnceAndALateListOfAnOldPeriodIsDropped)
   service->setHook([](const FakeBrowsingHistoryService::Call& call) {
     if (call.kind == Kind::pages) throw BrowsingHistoryError::sqlite("Chrome", "locked");
   });
-  filters->incrementRefreshToken();
+  filters->goToNextPeriod();
   settle();
   viewModel->toggleDomain(domain);
   settle();
@@ -466,6 +468,111 @@ TEST_F(WebHistoryViewModelTest, FooterAtTheVisitLimitAndEmptyStateOnlyWhenSettle
   EXPECT_TRUE(viewModel->showsTimelineEmpty());
   EXPECT_EQ(viewModel->peakHour(), QStringLiteral("\u2014"));
   EXPECT_FALSE(viewModel->hasDomains());
+  settle();
+
+  // The application's refresh leaves the empty text where it is while it loads.
+  Gate refreshHeld;
+  service->setHook([&](const FakeBrowsingHistoryService::Call& call) {
+    if (call.kind == Kind::composite) refreshHeld.wait();
+  });
+  filters->incrementRefreshToken();
+  EXPECT_TRUE(viewModel->isLoading());
+  EXPECT_TRUE(viewModel->showsTimelineEmpty());
+  refreshHeld.open();
+  settle();
+  EXPECT_TRUE(viewModel->showsTimelineEmpty());
+}
+
+// The application's refresh (a new token, the range's end moved to now)
+// keeps the screen as it is: rows stay expanded with their pages until new
+// ones arrive, an error stays until the refresh's own result, and no row
+// goes back to loading.
+TEST_F(WebHistoryViewModelTest, ARefreshKeepsTheScreenAsItIsUntilItsResult) {
+  const auto composite = [](std::vector<std::string> domains, const std::string& newest) {
+    BrowsingHistoryComposite answer;
+    answer.visits = {visit(newest, 60), visit("first")};
+    for (const auto& name : domains) {
+      DomainSummary domain;
+      domain.domain = name;
+      domain.visitCount = 2;
+      answer.topDomains.push_back(domain);
+    }
+    return answer;
+  };
+  service->setComposite([&](const FakeBrowsingHistoryService::Call&) {
+    return composite({"a.example", "b.example", "c.example"}, "second");
+  });
+  int pageAnswers = 0;
+  service->setPages([&](const FakeBrowsingHistoryService::Call&) {
+    PageSummary page;
+    page.path = "/answer" + std::to_string(++pageAnswers);
+    page.visitCount = 1;
+    return std::vector<PageSummary>{page};
+  });
+  start();
+  const QString a = QStringLiteral("a.example"), b = QStringLiteral("b.example"),
+                c = QStringLiteral("c.example");
+  for (const QString& domain : {a, b, c}) viewModel->toggleDomain(domain);
+  settle();
+  viewModel->toggleDomain(c);  // collapsed, its pages stored
+  viewModel->selectTab(WebHistoryViewModel::TopDomains);
+  ASSERT_EQ(viewModel->domainPages().size(), 3u);
+
+  // A refresh whose full load fails: the error shows, the rows stay.
+  service->setHook([](const FakeBrowsingHistoryService::Call& call) {
+    if (call.kind == Kind::composite) throw BrowsingHistoryError::sqlite("Chrome", "locked");
+  });
+  filters->incrementRefreshToken();
+  settle();
+  ASSERT_TRUE(viewModel->hasError());
+  EXPECT_EQ(viewModel->expandedDomains(), (std::set<QString>{a, b}));
+
+  // The next refresh is held: nothing on screen changes meanwhile.
+  Gate fullHeld, pagesHeld;
+  service->setHook([&](const FakeBrowsingHistoryService::Call& call) {
+    if (call.kind == Kind::composite) fullHeld.wait();
+    if (call.kind == Kind::pages) pagesHeld.wait();
+  });
+  service->setComposite([&](const FakeBrowsingHistoryService::Call&) {
+    return composite({"a.example", "c.example"}, "third");  // b left the list
+  });
+  const int rowsBefore = viewModel->domainRows()->count();
+  clock.advanceSeconds(300);
+  filters->incrementRefreshToken();
+  EXPECT_TRUE(viewModel->isLoading());
+  EXPECT_FALSE(viewModel->showsSkeleton());
+  EXPECT_TRUE(viewModel->hasError());
+  EXPECT_EQ(viewModel->domainRows()->count(), rowsBefore);
+  EXPECT_EQ(viewModel->tab(), WebHistoryTab::domains);
+  ASSERT_TRUE(waitUntil([&] { return service->count(Kind::composite) == 3u; }));
+  fullHeld.open();
+  // The full load is in: b collapsed, a keeps its old page while asking again.
+  ASSERT_TRUE(waitUntil([&] { return firstVisitId() == QStringLiteral("third"); }));
+  EXPECT_FALSE(viewModel->hasError());
+  EXPECT_EQ(viewModel->expandedDomains(), std::set<QString>{a});
+  EXPECT_TRUE(viewModel->loadingDomains().empty());
+  const auto kinds = [&] {
+    QStringList list;
+    for (int row = 0; row < viewModel->domainRows()->count(); ++row)
+      list.append(viewModel->domainRows()
+                      ->data(viewModel->domainRows()->index(row), DomainTableModel::KindRole)
+                      .toString());
+    return list;
+  };
+  EXPECT_EQ(kinds().join(QLatin1Char(' ')), QStringLiteral("domain pagesHeader page domain"));
+  pagesHeld.open();
+  settle();
+  // Three first expansions, a and b again after the failed refresh, then a.
+  const auto pageCalls = service->calls(Kind::pages);
+  ASSERT_EQ(pageCalls.size(), 6u);
+  EXPECT_EQ(pageCalls.back().domain, "a.example");
+  EXPECT_EQ(pageCalls.back().end, filters->end());
+  EXPECT_EQ(viewModel->domainPages().at(a).front().path, QStringLiteral("/answer6"));
+  // c forgot its pages: expanding it asks anew.
+  service->setHook({});
+  viewModel->toggleDomain(c);
+  settle();
+  EXPECT_EQ(service->count(Kind::pages), 7u);
 }
 
 TEST_F(WebHistoryViewModelTest, ASwitchBetweenLiveAndDemoAsksAgainAndReloads) {
@@ -484,6 +591,86 @@ TEST_F(WebHistoryViewModelTest, ASwitchBetweenLiveAndDemoAsksAgainAndReloads) {
   context->environmentDidChange();
   settle();
   EXPECT_EQ(service->count(Kind::composite), 3u);
+}
+
+// The screen over the live service and a browser's history file: a visit
+// the browser records while the screen shows "Today" appears after the
+// application's next refresh (the filter store's), without the screen going
+// back to loading; read from the browser's file and from the archive.
+TEST(WebHistoryLiveRefreshTest, AVisitRecordedWhileShownAppearsAfterOneRefresh) {
+  for (const bool archived : {false, true}) {
+    SCOPED_TRACE(archived ? "archive" : "browser file");
+    kelvra::testing::TempDir dir;
+    const auto config = dir.path() / "config";
+    const auto history = config / "google-chrome" / "Default" / "History";
+    testing::buildFixtureDatabase("chromium_history.sql", history);
+    auto preferences = std::make_shared<InMemoryPreferencesStore>();
+    preferences->setBool("webHistoryPersistenceEnabled", archived);
+    // Noon of the fixtures' day; the clock stands still, so no copy ages out.
+    ManualClock clock;
+    clock.set(testing::at(12 * 3600));
+    LocalCalendar calendar(std::string("UTC"));
+
+    BrowserHistoryDatabaseCache::Options cacheOptions;
+    cacheOptions.clock = &clock;
+    cacheOptions.copiesRoot = dir.path() / "copies";
+    BrowserHistoryDatabaseCache cache(cacheOptions);
+    WebHistoryArchiveSyncCoordinator coordinator(clock, [] { return 300; });
+    WebHistoryArchiveStore::Options archiveOptions;
+    archiveOptions.folder = dir.path() / "data";
+    archiveOptions.clock = &clock;
+    archiveOptions.preferences = preferences;
+    SQLiteBrowsingHistoryService::Dependencies deps;
+    deps.settings = BrowserSettings(preferences);
+    deps.locations = BrowserHistoryLocations::forLinux(dir.path() / "home", config);
+    deps.cache = &cache;
+    deps.archive = std::make_shared<WebHistoryArchiveStore>(archiveOptions);
+    deps.coordinator = &coordinator;
+    deps.clock = &clock;
+    auto service = std::make_shared<SQLiteBrowsingHistoryService>(std::move(deps));
+
+    GlobalFilterStore filters(clock, calendar);
+    ScreenContext::Dependencies dependencies;
+    dependencies.currentEnvironment = [service] {
+      ScreenEnvironment environment;
+      environment.mode = AppMode::live;
+      environment.browsingHistoryService = service;
+      return environment;
+    };
+    dependencies.filter = &filters;
+    dependencies.preferences = preferences;
+    ScreenContext context(std::move(dependencies));
+    QThreadPool pool;
+    {
+      WebHistoryViewModel viewModel;
+      viewModel.setThreadPool(&pool);
+      viewModel.setContext(&context);
+      ASSERT_TRUE(
+          waitUntil([&] { return viewModel.hasLoadedOnce() && context.pendingWork() == 0; }));
+      const int visitsBefore = viewModel.totalVisits().toInt();
+      ASSERT_GT(visitsBefore, 0);
+      bool backToLoading = false;
+      QObject::connect(&viewModel, &WebHistoryViewModel::loadingChanged,
+                       [&] { backToLoading = backToLoading || viewModel.showsSkeleton(); });
+
+      {
+        auto browser = sql::Database::open(history, {.mode = sql::OpenMode::ReadWrite});
+        browser.execute(
+            "INSERT INTO urls(id,url,title,visit_count,last_visit_time) "
+            "VALUES (8,'https://fresh.example.org/news','Fresh',1,0)");
+        // 11:59 of the fixtures' day, in the browser's microseconds since 1601.
+        browser.execute("INSERT INTO visits(url, visit_time) VALUES (8, 13353767940000000)");
+      }
+      clock.advanceSeconds(60);
+      filters.incrementRefreshToken();
+      ASSERT_TRUE(waitUntil([&] { return !viewModel.isLoading() && context.pendingWork() == 0; }));
+      EXPECT_EQ(viewModel.totalVisits().toInt(), visitsBefore + 1);
+      ASSERT_GT(viewModel.visits()->count(), 0);
+      EXPECT_EQ(viewModel.visits()->rows().front().title, QStringLiteral("Fresh"));
+      EXPECT_FALSE(backToLoading);
+    }
+    pool.waitForDone();
+  }
 }
 
 }  // namespace

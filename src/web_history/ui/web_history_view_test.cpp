@@ -153,6 +153,49 @@ TEST_F(WebHistoryViewTest, TwentyThousandVisitsBuildOnlyTheRowsInView) {
   EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// The application's refresh brings a new visit in at the top: the rows the
+// user scrolled to stay where they are on screen.
+TEST_F(WebHistoryViewTest, ARefreshKeepsTheRowsInViewWhereTheyAre) {
+  auto service = std::make_shared<FakeBrowsingHistoryService>();
+  std::atomic<int> newest{0};
+  service->setComposite([&](const FakeBrowsingHistoryService::Call&) {
+    BrowsingHistoryComposite composite;
+    for (int i = newest; i >= -200; --i) {
+      BrowsingVisit visit;
+      visit.id = std::to_string(i);
+      visit.url = "https://example.com/page/" + std::to_string(i);
+      visit.title = "Page " + std::to_string(i);
+      visit.domain = "example.com";
+      visit.visitTime = timePointFromSeconds(1778990000 + 30.0 * i);
+      visit.browser = BrowserSource::firefox;
+      composite.visits.push_back(std::move(visit));
+    }
+    return composite;
+  });
+  show(service, AppMode::live);
+  QTest::qWait(50);
+  QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 100), Q_ARG(int, 0));
+  QTest::qWait(50);
+  const auto placeOf = [&](int index) {
+    QQuickItem* row = nullptr;
+    QMetaObject::invokeMethod(list(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                              Q_ARG(int, index));
+    return row ? row->mapToItem(list(), QPointF(0, 0)).y() : -1.0;
+  };
+  const double before = placeOf(100);
+  ASSERT_GE(before, 0);
+
+  newest = 1;
+  clock.advanceSeconds(60);
+  filters->incrementRefreshToken();
+  ASSERT_TRUE(
+      waitUntil([&] { return !viewModel->isLoading() && viewModel->visits()->count() == 202; }));
+  QTest::qWait(50);
+  EXPECT_EQ(viewModel->visits()->rows()[101].id, QStringLiteral("-100"));
+  EXPECT_EQ(placeOf(101), before) << "the row shown stays in place";
+  EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(WebHistoryViewTest, EachTabOfTheDemoRendersWithoutWarnings) {
   filters->jumpToCurrentPeriod(QStringLiteral("week"));
   show(std::make_shared<DemoBrowsingHistoryService>(calendar), AppMode::demo);

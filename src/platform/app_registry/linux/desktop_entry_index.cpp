@@ -214,7 +214,8 @@ std::optional<ParsedDesktopEntry> parseDesktopEntry(std::string_view contents, s
 }
 
 DesktopEntryIndex DesktopEntryIndex::build(const std::vector<fs::path>& directories,
-                                           const std::vector<std::string>& localeVariants) {
+                                           const std::vector<std::string>& localeVariants,
+                                           const std::vector<AppEntry>& ownEntries) {
   DesktopEntryIndex index;
   std::set<std::string> claimed;  // IDs decided by a higher folder, masks included
   for (const auto& dir : directories) {
@@ -246,6 +247,8 @@ DesktopEntryIndex DesktopEntryIndex::build(const std::vector<fs::path>& director
       index.m_entries.emplace(id, std::move(parsed->entry));
     }
   }
+  // An installed copy wins; a masked one still names our own windows.
+  for (const auto& entry : ownEntries) index.m_entries.emplace(entry.id, entry);
   for (const auto& [id, entry] : index.m_entries) {
     if (!entry.startupWmClass.empty()) index.m_byWmClass.emplace(entry.startupWmClass, id);
     if (!entry.executable.empty()) index.m_byExecutable.emplace(entry.executable, id);

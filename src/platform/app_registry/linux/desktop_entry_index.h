@@ -39,11 +39,15 @@ std::string executableOfExecLine(std::string_view exec);
 
 // An immutable index of the entries found in a list of folders. The first
 // folder that has an ID wins, as the desktop-entry rules say; a Hidden entry
-// masks the ID in every later folder.
+// masks the ID in every later folder. `ownEntries` are the running program's
+// own entries: known under their IDs even where no folder has them (a build
+// that is not installed), so the program's windows get the same identity on
+// every window system.
 class DesktopEntryIndex {
  public:
   static DesktopEntryIndex build(const std::vector<std::filesystem::path>& directories,
-                                 const std::vector<std::string>& localeVariants);
+                                 const std::vector<std::string>& localeVariants,
+                                 const std::vector<AppEntry>& ownEntries = {});
 
   const AppEntry* find(const std::string& id) const;
   std::optional<std::string> idForStartupWmClass(const std::string& wmClass) const;

@@ -15,8 +15,12 @@ namespace {
 constexpr int kRefreshDebounceMs = 300;
 }  // namespace
 
-DesktopEntryRegistry::DesktopEntryRegistry(std::vector<fs::path> directories, QObject* parent)
-    : QObject(parent), m_directories(std::move(directories)), m_watcher(new QFileSystemWatcher(this)) {
+DesktopEntryRegistry::DesktopEntryRegistry(std::vector<fs::path> directories,
+                                           std::vector<AppEntry> ownEntries, QObject* parent)
+    : QObject(parent),
+      m_directories(std::move(directories)),
+      m_ownEntries(std::move(ownEntries)),
+      m_watcher(new QFileSystemWatcher(this)) {
   m_debounce.setSingleShot(true);
   m_debounce.setInterval(kRefreshDebounceMs);
   connect(&m_debounce, &QTimer::timeout, this, &DesktopEntryRegistry::refresh);
@@ -28,7 +32,7 @@ DesktopEntryRegistry::~DesktopEntryRegistry() = default;
 
 void DesktopEntryRegistry::refresh() {
   auto index = std::make_shared<const DesktopEntryIndex>(
-      DesktopEntryIndex::build(m_directories, localeVariantsOf(messageLocale())));
+      DesktopEntryIndex::build(m_directories, localeVariantsOf(messageLocale()), m_ownEntries));
   {
     std::lock_guard lock(m_mutex);
     m_index = std::move(index);

@@ -22,8 +22,10 @@ namespace kelvra::platform {
 class DesktopEntryRegistry final : public QObject, public AppRegistry {
   Q_OBJECT
  public:
-  explicit DesktopEntryRegistry(std::vector<std::filesystem::path> directories = defaultApplicationDirectories(),
-                                QObject* parent = nullptr);
+  // `ownEntries`: the running program's own entries (DesktopEntryIndex::build).
+  explicit DesktopEntryRegistry(
+      std::vector<std::filesystem::path> directories = defaultApplicationDirectories(),
+      std::vector<AppEntry> ownEntries = {}, QObject* parent = nullptr);
   ~DesktopEntryRegistry() override;
 
   std::optional<AppEntry> entry(const std::string& id) const override;
@@ -43,6 +45,7 @@ class DesktopEntryRegistry final : public QObject, public AppRegistry {
   std::shared_ptr<const DesktopEntryIndex> current() const;
 
   std::vector<std::filesystem::path> m_directories;
+  std::vector<AppEntry> m_ownEntries;
   QFileSystemWatcher* m_watcher;
   QTimer m_debounce;
   mutable std::mutex m_mutex;

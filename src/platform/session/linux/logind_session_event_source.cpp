@@ -17,13 +17,14 @@ namespace {
 
 constexpr const char* kLogComponent = "SessionEvents";
 constexpr int kCallTimeoutMs = 3000;
+// GetActive of a screen saver that is there answers at once; one that hangs
+// must not hold the start for long.
+constexpr int kScreenSaverTimeoutMs = 1000;
 
 QString qs(const char* text) { return QString::fromLatin1(text); }
 
-void logFailure(const std::string& what, const QDBusConnection& bus) {
-  std::string message = "Cannot watch " + what;
-  if (bus.lastError().isValid()) message += ": " + bus.lastError().message().toStdString();
-  logLine(kLogComponent, message, LogLevel::Warning);
+std::string describeChange(const SessionStateChange& change) {
+  return std::string(pauseReasonName(change.reason)) + (change.holds ? " holds" : " ends");
 }
 
 }  // namespace
@@ -32,41 +33,50 @@ LogindSessionEventSource::LogindSessionEventSource(QDBusConnection systemBus, QD
                                                    QString sessionId, QObject* parent)
     : QObject(parent), m_systemBus(std::move(systemBus)), m_sessionBus(std::move(sessionBus)) {
   if (m_systemBus.isConnected()) {
-    m_watchingLogind = m_systemBus.connect(qs(names::kLogindService), qs(names::kLogindPath),
-                                           qs(names::kLogindManagerInterface), qs(names::kPrepareForSleepSignal),
-                                           this, SLOT(onPrepareForSleep(bool, QDBusMessage)));
-    if (!m_watchingLogind) logFailure("logind PrepareForSleep", m_systemBus);
-
+    m_watchingLogind = watch(m_systemBus, names::kLogindService, qs(names::kLogindPath),
+                             names::kLogindManagerInterface, names::kPrepareForSleepSignal,
+                             SLOT(onPrepareForSleep(bool, QDBusMessage)), "logind PrepareForSleep");
     m_sessionPath = resolveSessionPath(sessionId);
     if (!m_sessionPath.isEmpty()) {
-      const bool lock = m_systemBus.connect(qs(names::kLogindService), m_sessionPath,
-                                            qs(names::kLogindSessionInterface), qs(names::kLockSignal), this,
-                                            SLOT(onLock(QDBusMessage)));
-      const bool unlock = m_systemBus.connect(qs(names::kLogindService), m_sessionPath,
-                                              qs(names::kLogindSessionInterface), qs(names::kUnlockSignal), this,
-                                              SLOT(onUnlock(QDBusMessage)));
-      const bool active = m_systemBus.connect(
-          qs(names::kLogindService), m_sessionPath, qs(names::kPropertiesInterface),
-          qs(names::kPropertiesChangedSignal), this,
-          SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
-      m_watchingSession = lock && unlock && active;
-      if (!m_watchingSession) logFailure("the logind session " + m_sessionPath.toStdString(), m_systemBus);
+      const std::string session = "the logind session " + m_sessionPath.toStdString();
+      const bool lock =
+          watch(m_systemBus, names::kLogindService, m_sessionPath, names::kLogindSessionInterface,
+                names::kLockSignal, SLOT(onLock(QDBusMessage)), "Lock of " + session);
+      const bool unlock =
+          watch(m_systemBus, names::kLogindService, m_sessionPath, names::kLogindSessionInterface,
+                names::kUnlockSignal, SLOT(onUnlock(QDBusMessage)), "Unlock of " + session);
+      const bool properties =
+          watch(m_systemBus, names::kLogindService, m_sessionPath, names::kPropertiesInterface,
+                names::kPropertiesChangedSignal,
+                SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)),
+                "LockedHint and Active of " + session);
+      m_watchingSession = lock && unlock && properties;
     }
   } else {
     logLine(kLogComponent, "No system bus; sleep, lock and user switches are not seen", LogLevel::Warning);
   }
 
   if (m_sessionBus.isConnected()) {
-    m_watchingScreenSaver = m_sessionBus.connect(qs(names::kScreenSaverService), qs(names::kScreenSaverPath),
-                                                 qs(names::kScreenSaverInterface), qs(names::kActiveChangedSignal),
-                                                 this, SLOT(onScreenSaverActiveChanged(bool, QDBusMessage)));
-    if (!m_watchingScreenSaver) logFailure("the screen saver", m_sessionBus);
+    m_watchingScreenSaver =
+        watch(m_sessionBus, names::kScreenSaverService, qs(names::kScreenSaverPath),
+              names::kScreenSaverInterface, names::kActiveChangedSignal,
+              SLOT(onScreenSaverActiveChanged(bool, QDBusMessage)), "the screen saver");
   } else {
     logLine(kLogComponent, "No session bus; the screen saver is not seen", LogLevel::Warning);
   }
 }
 
 LogindSessionEventSource::~LogindSessionEventSource() = default;
+
+bool LogindSessionEventSource::watch(QDBusConnection& bus, const char* service, const QString& path,
+                                     const char* interface, const char* signal, const char* slot,
+                                     const std::string& what) {
+  if (bus.connect(qs(service), path, qs(interface), qs(signal), this, slot)) return true;
+  std::string message = "Cannot watch " + what;
+  if (bus.lastError().isValid()) message += ": " + bus.lastError().message().toStdString();
+  logLine(kLogComponent, message, LogLevel::Warning);
+  return false;
+}
 
 QString LogindSessionEventSource::resolveSessionPath(const QString& sessionId) {
   QString id = sessionId;
@@ -92,41 +102,81 @@ QString LogindSessionEventSource::resolveSessionPath(const QString& sessionId) {
   return reply.value().path();
 }
 
-void LogindSessionEventSource::deliver(SessionEvent event, const char* signal, const QDBusMessage& message) {
-  logLine(kLogComponent, std::string(sessionEventName(event)) + " (" + signal + " from " +
-                             message.service().toStdString() + " " + message.path().toStdString() + ")");
-  if (m_listener) m_listener(event);
+PauseReasons LogindSessionEventSource::currentPauseReasons() {
+  PauseReasons reasons;
+  if (m_systemBus.isConnected() && !m_sessionPath.isEmpty()) {
+    auto call =
+        QDBusMessage::createMethodCall(qs(names::kLogindService), m_sessionPath,
+                                       qs(names::kPropertiesInterface), qs(names::kGetAllMethod));
+    call << qs(names::kLogindSessionInterface);
+    const QDBusReply<QVariantMap> reply = m_systemBus.call(call, QDBus::Block, kCallTimeoutMs);
+    if (reply.isValid()) {
+      const QVariantMap properties = reply.value();
+      reasons.set(PauseReason::locked,
+                  properties.value(qs(names::kLockedHintProperty), false).toBool());
+      reasons.set(PauseReason::inactive,
+                  !properties.value(qs(names::kActiveProperty), true).toBool());
+    } else {
+      logLine(kLogComponent,
+              "Cannot read LockedHint and Active of " + m_sessionPath.toStdString() + ": " +
+                  reply.error().message().toStdString(),
+              LogLevel::Warning);
+    }
+  }
+  if (m_sessionBus.isConnected()) {
+    auto call = QDBusMessage::createMethodCall(
+        qs(names::kScreenSaverService), qs(names::kScreenSaverPath),
+        qs(names::kScreenSaverInterface), qs(names::kGetActiveMethod));
+    call.setAutoStartService(false);  // asking must not start one
+    const QDBusReply<bool> reply = m_sessionBus.call(call, QDBus::Block, kScreenSaverTimeoutMs);
+    // No screen saver, or one without GetActive: nothing holds.
+    if (reply.isValid()) reasons.set(PauseReason::screenSaver, reply.value());
+  }
+  logLine(kLogComponent,
+          "At start: " + reasons.describe() + " (session " +
+              (m_sessionPath.isEmpty() ? std::string("unknown") : m_sessionPath.toStdString()) +
+              ")");
+  return reasons;
+}
+
+void LogindSessionEventSource::deliver(std::initializer_list<SessionStateChange> changes,
+                                       const char* signal, const QDBusMessage& message) {
+  std::string text;
+  for (const auto& change : changes) text += (text.empty() ? "" : ", ") + describeChange(change);
+  logLine(kLogComponent, text + " (" + signal + " from " + message.service().toStdString() + " " +
+                             message.path().toStdString() + ")");
+  if (!m_listener) return;
+  for (const auto& change : changes) m_listener(change);
 }
 
 void LogindSessionEventSource::onPrepareForSleep(bool start, const QDBusMessage& message) {
-  deliver(start ? SessionEvent::willSleep : SessionEvent::didWake, "logind PrepareForSleep", message);
+  deliver({{PauseReason::asleep, start}}, "logind PrepareForSleep", message);
 }
 
 void LogindSessionEventSource::onLock(const QDBusMessage& message) {
-  deliver(SessionEvent::locked, "logind session Lock", message);
+  deliver({{PauseReason::lockRequested, true}}, "logind session Lock", message);
 }
 
 void LogindSessionEventSource::onUnlock(const QDBusMessage& message) {
-  deliver(SessionEvent::unlocked, "logind session Unlock", message);
+  deliver({{PauseReason::lockRequested, false}, {PauseReason::locked, false}},
+          "logind session Unlock", message);
 }
 
 void LogindSessionEventSource::onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
                                                           const QStringList&, const QDBusMessage& message) {
   if (interface != qs(names::kLogindSessionInterface)) return;
-  // Screen lockers report their state through LockedHint; an unlock by
-  // password sends no Unlock signal.
   if (const auto it = changed.constFind(qs(names::kLockedHintProperty)); it != changed.constEnd()) {
-    deliver(it->toBool() ? SessionEvent::locked : SessionEvent::unlocked, "logind session LockedHint", message);
+    // The locker's word settles an earlier Lock request either way.
+    deliver({{PauseReason::locked, it->toBool()}, {PauseReason::lockRequested, false}},
+            "logind session LockedHint", message);
   }
   if (const auto it = changed.constFind(qs(names::kActiveProperty)); it != changed.constEnd()) {
-    deliver(it->toBool() ? SessionEvent::becameActive : SessionEvent::resignedActive, "logind session Active",
-            message);
+    deliver({{PauseReason::inactive, !it->toBool()}}, "logind session Active", message);
   }
 }
 
 void LogindSessionEventSource::onScreenSaverActiveChanged(bool active, const QDBusMessage& message) {
-  deliver(active ? SessionEvent::screenSaverOn : SessionEvent::screenSaverOff, "ScreenSaver ActiveChanged",
-          message);
+  deliver({{PauseReason::screenSaver, active}}, "ScreenSaver ActiveChanged", message);
 }
 
 std::unique_ptr<SessionEventSource> createLinuxSessionEventSource() {

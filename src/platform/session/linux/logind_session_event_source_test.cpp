@@ -33,7 +33,7 @@ class LogindSessionEventSourceTest : public ::testing::Test {
     return QTest::qWaitFor([&] { return events.size() >= count; }, 5000);
   }
 
-  std::vector<SessionEvent> events;
+  std::vector<SessionStateChange> events;
   std::vector<std::string> lines;
   std::mutex m_mutex;
 };
@@ -49,41 +49,48 @@ TEST_F(LogindSessionEventSourceTest, SleepLockAndUserSwitchFromLogind) {
   LogindSessionEventSource source(bus, bus, QStringLiteral("c1"));
   EXPECT_EQ(source.sessionPath(), QStringLiteral("/org/freedesktop/login1/session/c1"));
   EXPECT_TRUE(source.isWatchingLogind());
-  source.setListener([this](SessionEvent event) { events.push_back(event); });
-
-  ASSERT_TRUE(logind.emitSignal(kManagerPath, kManager, QStringLiteral("PrepareForSleep"), QStringLiteral("b"), {true}));
-  ASSERT_TRUE(waitForEvents(1));
-  ASSERT_TRUE(logind.emitSignal(kManagerPath, kManager, QStringLiteral("PrepareForSleep"), QStringLiteral("b"), {false}));
-  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_TRUE(source.isWatchingSession());
+  source.setListener([this](SessionStateChange change) { events.push_back(change); });
 
   const QString sessionPath = source.sessionPath();
-  ASSERT_TRUE(logind.emitSignal(sessionPath, kSession, QStringLiteral("Lock"), QString(), {}));
-  ASSERT_TRUE(waitForEvents(3));
-  ASSERT_TRUE(logind.emitSignal(sessionPath, kSession, QStringLiteral("Unlock"), QString(), {}));
-  ASSERT_TRUE(waitForEvents(4));
-  ASSERT_TRUE(logind.callMock(sessionPath, QStringLiteral("UpdateProperties"),
-                              {kSession, QVariantMap{{QStringLiteral("Active"), false}}}));
-  ASSERT_TRUE(waitForEvents(5));
-  ASSERT_TRUE(logind.callMock(sessionPath, QStringLiteral("UpdateProperties"),
-                              {kSession, QVariantMap{{QStringLiteral("Active"), true}}}));
-  ASSERT_TRUE(waitForEvents(6));
-  ASSERT_TRUE(logind.callMock(sessionPath, QStringLiteral("UpdateProperties"),
-                              {kSession, QVariantMap{{QStringLiteral("LockedHint"), true}}}));
-  ASSERT_TRUE(waitForEvents(7));
-  ASSERT_TRUE(logind.callMock(sessionPath, QStringLiteral("UpdateProperties"),
-                              {kSession, QVariantMap{{QStringLiteral("IdleHint"), true}}}));
-  ASSERT_TRUE(logind.callMock(sessionPath, QStringLiteral("UpdateProperties"),
-                              {kSession, QVariantMap{{QStringLiteral("LockedHint"), false}}}));
-  ASSERT_TRUE(waitForEvents(8));
+  auto setProperty = [&](const char* name, bool value) {
+    return logind.callMock(sessionPath, QStringLiteral("UpdateProperties"),
+                           {kSession, QVariantMap{{QString::fromLatin1(name), value}}});
+  };
+  EXPECT_EQ(source.currentPauseReasons(), PauseReasons{});
+  ASSERT_TRUE(setProperty("LockedHint", true));
+  ASSERT_TRUE(setProperty("Active", false));
+  EXPECT_EQ(source.currentPauseReasons(),
+            (PauseReasons{PauseReason::locked, PauseReason::inactive}));
+  ASSERT_TRUE(setProperty("LockedHint", false));
+  ASSERT_TRUE(setProperty("Active", true));
+  ASSERT_TRUE(waitForEvents(6));  // the changes above, reported as they came
+  events.clear();
 
-  EXPECT_EQ(events, (std::vector<SessionEvent>{SessionEvent::willSleep, SessionEvent::didWake, SessionEvent::locked,
-                                               SessionEvent::unlocked, SessionEvent::resignedActive,
-                                               SessionEvent::becameActive, SessionEvent::locked,
-                                               SessionEvent::unlocked}));
+  using R = PauseReason;
+  ASSERT_TRUE(logind.emitSignal(kManagerPath, kManager, QStringLiteral("PrepareForSleep"),
+                                QStringLiteral("b"), {true}));
+  ASSERT_TRUE(logind.emitSignal(kManagerPath, kManager, QStringLiteral("PrepareForSleep"),
+                                QStringLiteral("b"), {false}));
+  ASSERT_TRUE(logind.emitSignal(sessionPath, kSession, QStringLiteral("Lock"), QString(), {}));
+  ASSERT_TRUE(logind.emitSignal(sessionPath, kSession, QStringLiteral("Unlock"), QString(), {}));
+  ASSERT_TRUE(setProperty("Active", false));
+  ASSERT_TRUE(setProperty("Active", true));
+  ASSERT_TRUE(setProperty("LockedHint", true));
+  ASSERT_TRUE(setProperty("IdleHint", true));  // not a reason to pause
+  ASSERT_TRUE(setProperty("LockedHint", false));
+  const std::vector<SessionStateChange> expected = {
+      {R::asleep, true},         {R::asleep, false},       {R::lockRequested, true},
+      {R::lockRequested, false}, {R::locked, false},       {R::inactive, true},
+      {R::inactive, false},      {R::locked, true},        {R::lockRequested, false},
+      {R::locked, false},        {R::lockRequested, false}};
+  ASSERT_TRUE(waitForEvents(expected.size()));
+  QTest::qWait(100);
+  EXPECT_EQ(events, expected);
   std::lock_guard lock(m_mutex);
   int logged = 0;
   for (const auto& line : lines) {
-    if (line.find("[SessionEvents] will sleep (logind PrepareForSleep from :") == 0) ++logged;
+    if (line.find("[SessionEvents] asleep holds (logind PrepareForSleep from :") == 0) ++logged;
   }
   EXPECT_EQ(logged, 1);
 }
@@ -99,7 +106,7 @@ TEST_F(LogindSessionEventSourceTest, IgnoresLookAlikeSignalsFromOtherSenders) {
   auto bus = QDBusConnection::sessionBus();
   LogindSessionEventSource source(bus, bus, QStringLiteral("absent"));
   EXPECT_TRUE(source.isWatchingScreenSaver());
-  source.setListener([this](SessionEvent event) { events.push_back(event); });
+  source.setListener([this](SessionStateChange change) { events.push_back(change); });
 
   auto impostor = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("impostor"));
   ASSERT_TRUE(impostor.isConnected());
@@ -117,7 +124,13 @@ TEST_F(LogindSessionEventSourceTest, IgnoresLookAlikeSignalsFromOtherSenders) {
                                QStringLiteral("ActiveChanged"), QStringLiteral("b"), {true}));
   ASSERT_TRUE(waitForEvents(1));
   QTest::qWait(200);
-  EXPECT_EQ(events, (std::vector<SessionEvent>{SessionEvent::screenSaverOn}));
+  EXPECT_EQ(events, (std::vector<SessionStateChange>{{PauseReason::screenSaver, true}}));
+  // The screen saver's own answer at start.
+  ASSERT_TRUE(
+      saver.callMock(QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("AddMethod"),
+                     {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("GetActive"),
+                      QString(), QStringLiteral("b"), QStringLiteral("ret = True")}));
+  EXPECT_EQ(source.currentPauseReasons(), PauseReasons{PauseReason::screenSaver});
   QDBusConnection::disconnectFromBus(QStringLiteral("impostor"));
 }
 

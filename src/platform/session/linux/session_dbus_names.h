@@ -17,10 +17,12 @@ inline constexpr char kLockedHintProperty[] = "LockedHint";
 
 inline constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
 inline constexpr char kPropertiesChangedSignal[] = "PropertiesChanged";
+inline constexpr char kGetAllMethod[] = "GetAll";
 
 inline constexpr char kScreenSaverService[] = "org.freedesktop.ScreenSaver";
 inline constexpr char kScreenSaverPath[] = "/org/freedesktop/ScreenSaver";
 inline constexpr char kScreenSaverInterface[] = "org.freedesktop.ScreenSaver";
 inline constexpr char kActiveChangedSignal[] = "ActiveChanged";
+inline constexpr char kGetActiveMethod[] = "GetActive";
 
 }  // namespace kelvra::platform::dbus_names

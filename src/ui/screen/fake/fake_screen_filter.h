@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/data_refresh_generation.h"
 #include "ui/screen/screen_filter.h"
 
 namespace kelvra {
@@ -76,7 +77,9 @@ class FakeScreenFilter final : public ScreenFilter {
     Q_EMIT rangeChanged();
   }
   qint64 refreshToken() const override { return m_refreshToken; }
+  // As the shell's store: the live caches learn of the refresh first.
   void incrementRefreshToken() override {
+    DataRefreshGeneration::advance();
     ++m_refreshToken;
     Q_EMIT refreshTokenChanged();
   }
