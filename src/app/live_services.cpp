@@ -311,11 +311,6 @@ std::shared_ptr<WindowTrackingControlling> LiveServices::windowTrackingControl()
   return m_tracking->windowTrackingControl();
 }
 
-bool LiveServices::canObserveFrontWindow() const {
-  // A shell extension or script that is not reporting yet sees nothing.
-  return m_blockFrontWindow->isAvailable() && m_blockFrontWindow->isReporting();
-}
-
 std::shared_ptr<const platform::AppRegistry> LiveServices::appRegistry() const { return m_registry; }
 
 void LiveServices::registerWith(KelvraApp& app) {

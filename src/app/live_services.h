@@ -68,10 +68,8 @@ class LiveServices : public QObject {
   std::shared_ptr<WindowTrackingControlling> windowTrackingControl() const;
 
   // The blocking screen's share: the queue the launch synchronisation and
-  // domain-block reconciliation run on (its reconciles queue behind them),
-  // and whether app blocks can see the front window at all.
+  // domain-block reconciliation run on (its reconciles queue behind them).
   std::shared_ptr<SerialQueue> blockStateQueue() const { return m_blockStateQueue; }
-  bool canObserveFrontWindow() const;
   // Website path blocks: the browser bridge (browsers connected to this
   // application) and the tab controller over it.
   std::shared_ptr<platform::BrowserBridge> browserBridge() const { return m_browserBridge; }

@@ -409,7 +409,7 @@ static int runApplication(int argc, char* argv[]) {
   // Blocking: what this machine can enforce (said alike in the demo), and
   // the live system's reconciler, diagnostics and helper installation.
   BlockingCapabilities capabilities;
-  capabilities.frontWindowObservable = liveServices ? liveServices->canObserveFrontWindow() : true;
+  capabilities.windowTracking = live.windowTracking;
   // Browser tabs: through the live browser bridge, in the demo too (what
   // this machine can do); none without live services.
   if (liveServices) {

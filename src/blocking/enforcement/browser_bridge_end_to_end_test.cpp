@@ -299,6 +299,11 @@ TEST_P(BrowserBridgeEndToEndTest, APathBlockSendsTheTabToTheBlockedPageAndNothin
   ASSERT_TRUE(testing::waitUntil([&] { return !bridge->connections().empty(); }, 60000))
       << "the extension never connected";
   EXPECT_EQ(bridge->connections().front().browser, browser.name);
+  // The extension says whether it may run in private windows; a loaded
+  // extension may not until the person allows it.
+  ASSERT_TRUE(testing::waitUntil([&] { return bridge->connections().front().privateWindows.has_value(); }))
+      << "the extension did not say whether it reaches private windows";
+  EXPECT_EQ(controller->connectedBrowsers(), (std::vector<ConnectedBrowser>{{browser.name, false}}));
   ASSERT_TRUE(testing::waitUntil([&] { return watcher.isTicking(); }));
 
   const std::string site = "http://127.0.0.1:" + std::to_string(pages.port());

@@ -56,8 +56,8 @@ class BrowserScriptingError : public std::runtime_error {
 struct BrowserTabScriptingSupport {
   enum class State {
     browserNotInstalled,
-    bridgeNotInstalled,  // the browser has no host manifest of ours
-    bridgeOutdated,      // its manifest names another kelvra
+    bridgeNotInstalled,     // the browser has no host manifest of ours
+    bridgeOutdated,         // its manifest names another kelvra
     extensionNotConnected,  // set up, but no extension talks to us now
     connected,
   };
@@ -65,8 +65,20 @@ struct BrowserTabScriptingSupport {
   bool supported = false;
   std::string detail;
   State state = State::browserNotInstalled;
+  // Connected: whether the browser lets the extension run in private
+  // windows (none: it has not said).
+  std::optional<bool> privateWindows;
   friend bool operator==(const BrowserTabScriptingSupport&,
                          const BrowserTabScriptingSupport&) = default;
+};
+
+// A browser whose tabs can be scripted now, and whether that reaches its
+// private windows: true only when every connection of it said so; none
+// when one has not said.
+struct ConnectedBrowser {
+  std::string browser;
+  std::optional<bool> privateWindows;
+  friend bool operator==(const ConnectedBrowser&, const ConnectedBrowser&) = default;
 };
 
 // Reads and replaces the address of the front browser tab. Calls are
@@ -89,6 +101,9 @@ class BrowserURLControlling {
   // Whether some browser can be scripted now; asks no browser. By default
   // from tabScriptingSupport().
   virtual bool canScriptAnyBrowser() const;
+  // The browsers that can be scripted now, by name; asks no browser. By
+  // default from tabScriptingSupport().
+  virtual std::vector<ConnectedBrowser> connectedBrowsers() const;
 };
 
 // A scriptable stand-in for tests: answers, failures and every call recorded.

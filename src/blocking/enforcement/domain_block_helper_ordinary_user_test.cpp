@@ -491,16 +491,14 @@ TEST_F(HelperAsRootClientAsUser, FoldersLeftPrivateAreReportedAndMended) {
     fs::permissions(dir, fs::perms(0700));
   }
 
-  // The diagnostics name each file the application cannot read.
+  // The diagnostics name the file the application cannot read.
+  const auto statusFile = c.statusDirectory / "status.env";
   const auto seen = asUser(first, [&] {
-    const auto files =
-        DomainBlockingManagedFileInspector(paths, c.statusDirectory / "status.env").inspect();
-    return std::string(files.pfAnchor.state == ManagedFileState::unreadable ? "anchor " : "") +
-           (files.helperStatusFile.state == ManagedFileState::unreadable ? "status " : "") +
-           files.pfAnchor.detail.value_or("");
+    const auto files = DomainBlockingManagedFileInspector(paths, statusFile).inspect();
+    return std::string(files.helperStatusFile.state == ManagedFileState::unreadable ? "status " : "") +
+           files.helperStatusFile.detail.value_or("");
   });
-  EXPECT_EQ(seen, "anchor status Unable to read " + paths.pfAnchorPath.string() +
-                      " (Permission denied).");
+  EXPECT_EQ(seen, "status Unable to read " + statusFile.string() + " (Permission denied).");
 
   // An unreadable anchor does not hold up the hosts file; the helper mends the modes.
   EXPECT_EQ(applyAs(first, {"example.com", "example.org"}), "");

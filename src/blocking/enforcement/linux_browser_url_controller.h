@@ -34,8 +34,9 @@ class LinuxBrowserURLController final : public BrowserURLControlling {
   static constexpr double kQueryTimeout = 1.0;
   static constexpr double kNavigateTimeout = 2.0;
 
-  LinuxBrowserURLController(std::shared_ptr<platform::BrowserBridge> bridge, FrontApplicationProvider front,
-                            SetupInspector setup, std::function<double()> now = platform::steadySeconds);
+  LinuxBrowserURLController(std::shared_ptr<platform::BrowserBridge> bridge,
+                            FrontApplicationProvider front, SetupInspector setup,
+                            std::function<double()> now = platform::steadySeconds);
 
   std::optional<BrowserPathBlockContext> frontmostBrowserContext() override;
   std::optional<std::string> currentURL(const std::string& appName,
@@ -45,6 +46,8 @@ class LinuxBrowserURLController final : public BrowserURLControlling {
   std::vector<BrowserTabScriptingSupport> tabScriptingSupport() const override;
   // A bridge of a known browser is connected; asks no browser and no file.
   bool canScriptAnyBrowser() const override;
+  // From the bridge's connections alone (no file): cheap enough for the main thread.
+  std::vector<ConnectedBrowser> connectedBrowsers() const override;
 
  private:
   std::optional<platform::BrowserBridgeConnection> connectionFor(const std::string& appName,

@@ -27,12 +27,16 @@ struct BrowserBridgeConnection {
   bool focused = false;
   // When the last report arrived, in steady-clock seconds.
   double reportedAt = 0;
+  // Whether the browser lets the extension run in private (incognito)
+  // windows, as the extension last said; none before it has said.
+  std::optional<bool> privateWindows;
 };
 
 class BrowserBridgeError : public std::runtime_error {
  public:
   enum class Kind { timedOut, disconnected, refused };
-  BrowserBridgeError(Kind kind, const std::string& description) : std::runtime_error(description), m_kind(kind) {}
+  BrowserBridgeError(Kind kind, const std::string& description)
+      : std::runtime_error(description), m_kind(kind) {}
   Kind kind() const { return m_kind; }
 
  private:
@@ -51,7 +55,8 @@ class BrowserBridge {
   virtual std::vector<BrowserBridgeConnection> connections() const = 0;
   // Sends `request` (an "id" is added) and returns the extension's reply.
   // Throws BrowserBridgeError.
-  virtual nlohmann::json request(std::uint64_t connection, nlohmann::json request, double timeoutSeconds) = 0;
+  virtual nlohmann::json request(std::uint64_t connection, nlohmann::json request,
+                                 double timeoutSeconds) = 0;
   // Called when a browser connects or disconnects, on the bridge's own
   // thread; keep it short. Replaces an earlier handler.
   virtual void setChangeHandler(ChangeHandler handler) = 0;
@@ -63,7 +68,8 @@ class DisconnectedBrowserBridge final : public BrowserBridge {
  public:
   std::vector<BrowserBridgeConnection> connections() const override { return {}; }
   nlohmann::json request(std::uint64_t, nlohmann::json, double) override {
-    throw BrowserBridgeError(BrowserBridgeError::Kind::disconnected, "The browser bridge is not available.");
+    throw BrowserBridgeError(BrowserBridgeError::Kind::disconnected,
+                             "The browser bridge is not available.");
   }
   void setChangeHandler(ChangeHandler) override {}
 };
@@ -75,10 +81,12 @@ double steadySeconds();
 // answered by a function.
 class FakeBrowserBridge final : public BrowserBridge {
  public:
-  using Responder = std::function<nlohmann::json(const BrowserBridgeConnection&, const nlohmann::json&)>;
+  using Responder =
+      std::function<nlohmann::json(const BrowserBridgeConnection&, const nlohmann::json&)>;
 
   std::vector<BrowserBridgeConnection> connections() const override;
-  nlohmann::json request(std::uint64_t connection, nlohmann::json request, double timeoutSeconds) override;
+  nlohmann::json request(std::uint64_t connection, nlohmann::json request,
+                         double timeoutSeconds) override;
   void setChangeHandler(ChangeHandler handler) override;
 
   // Adds or replaces a connection (by id) and tells the change handler.

@@ -242,6 +242,12 @@ void BrowserBridgeServer::handle(Connection& connection, const nlohmann::json& m
     connection.info.focused = focused != message.end() && focused->is_boolean() && focused->get<bool>();
     connection.info.reportedAt = steadySeconds();
   };
+  // Whether the extension reaches private windows comes with its hello and
+  // its reports: the browser may change it while connected.
+  const auto privateWindows = message.find("privateWindows");
+  if (privateWindows != message.end() && privateWindows->is_boolean()) {
+    connection.info.privateWindows = privateWindows->get<bool>();
+  }
   if (*type == "tab") {
     recordTab();
   } else if (*type == "reply") {

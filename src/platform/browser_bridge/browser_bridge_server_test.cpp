@@ -123,6 +123,25 @@ TEST_F(BrowserBridgeServerTest, KeepsEachBrowsersLastReportAndAnswersRequests) {
   }
 }
 
+// The extension says whether the browser lets it run in private windows,
+// with its hello and again with its reports (the browser may change it);
+// anything but a Boolean is not an answer.
+TEST_F(BrowserBridgeServerTest, PassesOnWhetherTheExtensionReachesPrivateWindows) {
+  TestHost host(socket);
+  ASSERT_TRUE(waitForBridge([&] { return server->connections().size() == 1; }));
+  const auto privateWindows = [&] { return server->connections().front().privateWindows; };
+  EXPECT_FALSE(privateWindows().has_value());
+
+  host.send({{"type", "hello"}, {"protocol", 1}, {"privateWindows", false}});
+  ASSERT_TRUE(waitForBridge([&] { return privateWindows().has_value(); }));
+  EXPECT_EQ(privateWindows(), false);
+
+  host.send({{"type", "tab"}, {"url", "https://example.com/a"}, {"privateWindows", "yes"}});
+  host.send({{"type", "tab"}, {"url", "https://example.com/b"}, {"privateWindows", true}});
+  ASSERT_TRUE(waitForBridge([&] { return server->connections().front().url == "https://example.com/b"; }));
+  EXPECT_EQ(privateWindows(), true);
+}
+
 TEST_F(BrowserBridgeServerTest, AWaitingRequestEndsWhenTheBrowserGoes) {
   auto host = std::make_unique<TestHost>(socket);
   ASSERT_TRUE(waitForBridge([&] { return server->connections().size() == 1; }));
