@@ -126,8 +126,11 @@ class LiveServices::FrontApplications final : public FrontApplicationSource {
 namespace {
 
 // Kelvra's main window (the QML root named "main") while it is on screen,
-// minimised included; none while it is closed to the tray.
+// minimised included; none while it is closed to the tray. Its id is an X11
+// window's only on X11: a native Wayland window has none that a controller
+// could raise.
 std::optional<unsigned> ownMainWindow() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     if (window->objectName() == QLatin1String("main") && window->isVisible()) {
       return static_cast<unsigned>(window->winId());

@@ -19,6 +19,7 @@
 #include "app/browser_settings_store.h"
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
+#include "app/kelvra_icon.h"
 #include "app/live_services.h"
 #include "app/main_window_controller.h"
 #include "app/menu_bar_extra_model.h"
@@ -163,6 +164,24 @@ Options parseOptions(QApplication& app) {
   return options;
 }
 
+// Which window system the window runs on, in one line of the log. Qt takes
+// Wayland first on a Wayland session when its Wayland platform plugin is
+// installed; without it (or with QT_QPA_PLATFORM=xcb) Kelvra is an X11
+// client of XWayland there.
+std::string displayPlatformLine(const QString& platform) {
+  const bool waylandSession = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+                              qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+  std::string line = "Qt platform: " + platform.toStdString();
+  if (platform == QLatin1String("wayland")) return line + " (a native Wayland client)";
+  if (platform == QLatin1String("xcb") && waylandSession) {
+    return line +
+           " (X11 through XWayland; Qt's Wayland platform plugin, Debian's qt6-wayland, runs it "
+           "natively)";
+  }
+  if (platform == QLatin1String("xcb")) return line + " (X11)";
+  return line;
+}
+
 // Applies a visibility mode: the tray icon and whether the main window keeps
 // its taskbar entry. Closing the window never quits, whatever the mode.
 void applyVisibility(AppVisibilityMode mode, TrayController& tray, QQuickWindow* window) {
@@ -245,6 +264,7 @@ static int runApplication(int argc, char* argv[]) {
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   const Options options = parseOptions(app);
   const bool interactive = !options.selfTest && !options.screenshot;
+  if (interactive) logLine("Kelvra", displayPlatformLine(QGuiApplication::platformName()));
   // Screenshots read the real data folder through a private copy (the demo
   // and the self-test through an empty folder): nothing the run does can
   // reach the real one.
@@ -449,7 +469,12 @@ static int runApplication(int argc, char* argv[]) {
   // first such close without a tray icon says so in a notification.
   QApplication::setQuitOnLastWindowClosed(!interactive);
   const std::unique_ptr<platform::DesktopNotifier> notifier =
-      interactive ? platform::createLinuxDesktopNotifier(QStringLiteral("Kelvra")) : nullptr;
+      interactive
+          ? platform::createLinuxDesktopNotifier(
+                QStringLiteral("Kelvra"),
+                kelvraNotificationIcon(iconDataFolders(QCoreApplication::applicationDirPath()),
+                                       QStringLiteral(":/Kelvra/App/icons/kelvra.svg")))
+          : nullptr;
   MainWindowController windowController({preferences, notifier.get(), [&tray] { return tray.isShown(); }});
 
   KelvraApp::Hooks hooks;
@@ -515,6 +540,7 @@ static int runApplication(int argc, char* argv[]) {
   }
 
   qmlRegisterSingletonInstance("Kelvra.App", 1, 0, "KelvraApp", &kelvra);
+  qmlRegisterSingletonInstance("Kelvra.App", 1, 0, "MainWindow", &windowController);
 
   // A screenshot shows its target directly, in the period asked for, from
   // the first frame on.
@@ -549,7 +575,9 @@ static int runApplication(int argc, char* argv[]) {
   bool created = true;
   QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [&] { created = false; });
   // Opened where it was left, inside the screen's available area.
-  if (interactive) engine.setInitialProperties(windowController.initialWindowProperties(QSize(1360, 860), QSize(960, 620)));
+  if (interactive)
+    engine.setInitialProperties(
+        windowController.initialWindowProperties(QSize(1360, 860), QSize(800, 620)));
   engine.load(QUrl(QStringLiteral("qrc:/Kelvra/App/Main.qml")));
   if (!created || engine.rootObjects().isEmpty()) {
     logLine("Kelvra", "The main window could not be created", LogLevel::Error);
@@ -573,7 +601,15 @@ static int runApplication(int argc, char* argv[]) {
     QObject::connect(popup, SIGNAL(openMainWindow()), &windowController, SLOT(show()));
     QObject::connect(popup, SIGNAL(quitRequested()), &app, SLOT(quit()));
   }
+  // A Wayland client cannot place a window beside the tray icon (a
+  // compositor takes a popup without a parent window for a toplevel and
+  // tiles it): there the click brings the main window, as "Open kelvra" does.
+  const bool popupBesideTray = QGuiApplication::platformName() != QLatin1String("wayland");
   QObject::connect(&tray, &TrayController::activated, &app, [&](QRect icon) {
+    if (!popupBesideTray) {
+      windowController.show();
+      return;
+    }
     if (!popup) return;
     if (popup->isVisible()) {
       popup->hide();
