@@ -240,7 +240,8 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
       });
   m_pathBlockWatcher = BrowserPathBlockActivationWatcher::createLive(m_browserTabs);
   // A browser connecting or leaving may start or stop the watcher's ticks.
-  m_browserBridge->setChangeHandler([watcher = m_pathBlockWatcher.get()] { watcher->requestRefresh(); });
+  m_pathBlockWatcherListener = m_browserTabs->addChangeListener(
+      [watcher = m_pathBlockWatcher.get()] { watcher->requestRefresh(); });
 
   m_inputCapture = platform::createLinuxInputCaptureSource();
   InputEventTracker::Dependencies input;
@@ -274,7 +275,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
 }
 
 LiveServices::~LiveServices() {
-  m_browserBridge->setChangeHandler({});
+  m_browserTabs->removeChangeListener(m_pathBlockWatcherListener);
   // A quit never waits long on background work: every delivery and export
   // is cancelled (the quit did so already) and the workers get one bound in
   // all before what they use goes.

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "base/change_listeners.h"
+
 namespace kelvra {
 
 class KelvraApp;
@@ -135,6 +137,7 @@ class LiveServices : public QObject {
   std::shared_ptr<platform::BrowserBridge> m_browserBridge;
   std::shared_ptr<BrowserURLControlling> m_browserTabs;
   std::unique_ptr<BrowserPathBlockActivationWatcher> m_pathBlockWatcher;
+  ChangeListeners::Id m_pathBlockWatcherListener = 0;
   // Destroyed before the capture source and the tracker they read.
   std::unique_ptr<platform::InputCaptureSource> m_inputCapture;
   std::unique_ptr<InputTrackingServices> m_input;

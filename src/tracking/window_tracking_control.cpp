@@ -118,12 +118,12 @@ WindowTrackingDescription describeWindowTracking(const WindowTrackingState& stat
   return text;
 }
 
-int WindowTrackingControlling::addChangeListener(std::function<void()> listener) {
+int WindowTrackingControlling::addChangeListener(std::function<void()> listener) const {
   m_changeListeners[++m_lastListenerId] = std::move(listener);
   return m_lastListenerId;
 }
 
-void WindowTrackingControlling::removeChangeListener(int id) {
+void WindowTrackingControlling::removeChangeListener(int id) const {
   m_changeListeners.erase(id);
 }
 

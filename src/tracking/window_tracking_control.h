@@ -47,15 +47,17 @@ class WindowTrackingControlling {
 
   // `listener` runs whenever state() changed by itself (a shell extension
   // switched off or on while Kelvra runs), until its id is removed.
-  int addChangeListener(std::function<void()> listener);
-  void removeChangeListener(int id);
+  // Listening changes nothing observed, hence const.
+  int addChangeListener(std::function<void()> listener) const;
+  void removeChangeListener(int id) const;
 
  protected:
   void notifyChanged();
+  std::size_t changeListenerCount() const { return m_changeListeners.size(); }
 
  private:
-  std::map<int, std::function<void()>> m_changeListeners;
-  int m_lastListenerId = 0;
+  mutable std::map<int, std::function<void()>> m_changeListeners;
+  mutable int m_lastListenerId = 0;
 };
 
 // Answers with a fixed state and records installs; for tests, the demo and
@@ -73,6 +75,8 @@ class FakeWindowTrackingControl final : public WindowTrackingControlling {
     m_state = state;
     notifyChanged();
   }
+
+  using WindowTrackingControlling::changeListenerCount;
 
   std::vector<std::function<void()>> pendingRefreshes;
   std::vector<std::function<void(std::string)>> pendingInstalls;

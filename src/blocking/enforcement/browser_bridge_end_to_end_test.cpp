@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -291,7 +292,8 @@ TEST_P(BrowserBridgeEndToEndTest, APathBlockSendsTheTabToTheBlockedPageAndNothin
       [] { return std::vector<platform::BrowserBridgeBrowserState>{}; });
   BrowserPathBlockActivationWatcher watcher(
       std::make_shared<BrowserPathBlockEnforcer>(store, controller, kelvra::Clock::system()));
-  bridge->setChangeHandler([&watcher] { watcher.requestRefresh(); });
+  const auto listener = controller->addChangeListener([&watcher] { watcher.requestRefresh(); });
+  const auto stopListening = qScopeGuard([&] { controller->removeChangeListener(listener); });
   watcher.start();
   EXPECT_FALSE(watcher.isTicking());  // no browser yet: nothing to do
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/change_listeners.h"
 
 namespace kelvra {
 
@@ -104,6 +107,23 @@ class BrowserURLControlling {
   // The browsers that can be scripted now, by name; asks no browser. By
   // default from tabScriptingSupport().
   virtual std::vector<ConnectedBrowser> connectedBrowsers() const;
+
+  // `listener` runs when canScriptAnyBrowser() or connectedBrowsers() may
+  // have changed (a browser connected or left, an extension said anew
+  // whether it reaches private windows), on whichever thread noticed it;
+  // keep it short. Once removeChangeListener has returned it neither runs
+  // nor will run. Listening changes nothing observed, hence const.
+  ChangeListeners::Id addChangeListener(std::function<void()> listener) const {
+    return m_changeListeners.add(std::move(listener));
+  }
+  void removeChangeListener(ChangeListeners::Id id) const { m_changeListeners.remove(id); }
+
+ protected:
+  void notifyChanged() const { m_changeListeners.notify(); }
+  std::size_t changeListenerCount() const { return m_changeListeners.size(); }
+
+ private:
+  mutable ChangeListeners m_changeListeners;
 };
 
 // A scriptable stand-in for tests: answers, failures and every call recorded.
@@ -122,6 +142,9 @@ class FakeBrowserURLController final : public BrowserURLControlling {
   void setURL(const std::string& url, const std::string& appName,
               BrowserPathBlockContext::ScriptKind scriptKind) override;
   std::vector<BrowserTabScriptingSupport> tabScriptingSupport() const override { return support; }
+  // Tells the change listeners, as a bridge does when `support` changed.
+  void announceChange() const { notifyChanged(); }
+  using BrowserURLControlling::changeListenerCount;
 };
 
 }  // namespace kelvra

@@ -190,5 +190,27 @@ TEST_F(LinuxBrowserURLControllerTest, ConnectedBrowsersSayWhetherPrivateWindowsA
             "them).");
 }
 
+// The screen listens to the controller, not the bridge: it hears every
+// change of the bridge until the controller goes.
+TEST_F(LinuxBrowserURLControllerTest, ListenersHearTheBridgesChangesWhileTheControllerLives) {
+  int heard = 0;
+  const auto listener = controller.addChangeListener([&] { ++heard; });
+  connect(1, "Chromium", 60);
+  bridge->disconnect(1);
+  EXPECT_EQ(heard, 2);
+  controller.removeChangeListener(listener);
+  connect(1, "Chromium", 60);
+  EXPECT_EQ(heard, 2);
+  {
+    LinuxBrowserURLController shortLived{bridge, [this] { return front; },
+                                         [this] { return setup; }};
+    shortLived.addChangeListener([&] { ++heard; });
+    bridge->disconnect(1);
+    EXPECT_EQ(heard, 3);
+  }
+  connect(1, "Chromium", 60);
+  EXPECT_EQ(heard, 3);
+}
+
 }  // namespace
 }  // namespace kelvra

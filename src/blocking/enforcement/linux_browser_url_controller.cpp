@@ -35,7 +35,13 @@ LinuxBrowserURLController::LinuxBrowserURLController(
     : m_bridge(std::move(bridge)),
       m_front(std::move(front)),
       m_setup(std::move(setup)),
-      m_now(std::move(now)) {}
+      m_now(std::move(now)) {
+  m_bridgeHandler = m_bridge->addChangeHandler([this] { notifyChanged(); });
+}
+
+LinuxBrowserURLController::~LinuxBrowserURLController() {
+  m_bridge->removeChangeHandler(m_bridgeHandler);
+}
 
 std::optional<platform::BrowserBridgeConnection> LinuxBrowserURLController::connectionFor(
     const std::string& appName, std::int32_t process) const {

@@ -22,15 +22,6 @@ Item {
         context: root.context
     }
 
-    // What this system enforces changes while the screen is shown: a shell
-    // extension starts reporting windows, a browser connects. Asking is cheap.
-    Timer {
-        interval: 2000
-        repeat: true
-        running: root.visible
-        onTriggered: blockingModel.checkEnforcement()
-    }
-
     ListView {
         id: page
         objectName: "blockingPage"

@@ -3,8 +3,9 @@ import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Blocking
 
-// Whether whole-site website blocks can reach the hosts file, and the
-// one-time installation (or upgrade) of the root helper that writes it.
+// Whether whole-site website blocks can reach the hosts file, why the helper
+// asks for an upgrade, and the one-time installation (or upgrade) of the
+// root helper that writes it.
 GlassCard {
     id: card
 
@@ -50,6 +51,19 @@ GlassCard {
                 objectName: "helperStatus"
                 Layout.fillWidth: true
                 text: card.pane.statusText
+                textFormat: Text.PlainText
+                font.family: ThemeFont.body.family
+                font.pixelSize: 14
+                color: Theme.textSecondary
+                wrapMode: Text.Wrap
+            }
+            // Why the helper asks for an upgrade (another account's helper,
+            // one of an earlier version), as the helper's status says.
+            Text {
+                objectName: "helperProblem"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: card.pane.problemText
                 textFormat: Text.PlainText
                 font.family: ThemeFont.body.family
                 font.pixelSize: 14

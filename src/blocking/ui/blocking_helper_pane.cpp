@@ -125,6 +125,14 @@ QString BlockingHelperPane::statusText() const {
   return {};
 }
 
+QString BlockingHelperPane::problemText() const {
+  const auto& status = m_screen.state().helperStatus;
+  if (status.installState != DomainBlockHelperInstallState::needsUpgrade || !status.installProblem)
+    return {};
+  if (m_summary.kind != BlockingHelperSummary::Kind::needsUpgrade && !offersEarlySetup()) return {};
+  return QString::fromStdString(*status.installProblem);
+}
+
 QString BlockingHelperPane::actionTitle() const {
   using Kind = BlockingHelperSummary::Kind;
   if (m_summary.kind == Kind::needsSetup) return QStringLiteral("Set up helper once");

@@ -23,6 +23,9 @@ class BlockingHelperPane : public QObject {
   Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
   Q_PROPERTY(QString tone READ tone NOTIFY changed)  // "positive", "warning", "danger"
   Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+  // Why the helper asks for an upgrade, as the helper's status says (plain
+  // text); empty when it says nothing or asks for none.
+  Q_PROPERTY(QString problemText READ problemText NOTIFY changed)
   Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY changed)  // empty: no button
   Q_PROPERTY(bool isInstalling READ isInstalling NOTIFY changed)
   Q_PROPERTY(QString setupStatus READ setupStatus NOTIFY changed)
@@ -34,6 +37,7 @@ class BlockingHelperPane : public QObject {
   QString symbol() const;
   QString tone() const;
   QString statusText() const;
+  QString problemText() const;
   QString actionTitle() const;
   bool isInstalling() const { return m_isInstalling; }
   QString setupStatus() const { return m_setupStatus; }

@@ -42,6 +42,7 @@ BlockingScreenModel::BlockingScreenModel(QObject* parent)
       m_diagnostics(*this) {}
 
 BlockingScreenModel::~BlockingScreenModel() {
+  stopListeningForEnforcementChanges();
   m_loads.reset();
   m_diagnostics.setRunner(nullptr);
   // A queue waits for its jobs when it goes; a store call under way must not
@@ -52,6 +53,7 @@ BlockingScreenModel::~BlockingScreenModel() {
 void BlockingScreenModel::setContext(ScreenContext* context) {
   if (m_context == context) return;
   if (m_context) disconnect(m_context, nullptr, this, nullptr);
+  stopListeningForEnforcementChanges();
   m_context = context;
   m_loads.reset();
   m_diagnostics.setRunner(nullptr);
@@ -75,6 +77,9 @@ void BlockingScreenModel::setContext(ScreenContext* context) {
             &BlockingScreenModel::isLoadingChanged);
     connect(context, &ScreenContext::environmentChanged, this,
             &BlockingScreenModel::environmentChanged);
+    // The services outlive a context that goes: they stop calling the screen then.
+    connect(context, &QObject::destroyed, this,
+            &BlockingScreenModel::stopListeningForEnforcementChanges);
     context->observePreference("appCategoryBlockEnforcementAction", this,
                                [this] { stateDidChange(); });
     context->observePreference("appCategoryBlockEnforcementAllowProtectedApps", this,
@@ -111,6 +116,7 @@ void BlockingScreenModel::environmentChanged() {
 }
 
 void BlockingScreenModel::start() {
+  listenForEnforcementChanges();
   resetForEnvironment();
   refresh();
 }
@@ -131,6 +137,14 @@ void BlockingScreenModel::stateDidChange() {
   m_facts = readEnforcementFacts();
   Q_EMIT stateChanged();
   Q_EMIT loadedChanged();
+}
+
+QString BlockingScreenModel::syncErrorMessage() const {
+  // A helper that serves another account refuses every change with the
+  // sentence the helper card shows: said once, there.
+  const auto problem = m_helper.problemText();
+  if (!problem.isEmpty() && m_syncErrorMessage.contains(problem)) return {};
+  return m_syncErrorMessage;
 }
 
 void BlockingScreenModel::setErrorMessage(const QString& message) {
@@ -193,6 +207,37 @@ void BlockingScreenModel::checkEnforcement() {
   if (facts == m_facts) return;
   m_facts = std::move(facts);
   Q_EMIT stateChanged();
+}
+
+void BlockingScreenModel::listenForEnforcementChanges() {
+  stopListeningForEnforcementChanges();
+  const auto capabilities = environment().blockingCapabilities;
+  if ((m_listenedTracking = capabilities.windowTracking)) {
+    // Told on the main thread, never inside a call of ours.
+    m_trackingListener = m_listenedTracking->addChangeListener([this] { checkEnforcement(); });
+  }
+  if ((m_listenedTabs = capabilities.browserTabs)) {
+    // Told on the bridge's thread. This object outlives the listener (the
+    // destructor removes it, which waits for a call under way), and a call
+    // posted to it is dropped if it goes first.
+    m_tabsListener = m_listenedTabs->addChangeListener([this] {
+      if (m_enforcementCheckPosted.exchange(true)) return;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            m_enforcementCheckPosted = false;
+            checkEnforcement();
+          },
+          Qt::QueuedConnection);
+    });
+  }
+}
+
+void BlockingScreenModel::stopListeningForEnforcementChanges() {
+  if (m_listenedTracking) m_listenedTracking->removeChangeListener(m_trackingListener);
+  if (m_listenedTabs) m_listenedTabs->removeChangeListener(m_tabsListener);
+  m_listenedTracking.reset();
+  m_listenedTabs.reset();
 }
 
 // Loads and follow-ups ----------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,7 +55,8 @@ class BlockingScreenModel : public QObject {
   Q_PROPERTY(bool hasLoaded READ hasLoaded NOTIFY loadedChanged)
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
   // The header's lines: the last load's or change's error, then a failed
-  // reconcile's, which stays until a reconcile succeeds.
+  // reconcile's, which stays until a reconcile succeeds (unless the helper
+  // card already says why, beside its Upgrade button).
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY messagesChanged)
   Q_PROPERTY(QString syncErrorMessage READ syncErrorMessage NOTIFY messagesChanged)
 
@@ -88,7 +90,7 @@ class BlockingScreenModel : public QObject {
   bool hasLoaded() const { return m_state.hasLoaded; }
   bool isLoading() const;
   QString errorMessage() const { return m_errorMessage; }
-  QString syncErrorMessage() const { return m_syncErrorMessage; }
+  QString syncErrorMessage() const;
 
   BlockingRulesPane* rules() { return &m_rules; }
   BlockingAddFormPane* addForm() { return &m_addForm; }
@@ -102,8 +104,9 @@ class BlockingScreenModel : public QObject {
   Q_INVOKABLE void refresh();
   // Asks again what this system enforces (how the front window is seen,
   // which browsers are connected; nothing slow) and redraws what changed.
-  // The view calls it while it is shown.
-  Q_INVOKABLE void checkEnforcement();
+  // The window tracking's and the browser tabs' change notifications call
+  // it, on the main thread, while the screen has a context.
+  void checkEnforcement();
 
   // What the panes share through the screen model.
   const BlockingScreenState& state() const { return m_state; }
@@ -145,6 +148,10 @@ class BlockingScreenModel : public QObject {
   void applyReload(LoadResult<BlockingReloadResult>& result);
   void startReconcile(std::vector<std::function<void(QString)>> waiting);
   BlockingEnforcementFacts readEnforcementFacts() const;
+  // Listens to the environment's blocking capabilities; stops listening to
+  // the ones listened to before.
+  void listenForEnforcementChanges();
+  void stopListeningForEnforcementChanges();
 
   QPointer<ScreenContext> m_context;
   std::shared_ptr<const Clock> m_clock;
@@ -160,6 +167,16 @@ class BlockingScreenModel : public QObject {
   QString m_syncErrorMessage;
   bool m_reconcileRunning = false;
   std::vector<std::function<void(QString)>> m_reconcileWaiting;
+
+  // What is enforced changes by itself (a shell extension starts reporting
+  // windows, a browser connects): the capabilities listened to, kept alive
+  // until their listeners are removed.
+  std::shared_ptr<const WindowTrackingControlling> m_listenedTracking;
+  int m_trackingListener = 0;
+  std::shared_ptr<const BrowserURLControlling> m_listenedTabs;
+  ChangeListeners::Id m_tabsListener = 0;
+  // A check is posted and not yet run: bursts of browser changes share it.
+  std::atomic<bool> m_enforcementCheckPosted = false;
 
   // After the state: they read it from their constructors on.
   BlockingRulesPane m_rules;

@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QThreadPool>
 #include <mutex>
+#include <thread>
 
 #include "blocking/ui/testing/recording_blocking_rule_store.h"
 #include "tests/support/event_waits.h"
@@ -230,8 +231,8 @@ TEST_F(BlockingScreenModelTest, LiveLoadsReconcilesAndReloadsThenDiagnoses) {
 }
 
 // What the rows, the form and the helper card say follows how the front
-// window is seen and which browsers are connected, asked again while the
-// screen is shown; no reload is needed.
+// window is seen and which browsers are connected, as their change
+// notifications tell; no reload is needed.
 TEST_F(BlockingScreenModelTest, TextsFollowWhatIsEnforcedNow) {
   store->seed({rule(BlockTargetType::app, "chat", true, "Chat"),
                rule(BlockTargetType::domain, "example.com/videos", true)},
@@ -271,7 +272,6 @@ TEST_F(BlockingScreenModelTest, TextsFollowWhatIsEnforcedNow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     windowTracking->setState(c.tracking);
-    model->checkEnforcement();
     const auto* chat = line(QStringLiteral("Chat"));
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->badgeText, c.badge);
@@ -287,19 +287,75 @@ TEST_F(BlockingScreenModelTest, TextsFollowWhatIsEnforcedNow) {
   EXPECT_TRUE(path()->limit.isEmpty());
   tabs->support = {{"Chromium", true, "Browser bridge connected.", State::connected, false},
                    {"Firefox", true, "Browser bridge connected.", State::connected, true}};
-  model->checkEnforcement();
-  EXPECT_EQ(path()->badgeText, QStringLiteral("BLOCKED"));
+  // The bridge tells on its own thread; the screen follows on the main thread.
+  std::thread([this] { tabs->announceChange(); }).join();
+  ASSERT_TRUE(waitUntil([&] { return path()->badgeText == QStringLiteral("BLOCKED"); }));
   EXPECT_EQ(path()->limit, QStringLiteral("Also in private windows of Firefox; not in other private windows, nor "
                                           "in browser profiles without the extension."));
   tabs->support[0].privateWindows = true;
-  model->checkEnforcement();
-  EXPECT_EQ(path()->limit, QStringLiteral("Also in private windows. Not in browser profiles without the extension."));
+  tabs->announceChange();
+  EXPECT_TRUE(waitUntil([&] {
+    return path()->limit ==
+           QStringLiteral(
+               "Also in private windows. Not in browser profiles without the extension.");
+  }));
+}
+
+// The screen listens to what tells it of changes only while it has a
+// context, once per environment, and never after it or its context went.
+TEST_F(BlockingScreenModelTest, ListensForEnforcementChangesOnlyWhileItHasAContext) {
+  using Listeners = std::pair<std::size_t, std::size_t>;  // window tracking, browser tabs
+  const auto listening = [this] {
+    return Listeners(windowTracking->changeListenerCount(), tabs->changeListenerCount());
+  };
+  EXPECT_EQ(listening(), Listeners(0, 0));
+  show();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(listening(), Listeners(1, 1));
+  showingDemo = true;
+  context->environmentDidChange();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(listening(), Listeners(1, 1));
+  model->setContext(nullptr);
+  EXPECT_EQ(listening(), Listeners(0, 0));
+
+  show();
+  ASSERT_TRUE(settle());
+  context.reset();
+  EXPECT_EQ(listening(), Listeners(0, 0));
+
+  // A change told while a check is on its way to a screen that goes.
+  ScreenContext::Dependencies dependencies;
+  dependencies.currentEnvironment = [this] { return live; };
+  dependencies.preferences = std::make_shared<InMemoryPreferencesStore>();
+  context = std::make_unique<ScreenContext>(std::move(dependencies));
+  show();
+  ASSERT_TRUE(settle());
+  tabs->announceChange();
+  model.reset();
+  EXPECT_EQ(listening(), Listeners(0, 0));
+  QCoreApplication::processEvents();
+  windowTracking->setState({platform::FrontWindowBackend::none, true, false});
 }
 
 // The helper card, by the rules and the helper's state: before the first
-// website block it already offers the set-up the diagnostics ask for.
+// website block it already offers the set-up the diagnostics ask for. Why
+// the helper asks for an upgrade is said once, on the card: the header does
+// not repeat the reconcile's refusal that says the same.
 TEST_F(BlockingScreenModelTest, TheHelperCardOffersWhatItsTextAsksFor) {
   using Install = DomainBlockHelperInstallState;
+  const std::string otherAccount =
+      "The website blocking helper on this computer was set up by an earlier version of kelvra for "
+      "another "
+      "account, so this account's website blocks are not applied. Upgrade the helper to give this "
+      "account its "
+      "own.";
+  const QString upgradeFirst = QStringLiteral(
+      "No website blocks are on. The website blocking helper should be upgraded before the first "
+      "one; upgrade it "
+      "now and it applies at once.");
+  const QString upgradeNow = QStringLiteral(
+      "The website blocking helper should be upgraded before enforcing website blocks.");
   struct Case {
     const char* name;
     bool websiteBlock;
@@ -309,25 +365,40 @@ TEST_F(BlockingScreenModelTest, TheHelperCardOffersWhatItsTextAsksFor) {
     QString action;
     QString tone;
     QString text;
+    // Also the reconcile's refusal, as the helper client words it.
+    std::optional<std::string> installProblem = std::nullopt;
+    QString problem = QString();
   };
   const std::vector<Case> cases = {
-      {"nothing to do", false, Install::installed, std::nullopt, false, QString(), QStringLiteral("positive"),
-       QStringLiteral("No website blocks are on. App blocks need no helper: kelvra acts on the app in front.")},
+      {"nothing to do", false, Install::installed, std::nullopt, false, QString(),
+       QStringLiteral("positive"),
+       QStringLiteral("No website blocks are on. App blocks need no helper: kelvra acts on the app "
+                      "in front.")},
       {"set up before the first block", false, Install::notInstalled, std::nullopt, true,
        QStringLiteral("Set up helper once"), QStringLiteral("warning"),
-       QStringLiteral("No website blocks are on. Website blocks reach every browser through a helper set up once "
-                      "with your administrator password; set it up now and your first website block applies at "
+       QStringLiteral("No website blocks are on. Website blocks reach every browser through a "
+                      "helper set up once "
+                      "with your administrator password; set it up now and your first website "
+                      "block applies at "
                       "once.")},
       {"upgrade before the first block", false, Install::needsUpgrade, std::nullopt, true,
-       QStringLiteral("Upgrade helper"), QStringLiteral("warning"),
-       QStringLiteral("No website blocks are on. The website blocking helper should be upgraded before the first "
-                      "one; upgrade it now and it applies at once.")},
-      {"a block waits", true, Install::notInstalled, std::nullopt, true, QStringLiteral("Set up helper once"),
-       QStringLiteral("warning"),
-       QStringLiteral("Website blocks are on, but system-wide website enforcement needs one-time helper setup.")},
+       QStringLiteral("Upgrade helper"), QStringLiteral("warning"), upgradeFirst},
+      {"another account's helper before the first block", false, Install::needsUpgrade,
+       std::nullopt, true, QStringLiteral("Upgrade helper"), QStringLiteral("warning"),
+       upgradeFirst, otherAccount, QString::fromStdString(otherAccount)},
+      {"a block waits", true, Install::notInstalled, std::nullopt, true,
+       QStringLiteral("Set up helper once"), QStringLiteral("warning"),
+       QStringLiteral("Website blocks are on, but system-wide website enforcement needs one-time "
+                      "helper setup.")},
+      {"a block waits for an upgrade", true, Install::needsUpgrade, std::nullopt, true,
+       QStringLiteral("Upgrade helper"), QStringLiteral("warning"), upgradeNow},
+      {"a block waits for another account's helper", true, Install::needsUpgrade, std::nullopt,
+       true, QStringLiteral("Upgrade helper"), QStringLiteral("warning"), upgradeNow, otherAccount,
+       QString::fromStdString(otherAccount)},
       {"ready", true, Install::installed, std::nullopt, true, QString(), QStringLiteral("positive"),
-       QStringLiteral("Website blocks are ready. The helper will make blocked websites unviewable until their "
-                      "switch is turned off.")},
+       QStringLiteral(
+           "Website blocks are ready. The helper will make blocked websites unviewable until their "
+           "switch is turned off.")},
       {"failing", true, Install::installed, "boom", true, QStringLiteral("Repair helper"),
        QStringLiteral("danger"), QStringLiteral("Helper reported a problem: boom")},
   };
@@ -340,16 +411,33 @@ TEST_F(BlockingScreenModelTest, TheHelperCardOffersWhatItsTextAsksFor) {
                 {});
     provider->status.installState = c.install;
     provider->status.lastErrorDescription = c.error;
+    provider->status.installProblem = c.installProblem;
+    reconciler->fail(c.installProblem);
     model->refresh();
     ASSERT_TRUE(settle());
     EXPECT_EQ(model->helper()->showsCard(), c.shows);
     EXPECT_EQ(model->helper()->actionTitle(), c.action);
     EXPECT_EQ(model->helper()->tone(), c.tone);
     EXPECT_EQ(model->helper()->statusText(), c.text);
+    EXPECT_EQ(model->helper()->problemText(), c.problem);
+    EXPECT_EQ(model->syncErrorMessage(), QString());
   }
+  // Any other refusal is the header's.
+  provider->status.installState = Install::needsUpgrade;
+  provider->status.lastErrorDescription.reset();
+  provider->status.installProblem = otherAccount;
+  reconciler->fail("The hosts file could not be written.");
+  model->refresh();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(model->helper()->problemText(), QString::fromStdString(otherAccount));
+  EXPECT_EQ(model->syncErrorMessage(),
+            QStringLiteral("The kelvra domain blocking helper is unavailable: The hosts "
+                           "file could not be written."));
+  reconciler->fail(std::nullopt);
 
   // The demo's helper is never set up.
   provider->status.installState = Install::notInstalled;
+  provider->status.installProblem.reset();
   demoStore->seed({}, {});
   showingDemo = true;
   context->environmentDidChange();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/change_listeners.h"
+
 namespace kelvra::platform {
 
 // One browser whose extension is connected through a host.
@@ -49,7 +51,6 @@ class BrowserBridgeError : public std::runtime_error {
 // the main thread.
 class BrowserBridge {
  public:
-  using ChangeHandler = std::function<void()>;
   virtual ~BrowserBridge() = default;
 
   virtual std::vector<BrowserBridgeConnection> connections() const = 0;
@@ -57,9 +58,20 @@ class BrowserBridge {
   // Throws BrowserBridgeError.
   virtual nlohmann::json request(std::uint64_t connection, nlohmann::json request,
                                  double timeoutSeconds) = 0;
-  // Called when a browser connects or disconnects, on the bridge's own
-  // thread; keep it short. Replaces an earlier handler.
-  virtual void setChangeHandler(ChangeHandler handler) = 0;
+  // `handler` runs when connections() changed in what it says of a browser
+  // (one connected or left, its extension said anew whether it reaches
+  // private windows), on the bridge's own thread; keep it short. Once
+  // removeChangeHandler has returned it neither runs nor will run.
+  ChangeListeners::Id addChangeHandler(std::function<void()> handler) {
+    return m_handlers.add(std::move(handler));
+  }
+  void removeChangeHandler(ChangeListeners::Id id) { m_handlers.remove(id); }
+
+ protected:
+  void notifyChange() const { m_handlers.notify(); }
+
+ private:
+  ChangeListeners m_handlers;
 };
 
 // The bridge when the application cannot listen for hosts (no private
@@ -71,7 +83,6 @@ class DisconnectedBrowserBridge final : public BrowserBridge {
     throw BrowserBridgeError(BrowserBridgeError::Kind::disconnected,
                              "The browser bridge is not available.");
   }
-  void setChangeHandler(ChangeHandler) override {}
 };
 
 // The seconds of std::chrono::steady_clock, the bridge's report clock.
@@ -87,9 +98,8 @@ class FakeBrowserBridge final : public BrowserBridge {
   std::vector<BrowserBridgeConnection> connections() const override;
   nlohmann::json request(std::uint64_t connection, nlohmann::json request,
                          double timeoutSeconds) override;
-  void setChangeHandler(ChangeHandler handler) override;
 
-  // Adds or replaces a connection (by id) and tells the change handler.
+  // Adds or replaces a connection (by id) and tells the change handlers.
   void connect(BrowserBridgeConnection connection);
   void disconnect(std::uint64_t id);
   void report(std::uint64_t id, std::string url, bool focused, double at);
@@ -102,7 +112,6 @@ class FakeBrowserBridge final : public BrowserBridge {
   std::map<std::uint64_t, BrowserBridgeConnection> m_connections;
   std::vector<nlohmann::json> m_requests;
   Responder m_responder;
-  ChangeHandler m_handler;
 };
 
 }  // namespace kelvra::platform

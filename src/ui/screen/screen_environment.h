@@ -25,8 +25,8 @@ enum class AppMode { live, demo };
 class SerialQueue;
 
 // What blocking can do on this machine; the blocking screen claims no more,
-// and asks again while it is shown (a shell extension may start reporting,
-// a browser connect).
+// and follows both through their change listeners (a shell extension may
+// start reporting, a browser connect).
 struct BlockingCapabilities {
   // How the front window is seen now: app blocks act on the windows it sees
   // (every window; XWayland windows alone when X11 is all there is on a
