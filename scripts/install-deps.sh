@@ -15,6 +15,8 @@ packages=(
   qml6-module-qtcharts qml6-module-qttest qml6-module-qt-labs-platform
   qml6-module-qt-labs-folderlistmodel
   qml6-module-qt-labs-settings
+  # Qt's Wayland platform plugin: a native Wayland window instead of XWayland
+  qt6-wayland
   # core libraries
   libsqlite3-dev sqlite3 libicu-dev nlohmann-json3-dev libssl-dev libsecret-1-dev
   # X11 front window, input capture
@@ -25,7 +27,7 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev gnome-keyring
   xvfb xauth xdotool dbus dbus-x11 python3-dbusmock
-  # a headless Wayland session with real windows
+  # a headless Wayland session with real windows (Kelvra's own too, through qt6-wayland above)
   sway foot
   # the browser bridge's end-to-end test
   chromium firefox-esr

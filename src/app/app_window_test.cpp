@@ -2,6 +2,7 @@
 // window is closed as a window manager would close it, and the program has
 // to keep tracking and come back on a second launch, which never tracks
 // beside it.
+#include <QDBusArgument>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -70,6 +71,10 @@ TEST(AppWindowTest, ClosingTheWindowKeepsTrackingAndASecondLaunchShowsIt) {
   };
   ASSERT_TRUE(QTest::qWaitFor([&] { return notifyCalls().size() == 1; }, kPatienceMs));
   EXPECT_EQ(notifyCalls().front().value(3).toString(), QStringLiteral("Kelvra keeps tracking"));
+  // With Kelvra's icon: this world has none installed, so its pixels.
+  EXPECT_TRUE(notifyCalls().front().value(2).toString().isEmpty());
+  EXPECT_TRUE(qdbus_cast<QVariantMap>(notifyCalls().front().value(6))
+                  .contains(QStringLiteral("image-data")));
   EXPECT_EQ(app.state(), QProcess::Running);
 
   // With the window closed, a switch between two applications is recorded.

@@ -26,6 +26,7 @@
 #include "blocking/enforcement/app_block_enforcer.h"
 #include "blocking/enforcement/app_block_notice_window.h"
 #include "blocking/enforcement/app_block_policy_cache.h"
+#include "blocking/enforcement/app_block_release_scheduler.h"
 #include "blocking/enforcement/browser_path_block_activation_watcher.h"
 #include "blocking/enforcement/domain_block_enforcer.h"
 #include "blocking/enforcement/linux_browser_url_controller.h"
@@ -50,6 +51,7 @@
 #include "platform/power/power_profile_source.h"
 #include "store/history_store.h"
 #include "tracking/tracking_services.h"
+#include "ui/kit/theme/theme.h"
 #include "web_history/web_history_archive_scheduler.h"
 #include "web_history/web_history_services.h"
 
@@ -124,8 +126,11 @@ class LiveServices::FrontApplications final : public FrontApplicationSource {
 namespace {
 
 // Kelvra's main window (the QML root named "main") while it is on screen,
-// minimised included; none while it is closed to the tray.
+// minimised included; none while it is closed to the tray. Its id is an X11
+// window's only on X11: a native Wayland window has none that a controller
+// could raise.
 std::optional<unsigned> ownMainWindow() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     if (window->objectName() == QLatin1String("main") && window->isVisible()) {
       return static_cast<unsigned>(window->winId());
@@ -215,6 +220,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   m_appBlockEnforcer->setAuditWriter(
       [cache = m_appBlockPolicy.get()](const BlockAuditEvent& event) { cache->writeAudit(event); });
   m_appBlockWatcher = std::make_unique<AppBlockActivationWatcher>(*m_frontApplications, *m_appBlockEnforcer);
+  m_appBlockRelease = std::make_unique<AppBlockReleaseScheduler>(*m_appBlockEnforcer, *m_appBlockPolicy);
   // An application already in front when the rules arrive is judged then.
   connect(m_appBlockPolicy.get(), &AppBlockPolicyCache::loaded, this,
           [this] { m_appBlockWatcher->reevaluateFrontApplication(); });
@@ -234,7 +240,8 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
       });
   m_pathBlockWatcher = BrowserPathBlockActivationWatcher::createLive(m_browserTabs);
   // A browser connecting or leaving may start or stop the watcher's ticks.
-  m_browserBridge->setChangeHandler([watcher = m_pathBlockWatcher.get()] { watcher->requestRefresh(); });
+  m_pathBlockWatcherListener = m_browserTabs->addChangeListener(
+      [watcher = m_pathBlockWatcher.get()] { watcher->requestRefresh(); });
 
   m_inputCapture = platform::createLinuxInputCaptureSource();
   InputEventTracker::Dependencies input;
@@ -268,7 +275,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
 }
 
 LiveServices::~LiveServices() {
-  m_browserBridge->setChangeHandler({});
+  m_browserTabs->removeChangeListener(m_pathBlockWatcherListener);
   // A quit never waits long on background work: every delivery and export
   // is cancelled (the quit did so already) and the workers get one bound in
   // all before what they use goes.
@@ -276,6 +283,7 @@ LiveServices::~LiveServices() {
   m_exports->cancelAll();
   const bool scheduledRunEnded = m_exports->waitForScheduledRun(deadline);
   m_pathBlockWatcher.reset();
+  m_appBlockRelease.reset();
   m_appBlockWatcher.reset();
   m_appBlockPolicy.reset();
   // Its listener lives on the view: gone before the view is.
@@ -302,11 +310,6 @@ LiveServices::~LiveServices() {
 
 std::shared_ptr<WindowTrackingControlling> LiveServices::windowTrackingControl() const {
   return m_tracking->windowTrackingControl();
-}
-
-bool LiveServices::canObserveFrontWindow() const {
-  // A shell extension or script that is not reporting yet sees nothing.
-  return m_blockFrontWindow->isAvailable() && m_blockFrontWindow->isReporting();
 }
 
 std::shared_ptr<const platform::AppRegistry> LiveServices::appRegistry() const { return m_registry; }
@@ -370,6 +373,7 @@ void LiveServices::registerWith(KelvraApp& app) {
   services.addStartStep({"start the website-access event source", [this] { m_websiteSource->start(); }});
   services.addStartStep({"start the app-block activation watcher", [this] {
                            m_appBlockPolicy->start();
+                           m_appBlockRelease->start();
                            m_appBlockWatcher->start();
                          }});
   services.addStartStep({"start the browser-path block watcher", [this] { m_pathBlockWatcher->start(); }});
@@ -408,12 +412,25 @@ void LiveServices::registerWith(KelvraApp& app) {
   services.addStopStep({"stop the website-access event source", [this] { m_websiteSource->stop(); }});
   services.addStopStep({"stop the app-block activation watcher", [this] {
                           m_appBlockWatcher->stop();
+                          // What app blocks hid comes back before Kelvra goes.
+                          m_appBlockRelease->stop();
                           m_appBlockPolicy->stop();
                         }});
   services.addStopStep({"stop the browser-path block watcher", [this] { m_pathBlockWatcher->stop(); }});
 
   connect(&m_tracking->tracker(), &ActiveAppTracker::activeAppTrackerDidRecordSession, &app,
           [&app] { app.sessionRecorded(); });
+}
+
+AppBlockNoticeColors LiveServices::noticeColors(const kit::Theme& theme) {
+  return {theme.surface(), theme.textPrimary(), theme.textSecondary(), theme.surface(), theme.surfaceAlt(),
+          theme.border()};
+}
+
+void LiveServices::followTheme(kit::Theme& theme) {
+  m_noticeController->setColors(noticeColors(theme));
+  connect(&theme, &kit::Theme::paletteChanged, m_noticeController.get(),
+          [this, &theme] { m_noticeController->setColors(noticeColors(theme)); });
 }
 
 void LiveServices::prefetchUnlessPowerSaving(const platform::PowerProfileSource& power,

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "base/change_listeners.h"
+
 namespace kelvra {
 
 class KelvraApp;
@@ -24,6 +26,8 @@ class AppBlockNoticeWindowController;
 class AppBlockNoticeWindowPresenter;
 class AppBlockControlling;
 class AppBlockPolicyCache;
+class AppBlockReleaseScheduler;
+struct AppBlockNoticeColors;
 class BrowserPathBlockActivationWatcher;
 class BrowserURLControlling;
 class ExportServices;
@@ -37,6 +41,10 @@ class BrowserBridge;
 
 namespace platform {
 class AppRegistry;
+}
+
+namespace kit {
+class Theme;
 }
 
 // The process-wide background services of the live application: tracking,
@@ -62,10 +70,8 @@ class LiveServices : public QObject {
   std::shared_ptr<WindowTrackingControlling> windowTrackingControl() const;
 
   // The blocking screen's share: the queue the launch synchronisation and
-  // domain-block reconciliation run on (its reconciles queue behind them),
-  // and whether app blocks can see the front window at all.
+  // domain-block reconciliation run on (its reconciles queue behind them).
   std::shared_ptr<SerialQueue> blockStateQueue() const { return m_blockStateQueue; }
-  bool canObserveFrontWindow() const;
   // Website path blocks: the browser bridge (browsers connected to this
   // application) and the tab controller over it.
   std::shared_ptr<platform::BrowserBridge> browserBridge() const { return m_browserBridge; }
@@ -73,6 +79,10 @@ class LiveServices : public QObject {
 
   // Adds every start and stop step to the application's table.
   void registerWith(KelvraApp& app);
+  // The app-block notice wears the theme's colours from now on.
+  void followTheme(kit::Theme& theme);
+  // The notice's colours in `theme`.
+  static AppBlockNoticeColors noticeColors(const kit::Theme& theme);
   // The refresh interval changed while services run.
   void refreshIntervalChanged();
   // An early snapshot write (which refreshes the live auto-export files)
@@ -120,11 +130,14 @@ class LiveServices : public QObject {
   std::unique_ptr<AppBlockEnforcer> m_appBlockEnforcer;
   std::unique_ptr<AppBlockPolicyCache> m_appBlockPolicy;
   std::unique_ptr<AppBlockActivationWatcher> m_appBlockWatcher;
+  // Brings hidden apps back when their blocks go, and at Quit.
+  std::unique_ptr<AppBlockReleaseScheduler> m_appBlockRelease;
   // Website path blocks: enforced in the tabs of browsers connected through
   // the browser bridge.
   std::shared_ptr<platform::BrowserBridge> m_browserBridge;
   std::shared_ptr<BrowserURLControlling> m_browserTabs;
   std::unique_ptr<BrowserPathBlockActivationWatcher> m_pathBlockWatcher;
+  ChangeListeners::Id m_pathBlockWatcherListener = 0;
   // Destroyed before the capture source and the tracker they read.
   std::unique_ptr<platform::InputCaptureSource> m_inputCapture;
   std::unique_ptr<InputTrackingServices> m_input;

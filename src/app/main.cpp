@@ -19,6 +19,7 @@
 #include "app/browser_settings_store.h"
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
+#include "app/kelvra_icon.h"
 #include "app/live_services.h"
 #include "app/main_window_controller.h"
 #include "app/menu_bar_extra_model.h"
@@ -43,6 +44,7 @@
 #include "blocking/block_rule_store.h"
 #include "blocking/block_target_rules.h"
 #include "blocking/enforcement/app_block_enforcer.h"
+#include "blocking/enforcement/app_block_notice_window.h"
 #include "blocking/enforcement/blocking_diagnostics.h"
 #include "blocking/enforcement/domain_block_enforcer.h"
 #include "blocking/enforcement/domain_block_helper_installer.h"
@@ -163,6 +165,24 @@ Options parseOptions(QApplication& app) {
   return options;
 }
 
+// Which window system the window runs on, in one line of the log. Qt takes
+// Wayland first on a Wayland session when its Wayland platform plugin is
+// installed; without it (or with QT_QPA_PLATFORM=xcb) Kelvra is an X11
+// client of XWayland there.
+std::string displayPlatformLine(const QString& platform) {
+  const bool waylandSession = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+                              qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+  std::string line = "Qt platform: " + platform.toStdString();
+  if (platform == QLatin1String("wayland")) return line + " (a native Wayland client)";
+  if (platform == QLatin1String("xcb") && waylandSession) {
+    return line +
+           " (X11 through XWayland; Qt's Wayland platform plugin, Debian's qt6-wayland, runs it "
+           "natively)";
+  }
+  if (platform == QLatin1String("xcb")) return line + " (X11)";
+  return line;
+}
+
 // Applies a visibility mode: the tray icon and whether the main window keeps
 // its taskbar entry. Closing the window never quits, whatever the mode.
 void applyVisibility(AppVisibilityMode mode, TrayController& tray, QQuickWindow* window) {
@@ -202,6 +222,27 @@ void whenScreensSettle(QObject* owner, std::function<int()> pendingWork, std::fu
   poll->start();
 }
 
+// The app-block notice as a screenshot shows it: a category's cooldown that
+// minimised the app, or (sway) an on/off block that put it in the scratchpad.
+std::unique_ptr<AppBlockNoticeWindowController> sampleBlockNotice(const AppBlockNoticeColors& colors, double now,
+                                                                  bool sway) {
+  auto notice = std::make_unique<AppBlockNoticeWindowController>();
+  notice->setColors(colors);
+  AppBlockMatch match;
+  if (sway) {
+    notice->setHidePlace(AppBlockHidePlace::scratchpad);
+    notice->show(AppBlockCandidate::make("firefox-esr", "Firefox ESR", 4242), match, indefiniteBlockEndDate,
+                 AppBlockEnforcementAction::showCountdownAndHide);
+  } else {
+    match.kind = AppBlockMatchKind::category;
+    match.category = "Social";
+    notice->show(AppBlockCandidate::make("org.example.Chat", "Chat", 4242), match, now + 754,
+                 AppBlockEnforcementAction::showCountdownAndHide);
+  }
+  notice->setActionPerformed(true);
+  return notice;
+}
+
 }  // namespace
 
 static int runApplication(int argc, char* argv[]) {
@@ -226,6 +267,7 @@ static int runApplication(int argc, char* argv[]) {
   // Before the first window: the software renderer where OpenGL is itself software.
   applyQuickRendererChoice();
   const bool interactive = !options.selfTest && !options.screenshot;
+  if (interactive) logLine("Kelvra", displayPlatformLine(QGuiApplication::platformName()));
   // Screenshots read the real data folder through a private copy (the demo
   // and the self-test through an empty folder): nothing the run does can
   // reach the real one.
@@ -370,7 +412,7 @@ static int runApplication(int argc, char* argv[]) {
   // Blocking: what this machine can enforce (said alike in the demo), and
   // the live system's reconciler, diagnostics and helper installation.
   BlockingCapabilities capabilities;
-  capabilities.frontWindowObservable = liveServices ? liveServices->canObserveFrontWindow() : true;
+  capabilities.windowTracking = live.windowTracking;
   // Browser tabs: through the live browser bridge, in the demo too (what
   // this machine can do); none without live services.
   if (liveServices) {
@@ -430,7 +472,12 @@ static int runApplication(int argc, char* argv[]) {
   // first such close without a tray icon says so in a notification.
   QApplication::setQuitOnLastWindowClosed(!interactive);
   const std::unique_ptr<platform::DesktopNotifier> notifier =
-      interactive ? platform::createLinuxDesktopNotifier(QStringLiteral("Kelvra")) : nullptr;
+      interactive
+          ? platform::createLinuxDesktopNotifier(
+                QStringLiteral("Kelvra"),
+                kelvraNotificationIcon(iconDataFolders(QCoreApplication::applicationDirPath()),
+                                       QStringLiteral(":/Kelvra/App/icons/kelvra.svg")))
+          : nullptr;
   MainWindowController windowController({preferences, notifier.get(), [&tray] { return tray.isShown(); }});
 
   KelvraApp::Hooks hooks;
@@ -496,6 +543,7 @@ static int runApplication(int argc, char* argv[]) {
   }
 
   qmlRegisterSingletonInstance("Kelvra.App", 1, 0, "KelvraApp", &kelvra);
+  qmlRegisterSingletonInstance("Kelvra.App", 1, 0, "MainWindow", &windowController);
 
   // A screenshot shows its target directly, in the period asked for, from
   // the first frame on.
@@ -530,7 +578,9 @@ static int runApplication(int argc, char* argv[]) {
   bool created = true;
   QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [&] { created = false; });
   // Opened where it was left, inside the screen's available area.
-  if (interactive) engine.setInitialProperties(windowController.initialWindowProperties(QSize(1360, 860), QSize(960, 620)));
+  if (interactive)
+    engine.setInitialProperties(
+        windowController.initialWindowProperties(QSize(1360, 860), QSize(800, 620)));
   engine.load(QUrl(QStringLiteral("qrc:/Kelvra/App/Main.qml")));
   if (!created || engine.rootObjects().isEmpty()) {
     logLine("Kelvra", "The main window could not be created", LogLevel::Error);
@@ -541,11 +591,10 @@ static int runApplication(int argc, char* argv[]) {
   QObject::connect(mainWindow, &QWindow::visibilityChanged, &kelvra, [&] {
     if (isShown(*mainWindow)) kelvra.mainWindowShown();
   });
-  if (!options.colorScheme.isEmpty()) {
-    if (auto* theme = engine.singletonInstance<kit::Theme*>(qmlTypeId("Kelvra.Kit", 1, 0, "Theme"))) {
-      theme->setPreviewScheme(options.colorScheme);
-    }
-  }
+  auto* theme = engine.singletonInstance<kit::Theme*>(qmlTypeId("Kelvra.Kit", 1, 0, "Theme"));
+  if (theme && !options.colorScheme.isEmpty()) theme->setPreviewScheme(options.colorScheme);
+  // The app-block notice wears the windows' theme.
+  if (theme && liveServices) liveServices->followTheme(*theme);
 
   QQmlComponent popupComponent(&engine, QUrl(QStringLiteral("qrc:/Kelvra/App/TrayPopup.qml")));
   std::unique_ptr<QObject> popupObject(popupComponent.create());
@@ -555,7 +604,15 @@ static int runApplication(int argc, char* argv[]) {
     QObject::connect(popup, SIGNAL(openMainWindow()), &windowController, SLOT(show()));
     QObject::connect(popup, SIGNAL(quitRequested()), &app, SLOT(quit()));
   }
+  // A Wayland client cannot place a window beside the tray icon (a
+  // compositor takes a popup without a parent window for a toplevel and
+  // tiles it): there the click brings the main window, as "Open kelvra" does.
+  const bool popupBesideTray = QGuiApplication::platformName() != QLatin1String("wayland");
   QObject::connect(&tray, &TrayController::activated, &app, [&](QRect icon) {
+    if (!popupBesideTray) {
+      windowController.show();
+      return;
+    }
     if (!popup) return;
     if (popup->isVisible()) {
       popup->hide();
@@ -631,7 +688,14 @@ static int runApplication(int argc, char* argv[]) {
         logLine("Kelvra", "The screen was still loading after 10 s", LogLevel::Error);
         status = 1;
       }
-      const QImage image = mainWindow->grabWindow();
+      // "blocking:notice" and "blocking:notice-sway": the app-block notice alone.
+      std::unique_ptr<AppBlockNoticeWindowController> notice;
+      if (options.screenshot->destination == NavigationDestination::blocking && theme &&
+          options.screenshot->page.startsWith(QLatin1String("notice"))) {
+        notice = sampleBlockNotice(LiveServices::noticeColors(*theme), clock.secondsSince1970(),
+                                   options.screenshot->page == QLatin1String("notice-sway"));
+      }
+      const QImage image = notice ? notice->window()->grab().toImage() : mainWindow->grabWindow();
       if (image.isNull() || !image.save(options.screenshotFile, "PNG")) {
         logLine("Kelvra", "Could not write the screenshot " + options.screenshotFile.toStdString(), LogLevel::Error);
         status = 1;

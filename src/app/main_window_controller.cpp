@@ -68,32 +68,80 @@ bool MainWindowController::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+QString MainWindowController::noticeTitle() {
+  return tr("Kelvra keeps tracking");
+}
+
+QString MainWindowController::noticeBody() {
+  return tr(
+      "The window is closed, but Kelvra keeps recording your screen time. Open Kelvra again to "
+      "bring "
+      "the window back. To stop it, choose File \u2192 Quit (Ctrl+Q).");
+}
+
 void MainWindowController::closedByUser() {
+  if (!m_window || !m_window->isVisible()) return;
+  // A close while the window shows the notice: it has been seen.
+  if (!m_closeNotice.isEmpty()) {
+    hideAfterNotice();
+    return;
+  }
+  // Waiting for the server's answer; the window goes with it.
+  if (m_noticePending) return;
+  const bool trayShown = m_deps.trayShown && m_deps.trayShown();
+  if (trayShown || m_deps.preferences->boolValue(kNoticeShownKey).value_or(false)) {
+    hideWindow();
+    return;
+  }
+  if (!m_deps.notifier || !m_deps.notifier->isAvailable()) {
+    showNoticeInWindow();
+    return;
+  }
+  // Said once: remembered when a notification server showed it. The window
+  // stays until the server answers, so that without one it can say it itself.
+  m_noticePending = true;
+  QPointer<MainWindowController> self(this);
+  platform::DesktopNotification notice;
+  notice.summary = noticeTitle();
+  notice.body = noticeBody();
+  notice.hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("kelvra"));
+  m_deps.notifier->notify(notice, [self](quint32 id, const QString& error) {
+    if (!self) return;
+    self->m_noticePending = false;
+    if (id == 0) {
+      logLine("KelvraApp", "No notification server showed that Kelvra keeps running (" +
+                               error.toStdString() + "); the window says it");
+      self->showNoticeInWindow();
+      return;
+    }
+    self->m_deps.preferences->setBool(kNoticeShownKey, true);
+    self->hideWindow();
+  });
+}
+
+void MainWindowController::hideWindow() {
   if (!m_window || !m_window->isVisible()) return;
   rememberGeometry();
   m_window->hide();
   logLine("KelvraApp", "The main window was closed; Kelvra keeps running");
   Q_EMIT hiddenByClose();
+}
 
-  const bool trayShown = m_deps.trayShown && m_deps.trayShown();
-  if (trayShown || !m_deps.notifier || m_noticePending ||
-      m_deps.preferences->boolValue(kNoticeShownKey).value_or(false)) {
+void MainWindowController::showNoticeInWindow() {
+  if (!m_window || !m_window->isVisible()) {
+    // Gone meanwhile (Quit, a second close): said the next time.
     return;
   }
-  // Said once: remembered only when a notification server showed it.
-  m_noticePending = true;
-  QPointer<MainWindowController> self(this);
-  platform::DesktopNotification notice;
-  notice.summary = tr("Kelvra keeps tracking");
-  notice.body = tr("The window is closed, but Kelvra keeps recording your screen time. Open Kelvra again to bring "
-                   "the window back. To stop it, choose File \u2192 Quit (Ctrl+Q).");
-  // Servers take the icon from the desktop entry.
-  notice.hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("kelvra"));
-  m_deps.notifier->notify(notice, [self](quint32 id, const QString&) {
-    if (!self) return;
-    self->m_noticePending = false;
-    if (id != 0) self->m_deps.preferences->setBool(kNoticeShownKey, true);
-  });
+  m_closeNotice = noticeBody();
+  Q_EMIT closeNoticeChanged();
+}
+
+void MainWindowController::hideAfterNotice() {
+  if (m_closeNotice.isEmpty()) return;
+  m_closeNotice.clear();
+  m_deps.preferences->setBool(kNoticeShownKey, true);
+  Q_EMIT closeNoticeChanged();
+  hideWindow();
 }
 
 void MainWindowController::show() {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -46,6 +47,7 @@ TEST(MainWindowControllerTest, CloseHidesTheWindowAndSaysSoOnceWithoutATray) {
   ASSERT_EQ(f.notifier.shown.size(), 1u);
   EXPECT_EQ(f.notifier.shown[0].notification.summary, QStringLiteral("Kelvra keeps tracking"));
   EXPECT_TRUE(f.notifier.shown[0].notification.body.contains(QStringLiteral("File \u2192 Quit")));
+  EXPECT_TRUE(f.controller.closeNotice().isEmpty());
   EXPECT_EQ(f.preferences->stringValue(MainWindowController::kGeometryKey), "900x640+100+120");
 
   f.reopen();
@@ -53,25 +55,55 @@ TEST(MainWindowControllerTest, CloseHidesTheWindowAndSaysSoOnceWithoutATray) {
   EXPECT_EQ(hidden.count(), 2);
   EXPECT_EQ(f.notifier.shown.size(), 1u) << "said once";
 
-  // With a tray icon on show nothing needs saying; an unseen notice is tried
-  // again at the next close.
+  // With a tray icon on show nothing needs saying.
   f.preferences->setBool(MainWindowController::kNoticeShownKey, false);
   f.trayShown = true;
   f.reopen();
   f.close();
+  EXPECT_FALSE(f.window.isVisible());
   EXPECT_EQ(f.notifier.shown.size(), 1u);
-  f.trayShown = false;
-  f.notifier.failWith = QStringLiteral("no server");
-  for (int i = 0; i < 2; ++i) {
+  EXPECT_FALSE(f.preferences->boolValue(MainWindowController::kNoticeShownKey).value_or(false));
+}
+
+// With no notification server to show it, the window says the same words
+// itself and hides once they are read (its button, or a second close); then
+// nothing more is said.
+TEST(MainWindowControllerTest, WithoutANotificationServerTheWindowSaysItBeforeItHides) {
+  struct Case {
+    const char* what;
+    bool busAvailable;
+    bool readByButton;
+  };
+  for (const Case c :
+       {Case{"the server fails the call", true, true}, Case{"no session bus", false, false}}) {
+    Fixture f;
+    f.notifier.failWith = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
+    f.notifier.available = c.busAvailable;
+    QSignalSpy hidden(&f.controller, &MainWindowController::hiddenByClose);
+    QSignalSpy notice(&f.controller, &MainWindowController::closeNoticeChanged);
+    f.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.controller.closeNotice().isEmpty(); }, 5000))
+        << c.what;
+    EXPECT_TRUE(f.window.isVisible()) << c.what;
+    EXPECT_EQ(hidden.count(), 0) << c.what;
+    EXPECT_EQ(f.controller.closeNoticeTitle(), QStringLiteral("Kelvra keeps tracking"));
+    EXPECT_TRUE(f.controller.closeNotice().contains(QStringLiteral("File \u2192 Quit (Ctrl+Q)")));
+
+    if (c.readByButton)
+      f.controller.hideAfterNotice();
+    else
+      f.close();
+    EXPECT_FALSE(f.window.isVisible()) << c.what;
+    EXPECT_EQ(hidden.count(), 1) << c.what;
+    EXPECT_TRUE(f.controller.closeNotice().isEmpty());
+    EXPECT_EQ(notice.count(), 2);
+    EXPECT_TRUE(f.preferences->boolValue(MainWindowController::kNoticeShownKey).value_or(false));
+
     f.reopen();
     f.close();
+    EXPECT_FALSE(f.window.isVisible()) << "said once";
+    EXPECT_TRUE(f.controller.closeNotice().isEmpty());
   }
-  EXPECT_FALSE(f.preferences->boolValue(MainWindowController::kNoticeShownKey).value_or(false));
-  f.notifier.failWith.clear();
-  f.reopen();
-  f.close();
-  EXPECT_EQ(f.notifier.shown.size(), 2u) << "an unseen notice is said again";
-  EXPECT_TRUE(f.preferences->boolValue(MainWindowController::kNoticeShownKey).value_or(false));
 }
 
 TEST(MainWindowControllerTest, OpensWhereItWasLeft) {

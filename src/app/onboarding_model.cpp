@@ -110,13 +110,18 @@ OnboardingModel::OnboardingModel(std::shared_ptr<PreferencesStore> preferences, 
                                  QObject* parent)
     : OnboardingModel(std::move(preferences), std::move(installer), nullptr, parent) {}
 
-OnboardingModel::OnboardingModel(std::shared_ptr<PreferencesStore> preferences, HelperInstaller installer,
-                                 std::shared_ptr<WindowTrackingControlling> windowTracking, QObject* parent)
+OnboardingModel::OnboardingModel(std::shared_ptr<PreferencesStore> preferences,
+                                 HelperInstaller installer,
+                                 std::shared_ptr<WindowTrackingControlling> windowTracking,
+                                 QObject* parent)
     : QObject(parent),
       m_preferences(std::move(preferences)),
       m_installer(std::move(installer)),
       m_pages(visibleOnboardingPages()),
-      m_windowTracking(std::make_unique<WindowTrackingStatus>(std::move(windowTracking))) {}
+      m_windowTracking(std::make_unique<WindowTrackingStatus>(std::move(windowTracking))) {
+  connect(m_windowTracking.get(), &WindowTrackingStatus::changed, this,
+          &OnboardingModel::closingNoteChanged);
+}
 
 QVariantList OnboardingModel::pages() const {
   QVariantList list;
@@ -162,6 +167,22 @@ QString OnboardingModel::domainHelperStatus() const {
 
 QString OnboardingModel::closingTag() const {
   return q(renumberedTag("READY", stepCount()));
+}
+
+QString OnboardingModel::closingNote() const {
+  const QString ways =
+      tr("Enter kelvra to see your own day, or look around every screen on sample data first.");
+  // Only what holds on this desktop now: no "recording" before the front
+  // window can be seen (GNOME before its extension runs).
+  if (!m_windowTracking->known()) return ways;
+  const auto tracking = m_windowTracking->description();
+  const auto detail = q(tracking.detail);
+  if (tracking.status == "Tracking") {
+    if (tracking.healthy) return tr("kelvra is already recording which app is in front. ") + ways;
+    return tr("kelvra is already recording the apps it can see. ") + detail + u' ' + ways;
+  }
+  return tr("kelvra cannot see which app is in front yet. ") + detail + u' ' +
+         tr("Enter kelvra when you are ready, or look around every screen on sample data first.");
 }
 
 void OnboardingModel::showStep(int step) {

@@ -60,6 +60,9 @@ class OnboardingModel : public QObject {
   Q_PROPERTY(QObject* windowTracking READ windowTracking CONSTANT)
   // The closing step's heading, numbered after the pages.
   Q_PROPERTY(QString closingTag READ closingTag CONSTANT)
+  // The closing step's sentence: whether app time is being recorded on this
+  // desktop now, and what it needs if not.
+  Q_PROPERTY(QString closingNote READ closingNote NOTIFY closingNoteChanged)
 
  public:
   // Installs the website-blocking helper; calls `done` on the main thread
@@ -84,6 +87,7 @@ class OnboardingModel : public QObject {
   QString domainHelperStatus() const;
   QObject* windowTracking() const { return m_windowTracking.get(); }
   QString closingTag() const;
+  QString closingNote() const;
   // Jumps to a step (screenshots of one step); out of range is ignored.
   void showStep(int step);
 
@@ -99,6 +103,7 @@ class OnboardingModel : public QObject {
   void domainHelperChanged();
   void completed();
   void demoRequested();
+  void closingNoteChanged();
 
  private:
   std::shared_ptr<PreferencesStore> m_preferences;

@@ -57,6 +57,48 @@ TEST(OnboardingTest, StepsFinishOnlyFromTheClosingStep) {
   EXPECT_EQ(completed.count(), 1);
 }
 
+// The closing step says Kelvra records only where the front window is seen,
+// and follows a GNOME extension switched on while the tour is open.
+TEST(OnboardingTest, TheClosingNoteSaysWhatHoldsOnThisDesktop) {
+  using Backend = platform::FrontWindowBackend;
+  using Extension = platform::ShellExtensionState;
+  struct Case {
+    const char* name;
+    WindowTrackingState state;
+    const char* says;
+    bool recording;
+  };
+  const Case cases[] = {
+      {"X11", {Backend::x11, false, true}, "is already recording which app is in front", true},
+      {"XWayland only", {Backend::x11, true, true}, "native Wayland apps are not recorded", true},
+      {"GNOME without the extension", {Backend::gnomeShell, true, false, Extension::notInstalled},
+       "cannot see which app is in front yet", false},
+      {"GNOME, extension off", {Backend::gnomeShell, true, false, Extension::disabled},
+       "Extensions app", false},
+      {"unsupported Wayland desktop", {Backend::none, true, false},
+       "cannot see which app is in front yet", false},
+  };
+  for (const auto& c : cases) {
+    auto control = std::make_shared<FakeWindowTrackingControl>(c.state);
+    OnboardingModel model(std::make_shared<InMemoryPreferencesStore>(), nullptr, control);
+    const auto note = model.closingNote();
+    EXPECT_TRUE(note.contains(QString::fromLatin1(c.says))) << c.name << ": " << note.toStdString();
+    EXPECT_EQ(note.contains(QStringLiteral("already recording")), c.recording) << c.name;
+  }
+
+  auto control = std::make_shared<FakeWindowTrackingControl>(
+      WindowTrackingState{Backend::gnomeShell, true, false, Extension::disabled});
+  OnboardingModel model(std::make_shared<InMemoryPreferencesStore>(), nullptr, control);
+  QSignalSpy changed(&model, &OnboardingModel::closingNoteChanged);
+  control->setState({Backend::gnomeShell, true, true, Extension::enabled});
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_TRUE(model.closingNote().contains(QStringLiteral("already recording")));
+  // Without live tracking (the demo) it claims nothing.
+  EXPECT_FALSE(OnboardingModel(std::make_shared<InMemoryPreferencesStore>(), nullptr)
+                   .closingNote()
+                   .contains(QStringLiteral("recording")));
+}
+
 TEST(OnboardingTest, DemoWritesNothingAndHelperReportsItsOutcome) {
   auto prefs = std::make_shared<InMemoryPreferencesStore>();
   std::function<void(QString)> finish;

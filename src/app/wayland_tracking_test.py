@@ -8,7 +8,8 @@ SIGKILL, checks that nothing stored is lost, that `kelvra today` stops
 counting the dead process's live session, starts it again and checks that
 the restart stores the killed session up to its last sign of life (never
 past the kill) and that tracking goes on from the restart, and quits it
-politely to see the last session stored.
+politely to see the last session stored. Last, started without
+QT_QPA_PLATFORM, Kelvra's own window is a native Wayland window.
 
 Usage: wayland_tracking_test.py <path to Kelvra> <path to kelvra>
 """
@@ -119,9 +120,14 @@ def check_row(row, app_id, start, end):
     check(stream == "app_usage" and metadata == "direct_observation", f"{app_id} stream {stream}/{metadata}")
 
 
-def start_kelvra():
+def start_kelvra(platform="offscreen"):
+    # "" leaves the platform to Qt, as on a desktop.
+    environment = dict(os.environ)
+    environment.pop("QT_QPA_PLATFORM", None)
+    if platform:
+        environment["QT_QPA_PLATFORM"] = platform
     log = open(os.path.join(os.environ["TMPDIR"], "kelvra.log"), "ab")
-    return subprocess.Popen([KELVRA], stdout=log, stderr=subprocess.STDOUT)
+    return subprocess.Popen([KELVRA], stdout=log, stderr=subprocess.STDOUT, env=environment)
 
 
 def main():
@@ -214,6 +220,18 @@ def main():
             name, duration = final[4][0], final[4][1]
             check(name == READER and duration >= STAY - 0.2, f"last session {name} {duration} s")
         check(not os.path.exists(SESSION_FILE), "the live-session file outlived a clean quit")
+
+        # Left to choose, Qt takes the session's Wayland (its plugin is
+        # installed): Kelvra's window is sway's own, and the log says so.
+        kelvra = start_kelvra(platform="")
+        own = wait_for("Kelvra's own window", lambda: next(
+            (w for w in windows() if w.get("app_id") == "kelvra"), None))
+        check(own.get("shell") == "xdg_shell", f"Kelvra's window is an {own.get('shell')} window")
+        with open(os.path.join(os.environ["TMPDIR"], "kelvra.log"), "rb") as log:
+            check(b"Qt platform: wayland (a native Wayland client)" in log.read(), "the log names no platform")
+        kelvra.send_signal(signal.SIGTERM)
+        check(kelvra.wait(timeout=60) == 0, "Kelvra on Wayland did not quit cleanly")
+        kelvra = None
     finally:
         if kelvra:
             kelvra.kill()

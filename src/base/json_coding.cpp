@@ -14,9 +14,10 @@ std::string formatISO8601Instant(system_clock::time_point instant) {
   const year_month_day ymd{sys_days{days}};
   const hh_mm_ss<seconds> time{secondsPart - days};
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02ld:%02ld:%02ld", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                static_cast<long>(time.hours().count()), static_cast<long>(time.minutes().count()),
+  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02ld:%02ld:%02ld",
+                static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                static_cast<unsigned>(ymd.day()), static_cast<long>(time.hours().count()),
+                static_cast<long>(time.minutes().count()),
                 static_cast<long>(time.seconds().count()));
   std::string text = buffer;
   if (fraction > 0) {
@@ -69,9 +70,33 @@ std::optional<system_clock::time_point> parseISO8601Instant(std::string_view tex
     while (digits++ < 9) nanos *= 10;
   }
   if (pos != text.size() - 1) return std::nullopt;
-  const auto total =
-      sys_days{ymd}.time_since_epoch() + hours{hour} + minutes{minute} + seconds{second} + nanoseconds{nanos};
+  const auto total = sys_days{ymd}.time_since_epoch() + hours{hour} + minutes{minute} +
+                     seconds{second} + nanoseconds{nanos};
   return system_clock::time_point{duration_cast<system_clock::duration>(total)};
+}
+
+bool jsonNestsDeeperThan(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
 }
 
 }  // namespace kelvra

@@ -6,12 +6,11 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 namespace kelvra {
 
@@ -57,5 +56,10 @@ void getOptional(const nlohmann::json& json, const char* key, std::optional<T>& 
 std::string formatISO8601Instant(std::chrono::system_clock::time_point instant);
 // Absent unless the text has exactly that form.
 std::optional<std::chrono::system_clock::time_point> parseISO8601Instant(std::string_view text);
+
+// Whether arrays and objects in JSON text nest deeper than `limit`, counted
+// outside strings without parsing: a bound checked before a parser builds
+// a value that recursive code would later walk.
+bool jsonNestsDeeperThan(std::string_view text, std::size_t limit);
 
 }  // namespace kelvra

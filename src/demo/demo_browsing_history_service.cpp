@@ -58,7 +58,7 @@ DemoBrowsingHistoryService::DemoBrowsingHistoryService(LocalCalendar calendar,
 
 std::vector<BrowsingVisit> DemoBrowsingHistoryService::generateVisits(Instant start, Instant end,
                                                                       BrowserSource browser) const {
-  const BrowserSource label = browser == BrowserSource::all ? BrowserSource::arc : browser;
+  const BrowserSource label = browser == BrowserSource::all ? BrowserSource::firefox : browser;
   const auto days = demo_internal::dayDifference(m_calendar, start, end);
   const int n = days && *days >= 2 ? *days : 1;
   const int count = std::min(kVisitsPerDay * n, kMostVisits);
@@ -174,7 +174,9 @@ std::vector<PageSummary> DemoBrowsingHistoryService::fetchPagesForDomain(const s
 }
 
 std::vector<BrowserSource> DemoBrowsingHistoryService::availableBrowsers() {
-  return {BrowserSource::safari, BrowserSource::chrome, BrowserSource::arc};
+  // Browsers a Linux desktop has, in the settings window's order.
+  return {BrowserSource::firefox, BrowserSource::chromium, BrowserSource::chrome,
+          BrowserSource::brave};
 }
 
 }  // namespace kelvra

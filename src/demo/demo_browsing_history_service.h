@@ -46,7 +46,7 @@ class DemoBrowsingHistoryService final : public web_history::BrowsingHistoryServ
                                                             BrowserSource browser, Instant start,
                                                             Instant end,
                                                             std::int64_t limit) override;
-  // Safari, Chrome and Arc, always.
+  // Firefox, Chromium, Chrome and Brave, always.
   std::vector<BrowserSource> availableBrowsers() override;
 
   // ---- DemoBrowsingHistorySource -----------------------------------------------

@@ -88,14 +88,14 @@ TEST(DemoBrowsingHistory, CandidatesGrowWithTheRangeUpTo420) {
 TEST(DemoBrowsingHistory, BrowserLabels) {
   DemoBrowsingHistoryService service(utc());
   for (const auto& [asked, label] : std::vector<std::pair<BrowserSource, BrowserSource>>{
-           {BrowserSource::all, BrowserSource::arc},
-           {BrowserSource::firefox, BrowserSource::firefox}}) {
+           {BrowserSource::all, BrowserSource::firefox},
+           {BrowserSource::chromium, BrowserSource::chromium}}) {
     for (const auto& visit : service.generateVisits(kToday, kTen, asked))
       EXPECT_EQ(visit.browser, label);
   }
   EXPECT_EQ(service.availableBrowsers(),
-            (std::vector<BrowserSource>{BrowserSource::safari, BrowserSource::chrome,
-                                        BrowserSource::arc}));
+            (std::vector<BrowserSource>{BrowserSource::firefox, BrowserSource::chromium,
+                                        BrowserSource::chrome, BrowserSource::brave}));
 }
 
 TEST(DemoBrowsingHistory, SearchLooksAtTitlesAndDomainsOnly) {

@@ -233,8 +233,9 @@ std::vector<Insight> DemoScreenTimeDataService::demoInsights(const FilterSnapsho
   std::vector<Insight> insights(3);
   insights[0].icon = kDemoInsightSymbols[0];
   insights[0].text = "Demo data suggests your deepest work happens around " +
-                     std::to_string(summary.peakHour) + ":00, mostly in " + m_displayName(summary.topAppName) +
-                     ".";
+                     std::to_string(summary.peakHour) + ":00, mostly in ";
+  insights[0].appendApp(summary.topAppName, m_displayName(summary.topAppName));
+  insights[0].text += ".";
   insights[0].sentiment = InsightSentiment::positive;
   insights[1].icon = kDemoInsightSymbols[1];
   insights[1].text =

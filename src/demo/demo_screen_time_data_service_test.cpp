@@ -702,7 +702,7 @@ TEST(DemoScreenTimeDataService, AnswersEveryOperationWithoutTouchingFiles) {
   EXPECT_FALSE(
       historyApi.fetchCompositeHistory(browser, from, to, std::nullopt, 10, 5).dailyCounts.empty());
   EXPECT_FALSE(historyApi.fetchPagesForDomain("orbitnote.example", browser, from, to, 10).empty());
-  EXPECT_EQ(historyApi.availableBrowsers().size(), 3u);
+  EXPECT_EQ(historyApi.availableBrowsers().size(), 4u);
 
   std::filesystem::current_path(cwd);
   EXPECT_TRUE(std::filesystem::is_empty(watched.path()));

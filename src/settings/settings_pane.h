@@ -17,6 +17,7 @@ enum class SettingsPane {
   appMenus,
   insightTicker,
   visibility,
+  windowTracking,
   webBrowsers,
   dataRefresh,
   webHistory,

@@ -27,8 +27,8 @@ TEST(SettingsPaneTest, SearchKeepsTitlesThenSubtitlesAndDropsEmptyGroups) {
     const char* shown;
   };
   const std::string everything =
-      "Interface: Appearance, App & Menus, Insight Ticker, Visibility | Data Collection: Web "
-      "Browsers, Data Refresh, "
+      "Interface: Appearance, App & Menus, Insight Ticker, Visibility | Data Collection: Window "
+      "Tracking, Web Browsers, Data Refresh, "
       "Web History, Blocking | Automation: CLI Access, Input Tracking | System: Integrations, "
       "Support";
   const Case cases[] = {
@@ -43,6 +43,11 @@ TEST(SettingsPaneTest, SearchKeepsTitlesThenSubtitlesAndDropsEmptyGroups) {
       {"paddox", true, "Automation: Paddox Telemetry"},
       {"paddox", false, ""},
       {"app & m", false, "Interface: App & Menus"},  // inner blanks stay in the query
+      // The section the blocking screen sends people to, by its name and by
+      // what it holds.
+      {"window tracking", false, "Data Collection: Window Tracking"},
+      {"Window", false, "Data Collection: Window Tracking"},
+      {"gnome", false, "Data Collection: Window Tracking"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(sidebar(c.search, c.paddox), c.shown) << '"' << c.search << '"';
@@ -54,7 +59,7 @@ TEST(SettingsPaneTest, SearchKeepsTitlesThenSubtitlesAndDropsEmptyGroups) {
                                        SettingsPane::paddoxTelemetry}));
   size_t count = 0;
   for (const auto& section : withTelemetry) count += section.panes.size();
-  EXPECT_EQ(count, 13u);
+  EXPECT_EQ(count, 14u);
 }
 
 TEST(SettingsPaneTest, AccentsMatchAsTypedInEitherNormalForm) {
@@ -70,7 +75,7 @@ TEST(SettingsPaneTest, AccentsMatchAsTypedInEitherNormalForm) {
 }
 
 TEST(SettingsPaneTest, CatalogueAndActivePane) {
-  EXPECT_EQ(allSettingsPanes().size(), 13u);
+  EXPECT_EQ(allSettingsPanes().size(), 14u);
   for (SettingsPane pane : allSettingsPanes())
     EXPECT_EQ(settingsPaneFromRawValue(rawValue(pane)), pane);
   EXPECT_EQ(settingsPaneFromRawValue("AppMenus"), std::nullopt);

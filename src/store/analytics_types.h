@@ -31,11 +31,41 @@ struct PeriodSummary {
 
 enum class InsightSentiment { positive, negative, neutral };
 
+// An app named in an insight's text: the bytes of `text` its name takes, and
+// the name as recorded, so that a screen can name it in its display mode.
+struct InsightAppMention {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+  std::string appName;
+};
+
 struct Insight {
   std::string id = makeUuid();
   std::string icon;
   std::string text;
   InsightSentiment sentiment = InsightSentiment::neutral;
+  std::vector<InsightAppMention> apps;  // in text order
+
+  // Appends an app's name (as the text shows it) and notes where it stands.
+  void appendApp(const std::string& appName, const std::string& shownName) {
+    apps.push_back({text.size(), shownName.size(), appName});
+    text += shownName;
+  }
+  // The text with each app named by `name` (its recorded name in, the name to
+  // show out).
+  template <typename NameFunction>
+  std::string textNaming(NameFunction&& name) const {
+    std::string out;
+    std::size_t at = 0;
+    for (const auto& app : apps) {
+      if (app.offset < at || app.offset + app.length > text.size()) continue;
+      out.append(text, at, app.offset - at);
+      out += name(app.appName);
+      at = app.offset + app.length;
+    }
+    out.append(text, at, std::string::npos);
+    return out;
+  }
 };
 
 struct WeekdayAverage {
@@ -194,7 +224,8 @@ struct ScreenTimeSnapshotRollupRow {
   std::string appName;
   double totalSeconds = 0;
   int sessionCount = 0;
-  friend bool operator==(const ScreenTimeSnapshotRollupRow&, const ScreenTimeSnapshotRollupRow&) = default;
+  friend bool operator==(const ScreenTimeSnapshotRollupRow&,
+                         const ScreenTimeSnapshotRollupRow&) = default;
 };
 
 }  // namespace kelvra

@@ -127,12 +127,16 @@ std::vector<Insight> SQLiteScreenTimeDataService::buildInsights(const std::vecto
                                                                 const std::vector<WeekdayAverage>& weekdayAverages,
                                                                 double totalSeconds, double averageDailySeconds) const {
   std::vector<Insight> insights;
-  auto add = [&](InsightKind kind, std::string text, InsightSentiment sentiment) {
+  auto add = [&](InsightKind kind, std::string text, InsightSentiment sentiment) -> Insight& {
     Insight insight;
     insight.icon = kInsightSymbols[kind];
     insight.text = std::move(text);
     insight.sentiment = sentiment;
-    insights.push_back(std::move(insight));
+    return insights.emplace_back(std::move(insight));
+  };
+  // The screens name apps in their display mode: each name is noted.
+  auto appendApp = [&](Insight& insight, const std::string& appName) {
+    insight.appendApp(appName, m_displayName(appName));
   };
   totalSeconds = internal::finiteOrZero(totalSeconds);
   const double averageHours = internal::finiteOrZero(averageDailySeconds) / 3600.0;
@@ -148,19 +152,18 @@ std::vector<Insight> SQLiteScreenTimeDataService::buildInsights(const std::vecto
     const double share = totalSeconds > 0 ? internal::finiteOrZero(topApps.front().totalSeconds) /
                                                 totalSeconds * 100.0
                                           : 0.0;
-    add(topAppInsight,
-        m_displayName(topApps.front().appName) + " accounts for " + formatNumber("%.0f", share) +
-            "% of your screen time",
-        InsightSentiment::neutral);
+    Insight& insight = add(topAppInsight, "", InsightSentiment::neutral);
+    appendApp(insight, topApps.front().appName);
+    insight.text += " accounts for " + formatNumber("%.0f", share) + "% of your screen time";
   }
   const std::string count = topApps.size() >= 5 ? "5+" : std::to_string(topApps.size());
   add(appCountInsight, "You used " + count + " different apps", InsightSentiment::neutral);
   if (longestSession) {
     const double seconds = internal::finiteOrZero(longestSession->durationSeconds);
-    add(longestSessionInsight,
-        "Longest session: " + formatDurationShort(seconds) + " in " +
-            m_displayName(longestSession->appName),
-        seconds > 7200 ? InsightSentiment::negative : InsightSentiment::neutral);
+    Insight& insight =
+        add(longestSessionInsight, "Longest session: " + formatDurationShort(seconds) + " in ",
+            seconds > 7200 ? InsightSentiment::negative : InsightSentiment::neutral);
+    appendApp(insight, longestSession->appName);
   }
   if (!buckets.empty()) {
     const SessionBucket* most = &buckets.front();
@@ -179,11 +182,11 @@ std::vector<Insight> SQLiteScreenTimeDataService::buildInsights(const std::vecto
       if (average.averageSeconds > busiest->averageSeconds) busiest = &average;
       if (average.averageSeconds < lightest->averageSeconds) lightest = &average;
     }
-    add(busiestDayInsight,
-        dayName(busiest->weekday) + " are your busiest \u2014 " +
-            formatNumber("%.1f", busiest->averageSeconds / 3600.0) + "h avg, mostly " +
-            m_displayName(busiest->topApp),
-        InsightSentiment::neutral);
+    appendApp(add(busiestDayInsight,
+                  dayName(busiest->weekday) + " are your busiest \u2014 " +
+                      formatNumber("%.1f", busiest->averageSeconds / 3600.0) + "h avg, mostly ",
+                  InsightSentiment::neutral),
+              busiest->topApp);
     if (weekdayAverages.size() >= 2) {
       add(lightestDayInsight,
           dayName(lightest->weekday) + " are your lightest \u2014 " +

@@ -398,6 +398,14 @@ TEST_F(QueriesTest, InsightSentencesAndThresholds) {
   EXPECT_EQ(full[5].text, "Most sessions are <1m long (7 sessions)");
   EXPECT_EQ(full[6].text, "Mondays are your busiest \u2014 2.0h avg, mostly firefox-esr");
   EXPECT_EQ(full[7].text, "Mondays are your lightest \u2014 2.0h avg");
+  // Each app named is noted, so a screen can name it in its display mode.
+  const auto recorded = [](const Insight& insight) {
+    return insight.textNaming([](const std::string& app) { return "<" + app + ">"; });
+  };
+  EXPECT_EQ(recorded(full[2]), "<org.gnome.Terminal> accounts for 50% of your screen time");
+  EXPECT_EQ(recorded(full[4]), "Longest session: 2h 0m in <org.gnome.Terminal>");
+  EXPECT_EQ(recorded(full[6]), "Mondays are your busiest \u2014 2.0h avg, mostly <firefox-esr>");
+  EXPECT_EQ(recorded(full[0]), full[0].text);
   EXPECT_NE(full[0].id, s.buildInsights(top, {}, std::nullopt, {}, 7200, 0)[0].id);
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/file_error.h"
+#include "base/json_coding.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "telemetry/sha256.h"
@@ -91,31 +92,6 @@ bool isValidUtf8(std::string_view text) {
     p += length;
   }
   return true;
-}
-
-// Whether arrays and objects nest deeper than `limit`, outside strings.
-bool nestsDeeperThan(std::string_view text, int limit) {
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
 }
 
 std::string numberText(const nlohmann::json& value) {
@@ -458,7 +434,7 @@ std::optional<PaddoxTelemetryEventRecord> PaddoxTelemetryIngestor::parseLine(std
   // JSON text holds no NUL byte, and the parser would end the input at one:
   // an object followed by a NUL and anything else is not a JSON line.
   if (line.find('\0') != std::string_view::npos) return std::nullopt;
-  if (nestsDeeperThan(line, kMaxJsonDepth)) return std::nullopt;
+  if (jsonNestsDeeperThan(line, kMaxJsonDepth)) return std::nullopt;
   const nlohmann::json object = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
   if (!object.is_object()) return std::nullopt;
 

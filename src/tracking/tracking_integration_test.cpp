@@ -10,15 +10,18 @@
 #include "categories/category_mapping_store.h"
 #include "platform/app_registry/app_registry.h"
 #include "platform/front_window/fake/fake_front_window_source.h"
+#include "platform/front_window/linux/gnome_shell_front_window_source.h"
 #include "platform/front_window/linux/xcb_front_window_source.h"
 #include "platform/secure_input/secure_input_source.h"
 #include "platform/session/fake/fake_session_event_source.h"
 #include "platform/session/linux/logind_session_event_source.h"
 #include "platform/testing/dbus_mock_process.h"
+#include "platform/testing/fake_gnome_shell.h"
 #include "platform/testing/xcb_window_manager_stub.h"
 #include "sql/database.h"
 #include "store/history_store.h"
 #include "store/sqlite_screen_time_data_service.h"
+#include "tests/support/event_waits.h"
 #include "tests/support/temp_dir.h"
 #include "tracking/active_app_tracker.h"
 #include "tracking/current_session_file.h"
@@ -29,6 +32,8 @@ namespace kelvra {
 namespace {
 
 using platform::testing::DbusMockProcess;
+using platform::testing::FakeGnomeShell;
+using platform::testing::ShellFocus;
 using platform::testing::XcbWindowManagerStub;
 
 class LockedRecorder final : public UsageRowWriting {
@@ -170,6 +175,61 @@ TEST(TrackingIntegration, LogindPrepareForSleepPausesAndResumes) {
   const auto rows = world.writer.snapshot();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_DOUBLE_EQ(rows[1].durationSeconds, 7);  // the sleep itself is not counted
+}
+
+const ShellFocus kFiles{QStringLiteral("org.gnome.Nautilus.desktop"),
+                        QStringLiteral("org.gnome.Nautilus"), QStringLiteral("org.gnome.Nautilus"),
+                        QStringLiteral("Home"), 0};
+const ShellFocus kFirefox{QStringLiteral("firefox-esr.desktop"), QStringLiteral("firefox-esr"),
+                          QStringLiteral("Navigator"), QStringLiteral("Page"), 0};
+
+// GNOME: our extension switched off by the user, or by GNOME at the lock
+// screen, stores nothing for the last app; back on, the window in front.
+TEST(TrackingIntegration, GnomeExtensionOffStoresNothing) {
+  int index = 0;
+  for (const auto release : {FakeGnomeShell::Release::gnome43, FakeGnomeShell::Release::gnome45}) {
+    SCOPED_TRACE(release == FakeGnomeShell::Release::gnome43 ? "GNOME 43" : "GNOME 45+");
+    FakeGnomeShell shell(QStringLiteral("tracked-shell-%1").arg(++index));
+    shell.focus(kFiles);
+    shell.enableExtension(release);
+    World world;
+    platform::GnomeShellFrontWindowSource front(world.apps, QDBusConnection::sessionBus());
+    ASSERT_TRUE(kelvra::testing::waitUntil(
+        [&] { return front.frontmostApplication() == "org.gnome.Nautilus"; }));
+    platform::FakeSessionEventSource session;
+    ActiveAppTracker tracker(world.dependencies(front, session));
+    tracker.start();
+    EXPECT_EQ(tracker.currentSnapshot().bundleID, "org.gnome.Nautilus");
+
+    // Switched off (the user, or the lock screen): the session ends then.
+    world.clock.advanceSeconds(5);
+    shell.disableExtension(release);
+    ASSERT_TRUE(kelvra::testing::waitUntil([&] { return !tracker.currentSnapshot().bundleID; }));
+    ASSERT_TRUE(world.queue.waitForIdle(5000));
+    EXPECT_FALSE(std::filesystem::exists(world.dir / "kelvra/current_session.json"));
+
+    // Ten seconds off, while another window comes to the front.
+    world.clock.advanceSeconds(10);
+    shell.focus(kFirefox);
+    kelvra::testing::pumpFor(100);
+    EXPECT_FALSE(tracker.currentSnapshot().bundleID);
+
+    // Back on (the user, or the unlock): the window in front from then on.
+    shell.enableExtension(release);
+    ASSERT_TRUE(kelvra::testing::waitUntil(
+        [&] { return tracker.currentSnapshot().bundleID == "firefox-esr"; }));
+    EXPECT_EQ(tracker.currentSnapshot().switchTime, world.clock.now());
+    world.clock.advanceSeconds(3);
+    tracker.stop();
+
+    const auto rows = world.writer.snapshot();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].appName, "org.gnome.Nautilus");
+    EXPECT_DOUBLE_EQ(rows[0].durationSeconds, 5);
+    EXPECT_EQ(rows[1].appName, "firefox-esr");
+    EXPECT_DOUBLE_EQ(rows[1].durationSeconds, 3);
+    EXPECT_DOUBLE_EQ(rows[1].sourceTimestamp, 1'750'000'015.0);
+  }
 }
 
 // A real day's sleep, lock and lid through logind on a private bus, the

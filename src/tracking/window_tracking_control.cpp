@@ -14,17 +14,21 @@ constexpr const char* kEnableStep = "enable \u201cKelvra front window\u201d in t
 WindowTrackingDescription gnomeShell(const WindowTrackingState& state) {
   WindowTrackingDescription text;
   text.source = "GNOME Shell extension";
+  // The extension reporting is what counts; the shell's word on it may be a
+  // moment older.
+  if (state.reportingWindows) {
+    text.status = "Tracking";
+    text.detail = "Every window is seen through Kelvra's GNOME Shell extension.";
+    text.healthy = true;
+    return text;
+  }
   text.status = "Not tracking";
   switch (state.extension) {
     case ShellExtensionState::enabled:
-      if (state.reportingWindows) {
-        text.status = "Tracking";
-        text.detail = "Every window is seen through Kelvra's GNOME Shell extension.";
-        text.healthy = true;
-      } else {
-        text.detail = "GNOME has the extension enabled, but it has not answered yet. If this stays, log out and "
-                      "back in.";
-      }
+      text.detail =
+          "GNOME has the extension enabled, but it does not answer, so no app time is recorded. If "
+          "this "
+          "stays, log out and back in.";
       break;
     case ShellExtensionState::notInstalled:
       text.detail = std::string("GNOME on Wayland tells programs which window is in front only through an "
@@ -39,15 +43,25 @@ WindowTrackingDescription gnomeShell(const WindowTrackingState& state) {
                     kEnableStep + ".";
       break;
     case ShellExtensionState::disabled:
-      text.detail = std::string("The extension is installed but switched off: ") + kEnableStep + ".";
+      text.detail = std::string("The extension is switched off, so no app time is recorded: ") +
+                    kEnableStep + ".";
       break;
     case ShellExtensionState::failed:
       text.detail = "GNOME reports an error in the extension. Install it again, then log out and back in.";
       text.offersExtensionInstall = true;
       break;
     case ShellExtensionState::outdated:
-      text.detail = "This GNOME is newer than the installed extension. Install it again, then log out and back in.";
+      text.detail =
+          "The installed extension was not made for this GNOME. Install it again, then log out and "
+          "back "
+          "in.";
       text.offersExtensionInstall = true;
+      break;
+    case ShellExtensionState::shellTooNew:
+      text.detail =
+          "This GNOME is newer than every release Kelvra's extension is made for, so GNOME does "
+          "not run it "
+          "and no app time is recorded. A newer Kelvra brings an extension for it.";
       break;
     case ShellExtensionState::shellNotRunning:
       text.detail = "GNOME Shell does not answer on the session bus, so no app time is recorded.";
@@ -104,12 +118,35 @@ WindowTrackingDescription describeWindowTracking(const WindowTrackingState& stat
   return text;
 }
 
-LiveWindowTrackingControl::LiveWindowTrackingControl(std::unique_ptr<platform::FrontWindowSource> frontWindow,
-                                                     bool waylandSession,
-                                                     std::unique_ptr<platform::ShellExtensionInstalling> installer)
-    : m_frontWindow(std::move(frontWindow)), m_installer(std::move(installer)), m_waylandSession(waylandSession) {}
+int WindowTrackingControlling::addChangeListener(std::function<void()> listener) const {
+  m_changeListeners[++m_lastListenerId] = std::move(listener);
+  return m_lastListenerId;
+}
 
-LiveWindowTrackingControl::~LiveWindowTrackingControl() = default;
+void WindowTrackingControlling::removeChangeListener(int id) const {
+  m_changeListeners.erase(id);
+}
+
+void WindowTrackingControlling::notifyChanged() {
+  // A listener may remove itself; call the ones present now.
+  const auto listeners = m_changeListeners;
+  for (const auto& [id, listener] : listeners) {
+    if (m_changeListeners.count(id)) listener();
+  }
+}
+
+LiveWindowTrackingControl::LiveWindowTrackingControl(
+    std::unique_ptr<platform::FrontWindowSource> frontWindow, bool waylandSession,
+    std::unique_ptr<platform::ShellExtensionInstalling> installer)
+    : m_frontWindow(std::move(frontWindow)),
+      m_installer(std::move(installer)),
+      m_waylandSession(waylandSession) {
+  m_frontWindow->setReportingListener([this] { refresh([this] { notifyChanged(); }); });
+}
+
+LiveWindowTrackingControl::~LiveWindowTrackingControl() {
+  m_frontWindow->setReportingListener({});
+}
 
 WindowTrackingState LiveWindowTrackingControl::state() const {
   WindowTrackingState state;

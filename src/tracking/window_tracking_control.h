@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,20 @@ class WindowTrackingControlling {
   virtual void refresh(std::function<void()> done) = 0;
   // Installs the extension for this user; `done` gets "" or the error's text.
   virtual void installShellExtension(std::function<void(std::string error)> done) = 0;
+
+  // `listener` runs whenever state() changed by itself (a shell extension
+  // switched off or on while Kelvra runs), until its id is removed.
+  // Listening changes nothing observed, hence const.
+  int addChangeListener(std::function<void()> listener) const;
+  void removeChangeListener(int id) const;
+
+ protected:
+  void notifyChanged();
+  std::size_t changeListenerCount() const { return m_changeListeners.size(); }
+
+ private:
+  mutable std::map<int, std::function<void()>> m_changeListeners;
+  mutable int m_lastListenerId = 0;
 };
 
 // Answers with a fixed state and records installs; for tests, the demo and
@@ -55,7 +70,13 @@ class FakeWindowTrackingControl final : public WindowTrackingControlling {
   void installShellExtension(std::function<void(std::string)> done) override {
     pendingInstalls.push_back(std::move(done));
   }
-  void setState(WindowTrackingState state) { m_state = state; }
+  // A new state, told to the change listeners as the live control does.
+  void setState(WindowTrackingState state) {
+    m_state = state;
+    notifyChanged();
+  }
+
+  using WindowTrackingControlling::changeListenerCount;
 
   std::vector<std::function<void()>> pendingRefreshes;
   std::vector<std::function<void(std::string)>> pendingInstalls;
@@ -65,7 +86,8 @@ class FakeWindowTrackingControl final : public WindowTrackingControlling {
 };
 
 // The live control over the tracker's front-window source and the GNOME
-// Shell extension installer.
+// Shell extension installer. When the source starts or stops reporting, it
+// asks the shell again and then tells its change listeners.
 class LiveWindowTrackingControl final : public QObject, public WindowTrackingControlling {
  public:
   LiveWindowTrackingControl(std::unique_ptr<platform::FrontWindowSource> frontWindow, bool waylandSession,

@@ -4,6 +4,7 @@
 
 #include "platform/front_window/fake/fake_front_window_source.h"
 #include "tests/support/event_waits.h"
+#include "tracking/window_tracking_status.h"
 
 namespace kelvra {
 namespace {
@@ -31,13 +32,21 @@ TEST(WindowTrackingControl, SaysWhatTracksAndWhatToDo) {
       {"GNOME, installed before this login", {FrontWindowBackend::gnomeShell, true, false, ShellExtensionState::needsLogin},
        "Not tracking", false, false, "loads new extensions at login"},
       {"GNOME, switched off", {FrontWindowBackend::gnomeShell, true, false, ShellExtensionState::disabled},
-       "Not tracking", false, false, "Extensions app"},
+       "Not tracking", false, false, "switched off, so no app time is recorded"},
       {"GNOME, running", {FrontWindowBackend::gnomeShell, true, true, ShellExtensionState::enabled}, "Tracking", true,
        false, "GNOME Shell extension"},
+      {"GNOME, enabled but silent",
+       {FrontWindowBackend::gnomeShell, true, false, ShellExtensionState::enabled}, "Not tracking",
+       false, false, "does not answer"},
       {"GNOME, broken", {FrontWindowBackend::gnomeShell, true, false, ShellExtensionState::failed}, "Not tracking",
        false, true, "error"},
-      {"GNOME too new", {FrontWindowBackend::gnomeShell, true, false, ShellExtensionState::outdated}, "Not tracking",
-       false, true, "newer"},
+      {"GNOME, files of an older Kelvra",
+       {FrontWindowBackend::gnomeShell, true, false, ShellExtensionState::outdated}, "Not tracking",
+       false, true, "Install it again"},
+      // Installing again would change nothing: no button that loops.
+      {"GNOME newer than the extension",
+       {FrontWindowBackend::gnomeShell, true, false, ShellExtensionState::shellTooNew},
+       "Not tracking", false, false, "newer"},
       {"unsupported Wayland", {FrontWindowBackend::none, true, false}, "Not tracking", false, false, "sway"},
   };
   for (const auto& c : cases) {
@@ -87,6 +96,42 @@ TEST(WindowTrackingControl, FollowsTheExtensionOnGnome) {
   fakeInstaller->error = "disk full";
   control.installShellExtension([&](std::string error) { result = error; });
   EXPECT_EQ(result, "disk full");
+}
+
+// Switched off (by the user, or by GNOME at the lock screen) while Kelvra
+// runs: the card says so while it lasts, and "Tracking" again once it is back.
+TEST(WindowTrackingControl, TheStatusFollowsTheExtensionSwitchedOffAndOn) {
+  auto owned = std::make_unique<platform::FakeFrontWindowSource>();
+  auto* source = owned.get();
+  source->setBackend(FrontWindowBackend::gnomeShell);
+  auto installer = std::make_unique<FakeInstaller>();
+  auto* shell = installer.get();
+  shell->state = ShellExtensionState::enabled;
+  auto control = std::make_shared<LiveWindowTrackingControl>(std::move(owned), true, std::move(installer));
+  WindowTrackingStatus status(control);
+  int changes = 0;
+  QObject::connect(&status, &WindowTrackingStatus::changed, [&] { ++changes; });
+  EXPECT_EQ(status.status(), QStringLiteral("Tracking"));
+
+  struct Step {
+    ShellExtensionState shellSays;
+    bool reporting;
+    const char* status;
+    const char* phrase;
+  };
+  const Step steps[] = {
+      {ShellExtensionState::disabled, false, "Not tracking", "switched off"},
+      {ShellExtensionState::enabled, true, "Tracking", "Every window"},
+      {ShellExtensionState::enabled, false, "Not tracking", "does not answer"},
+  };
+  for (const auto& step : steps) {
+    const int before = changes;
+    shell->state = step.shellSays;
+    source->setReporting(step.reporting);
+    ASSERT_TRUE(kelvra::testing::waitUntil([&] { return changes > before; })) << step.status;
+    EXPECT_EQ(status.status(), QString::fromLatin1(step.status));
+    EXPECT_TRUE(status.detail().contains(QString::fromLatin1(step.phrase))) << status.detail().toStdString();
+  }
 }
 
 TEST(WindowTrackingControl, ElsewhereNoShellIsAsked) {

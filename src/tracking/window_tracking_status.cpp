@@ -6,7 +6,12 @@ namespace kelvra {
 
 WindowTrackingStatus::WindowTrackingStatus(std::shared_ptr<WindowTrackingControlling> control, QObject* parent)
     : QObject(parent), m_control(std::move(control)) {
+  if (m_control) m_changeListener = m_control->addChangeListener([this] { Q_EMIT changed(); });
   refresh();
+}
+
+WindowTrackingStatus::~WindowTrackingStatus() {
+  if (m_control) m_control->removeChangeListener(m_changeListener);
 }
 
 WindowTrackingDescription WindowTrackingStatus::description() const {

@@ -11,7 +11,8 @@ namespace kelvra {
 
 // The settings window's and onboarding's view of how the front window is
 // seen: the words of describeWindowTracking() for the live control's state,
-// and the GNOME Shell extension's installation. Without a control (demo,
+// kept current while it changes (a GNOME Shell extension switched off), and
+// the GNOME Shell extension's installation. Without a control (demo,
 // screenshots) it shows nothing (`known` false). Main thread.
 class WindowTrackingStatus : public QObject {
   Q_OBJECT
@@ -26,6 +27,7 @@ class WindowTrackingStatus : public QObject {
 
  public:
   explicit WindowTrackingStatus(std::shared_ptr<WindowTrackingControlling> control, QObject* parent = nullptr);
+  ~WindowTrackingStatus() override;
 
   bool known() const { return m_control != nullptr; }
   QString source() const;
@@ -33,6 +35,8 @@ class WindowTrackingStatus : public QObject {
   QString detail() const;
   bool healthy() const;
   bool offersExtensionInstall() const;
+  // The words for the state now; empty without a control.
+  WindowTrackingDescription description() const;
   bool isInstalling() const { return m_installing; }
   QString installMessage() const { return m_installMessage; }
 
@@ -44,9 +48,8 @@ class WindowTrackingStatus : public QObject {
   void changed();
 
  private:
-  WindowTrackingDescription description() const;
-
   std::shared_ptr<WindowTrackingControlling> m_control;
+  int m_changeListener = 0;
   bool m_installing = false;
   QString m_installMessage;
 };

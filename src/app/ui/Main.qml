@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import Kelvra.Kit
 import Kelvra.App
 
-// KelvraApp is the singleton main registers at start-up (qmlRegisterSingletonInstance),
-// which qmllint cannot see: its uses carry a qmllint directive.
+// KelvraApp and MainWindow are the singletons main registers at start-up
+// (qmlRegisterSingletonInstance), which qmllint cannot see: their uses carry
+// a qmllint directive.
 
 // The main window: onboarding until it is finished, then the split view (on
 // live data, or on sample data while the demo runs).
@@ -13,7 +14,8 @@ ApplicationWindow {
     objectName: "main"
     width: 1360
     height: 860
-    minimumWidth: 960
+    // Works from a half-screen tile; floating window managers keep it there.
+    minimumWidth: 800
     minimumHeight: 620
     visible: true
     title: "Kelvra"
@@ -49,6 +51,62 @@ ApplicationWindow {
             case "onboarding": return onboardingComponent
             case "demo": return demoComponent
             default: return liveComponent
+            }
+        }
+    }
+
+    // Said in the window when no notification server could say it: the
+    // window stays until the words are read, then hides.
+    Rectangle {
+        id: closeNotice
+        objectName: "closeNotice"
+        anchors.fill: parent
+        z: 100
+        visible: MainWindow.closeNotice.length > 0 // qmllint disable unqualified
+        color: Theme.withAlpha(Theme.background, 0.72)
+        onVisibleChanged: if (visible) hideButton.forceActiveFocus()
+
+        // The page under the notice takes no clicks or wheel turns.
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            onWheel: wheel => wheel.accepted = true
+        }
+
+        GlassCard {
+            anchors.centerIn: parent
+            width: Math.min(460, parent.width - 48)
+
+            Column {
+                width: parent.width
+                spacing: 12
+
+                Text {
+                    width: parent.width
+                    text: MainWindow.closeNoticeTitle // qmllint disable unqualified
+                    textFormat: Text.PlainText
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                    color: Theme.textPrimary
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    objectName: "closeNoticeText"
+                    width: parent.width
+                    text: MainWindow.closeNotice // qmllint disable unqualified
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13
+                    lineHeight: 1.2
+                    color: Theme.textSecondary
+                    wrapMode: Text.Wrap
+                }
+                PrimaryButton {
+                    id: hideButton
+                    objectName: "hideAfterNotice"
+                    anchors.right: parent.right
+                    text: qsTr("Hide Window")
+                    onClicked: MainWindow.hideAfterNotice() // qmllint disable unqualified
+                }
             }
         }
     }

@@ -11,6 +11,8 @@ import Kelvra.Kit
 ColumnLayout {
     id: step
     property string tag: ""
+    // Whether app time is being recorded here now (the model's closingNote).
+    property string note: ""
     signal startDemo()
 
     spacing: 0
@@ -43,7 +45,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         Layout.preferredWidth: Math.min(implicitWidth, 560, step.width)
         Layout.bottomMargin: 34
-        text: qsTr("kelvra is already recording which app is in front. Enter kelvra to see your own day, or look around every screen on sample data first.")
+        text: step.note
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter

@@ -99,6 +99,7 @@ Rectangle {
                 width: Math.min(parent.width - 80, 640)
                 visible: root.model.isClosingStep
                 tag: root.model.closingTag
+                note: root.model.closingNote
                 onStartDemo: root.model.startDemo()
             }
         }

@@ -22,10 +22,13 @@ Item {
         anchors.fill: parent
         spacing: 0
 
+        // Below 1024 px (a half-screen tile) the sidebar is a rail of
+        // symbols and the screen keeps the width.
         Sidebar {
             id: sidebar
             Layout.fillHeight: true
-            Layout.preferredWidth: 232
+            Layout.preferredWidth: preferredWidth
+            compact: root.width < 1024
             visible: KelvraApp.navigation.sidebarVisible // qmllint disable unqualified
         }
 

@@ -55,9 +55,11 @@ std::string appBlockCountdownText(double remainingSeconds) {
 }
 
 AppBlockNoticeTexts appBlockNoticeTexts(const AppBlockCandidate& app, const AppBlockMatch& match,
-                                        double blockedUntil, AppBlockEnforcementAction action, double now,
+                                        double blockedUntil, AppBlockEnforcementAction action,
+                                        double now,
                                         const std::function<std::string(double)>& shortTime,
-                                        std::optional<bool> actionPerformed) {
+                                        std::optional<bool> actionPerformed,
+                                        AppBlockHidePlace place) {
   const std::string appName =
       app.displayName && !app.displayName->empty() ? *app.displayName : app.identifier;
   const std::optional<std::string> category =
@@ -66,7 +68,12 @@ AppBlockNoticeTexts appBlockNoticeTexts(const AppBlockCandidate& app, const AppB
   switch (action) {
     case AppBlockEnforcementAction::showCountdownAndHide:
     case AppBlockEnforcementAction::hide:
-      sentence = "kelvra hid the app so you can switch to something else.";
+      // sway has no minimised state: say where the app is and that it returns.
+      sentence = place == AppBlockHidePlace::scratchpad
+                     ? "kelvra moved the app to the scratchpad so you can switch to something "
+                       "else. It comes back "
+                       "when the block ends."
+                     : "kelvra hid the app so you can switch to something else.";
       break;
     case AppBlockEnforcementAction::terminate: sentence = "kelvra requested the app to quit."; break;
     case AppBlockEnforcementAction::notifyOnly: sentence = "kelvra is only showing this reminder."; break;

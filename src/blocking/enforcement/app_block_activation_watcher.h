@@ -67,11 +67,14 @@ struct AppBlockNoticeTexts {
   std::string detail;
 };
 // `actionPerformed` is the action's outcome once known: a hide or quit
-// request that did not succeed is reported as such.
+// request that did not succeed is reported as such. `place` says where a
+// hidden app went when that is not plain minimising.
 AppBlockNoticeTexts appBlockNoticeTexts(const AppBlockCandidate& app, const AppBlockMatch& match,
-                                        double blockedUntil, AppBlockEnforcementAction action, double now,
+                                        double blockedUntil, AppBlockEnforcementAction action,
+                                        double now,
                                         const std::function<std::string(double)>& shortTime,
-                                        std::optional<bool> actionPerformed = std::nullopt);
+                                        std::optional<bool> actionPerformed = std::nullopt,
+                                        AppBlockHidePlace place = AppBlockHidePlace::minimized);
 // "2m 5s", "42s": whole seconds rounded up, never negative.
 std::string appBlockCountdownText(double remainingSeconds);
 

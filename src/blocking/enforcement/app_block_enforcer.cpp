@@ -16,6 +16,21 @@ bool enforceable(const ActiveBlock& block, BlockTargetType type) {
          (!block.rule || block.rule->enforcementMode != BlockEnforcementMode::monitorOnly);
 }
 
+bool hides(AppBlockEnforcementAction action) {
+  return action == AppBlockEnforcementAction::showCountdownAndHide ||
+         action == AppBlockEnforcementAction::hide;
+}
+
+// The block in force now that a match found, if it still is.
+const ActiveBlock* stillInForce(const AppBlockMatch& match,
+                                const std::vector<ActiveBlock>& blocks) {
+  const auto& target = match.activeBlock.state.target;
+  for (const auto& block : blocks) {
+    if (enforceable(block, target.type) && block.state.target.value == target.value) return &block;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 AppBlockCandidate AppBlockCandidate::make(std::string_view identifier,
@@ -220,15 +235,7 @@ std::optional<AppBlockEnforcementResult> AppBlockEnforcer::evaluateFrontmostApp(
 
   std::optional<AppBlockMatch> found;
   try {
-    AppBlockPolicySnapshot policy;
-    if (m_policyReader) {
-      // Blocks that ended are left to the next cleanup; activeBlocks skips them.
-      policy = m_policyReader();
-    } else {
-      m_engine.clearExpiredBlocks(date);
-      policy.rules = m_store->fetchRules(true);
-      policy.states = m_store->fetchStates();
-    }
+    const auto policy = readPolicy(date);
     found = match(app, BlockPolicyEngine::activeBlocks(policy.rules, policy.states, date));
   } catch (const std::exception& error) {
     logLine(kComponent,
@@ -252,7 +259,9 @@ std::optional<AppBlockEnforcementResult> AppBlockEnforcer::evaluateFrontmostApp(
     }
   }
 
+  prepareNotice();
   m_presenter.present(app, *found, result.blockedUntil, m_settings.action);
+  m_noticeMatch = *found;
   try {
     result.didPerformAction = perform(m_settings.action, app);
   } catch (const std::exception& error) {
@@ -260,6 +269,16 @@ std::optional<AppBlockEnforcementResult> AppBlockEnforcer::evaluateFrontmostApp(
     result.errorDescription = error.what();
   }
   m_presenter.actionFinished(result.didPerformAction);
+  if (result.didPerformAction && hides(m_settings.action)) {
+    const auto same = std::find_if(m_hidden.begin(), m_hidden.end(),
+                                   [&](const Hidden& hidden) { return hidden.app == app; });
+    if (same != m_hidden.end()) {
+      same->match = *found;
+    } else {
+      m_hidden.push_back({app, *found});
+    }
+  }
+  if (m_releaseChanged) m_releaseChanged();
   {
     std::lock_guard lock(m_lock);
     m_lastActionByAppIdentifier[app.identifier] = date;
@@ -272,6 +291,102 @@ std::optional<AppBlockEnforcementResult> AppBlockEnforcer::evaluateFrontmostApp(
     }
   }
   return result;
+}
+
+AppBlockPolicySnapshot AppBlockEnforcer::readPolicy(double date) const {
+  // Blocks that ended are left to the next cleanup; activeBlocks skips them.
+  if (m_policyReader) return m_policyReader();
+  m_engine.clearExpiredBlocks(date);
+  return {m_store->fetchRules(true), m_store->fetchStates()};
+}
+
+void AppBlockEnforcer::prepareNotice() {
+  if (m_noticePrepared) return;
+  m_noticePrepared = true;
+  m_presenter.setHidePlace(m_controller.hidePlace());
+  m_controller.prepareNoticeWindow(std::string(kAppBlockNoticeTitle));
+}
+
+void AppBlockEnforcer::restore(const AppBlockCandidate& app) {
+  try {
+    m_controller.restore(app);
+  } catch (const std::exception& error) {
+    logLine(kComponent, "Failed to bring back " + app.identifier + ": " + error.what(),
+            LogLevel::Warning);
+  }
+}
+
+void AppBlockEnforcer::releaseEndedBlocks() {
+  if (m_hidden.empty() && !m_noticeMatch) return;
+  const double date = m_clock.secondsSince1970();
+  std::vector<ActiveBlock> blocks;
+  try {
+    const auto policy = readPolicy(date);
+    blocks = BlockPolicyEngine::activeBlocks(policy.rules, policy.states, date);
+  } catch (const std::exception& error) {
+    logLine(kComponent,
+            std::string("Failed to read the blocks behind hidden apps: ") + error.what(),
+            LogLevel::Error);
+    return;
+  }
+  std::vector<AppBlockCandidate> released;
+  std::erase_if(m_hidden, [&](Hidden& hidden) {
+    if (const auto* block = stillInForce(hidden.match, blocks)) {
+      hidden.match.activeBlock = *block;  // a changed end is waited for instead
+      return false;
+    }
+    // Another block may hold it still (its category's, say).
+    std::optional<AppBlockMatch> other;
+    try {
+      other = match(hidden.app, blocks);
+    } catch (const std::exception&) {
+      // An unusable category cannot hold an application its own block let go.
+    }
+    if (other) {
+      hidden.match = *other;
+      return false;
+    }
+    released.push_back(hidden.app);
+    return true;
+  });
+  for (const auto& app : released) restore(app);
+  if (m_noticeMatch) {
+    if (const auto* block = stillInForce(*m_noticeMatch, blocks)) {
+      m_noticeMatch->activeBlock = *block;
+    } else {
+      m_noticeMatch.reset();
+      m_presenter.withdraw();
+    }
+  }
+  if (m_releaseChanged) m_releaseChanged();
+}
+
+void AppBlockEnforcer::releaseAll() {
+  auto hidden = std::move(m_hidden);
+  m_hidden.clear();
+  for (const auto& entry : hidden) restore(entry.app);
+  if (m_noticeMatch) {
+    m_noticeMatch.reset();
+    m_presenter.withdraw();
+  }
+  if (m_releaseChanged) m_releaseChanged();
+}
+
+std::optional<double> AppBlockEnforcer::nextRelease() const {
+  std::optional<double> next;
+  auto consider = [&](const AppBlockMatch& match) {
+    const double end = match.activeBlock.effectiveBlockedUntil;
+    if (!isIndefiniteBlockEnd(end) && (!next || end < *next)) next = end;
+  };
+  for (const auto& hidden : m_hidden) consider(hidden.match);
+  if (m_noticeMatch) consider(*m_noticeMatch);
+  return next;
+}
+
+std::vector<AppBlockCandidate> AppBlockEnforcer::hiddenApps() const {
+  std::vector<AppBlockCandidate> apps;
+  for (const auto& hidden : m_hidden) apps.push_back(hidden.app);
+  return apps;
 }
 
 }  // namespace kelvra

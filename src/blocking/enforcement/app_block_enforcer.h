@@ -50,6 +50,9 @@ struct AppBlockCategoryResolver {
   Lookup fallbackCategoryForApp;  // what the application itself declares
 };
 
+// The notice's window title, which window-manager rules name it by.
+inline constexpr std::string_view kAppBlockNoticeTitle = "Blocked by kelvra";
+
 class AppBlockNoticePresenting {
  public:
   virtual ~AppBlockNoticePresenting() = default;
@@ -58,6 +61,10 @@ class AppBlockNoticePresenting {
   // After the action of the notice shown last: whether it was carried out,
   // so the notice never claims an app was hidden when it was not.
   virtual void actionFinished(bool didPerformAction) { (void)didPerformAction; }
+  // Before the first notice: where hiding puts an application.
+  virtual void setHidePlace(AppBlockHidePlace place) { (void)place; }
+  // The block the shown notice names is no longer in force.
+  virtual void withdraw() {}
 };
 
 // The rules and states an evaluation reads.
@@ -68,7 +75,11 @@ struct AppBlockPolicySnapshot {
 
 // Turns active app and category blocks into an effect when an application
 // comes to the front: the notice first, then the configured action, then one
-// audit event. Runs on the main thread; the last-action table has its own lock.
+// audit event. What it hid it brings back, and the notice it withdraws, once
+// no block holds the application any more (releaseEndedBlocks, called when
+// rules or states change and when the next block behind them ends) and at
+// Quit (releaseAll). Runs on the main thread; the last-action table has its
+// own lock.
 class AppBlockEnforcer {
  public:
   struct Settings {
@@ -109,6 +120,21 @@ class AppBlockEnforcer {
   bool perform(AppBlockEnforcementAction action, const AppBlockCandidate& app);
   void recordAudit(const AppBlockEnforcementResult& result) const;
 
+  // Brings back every application this enforcer hid that no block in force
+  // holds any more (switched off, removed or ended), and withdraws the
+  // notice whose block is no longer in force. Reads the policy as
+  // evaluations do; when that fails nothing changes (one log line).
+  void releaseEndedBlocks();
+  // Brings back everything this enforcer hid and withdraws the notice.
+  void releaseAll();
+  // The earliest end of a block behind a hidden application or the notice
+  // (blocks without end left out): when releaseEndedBlocks has work next.
+  std::optional<double> nextRelease() const;
+  // Called after an evaluation or release that may have changed nextRelease().
+  void setReleaseChanged(std::function<void()> handler) { m_releaseChanged = std::move(handler); }
+  // The applications hidden now and still to bring back.
+  std::vector<AppBlockCandidate> hiddenApps() const;
+
  private:
   std::shared_ptr<const BlockRuleStore> m_store;
   BlockPolicyEngine m_engine;
@@ -121,6 +147,21 @@ class AppBlockEnforcer {
   AuditWriter m_auditWriter;
   mutable std::mutex m_lock;
   std::map<std::string, double> m_lastActionByAppIdentifier;
+
+  AppBlockPolicySnapshot readPolicy(double date) const;
+  void prepareNotice();
+  void restore(const AppBlockCandidate& app);
+
+  // An application this enforcer hid, and the match that holds it.
+  struct Hidden {
+    AppBlockCandidate app;
+    AppBlockMatch match;
+  };
+  std::vector<Hidden> m_hidden;
+  // The match the notice on show names.
+  std::optional<AppBlockMatch> m_noticeMatch;
+  bool m_noticePrepared = false;
+  std::function<void()> m_releaseChanged;
 };
 
 }  // namespace kelvra

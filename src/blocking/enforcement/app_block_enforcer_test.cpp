@@ -11,11 +11,15 @@ namespace {
 struct RecordingPresenter final : AppBlockNoticePresenting {
   std::vector<std::string> shown;
   std::vector<bool> outcomes;
+  int withdrawn = 0;
+  std::optional<AppBlockHidePlace> place;
   void present(const AppBlockCandidate& app, const AppBlockMatch&, double,
                AppBlockEnforcementAction) override {
     shown.push_back(app.identifier);
   }
   void actionFinished(bool didPerformAction) override { outcomes.push_back(didPerformAction); }
+  void setHidePlace(AppBlockHidePlace hidePlace) override { place = hidePlace; }
+  void withdraw() override { ++withdrawn; }
 };
 
 class AppBlockEnforcerTest : public ::testing::Test {
@@ -189,6 +193,75 @@ TEST_F(AppBlockEnforcerTest, ReadsRulesAndWritesAuditThroughTheLiveHooks) {
   policy.states.clear();  // switched off: the next copy has no block
   clock.advanceSeconds(10);
   EXPECT_FALSE(enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.game", "Game", 7)));
+}
+
+// What an app block hid comes back once no block holds the app, and only
+// then; the notice goes with its own block.
+TEST_F(AppBlockEnforcerTest, BringsBackWhatItHidOnceNoBlockHoldsTheApp) {
+  controller.place = AppBlockHidePlace::scratchpad;
+  block(BlockTargetType::app, "org.example.game", indefiniteBlockEndDate);
+  block(BlockTargetType::category, "games", 1700000100);
+  categories["org.example.game"] = "Games";
+  block(BlockTargetType::app, "org.example.chat", 1700000050);
+  auto enforcer = make();
+  int scheduleChanges = 0;
+  enforcer.setReleaseChanged([&] { ++scheduleChanges; });
+  const auto game = AppBlockCandidate::make("org.example.game", "Game", 2);
+  const auto chat = AppBlockCandidate::make("org.example.chat", "Chat", 2);
+  ASSERT_TRUE(enforcer.evaluateFrontmostApp(game));
+  ASSERT_TRUE(enforcer.evaluateFrontmostApp(chat));
+  // The notice learnt where hidden apps go, and sway was asked once to float it.
+  EXPECT_EQ(presenter.place, AppBlockHidePlace::scratchpad);
+  EXPECT_EQ(controller.preparedNoticeTitles, std::vector<std::string>{"Blocked by kelvra"});
+  EXPECT_EQ(enforcer.hiddenApps().size(), 2u);
+  EXPECT_EQ(enforcer.nextRelease(), 1700000050);  // chat's cooldown; game's block has no end
+  EXPECT_EQ(scheduleChanges, 2);
+
+  // Game's own block is switched off, but its category's still holds it.
+  store->deleteState(BlockTargetType::app, "org.example.game");
+  controller.calls.clear();
+  enforcer.releaseEndedBlocks();
+  EXPECT_TRUE(controller.calls.empty());
+  EXPECT_EQ(enforcer.nextRelease(), 1700000050);
+  EXPECT_EQ(presenter.withdrawn, 0);  // the notice names chat's block, still on
+
+  // Chat's cooldown runs out: chat comes back and its notice goes.
+  clock.advanceSeconds(50);
+  enforcer.releaseEndedBlocks();
+  EXPECT_EQ(controller.calls, std::vector<std::string>{"restore:org.example.chat"});
+  EXPECT_EQ(presenter.withdrawn, 1);
+  EXPECT_EQ(enforcer.nextRelease(), 1700000100);  // the category block behind game
+
+  // Quit brings back the rest.
+  enforcer.releaseAll();
+  EXPECT_EQ(controller.calls.back(), "restore:org.example.game");
+  EXPECT_TRUE(enforcer.hiddenApps().empty());
+  EXPECT_FALSE(enforcer.nextRelease());
+}
+
+TEST_F(AppBlockEnforcerTest, OnlyAHideIsUndone) {
+  block(BlockTargetType::app, "org.example.game", indefiniteBlockEndDate);
+  for (auto action :
+       {AppBlockEnforcementAction::terminate, AppBlockEnforcementAction::notifyOnly}) {
+    AppBlockEnforcer::Settings settings;
+    settings.action = action;
+    auto enforcer = make(settings);
+    ASSERT_TRUE(
+        enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.game", "Game", 2)));
+    EXPECT_TRUE(enforcer.hiddenApps().empty());
+  }
+  // A hide the window manager refused hid nothing to bring back.
+  controller.hideAnswer = false;
+  auto enforcer = make();
+  ASSERT_TRUE(
+      enforcer.evaluateFrontmostApp(AppBlockCandidate::make("org.example.game", "Game", 2)));
+  EXPECT_TRUE(enforcer.hiddenApps().empty());
+  // The block is removed: the notice goes, and nothing is restored.
+  store->deleteState(BlockTargetType::app, "org.example.game");
+  controller.calls.clear();
+  enforcer.releaseEndedBlocks();
+  EXPECT_TRUE(controller.calls.empty());
+  EXPECT_EQ(presenter.withdrawn, 1);
 }
 
 }  // namespace

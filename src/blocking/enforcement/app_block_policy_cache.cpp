@@ -45,11 +45,11 @@ void AppBlockPolicyCache::requestRead() {
         first = !shared->snapshot;
         shared->snapshot = std::move(read);
       }
-      if (first) {
-        postToMainThread([self] {
-          if (self) Q_EMIT self->loaded();
-        });
-      }
+      postToMainThread([self, first] {
+        if (!self) return;
+        if (first) Q_EMIT self->loaded();
+        Q_EMIT self->changed();
+      });
     });
   });
 }

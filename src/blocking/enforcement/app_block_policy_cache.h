@@ -41,6 +41,9 @@ class AppBlockPolicyCache : public QObject {
  Q_SIGNALS:
   // The first read ended (main thread).
   void loaded();
+  // A read ended, the first one included (main thread): a block may have
+  // been switched on, off or removed.
+  void changed();
 
  private:
   void requestRead();

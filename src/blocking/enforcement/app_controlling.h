@@ -21,6 +21,12 @@ struct AppBlockCandidate {
   friend bool operator==(const AppBlockCandidate&, const AppBlockCandidate&) = default;
 };
 
+// Where hiding puts an application's windows (the notice says so).
+enum class AppBlockHidePlace {
+  minimized,
+  scratchpad,  // sway's scratchpad: sway has no minimised state
+};
+
 // Acts on another application's windows. Implementations never kill a
 // process: "terminate" asks politely. Each call may throw; the error's what()
 // is shown as the failure's text.
@@ -33,6 +39,16 @@ class AppBlockControlling {
   virtual bool terminate(const AppBlockCandidate& app) = 0;
   // Brings this application to the front.
   virtual void activateSelf() = 0;
+  // Brings back what hide() hid of the application and is still hidden,
+  // without focusing it; whether anything came back.
+  virtual bool restore(const AppBlockCandidate& app) {
+    (void)app;
+    return false;
+  }
+  virtual AppBlockHidePlace hidePlace() const { return AppBlockHidePlace::minimized; }
+  // Before the first notice: lets this process's window titled `title`
+  // float without taking the focus where the window manager must be told.
+  virtual void prepareNoticeWindow(const std::string& title) { (void)title; }
 };
 
 // Records every call; answers and failures are set by the test.
@@ -40,8 +56,10 @@ class FakeAppBlockController final : public AppBlockControlling {
  public:
   bool hideAnswer = true;
   bool terminateAnswer = true;
+  AppBlockHidePlace place = AppBlockHidePlace::minimized;
   std::optional<std::string> failure;  // thrown as std::runtime_error by hide/terminate
-  std::vector<std::string> calls;      // "hide:<id>", "terminate:<id>", "activateSelf"
+  std::vector<std::string> calls;  // "hide:<id>", "terminate:<id>", "activateSelf", "restore:<id>"
+  std::vector<std::string> preparedNoticeTitles;
 
   bool hide(const AppBlockCandidate& app) override {
     calls.push_back("hide:" + app.identifier);
@@ -54,6 +72,14 @@ class FakeAppBlockController final : public AppBlockControlling {
     return terminateAnswer;
   }
   void activateSelf() override { calls.push_back("activateSelf"); }
+  bool restore(const AppBlockCandidate& app) override {
+    calls.push_back("restore:" + app.identifier);
+    return true;
+  }
+  AppBlockHidePlace hidePlace() const override { return place; }
+  void prepareNoticeWindow(const std::string& title) override {
+    preparedNoticeTitles.push_back(title);
+  }
 };
 
 }  // namespace kelvra

@@ -13,8 +13,23 @@ namespace {
 using S = BlockingDiagnosticSeverity;
 
 BlockingDiagnosticCheck check(std::string id, std::string title, S severity, std::string message,
-                              std::optional<std::string> hint = std::nullopt) {
-  return {std::move(id), std::move(title), severity, std::move(message), std::move(hint)};
+                              std::optional<std::string> hint = std::nullopt,
+                              BlockingDiagnosticAction action = BlockingDiagnosticAction::none) {
+  return {std::move(id), std::move(title), severity, std::move(message), std::move(hint), action};
+}
+
+// The button that installs the helper again, as the screen titles it.
+std::string actionTitle(BlockingDiagnosticAction action) {
+  switch (action) {
+    case BlockingDiagnosticAction::setUpHelper:
+      return "Set up helper once";
+    case BlockingDiagnosticAction::upgradeHelper:
+      return "Upgrade helper";
+    case BlockingDiagnosticAction::repairHelper:
+    case BlockingDiagnosticAction::none:
+      break;
+  }
+  return "Repair helper";
 }
 
 // "example.com, example.org", or "none".
@@ -33,7 +48,8 @@ std::string unreadableText(const std::filesystem::path& path, const std::system_
 }
 
 // Reads a file as the application does: absent, its bytes, or unreadable.
-ManagedFileInspection readManaged(const std::filesystem::path& path, std::optional<std::string>& bytes) {
+ManagedFileInspection readManaged(const std::filesystem::path& path,
+                                  std::optional<std::string>& bytes) {
   try {
     bytes = readWholeFileIfPresent(path);
     return {bytes ? ManagedFileState::present : ManagedFileState::absent, std::nullopt};
@@ -44,7 +60,8 @@ ManagedFileInspection readManaged(const std::filesystem::path& path, std::option
 
 std::size_t countOf(const std::string& text, std::string_view needle) {
   std::size_t count = 0;
-  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) {
+  for (auto at = text.find(needle); at != std::string::npos;
+       at = text.find(needle, at + needle.size())) {
     ++count;
   }
   return count;
@@ -54,8 +71,8 @@ bool isWholeSite(const ActiveBlock& block) {
   if (block.state.target.type != BlockTargetType::domain || websitePath(block.state.target.value)) {
     return false;
   }
-  return !block.rule ||
-         (block.rule->enabled && block.rule->enforcementMode == BlockEnforcementMode::domainNetwork);
+  return !block.rule || (block.rule->enabled &&
+                         block.rule->enforcementMode == BlockEnforcementMode::domainNetwork);
 }
 
 bool enforcesApp(const ActiveBlock& block) {
@@ -65,7 +82,8 @@ bool enforcesApp(const ActiveBlock& block) {
 }
 
 // The privileged client's status file unless another one is given.
-std::filesystem::path helperStatusFileOf(DomainBlockHelperClient& helper, std::filesystem::path given) {
+std::filesystem::path helperStatusFileOf(DomainBlockHelperClient& helper,
+                                         std::filesystem::path given) {
   if (!given.empty()) return given;
   if (const auto* privileged = dynamic_cast<const PrivilegedDomainBlockHelperClient*>(&helper)) {
     return privileged->statusFilePath();
@@ -77,9 +95,12 @@ std::filesystem::path helperStatusFileOf(DomainBlockHelperClient& helper, std::f
 
 std::string_view rawValue(BlockingDiagnosticSeverity severity) {
   switch (severity) {
-    case S::healthy: return "healthy";
-    case S::degraded: return "degraded";
-    case S::broken: return "broken";
+    case S::healthy:
+      return "healthy";
+    case S::degraded:
+      return "degraded";
+    case S::broken:
+      return "broken";
   }
   return "healthy";
 }
@@ -93,31 +114,27 @@ BlockingManagedFileInspecting::Result DomainBlockingManagedFileInspector::inspec
       result.hosts = {ManagedFileState::unreadable,
                       DomainBlockHelperError::hostsFileNotUTF8().errorDescription()};
     } else {
-      const auto begins = countOf(*bytes, DomainBlockHostsFile::beginMarker);
-      const auto ends = countOf(*bytes, DomainBlockHostsFile::endMarker);
+      const auto begins = countOf(*bytes, m_paths.hostsMarkers.begin);
+      const auto ends = countOf(*bytes, m_paths.hostsMarkers.end);
       if (begins == 0 && ends == 0) {
         result.hosts = {ManagedFileState::absent, std::nullopt};
       } else if (begins == ends) {
         result.hosts = {ManagedFileState::present, std::nullopt};
       } else {
-        result.hosts = {ManagedFileState::incomplete, "Found an incomplete kelvra hosts marker block."};
+        result.hosts = {ManagedFileState::incomplete,
+                        "Found an incomplete kelvra hosts marker block."};
       }
     }
-  }
-  result.pfAnchor = readManaged(m_paths.pfAnchorPath, bytes);
-  if (result.pfAnchor.state == ManagedFileState::present && bytes->empty()) {
-    result.pfAnchor = {ManagedFileState::absent, std::nullopt};
   }
   if (!m_helperStatusFile.empty()) result.helperStatusFile = readManaged(m_helperStatusFile, bytes);
   return result;
 }
 
-BlockingDiagnosticsService::BlockingDiagnosticsService(const BlockingPolicyStateStore& store,
-                                                       DomainBlockHelperClient& helper,
-                                                       const BlockingManagedFileInspecting& fileInspector,
-                                                       std::function<bool()> appEnforcerEnabledProvider,
-                                                       std::function<double()> now,
-                                                       std::shared_ptr<const BrowserURLControlling> browser)
+BlockingDiagnosticsService::BlockingDiagnosticsService(
+    const BlockingPolicyStateStore& store, DomainBlockHelperClient& helper,
+    const BlockingManagedFileInspecting& fileInspector,
+    std::function<bool()> appEnforcerEnabledProvider, std::function<double()> now,
+    std::shared_ptr<const BrowserURLControlling> browser)
     : m_store(store),
       m_helper(helper),
       m_fileInspector(fileInspector),
@@ -125,20 +142,34 @@ BlockingDiagnosticsService::BlockingDiagnosticsService(const BlockingPolicyState
       m_now(std::move(now)),
       m_browser(std::move(browser)) {}
 
+BlockingDiagnosticAction BlockingDiagnosticsService::helperAction(
+    const DomainBlockHelperStatus& status) {
+  switch (status.installState) {
+    case DomainBlockHelperInstallState::installed:
+      return BlockingDiagnosticAction::repairHelper;
+    case DomainBlockHelperInstallState::needsUpgrade:
+      return BlockingDiagnosticAction::upgradeHelper;
+    default:
+      break;
+  }
+  return BlockingDiagnosticAction::setUpHelper;
+}
+
 BlockingDiagnosticCheck BlockingDiagnosticsService::helperStatusCheck(
     const DomainBlockHelperStatus& status, const std::vector<std::string>& desired) {
   const char* id = "helper-status";
   const char* title = "Domain helper connectivity";
   if (status.lastErrorDescription && !status.lastErrorDescription->empty()) {
     return check(id, title, S::broken, "Helper reported an error: " + *status.lastErrorDescription,
-                 "Run Repair helper or Remove all managed blocks.");
+                 "Use Repair helper.", BlockingDiagnosticAction::repairHelper);
   }
   switch (status.installState) {
     case DomainBlockHelperInstallState::installed:
       return check(id, title, S::healthy, "The website blocking helper is installed.");
     case DomainBlockHelperInstallState::needsUpgrade:
-      return check(id, title, S::degraded, "Domain helper needs an upgrade before enforcing blocks.",
-                   "Install or upgrade the helper.");
+      return check(id, title, S::degraded,
+                   "Domain helper needs an upgrade before enforcing blocks.", "Use Upgrade helper.",
+                   BlockingDiagnosticAction::upgradeHelper);
     default:
       break;
   }
@@ -146,20 +177,23 @@ BlockingDiagnosticCheck BlockingDiagnosticsService::helperStatusCheck(
     return check(id, title, S::degraded,
                  "Website blocks are on, but the website blocking helper is not installed, so they "
                  "do not reach the hosts file.",
-                 "Set up the helper once, or switch the website blocks off.");
+                 "Use Set up helper once, or switch the website blocks off.",
+                 BlockingDiagnosticAction::setUpHelper);
   }
   // Nothing needs it yet, but website blocking is not ready either.
   return check(id, title, S::degraded,
                "The website blocking helper is not installed. No website block is on yet, but one "
                "would not take effect until the helper is set up.",
-               "Set up the helper once before adding a website block.");
+               "Use Set up helper once before adding a website block.",
+               BlockingDiagnosticAction::setUpHelper);
 }
 
 BlockingDiagnosticCheck BlockingDiagnosticsService::unreadableHelperStatusCheck(
     const ManagedFileInspection& inspection) {
   return check("helper-status", "Domain helper connectivity", S::broken,
                inspection.detail.value_or("The helper's status file could not be read."),
-               "Run Repair helper to make the helper's files readable again.");
+               "Use Repair helper to make the helper's files readable again.",
+               BlockingDiagnosticAction::repairHelper);
 }
 
 BlockingDiagnosticCheck BlockingDiagnosticsService::desiredStateCheck(
@@ -172,45 +206,37 @@ BlockingDiagnosticCheck BlockingDiagnosticsService::desiredStateCheck(
     return check("domain-desired-state", "Domain desired state", S::healthy,
                  "The helper has applied exactly the website blocks that are on.");
   }
+  const auto action = helperAction(status);
   return check("domain-desired-state", "Domain desired state", S::degraded,
                "Website blocks that are on: " + listText(wanted) +
                    ". Website blocks the helper last applied: " + listText(helper) + ".",
-               "Run Repair helper to bring the hosts file up to date.");
+               "Use " + actionTitle(action) + " to bring the hosts file up to date.", action);
 }
 
 BlockingDiagnosticCheck BlockingDiagnosticsService::hostsBlockCheck(
-    const ManagedFileInspection& inspection, const std::vector<std::string>& desired) {
+    const ManagedFileInspection& inspection, const std::vector<std::string>& desired,
+    const DomainBlockHelperStatus& status) {
   const char* id = "hosts-owned-block";
   const char* title = "Owned hosts block";
+  const auto action = helperAction(status);
   switch (inspection.state) {
     case ManagedFileState::incomplete:
     case ManagedFileState::unreadable:
-      return check(id, title, S::broken, inspection.detail.value_or("The owned hosts block is invalid."),
-                   "Run Remove all managed blocks or Repair helper from an administrator-approved helper.");
+      return check(
+          id, title, S::broken, inspection.detail.value_or("The owned hosts block is invalid."),
+          "Use " + actionTitle(action) + ": the helper rewrites kelvra's block in /etc/hosts.",
+          action);
     case ManagedFileState::present:
       return check(id, title, S::healthy, "The kelvra-owned hosts block is complete.");
     case ManagedFileState::absent:
       break;
   }
   if (!desired.empty()) {
-    return check(id, title, S::degraded, "Active domain blocks exist but no owned hosts block was found.",
-                 "Run Repair helper to write the managed hosts block.");
+    return check(id, title, S::degraded,
+                 "Active domain blocks exist but no owned hosts block was found.",
+                 "Use " + actionTitle(action) + " to write the managed hosts block.", action);
   }
   return check(id, title, S::healthy, "No owned hosts block is needed.");
-}
-
-BlockingDiagnosticCheck BlockingDiagnosticsService::pfAnchorCheck(const ManagedFileInspection& inspection,
-                                                                  const std::vector<std::string>&) {
-  if (inspection.state == ManagedFileState::unreadable) {
-    return check("pf-anchor", "Owned pf anchor", S::broken,
-                 inspection.detail.value_or("The owned pf anchor could not be read."),
-                 "Run Repair helper or Remove all managed blocks.");
-  }
-  // There is no packet filter to load the anchor into on this system; the
-  // hosts file alone enforces whole-site blocks.
-  return check("pf-anchor", "Owned pf anchor", S::healthy,
-               "Not applicable on this system: the pf anchor is kept but never loaded; website blocks "
-               "use the hosts file.");
 }
 
 BlockingDiagnosticCheck BlockingDiagnosticsService::browserPathCheck(
@@ -228,18 +254,24 @@ BlockingDiagnosticCheck BlockingDiagnosticsService::browserPathCheck(
   }
   if (!connected.empty()) {
     return check(id, title, S::healthy,
-                 "The browser bridge is connected to " + connected + "; website path blocks are enforced in its tabs.");
+                 "The browser bridge is connected to " + connected +
+                     "; website path blocks are enforced in its tabs.");
   }
   if (activePathBlocks > 0) {
-    return check(id, title, S::degraded,
-                 std::to_string(activePathBlocks) +
-                     " active website path block(s) are not enforced: no browser bridge is connected." + others,
-                 "Install the browser bridge in Settings, Web Browsers, and add its extension to your browser; "
-                 "or block the whole site.");
+    return check(
+        id, title, S::degraded,
+        std::to_string(activePathBlocks) +
+            " active website path block(s) are not enforced: no browser bridge is connected." +
+            others,
+        "Install the browser bridge in Settings, Web Browsers, and add its extension to your "
+        "browser; "
+        "or block the whole site.");
   }
   return check(id, title, S::healthy,
-               "No browser bridge is connected, so website path blocks would not be enforced in browser tabs. "
-               "Whole-site blocks work through the hosts file." + others);
+               "No browser bridge is connected, so website path blocks would not be enforced in "
+               "browser tabs. "
+               "Whole-site blocks work through the hosts file." +
+                   others);
 }
 
 BlockingDiagnosticsReport BlockingDiagnosticsService::run() {
@@ -250,7 +282,8 @@ BlockingDiagnosticsReport BlockingDiagnosticsService::run() {
   try {
     const auto rules = m_store.fetchRules(true);
     const auto states = m_store.fetchStates();
-    checks.push_back(check("policy-store", "Policy store", S::healthy, "Rules and cooldown state can be read."));
+    checks.push_back(
+        check("policy-store", "Policy store", S::healthy, "Rules and cooldown state can be read."));
     try {
       active = BlockPolicyEngine::activeBlocks(rules, states, date);
     } catch (const std::exception&) {
@@ -269,8 +302,8 @@ BlockingDiagnosticsReport BlockingDiagnosticsService::run() {
     checks.push_back(check(
         "policy-store", "Policy store", S::broken,
         std::string("Blocking rules or state could not be read: ") + error.what(),
-        "Use repair to rebuild the local blocking database, or remove the blocking-rules.db file after "
-        "exporting diagnostics."));
+        "If this stays after kelvra is restarted, quit kelvra and move blocking-rules.db out of "
+        "kelvra's data folder; kelvra then starts with no blocks."));
   }
 
   try {
@@ -281,7 +314,7 @@ BlockingDiagnosticsReport BlockingDiagnosticsService::run() {
     if (expired > 0) {
       checks.push_back(check("expired-state", "Expired cooldown cleanup", S::degraded,
                              std::to_string(expired) + " expired cooldown(s) should be cleared.",
-                             "Run Clear expired or Repair blocking state."));
+                             "Refresh clears them."));
     } else {
       checks.push_back(check("expired-state", "Expired cooldown cleanup", S::healthy,
                              "No stale expired cooldowns are persisted."));
@@ -295,12 +328,12 @@ BlockingDiagnosticsReport BlockingDiagnosticsService::run() {
                        ? unreadableHelperStatusCheck(files.helperStatusFile)
                        : helperStatusCheck(status, desired));
   checks.push_back(desiredStateCheck(status, desired));
-  checks.push_back(hostsBlockCheck(files.hosts, desired));
-  checks.push_back(pfAnchorCheck(files.pfAnchor, desired));
-  const auto pathBlocks = std::count_if(active.begin(), active.end(), BrowserPathBlockEnforcer::isPathBlock);
-  checks.push_back(browserPathCheck(static_cast<int>(pathBlocks),
-                                    m_browser ? m_browser->tabScriptingSupport()
-                                              : std::vector<BrowserTabScriptingSupport>{}));
+  checks.push_back(hostsBlockCheck(files.hosts, desired, status));
+  const auto pathBlocks =
+      std::count_if(active.begin(), active.end(), BrowserPathBlockEnforcer::isPathBlock);
+  checks.push_back(browserPathCheck(
+      static_cast<int>(pathBlocks),
+      m_browser ? m_browser->tabScriptingSupport() : std::vector<BrowserTabScriptingSupport>{}));
 
   const bool enabled = m_appEnforcerEnabled ? m_appEnforcerEnabled() : true;
   const auto appBlocks = std::count_if(active.begin(), active.end(), enforcesApp);
@@ -311,28 +344,29 @@ BlockingDiagnosticsReport BlockingDiagnosticsService::run() {
     checks.push_back(check(
         "app-enforcer", "App/category enforcer", appBlocks > 0 ? S::degraded : S::healthy,
         "App/category enforcement watcher is disabled while app/category blocks may be active.",
-        "Enable app/category enforcement or remove active app/category blocks."));
+        "Set appCategoryBlockEnforcementEnabled to true in kelvra's preferences.json, or switch "
+        "the "
+        "app blocks off."));
   }
 
   BlockingDiagnosticsReport report;
   report.generatedAt = date;
-  for (const auto& c : checks) report.overallSeverity = std::max(report.overallSeverity, c.severity);
+  for (const auto& c : checks)
+    report.overallSeverity = std::max(report.overallSeverity, c.severity);
   report.activeBlockCount = static_cast<int>(active.size());
   report.activeDomainCount = static_cast<int>(desired.size());
   report.checks = std::move(checks);
   return report;
 }
 
-LiveBlockingDiagnostics::LiveBlockingDiagnostics(std::shared_ptr<const BlockRuleStore> store,
-                                                 DomainBlockHelperClient& helper,
-                                                 std::function<bool()> appEnforcerEnabledProvider,
-                                                 std::function<double()> now,
-                                                 DomainBlockSystemPaths paths,
-                                                 std::filesystem::path helperStatusFile,
-                                                 std::shared_ptr<const BrowserURLControlling> browser)
+LiveBlockingDiagnostics::LiveBlockingDiagnostics(
+    std::shared_ptr<const BlockRuleStore> store, DomainBlockHelperClient& helper,
+    std::function<bool()> appEnforcerEnabledProvider, std::function<double()> now,
+    DomainBlockSystemPaths paths, std::filesystem::path helperStatusFile,
+    std::shared_ptr<const BrowserURLControlling> browser)
     : m_store(std::move(store)),
       m_inspector(std::move(paths), helperStatusFileOf(helper, std::move(helperStatusFile))),
-      m_service(m_store, helper, m_inspector, std::move(appEnforcerEnabledProvider),
-                std::move(now), std::move(browser)) {}
+      m_service(m_store, helper, m_inspector, std::move(appEnforcerEnabledProvider), std::move(now),
+                std::move(browser)) {}
 
 }  // namespace kelvra

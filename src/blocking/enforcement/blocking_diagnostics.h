@@ -17,12 +17,18 @@ namespace kelvra {
 enum class BlockingDiagnosticSeverity { healthy, degraded, broken };
 std::string_view rawValue(BlockingDiagnosticSeverity severity);
 
+// What the blocking screen offers beside a check that needs doing: its
+// recovery hint names exactly this button ("Set up helper once", "Upgrade
+// helper", "Repair helper"), all of which install the helper again.
+enum class BlockingDiagnosticAction { none, setUpHelper, upgradeHelper, repairHelper };
+
 struct BlockingDiagnosticCheck {
   std::string id;
   std::string title;
   BlockingDiagnosticSeverity severity = BlockingDiagnosticSeverity::healthy;
   std::string message;
   std::optional<std::string> recoveryHint;
+  BlockingDiagnosticAction action = BlockingDiagnosticAction::none;
   friend bool operator==(const BlockingDiagnosticCheck&, const BlockingDiagnosticCheck&) = default;
 };
 
@@ -32,7 +38,8 @@ struct BlockingDiagnosticsReport {
   int activeBlockCount = 0;
   int activeDomainCount = 0;
   std::vector<BlockingDiagnosticCheck> checks;
-  friend bool operator==(const BlockingDiagnosticsReport&, const BlockingDiagnosticsReport&) = default;
+  friend bool operator==(const BlockingDiagnosticsReport&,
+                         const BlockingDiagnosticsReport&) = default;
 };
 
 class BlockingPolicyStateStore {
@@ -66,7 +73,6 @@ class BlockingManagedFileInspecting {
   virtual ~BlockingManagedFileInspecting() = default;
   struct Result {
     ManagedFileInspection hosts;
-    ManagedFileInspection pfAnchor;
     ManagedFileInspection helperStatusFile;  // the root helper's status.env
   };
   virtual Result inspect() const = 0;
@@ -87,10 +93,11 @@ class DomainBlockingManagedFileInspector final : public BlockingManagedFileInspe
 };
 
 // One read-only look at whether blocking works now; never fails (every
-// problem becomes a check). The packet-filter anchor is never loaded here, so
-// only an anchor the application cannot read is a problem; website path
-// blocks are reported against the browsers the controller can script (on
-// Linux those with a connected browser bridge; none without a controller).
+// problem becomes a check). Whole-site blocks are checked in the hosts file
+// alone: no packet filter loads an anchor on this system, so there is none
+// to check. Website path blocks are reported against the browsers the
+// controller can script (on Linux those with a connected browser bridge;
+// none without a controller). A hint names only what the screen offers.
 class BlockingDiagnosticsService {
  public:
   BlockingDiagnosticsService(const BlockingPolicyStateStore& store, DomainBlockHelperClient& helper,
@@ -106,13 +113,16 @@ class BlockingDiagnosticsService {
   static BlockingDiagnosticCheck desiredStateCheck(const DomainBlockHelperStatus& status,
                                                    const std::vector<std::string>& desiredDomains);
   static BlockingDiagnosticCheck hostsBlockCheck(const ManagedFileInspection& inspection,
-                                                 const std::vector<std::string>& desiredDomains);
-  static BlockingDiagnosticCheck pfAnchorCheck(const ManagedFileInspection& inspection,
-                                               const std::vector<std::string>& desiredDomains);
+                                                 const std::vector<std::string>& desiredDomains,
+                                                 const DomainBlockHelperStatus& status);
   // A status file the application cannot read: the helper's answers never arrive.
-  static BlockingDiagnosticCheck unreadableHelperStatusCheck(const ManagedFileInspection& inspection);
-  static BlockingDiagnosticCheck browserPathCheck(int activePathBlocks,
-                                                  const std::vector<BrowserTabScriptingSupport>& support);
+  static BlockingDiagnosticCheck unreadableHelperStatusCheck(
+      const ManagedFileInspection& inspection);
+  // Installing the helper again mends what the checks find: set up, upgraded
+  // or repaired as its install state says.
+  static BlockingDiagnosticAction helperAction(const DomainBlockHelperStatus& status);
+  static BlockingDiagnosticCheck browserPathCheck(
+      int activePathBlocks, const std::vector<BrowserTabScriptingSupport>& support);
 
  private:
   const BlockingPolicyStateStore& m_store;

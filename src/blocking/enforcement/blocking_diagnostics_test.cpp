@@ -70,7 +70,7 @@ TEST_F(BlockingDiagnosticsTest, AllHealthyWithNothingActive) {
   std::vector<std::string> ids;
   for (const auto& c : report.checks) ids.push_back(c.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"policy-store", "expired-state", "helper-status",
-                                           "domain-desired-state", "hosts-owned-block", "pf-anchor",
+                                           "domain-desired-state", "hosts-owned-block",
                                            "browser-path-blocks", "app-enforcer"}));
   EXPECT_EQ(find(report, "helper-status").message, "The website blocking helper is installed.");
 
@@ -78,34 +78,69 @@ TEST_F(BlockingDiagnosticsTest, AllHealthyWithNothingActive) {
   helper.installed = false;
   const auto noHelper = run();
   EXPECT_EQ(noHelper.overallSeverity, S::degraded);
-  EXPECT_EQ(find(noHelper, "helper-status").recoveryHint, "Set up the helper once before adding a website block.");
+  EXPECT_EQ(find(noHelper, "helper-status").recoveryHint, "Use Set up helper once before adding a website block.");
+  EXPECT_EQ(find(noHelper, "helper-status").action, BlockingDiagnosticAction::setUpHelper);
+}
+
+// Every hint that names a button comes with that button's action, chosen by
+// the helper's install state; every other hint names no button at all.
+TEST_F(BlockingDiagnosticsTest, AHintNamesOnlyTheButtonItComesWith) {
+  using A = BlockingDiagnosticAction;
+  state(BlockTargetType::domain, "example.com", indefiniteBlockEndDate);
+  inspector.result.hosts = {ManagedFileState::incomplete, "Found an incomplete kelvra hosts marker block."};
+  struct Case {
+    const char* name;
+    DomainBlockHelperInstallState install;
+    std::optional<std::string> error;
+    A action;
+  };
+  const std::vector<Case> cases = {
+      {"installed", DomainBlockHelperInstallState::installed, std::nullopt, A::repairHelper},
+      {"failing", DomainBlockHelperInstallState::installed, "boom", A::repairHelper},
+      {"outdated", DomainBlockHelperInstallState::needsUpgrade, std::nullopt, A::upgradeHelper},
+      {"absent", DomainBlockHelperInstallState::notInstalled, std::nullopt, A::setUpHelper},
+  };
+  const std::vector<std::pair<A, std::string>> titles = {
+      {A::setUpHelper, "Set up helper once"}, {A::upgradeHelper, "Upgrade helper"}, {A::repairHelper, "Repair helper"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    helper.installed = c.install != DomainBlockHelperInstallState::notInstalled;
+    helper.helperVersion = c.install == DomainBlockHelperInstallState::needsUpgrade ? "1" : "2";
+    helper.appVersion = "2";
+    helper.lastErrorDescription = c.error;
+    const auto report = run();
+    EXPECT_EQ(find(report, "hosts-owned-block").action, c.action);
+    EXPECT_EQ(find(report, "domain-desired-state").action, c.action);
+    for (const auto& check : report.checks) {
+      SCOPED_TRACE(check.id);
+      const std::string hint = check.recoveryHint.value_or("");
+      for (const auto& [action, title] : titles) {
+        EXPECT_EQ(hint.find(title) != std::string::npos, check.action == action) << hint;
+      }
+      EXPECT_EQ(hint.find("Run "), std::string::npos) << hint;
+      EXPECT_EQ(hint.find("pf"), std::string::npos) << hint;
+    }
+  }
 }
 
 TEST_F(BlockingDiagnosticsTest, AFileTheApplicationCannotReadIsNamed) {
-  inspector.result.pfAnchor = {ManagedFileState::unreadable,
-                               "Unable to read /etc/kelvra/pf.anchors/com.vantrell.kelvra (Permission denied)."};
   inspector.result.helperStatusFile = {ManagedFileState::unreadable,
                                        "Unable to read /var/lib/kelvra/domain-block-helper/1000/status.env "
                                        "(Permission denied)."};
   const auto report = run();
   EXPECT_EQ(report.overallSeverity, S::broken);
-  EXPECT_EQ(find(report, "pf-anchor").severity, S::broken);
-  EXPECT_EQ(find(report, "pf-anchor").message,
-            "Unable to read /etc/kelvra/pf.anchors/com.vantrell.kelvra (Permission denied).");
   EXPECT_EQ(find(report, "helper-status").severity, S::broken);
-  EXPECT_EQ(find(report, "helper-status").recoveryHint, "Run Repair helper to make the helper's files readable again.");
+  EXPECT_EQ(find(report, "helper-status").recoveryHint, "Use Repair helper to make the helper's files readable again.");
+  EXPECT_EQ(find(report, "helper-status").action, BlockingDiagnosticAction::repairHelper);
 
   // The live inspector reads as the application does.
   testing::TempDir dir;
-  testing::writeFile(dir / "hosts", "127.0.0.1 localhost\n");
-  std::filesystem::create_directories(dir / "anchor-is-a-folder");
-  const auto files = DomainBlockingManagedFileInspector({dir / "hosts", dir / "anchor-is-a-folder", dir.path()},
+  std::filesystem::create_directories(dir / "hosts-is-a-folder");
+  const auto files = DomainBlockingManagedFileInspector({dir / "hosts-is-a-folder", dir / "anchor", dir.path()},
                                                         dir / "missing-status.env")
                          .inspect();
-  EXPECT_EQ(files.hosts.state, ManagedFileState::absent);
-  EXPECT_EQ(files.pfAnchor.state, ManagedFileState::unreadable);
-  EXPECT_EQ(files.pfAnchor.detail,
-            "Unable to read " + (dir / "anchor-is-a-folder").string() + " (Is a directory).");
+  EXPECT_EQ(files.hosts.state, ManagedFileState::unreadable);
+  EXPECT_EQ(files.hosts.detail, "Unable to read " + (dir / "hosts-is-a-folder").string() + " (Is a directory).");
   EXPECT_EQ(files.helperStatusFile.state, ManagedFileState::absent);
 }
 
@@ -135,7 +170,6 @@ TEST_F(BlockingDiagnosticsTest, WebsiteBlocksWithoutHelperOrHostsBlock) {
   EXPECT_EQ(find(report, "hosts-owned-block").message,
             "Active domain blocks exist but no owned hosts block was found.");
   EXPECT_EQ(find(report, "browser-path-blocks").severity, S::degraded);
-  EXPECT_EQ(find(report, "pf-anchor").severity, S::healthy);
 
   helper.lastErrorDescription = "";
   EXPECT_EQ(find(run(), "helper-status").severity, S::degraded);
@@ -190,18 +224,18 @@ TEST_F(BlockingDiagnosticsTest, AppEnforcerSwitchedOff) {
 TEST(DomainBlockingManagedFileInspector, CountsMarkers) {
   testing::TempDir dir;
   DomainBlockSystemPaths paths{dir / "hosts", dir / "anchor"};
+  paths.hostsMarkers = DomainBlockHostsMarkers::forOwner(1000);
   DomainBlockingManagedFileInspector inspector(paths);
   EXPECT_EQ(inspector.inspect().hosts.state, ManagedFileState::absent);
-  testing::writeFile(paths.hostsPath, "# >>> kelvra domain blocks >>>\n");
+  // Another account's damaged block is not this account's problem.
+  testing::writeFile(paths.hostsPath, DomainBlockHostsMarkers::forOwner(1001).begin + "\n");
+  EXPECT_EQ(inspector.inspect().hosts.state, ManagedFileState::absent);
+  testing::writeFile(paths.hostsPath, "# >>> kelvra domain blocks (uid 1000) >>>\n");
   auto result = inspector.inspect();
   EXPECT_EQ(result.hosts.state, ManagedFileState::incomplete);
   EXPECT_EQ(result.hosts.detail, "Found an incomplete kelvra hosts marker block.");
   testing::writeFile(paths.hostsPath, "\xff");
   EXPECT_EQ(inspector.inspect().hosts.state, ManagedFileState::unreadable);
-  testing::writeFile(paths.pfAnchorPath, "");
-  EXPECT_EQ(inspector.inspect().pfAnchor.state, ManagedFileState::absent);
-  testing::writeFile(paths.pfAnchorPath, "# x\n");
-  EXPECT_EQ(inspector.inspect().pfAnchor.state, ManagedFileState::present);
 }
 
 TEST(LiveBlockingDiagnostics, ReadsItsOwnStoreAndFiles) {

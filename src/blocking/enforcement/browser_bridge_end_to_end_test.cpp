@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -291,7 +292,8 @@ TEST_P(BrowserBridgeEndToEndTest, APathBlockSendsTheTabToTheBlockedPageAndNothin
       [] { return std::vector<platform::BrowserBridgeBrowserState>{}; });
   BrowserPathBlockActivationWatcher watcher(
       std::make_shared<BrowserPathBlockEnforcer>(store, controller, kelvra::Clock::system()));
-  bridge->setChangeHandler([&watcher] { watcher.requestRefresh(); });
+  const auto listener = controller->addChangeListener([&watcher] { watcher.requestRefresh(); });
+  const auto stopListening = qScopeGuard([&] { controller->removeChangeListener(listener); });
   watcher.start();
   EXPECT_FALSE(watcher.isTicking());  // no browser yet: nothing to do
 
@@ -299,6 +301,11 @@ TEST_P(BrowserBridgeEndToEndTest, APathBlockSendsTheTabToTheBlockedPageAndNothin
   ASSERT_TRUE(testing::waitUntil([&] { return !bridge->connections().empty(); }, 60000))
       << "the extension never connected";
   EXPECT_EQ(bridge->connections().front().browser, browser.name);
+  // The extension says whether it may run in private windows; a loaded
+  // extension may not until the person allows it.
+  ASSERT_TRUE(testing::waitUntil([&] { return bridge->connections().front().privateWindows.has_value(); }))
+      << "the extension did not say whether it reaches private windows";
+  EXPECT_EQ(controller->connectedBrowsers(), (std::vector<ConnectedBrowser>{{browser.name, false}}));
   ASSERT_TRUE(testing::waitUntil([&] { return watcher.isTicking(); }));
 
   const std::string site = "http://127.0.0.1:" + std::to_string(pages.port());

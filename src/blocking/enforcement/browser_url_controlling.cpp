@@ -96,6 +96,14 @@ bool BrowserURLControlling::canScriptAnyBrowser() const {
   return std::any_of(support.begin(), support.end(), [](const auto& each) { return each.supported; });
 }
 
+std::vector<ConnectedBrowser> BrowserURLControlling::connectedBrowsers() const {
+  std::vector<ConnectedBrowser> connected;
+  for (const auto& each : tabScriptingSupport()) {
+    if (each.supported) connected.push_back({each.browser, each.privateWindows});
+  }
+  return connected;
+}
+
 std::optional<BrowserPathBlockContext> FakeBrowserURLController::frontmostBrowserContext() {
   calls.emplace_back("context");
   return context;

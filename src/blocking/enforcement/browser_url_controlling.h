@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/change_listeners.h"
 
 namespace kelvra {
 
@@ -56,8 +59,8 @@ class BrowserScriptingError : public std::runtime_error {
 struct BrowserTabScriptingSupport {
   enum class State {
     browserNotInstalled,
-    bridgeNotInstalled,  // the browser has no host manifest of ours
-    bridgeOutdated,      // its manifest names another kelvra
+    bridgeNotInstalled,     // the browser has no host manifest of ours
+    bridgeOutdated,         // its manifest names another kelvra
     extensionNotConnected,  // set up, but no extension talks to us now
     connected,
   };
@@ -65,8 +68,20 @@ struct BrowserTabScriptingSupport {
   bool supported = false;
   std::string detail;
   State state = State::browserNotInstalled;
+  // Connected: whether the browser lets the extension run in private
+  // windows (none: it has not said).
+  std::optional<bool> privateWindows;
   friend bool operator==(const BrowserTabScriptingSupport&,
                          const BrowserTabScriptingSupport&) = default;
+};
+
+// A browser whose tabs can be scripted now, and whether that reaches its
+// private windows: true only when every connection of it said so; none
+// when one has not said.
+struct ConnectedBrowser {
+  std::string browser;
+  std::optional<bool> privateWindows;
+  friend bool operator==(const ConnectedBrowser&, const ConnectedBrowser&) = default;
 };
 
 // Reads and replaces the address of the front browser tab. Calls are
@@ -89,6 +104,26 @@ class BrowserURLControlling {
   // Whether some browser can be scripted now; asks no browser. By default
   // from tabScriptingSupport().
   virtual bool canScriptAnyBrowser() const;
+  // The browsers that can be scripted now, by name; asks no browser. By
+  // default from tabScriptingSupport().
+  virtual std::vector<ConnectedBrowser> connectedBrowsers() const;
+
+  // `listener` runs when canScriptAnyBrowser() or connectedBrowsers() may
+  // have changed (a browser connected or left, an extension said anew
+  // whether it reaches private windows), on whichever thread noticed it;
+  // keep it short. Once removeChangeListener has returned it neither runs
+  // nor will run. Listening changes nothing observed, hence const.
+  ChangeListeners::Id addChangeListener(std::function<void()> listener) const {
+    return m_changeListeners.add(std::move(listener));
+  }
+  void removeChangeListener(ChangeListeners::Id id) const { m_changeListeners.remove(id); }
+
+ protected:
+  void notifyChanged() const { m_changeListeners.notify(); }
+  std::size_t changeListenerCount() const { return m_changeListeners.size(); }
+
+ private:
+  mutable ChangeListeners m_changeListeners;
 };
 
 // A scriptable stand-in for tests: answers, failures and every call recorded.
@@ -107,6 +142,9 @@ class FakeBrowserURLController final : public BrowserURLControlling {
   void setURL(const std::string& url, const std::string& appName,
               BrowserPathBlockContext::ScriptKind scriptKind) override;
   std::vector<BrowserTabScriptingSupport> tabScriptingSupport() const override { return support; }
+  // Tells the change listeners, as a bridge does when `support` changed.
+  void announceChange() const { notifyChanged(); }
+  using BrowserURLControlling::changeListenerCount;
 };
 
 }  // namespace kelvra

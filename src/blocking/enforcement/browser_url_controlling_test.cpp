@@ -56,8 +56,9 @@ class LinuxBrowserURLControllerTest : public ::testing::Test {
   LinuxBrowserURLController controller{bridge, [this] { return front; }, [this] { return setup; },
                                        [this] { return now; }};
 
-  void connect(std::uint64_t id, const std::string& browser, std::int32_t process, bool focused = false) {
-    bridge->connect({id, browser, process, std::nullopt, focused, 0});
+  void connect(std::uint64_t id, const std::string& browser, std::int32_t process, bool focused = false,
+               std::optional<bool> privateWindows = std::nullopt) {
+    bridge->connect({id, browser, process, std::nullopt, focused, 0, privateWindows});
   }
 };
 
@@ -157,6 +158,58 @@ TEST_F(LinuxBrowserURLControllerTest, SupportSaysHowFarEachBrowserIsSetUp) {
   EXPECT_EQ(support[1].detail,
             "Browser bridge installed; the extension is not connected. Add it to Google Chrome, or start Google "
             "Chrome.");
+}
+
+// What each extension says of private windows reaches the screen per
+// browser: covered only when every profile of it says so.
+TEST_F(LinuxBrowserURLControllerTest, ConnectedBrowsersSayWhetherPrivateWindowsAreCovered) {
+  connect(1, "Chromium", 60, false, true);
+  connect(2, "Chromium", 61, false, true);
+  connect(3, "Firefox", 70, false, true);
+  connect(4, "Firefox", 71, false, false);
+  connect(5, "Brave Browser", 80, false, true);
+  connect(6, "Brave Browser", 81);
+  connect(7, "Vivaldi", 90, false, false);
+  connect(8, "Vivaldi", 91);
+  connect(9, "", 99, false, true);  // not a browser we know
+  EXPECT_EQ(controller.connectedBrowsers(), (std::vector<ConnectedBrowser>{{"Chromium", true},
+                                                                           {"Firefox", false},
+                                                                           {"Brave Browser", std::nullopt},
+                                                                           {"Vivaldi", false}}));
+
+  using Host = platform::BrowserBridgeBrowserState::Host;
+  setup = {{"Chromium", platform::BrowserBridgeFamily::chromium, true, Host::installed},
+           {"Firefox", platform::BrowserBridgeFamily::firefox, true, Host::installed}};
+  const auto support = controller.tabScriptingSupport();
+  ASSERT_EQ(support.size(), 2u);
+  EXPECT_EQ(support[0].privateWindows, true);
+  EXPECT_EQ(support[0].detail, "Browser bridge connected, private windows included.");
+  EXPECT_EQ(support[1].privateWindows, false);
+  EXPECT_EQ(support[1].detail,
+            "Browser bridge connected; not in private windows (the browser's extension settings can allow "
+            "them).");
+}
+
+// The screen listens to the controller, not the bridge: it hears every
+// change of the bridge until the controller goes.
+TEST_F(LinuxBrowserURLControllerTest, ListenersHearTheBridgesChangesWhileTheControllerLives) {
+  int heard = 0;
+  const auto listener = controller.addChangeListener([&] { ++heard; });
+  connect(1, "Chromium", 60);
+  bridge->disconnect(1);
+  EXPECT_EQ(heard, 2);
+  controller.removeChangeListener(listener);
+  connect(1, "Chromium", 60);
+  EXPECT_EQ(heard, 2);
+  {
+    LinuxBrowserURLController shortLived{bridge, [this] { return front; },
+                                         [this] { return setup; }};
+    shortLived.addChangeListener([&] { ++heard; });
+    bridge->disconnect(1);
+    EXPECT_EQ(heard, 3);
+  }
+  connect(1, "Chromium", 60);
+  EXPECT_EQ(heard, 3);
 }
 
 }  // namespace

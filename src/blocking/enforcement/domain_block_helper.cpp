@@ -10,10 +10,14 @@ namespace kelvra {
 
 std::string_view rawValue(DomainBlockHelperInstallState state) {
   switch (state) {
-    case DomainBlockHelperInstallState::notInstalled: return "notInstalled";
-    case DomainBlockHelperInstallState::installed: return "installed";
-    case DomainBlockHelperInstallState::needsUpgrade: return "needsUpgrade";
-    case DomainBlockHelperInstallState::unavailable: return "unavailable";
+    case DomainBlockHelperInstallState::notInstalled:
+      return "notInstalled";
+    case DomainBlockHelperInstallState::installed:
+      return "installed";
+    case DomainBlockHelperInstallState::needsUpgrade:
+      return "needsUpgrade";
+    case DomainBlockHelperInstallState::unavailable:
+      return "unavailable";
   }
   return "unavailable";
 }
@@ -24,9 +28,9 @@ DomainBlockHelperError DomainBlockHelperError::helperUnavailable(std::string sen
 
 DomainBlockHelperError DomainBlockHelperError::versionMismatch(std::optional<std::string> app,
                                                                std::optional<std::string> helper) {
-  return {Kind::versionMismatch, "The kelvra domain blocking helper needs an update. App version: " +
-                                     app.value_or("unknown") +
-                                     ", helper version: " + helper.value_or("unknown") + "."};
+  return {Kind::versionMismatch,
+          "The kelvra domain blocking helper needs an update. App version: " +
+              app.value_or("unknown") + ", helper version: " + helper.value_or("unknown") + "."};
 }
 
 DomainBlockHelperError DomainBlockHelperError::hostsFileTooLarge(std::uint64_t byteCount) {
@@ -61,19 +65,28 @@ DomainBlockHelperError DomainBlockHelperError::hostsFileNotUTF8() {
           "The hosts file is not valid UTF-8, so kelvra will not modify it automatically."};
 }
 
-DomainBlockLaunchDaemonConfiguration DomainBlockLaunchDaemonConfiguration::forCurrentUser() {
+DomainBlockLaunchDaemonConfiguration DomainBlockLaunchDaemonConfiguration::forUser(
+    unsigned uid, const std::filesystem::path& dataDirectory) {
   DomainBlockLaunchDaemonConfiguration configuration;
-  const std::string uid = std::to_string(::getuid());
-  configuration.stateDirectory = dataDirectory() / "DomainBlockHelper";
-  configuration.statusDirectory = configuration.statusRoot / "domain-block-helper" / uid;
+  const std::string owner = std::to_string(uid);
+  configuration.ownerUid = uid;
+  configuration.stateDirectory = dataDirectory / "DomainBlockHelper";
+  configuration.statusDirectory = configuration.statusRoot / "domain-block-helper" / owner;
+  configuration.helperScriptPath =
+      std::filesystem::path("/usr/local/libexec/kelvra/domain-block-helper") / owner /
+      configuration.label;
   const std::string base = configuration.unitBaseName();
   configuration.serviceUnitPath = "/etc/systemd/system/" + base + ".service";
   configuration.pathUnitPath = "/etc/systemd/system/" + base + ".path";
   return configuration;
 }
 
+DomainBlockLaunchDaemonConfiguration DomainBlockLaunchDaemonConfiguration::forCurrentUser() {
+  return forUser(::getuid(), dataDirectory());
+}
+
 std::string DomainBlockLaunchDaemonConfiguration::unitBaseName() const {
-  return "kelvra-domain-block-helper-" + std::to_string(::getuid());
+  return "kelvra-domain-block-helper-" + std::to_string(ownerUid);
 }
 
 DomainBlockHelperInstallState FakeDomainBlockHelperClient::installState() const {
@@ -93,7 +106,8 @@ DomainBlockHelperStatus FakeDomainBlockHelperClient::status() {
   return result;
 }
 
-DomainBlockHelperApplyResult FakeDomainBlockHelperClient::apply(const DomainBlockDesiredState& state) {
+DomainBlockHelperApplyResult FakeDomainBlockHelperClient::apply(
+    const DomainBlockDesiredState& state) {
   appliedStates.push_back(state);
   if (!installed) throw DomainBlockHelperError::helperUnavailable("Helper is not installed.");
   if (installState() == DomainBlockHelperInstallState::needsUpgrade) {
@@ -105,9 +119,9 @@ DomainBlockHelperApplyResult FakeDomainBlockHelperClient::apply(const DomainBloc
   }
   auto compiled = compiler.compile(state);
   using EntrySet = std::set<DomainBlockHostEntry>;
-  const EntrySet before = currentPlan ? EntrySet(currentPlan->hostEntries.begin(),
-                                                 currentPlan->hostEntries.end())
-                                      : EntrySet{};
+  const EntrySet before =
+      currentPlan ? EntrySet(currentPlan->hostEntries.begin(), currentPlan->hostEntries.end())
+                  : EntrySet{};
   const EntrySet after(compiled.hostEntries.begin(), compiled.hostEntries.end());
   DomainBlockHelperApplyResult result;
   result.changedHosts = before != after;

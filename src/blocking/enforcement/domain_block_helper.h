@@ -22,6 +22,10 @@ struct DomainBlockHelperStatus {
   std::vector<std::string> activeDomains;
   std::optional<double> lastAppliedAt;
   std::optional<std::string> lastErrorDescription;
+  // Why the helper on this machine cannot serve this account as installed
+  // (set up by an earlier version shared by all accounts, for another
+  // account, or for another data folder); set only with needsUpgrade.
+  std::optional<std::string> installProblem;
 
   static DomainBlockHelperStatus unavailable() { return {}; }
   friend bool operator==(const DomainBlockHelperStatus&, const DomainBlockHelperStatus&) = default;
@@ -56,7 +60,7 @@ class DomainBlockHelperError : public std::runtime_error {
   static DomainBlockHelperError fileReadFailed(std::string path);
   static DomainBlockHelperError fileWriteFailed(std::string path);
   static DomainBlockHelperError commandFailed(std::string command, std::int32_t exitCode,
-                                             std::string output);
+                                              std::string output);
   static DomainBlockHelperError authorizationDenied();
   static DomainBlockHelperError hostsFileNotUTF8();
 
@@ -72,34 +76,48 @@ class DomainBlockHelperError : public std::runtime_error {
   Kind m_kind;
 };
 
-// The hosts file and the kept (never loaded on Linux) packet-filter anchor.
+// The hosts file with the markers of this account's block in it, and the
+// kept (never loaded on Linux) packet-filter anchor. The anchor's text names
+// no domain, so every account writes the same text and one file serves all.
 // The anchor's folders, from pfAnchorRoot down, are ours: the helper and the
 // installer keep them readable (0755) for the unprivileged application.
 struct DomainBlockSystemPaths {
   std::filesystem::path hostsPath = "/etc/hosts";
   std::filesystem::path pfAnchorPath = "/etc/kelvra/pf.anchors/com.vantrell.kelvra";
   std::filesystem::path pfAnchorRoot = "/etc/kelvra";
+  DomainBlockHostsMarkers hostsMarkers = DomainBlockHostsMarkers::forCurrentUser();
 };
 
-// Where the helper lives once installed. On Linux a systemd path unit watches
-// the trigger file and starts a oneshot service that runs the script as root;
-// the service unit plays the role of the launch-daemon property list.
+// Where one account's helper lives once installed. On Linux a systemd path
+// unit watches the trigger file and starts a oneshot service that runs the
+// script as root; the service unit plays the role of the launch-daemon
+// property list. Every account has its own script, units, request folder and
+// status folder; only the hosts file (each account's block marked with its
+// user id) and the lock that serialises its rewrites are shared.
 struct DomainBlockLaunchDaemonConfiguration {
   std::string label = "com.vantrell.kelvra.domain-block-helper";
-  std::string helperVersion = "2";
-  std::filesystem::path stateDirectory;  // per user, written by the app
+  std::string helperVersion = "3";
+  unsigned ownerUid = 0;                  // the account the helper serves
+  std::filesystem::path stateDirectory;   // per user, written by the app
   std::filesystem::path statusDirectory;  // root-owned, readable by the user
   // The highest folder of ours above statusDirectory; everything from it down
   // is kept 0755.
   std::filesystem::path statusRoot = "/var/lib/kelvra";
-  std::filesystem::path helperScriptPath =
-      "/usr/local/libexec/kelvra/com.vantrell.kelvra.domain-block-helper";
+  std::filesystem::path helperScriptPath;
   std::filesystem::path serviceUnitPath;
   std::filesystem::path pathUnitPath;
+  // Root-only (0600 in a root folder), so no account can hold it.
+  std::filesystem::path hostsLockPath = "/var/lib/kelvra/domain-block-helper/hosts.lock";
+  // The one script that earlier versions shared between all accounts.
+  std::filesystem::path legacyHelperScriptPath =
+      "/usr/local/libexec/kelvra/com.vantrell.kelvra.domain-block-helper";
 
-  // The configuration of the installing user: state folder under the data
-  // folder, status under /var/lib/kelvra/domain-block-helper/<uid>, units
-  // named after the user id so two users never share one.
+  // The configuration of one account: state folder under its data folder,
+  // script under /usr/local/libexec/kelvra/domain-block-helper/<uid>, status
+  // under /var/lib/kelvra/domain-block-helper/<uid>, units named after the
+  // user id.
+  static DomainBlockLaunchDaemonConfiguration forUser(unsigned uid,
+                                                      const std::filesystem::path& dataDirectory);
   static DomainBlockLaunchDaemonConfiguration forCurrentUser();
   std::string unitBaseName() const;
 };

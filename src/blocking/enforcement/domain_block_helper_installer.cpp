@@ -17,7 +17,8 @@ namespace {
 std::string heredocDelimiter(const std::vector<std::string>& texts) {
   std::random_device random;
   for (;;) {
-    const std::string candidate = "KELVRA_EOF_" + std::to_string(random()) + std::to_string(random());
+    const std::string candidate =
+        "KELVRA_EOF_" + std::to_string(random()) + std::to_string(random());
     bool clash = false;
     for (const auto& text : texts) clash = clash || text.find(candidate) != std::string::npos;
     if (!clash) return candidate;
@@ -28,7 +29,8 @@ std::string heredocDelimiter(const std::vector<std::string>& texts) {
 std::string writeFileCommands(const std::filesystem::path& target, const std::string& content,
                               const char* mode, const std::string& delimiter) {
   std::string text;
-  text += "tmp=$(mktemp " + shellQuoted((target.parent_path() / ".kelvra-install.XXXXXX").string()) + ")\n";
+  text += "tmp=$(mktemp " +
+          shellQuoted((target.parent_path() / ".kelvra-install.XXXXXX").string()) + ")\n";
   text += "cat >\"$tmp\" <<'" + delimiter + "'\n" + content;
   if (!content.empty() && content.back() != '\n') text += "\n";
   text += delimiter + "\n";
@@ -79,7 +81,8 @@ DomainBlockCommandResult runDomainBlockCommand(const std::string& executable,
                                                const std::string& input) {
   int in[2];
   int out[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), executable);
+  if (::pipe2(in, O_CLOEXEC) != 0)
+    throw std::system_error(errno, std::generic_category(), executable);
   if (::pipe2(out, O_CLOEXEC) != 0) {
     ::close(in[0]);
     ::close(in[1]);
@@ -95,7 +98,8 @@ DomainBlockCommandResult runDomainBlockCommand(const std::string& executable,
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(in[0]);
   ::close(out[1]);
@@ -141,29 +145,48 @@ std::string DomainBlockHelperInstaller::installScript() const {
   const std::string delimiter = heredocDelimiter({script, service, pathUnit});
 
   const auto& paths = m_client.paths();
+  const auto helperScript = shellQuoted(configuration.helperScriptPath.string());
+  const auto legacyScript = shellQuoted(configuration.legacyHelperScriptPath.string());
+  const auto lock = shellQuoted(configuration.hostsLockPath.string());
   std::string text = "set -eu\numask 022\n";
-  for (const auto& dir : {configuration.helperScriptPath.parent_path(), configuration.serviceUnitPath.parent_path(),
-                          configuration.pathUnitPath.parent_path(), configuration.statusDirectory,
-                          paths.pfAnchorPath.parent_path()}) {
+  for (const auto& dir :
+       {configuration.helperScriptPath.parent_path(), configuration.serviceUnitPath.parent_path(),
+        configuration.pathUnitPath.parent_path(), configuration.statusDirectory,
+        configuration.hostsLockPath.parent_path(), paths.pfAnchorPath.parent_path()}) {
     text += "mkdir -p " + shellQuoted(dir.string()) + "\n";
   }
   // Readable by the application whatever created them before (a repair
   // mends folders an older helper made 0700).
-  for (const auto& [root, dir] : {std::pair{configuration.statusRoot, configuration.statusDirectory},
-                                  std::pair{paths.pfAnchorRoot, paths.pfAnchorPath.parent_path()}}) {
-    for (const auto& folder : foldersUpTo(root, dir)) text += "chmod 0755 " + shellQuoted(folder.string()) + "\n";
+  for (const auto& [root, dir] :
+       {std::pair{configuration.statusRoot, configuration.statusDirectory},
+        std::pair{paths.pfAnchorRoot, paths.pfAnchorPath.parent_path()}}) {
+    for (const auto& folder : foldersUpTo(root, dir))
+      text += "chmod 0755 " + shellQuoted(folder.string()) + "\n";
   }
   for (const auto& file : {paths.pfAnchorPath, m_client.statusFilePath()}) {
     const auto quoted = shellQuoted(file.string());
     text += "if [ -f " + quoted + " ]; then chmod 0644 " + quoted + "; fi\n";
   }
+  // The lock all accounts' helpers share, root's alone (the service sees
+  // everything but its own folders read-only, so it is made here).
+  text += "if [ ! -f " + lock + " ]; then (umask 077 && : >>" + lock + "); fi\n";
   text += writeFileCommands(configuration.helperScriptPath, script, "0755", delimiter);
   text += writeFileCommands(configuration.serviceUnitPath, service, "0644", delimiter);
   text += writeFileCommands(configuration.pathUnitPath, pathUnit, "0644", delimiter);
   text += "systemctl daemon-reload\n";
+  // Earlier versions installed one script for all accounts, serving the
+  // account that installed it last, and one unmarked block in the hosts
+  // file. That block becomes this account's if the script served it.
+  text += "if [ -f " + legacyScript + " ] && grep -qxF " +
+          shellQuoted("REQUEST_OWNER_UID=\"" + std::to_string(configuration.ownerUid) + "\"") +
+          " " + legacyScript + "; then /bin/sh " + helperScript + " --adopt-legacy-block; fi\n";
   text += "systemctl enable --now " + shellQuoted(m_values.unitName + ".path") + "\n";
   text += "systemctl restart " + shellQuoted(m_values.unitName + ".path") + "\n";
-  text += "systemctl start " + shellQuoted(m_values.unitName + ".service") + " || true\n";
+  // The shared script goes once no account's unit runs it any more.
+  text += "if [ -f " + legacyScript + " ] && ! grep -qsF " +
+          shellQuoted("\"" + configuration.legacyHelperScriptPath.string() + "\"") + " " +
+          shellQuoted(configuration.serviceUnitPath.parent_path().string()) +
+          "/*.service; then rm -f " + legacyScript + "; fi\n";
   return text;
 }
 
@@ -171,11 +194,15 @@ DomainBlockHelperStatus DomainBlockHelperInstaller::installHelper(bool approved)
   if (!approved) throw DomainBlockHelperError::authorizationDenied();
   try {
     m_client.ensureStateDirectory();
+    // A request left unanswered (or written for an earlier helper) is not
+    // replayed; the caller applies the blocks afresh once installed.
+    m_client.discardPendingRequest();
     DomainBlockCommandResult result;
     try {
       result = m_runner(kPkexec, {"/bin/sh", "-s"}, installScript());
     } catch (const std::system_error& error) {
-      if (error.code().value() == ENOENT) throw DomainBlockHelperError::helperUnavailable(kNoPkexec);
+      if (error.code().value() == ENOENT)
+        throw DomainBlockHelperError::helperUnavailable(kNoPkexec);
       throw;
     }
     // pkexec: 126 when the password prompt was dismissed or refused, 127
@@ -185,7 +212,8 @@ DomainBlockHelperStatus DomainBlockHelperInstaller::installHelper(bool approved)
       throw DomainBlockHelperError::helperUnavailable(kNoAgent);
     }
     if (result.exitCode != 0) {
-      throw DomainBlockHelperError::commandFailed(kCommandDescription, result.exitCode, result.output);
+      throw DomainBlockHelperError::commandFailed(kCommandDescription, result.exitCode,
+                                                  result.output);
     }
   } catch (const std::exception& error) {
     m_client.recordFailure(error.what());
@@ -195,10 +223,10 @@ DomainBlockHelperStatus DomainBlockHelperInstaller::installHelper(bool approved)
   return m_client.lastStatus();
 }
 
-std::string installDomainBlockHelper(PrivilegedDomainBlockHelperClient& client, unsigned requestOwnerUid,
+std::string installDomainBlockHelper(PrivilegedDomainBlockHelperClient& client,
                                      DomainBlockCommandRunner runner) {
   try {
-    auto values = DomainBlockHelperScriptValues::from(client.paths(), client.configuration(), requestOwnerUid);
+    auto values = DomainBlockHelperScriptValues::from(client.paths(), client.configuration());
     DomainBlockHelperInstaller(client, std::move(values), std::move(runner)).installHelper(true);
     return {};
   } catch (const std::exception& error) {
@@ -207,7 +235,7 @@ std::string installDomainBlockHelper(PrivilegedDomainBlockHelperClient& client, 
 }
 
 std::string installDomainBlockHelperForCurrentUser() {
-  return installDomainBlockHelper(PrivilegedDomainBlockHelperClient::shared(), ::getuid());
+  return installDomainBlockHelper(PrivilegedDomainBlockHelperClient::shared());
 }
 
 }  // namespace kelvra

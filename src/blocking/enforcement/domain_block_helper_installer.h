@@ -17,7 +17,8 @@ struct DomainBlockCommandResult {
 // Runs an executable with its arguments, feeding `input` on standard input.
 // Throws std::system_error when it cannot be started.
 using DomainBlockCommandRunner = std::function<DomainBlockCommandResult(
-    const std::string& executable, const std::vector<std::string>& arguments, const std::string& input)>;
+    const std::string& executable, const std::vector<std::string>& arguments,
+    const std::string& input)>;
 DomainBlockCommandResult runDomainBlockCommand(const std::string& executable,
                                                const std::vector<std::string>& arguments,
                                                const std::string& input);
@@ -29,7 +30,8 @@ DomainBlockCommandResult runDomainBlockCommand(const std::string& executable,
 // paths and never changes the owner or mode of anything in the user's home.
 class DomainBlockHelperInstaller {
  public:
-  DomainBlockHelperInstaller(PrivilegedDomainBlockHelperClient& client, DomainBlockHelperScriptValues values,
+  DomainBlockHelperInstaller(PrivilegedDomainBlockHelperClient& client,
+                             DomainBlockHelperScriptValues values,
                              DomainBlockCommandRunner runner = runDomainBlockCommand);
 
   // Throws DomainBlockHelperError (authorizationDenied, commandFailed) or a
@@ -40,7 +42,8 @@ class DomainBlockHelperInstaller {
   std::string installScript() const;
 
   static constexpr const char* kPkexec = "/usr/bin/pkexec";
-  static constexpr const char* kCommandDescription = "pkexec /bin/sh (install the domain blocking helper)";
+  static constexpr const char* kCommandDescription =
+      "pkexec /bin/sh (install the domain blocking helper)";
 
  private:
   PrivilegedDomainBlockHelperClient& m_client;
@@ -54,8 +57,9 @@ class DomainBlockHelperInstaller {
 // main thread. Empty on success, else the failure's description (which the
 // client also keeps as its last error).
 std::string installDomainBlockHelperForCurrentUser();
-// The same over a given client, request owner and command runner.
-std::string installDomainBlockHelper(PrivilegedDomainBlockHelperClient& client, unsigned requestOwnerUid,
+// The same over a given client (whose configuration names the account) and
+// command runner.
+std::string installDomainBlockHelper(PrivilegedDomainBlockHelperClient& client,
                                      DomainBlockCommandRunner runner = runDomainBlockCommand);
 
 // A single-quoted shell word.

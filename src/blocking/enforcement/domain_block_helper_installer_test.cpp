@@ -18,20 +18,22 @@ TEST(DomainBlockHelperInstaller, InstallsThroughOneRootShellFedOnStandardInput) 
   testing::HelperTestWorld world;
   world.values.unitName = "kelvra-test-unit";
   std::filesystem::create_directories(world.root / "bin");
-  writeFile(world.root / "bin/systemctl", "#!/bin/sh\necho \"$*\" >>'" + (world.root / "systemctl.log").string() + "'\n");
+  writeFile(world.root / "bin/systemctl",
+            "#!/bin/sh\necho \"$*\" >>'" + (world.root / "systemctl.log").string() + "'\n");
   ::chmod((world.root / "bin/systemctl").c_str(), 0755);
   PrivilegedDomainBlockHelperClient client(world.paths, world.configuration, "1.0", Clock::system(),
                                            [](double) {});
   std::vector<std::string> seen;
   DomainBlockHelperInstaller installer(
       client, world.values,
-      [&](const std::string& executable, const std::vector<std::string>& arguments, const std::string& input) {
+      [&](const std::string& executable, const std::vector<std::string>& arguments,
+          const std::string& input) {
         seen.push_back(executable);
         seen.insert(seen.end(), arguments.begin(), arguments.end());
         // Stand-in for pkexec: the same shell, unprivileged, with a fake systemctl.
-        return runDomainBlockCommand("/usr/bin/env", {"PATH=" + (world.root / "bin").string() + ":/usr/bin:/bin",
-                                                      "/bin/sh", "-s"},
-                                     input);
+        return runDomainBlockCommand(
+            "/usr/bin/env",
+            {"PATH=" + (world.root / "bin").string() + ":/usr/bin:/bin", "/bin/sh", "-s"}, input);
       });
 
   EXPECT_THROW(installer.installHelper(false), DomainBlockHelperError);
@@ -45,22 +47,26 @@ TEST(DomainBlockHelperInstaller, InstallsThroughOneRootShellFedOnStandardInput) 
   EXPECT_EQ(readFile(world.configuration.pathUnitPath), domainBlockHelperPathUnit(world.values));
   EXPECT_EQ(testing::permissionsOf(world.configuration.statusDirectory), 0755u);
   EXPECT_EQ(readFile(world.configuration.stateDirectory / "request.trigger"), "ready\n");
-  EXPECT_NE(readFile(world.root / "systemctl.log").find("enable --now kelvra-test-unit.path"), std::string::npos);
+  EXPECT_NE(readFile(world.root / "systemctl.log").find("enable --now kelvra-test-unit.path"),
+            std::string::npos);
 
-  DomainBlockHelperInstaller failing(client, world.values,
-                                     [](const std::string&, const std::vector<std::string>&, const std::string&) {
-                                       return DomainBlockCommandResult{1, "mkdir: cannot create directory\n"};
-                                     });
+  DomainBlockHelperInstaller failing(
+      client, world.values,
+      [](const std::string&, const std::vector<std::string>&, const std::string&) {
+        return DomainBlockCommandResult{1, "mkdir: cannot create directory\n"};
+      });
   try {
     failing.installHelper(true);
     ADD_FAILURE();
   } catch (const DomainBlockHelperError& error) {
     EXPECT_EQ(error.errorDescription(),
-              "Command failed (1): pkexec /bin/sh (install the domain blocking helper)\nmkdir: cannot create "
+              "Command failed (1): pkexec /bin/sh (install the domain blocking helper)\nmkdir: "
+              "cannot create "
               "directory\n");
   }
   EXPECT_EQ(client.lastStatus().lastErrorDescription,
-            "Command failed (1): pkexec /bin/sh (install the domain blocking helper)\nmkdir: cannot create "
+            "Command failed (1): pkexec /bin/sh (install the domain blocking helper)\nmkdir: "
+            "cannot create "
             "directory\n");
 }
 
@@ -77,44 +83,51 @@ TEST(DomainBlockHelperInstaller, SaysWhatIsMissingWhenNoPasswordPromptCanBeShown
     return std::string("installed");
   };
   // No pkexec at all: the runner cannot start it.
-  EXPECT_EQ(failureWith([](const std::string& executable, const std::vector<std::string>&, const std::string&)
-                            -> DomainBlockCommandResult {
-              throw std::system_error(ENOENT, std::generic_category(), executable);
-            }),
-            "The kelvra domain blocking helper is unavailable: pkexec, which asks for the administrator "
-            "password, is not installed. Install the pkexec package (sudo apt install pkexec) and try again.");
+  EXPECT_EQ(
+      failureWith([](const std::string& executable, const std::vector<std::string>&,
+                     const std::string&) -> DomainBlockCommandResult {
+        throw std::system_error(ENOENT, std::generic_category(), executable);
+      }),
+      "The kelvra domain blocking helper is unavailable: pkexec, which asks for the administrator "
+      "password, is not installed. Install the pkexec package (sudo apt install pkexec) and try "
+      "again.");
   // pkexec without a polkit agent to show the prompt.
-  EXPECT_EQ(failureWith([](const std::string&, const std::vector<std::string>&, const std::string&) {
-              return DomainBlockCommandResult{
-                  127, "Error executing command as another user: No authentication agent found.\n"};
-            }).find("no authentication agent is running"),
-            std::string("The kelvra domain blocking helper is unavailable: ").size());
+  EXPECT_EQ(
+      failureWith([](const std::string&, const std::vector<std::string>&, const std::string&) {
+        return DomainBlockCommandResult{
+            127, "Error executing command as another user: No authentication agent found.\n"};
+      }).find("no authentication agent is running"),
+      std::string("The kelvra domain blocking helper is unavailable: ").size());
   // The prompt dismissed.
-  EXPECT_EQ(failureWith([](const std::string&, const std::vector<std::string>&, const std::string&) {
-              return DomainBlockCommandResult{126, ""};
-            }),
-            DomainBlockHelperError::authorizationDenied().errorDescription());
+  EXPECT_EQ(
+      failureWith([](const std::string&, const std::vector<std::string>&, const std::string&) {
+        return DomainBlockCommandResult{126, ""};
+      }),
+      DomainBlockHelperError::authorizationDenied().errorDescription());
 }
 
 TEST(DomainBlockHelperInstaller, InstallForTheUserAnswersWithTheFailureText) {
   testing::HelperTestWorld world;
-  PrivilegedDomainBlockHelperClient client(world.paths, world.configuration, "1.0", Clock::system(),
+  auto configuration = world.configuration;
+  configuration.ownerUid = 4321;
+  PrivilegedDomainBlockHelperClient client(world.paths, configuration, "1.0", Clock::system(),
                                            [](double) {});
   std::string rootShell;
   const auto installed = installDomainBlockHelper(
-      client, 4321, [&](const std::string&, const std::vector<std::string>&, const std::string& input) {
+      client, [&](const std::string&, const std::vector<std::string>&, const std::string& input) {
         rootShell = input;
         return DomainBlockCommandResult{0, ""};
       });
   EXPECT_EQ(installed, "");
   // The generated helper carries the client's own paths and the given owner.
-  auto values = DomainBlockHelperScriptValues::from(world.paths, world.configuration, 4321);
+  auto values = DomainBlockHelperScriptValues::from(world.paths, configuration);
   EXPECT_NE(rootShell.find(domainBlockHelperScript(values)), std::string::npos);
   EXPECT_EQ(client.lastStatus().lastErrorDescription, std::nullopt);
 
-  const auto failed = installDomainBlockHelper(client, 4321,
-                                               [](const std::string&, const std::vector<std::string>&,
-                                                  const std::string&) { return DomainBlockCommandResult{127, ""}; });
+  const auto failed = installDomainBlockHelper(
+      client, [](const std::string&, const std::vector<std::string>&, const std::string&) {
+        return DomainBlockCommandResult{127, ""};
+      });
   EXPECT_EQ(failed, "Command failed (127): pkexec /bin/sh (install the domain blocking helper)\n");
   EXPECT_EQ(client.lastStatus().lastErrorDescription, failed);
 }

@@ -1,27 +1,29 @@
-// The root helper as root and the application's client as an ordinary user,
+// The root helper as root and the application's client as ordinary users,
 // the way the installed service and the application run them. Everything
-// lives under a private copy of the layout (etc, var/lib, the user's home)
-// in a temporary root. Needs root to switch users; skips with the reason
-// where it cannot.
+// lives under a private copy of the layout (etc, var/lib, usr/local, the
+// users' homes) in a temporary root. Needs root to switch users; skips with
+// the reason where it cannot.
 
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "blocking/enforcement/blocking_diagnostics.h"
 #include "blocking/enforcement/domain_block_helper_installer.h"
 #include "blocking/enforcement/domain_block_hosts_file.h"
+#include "blocking/enforcement/helper_test_world.h"
 #include "blocking/enforcement/privileged_domain_block_helper_client.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,69 +34,62 @@ namespace fs = std::filesystem;
 using testing::permissionsOf;
 using testing::readFile;
 using testing::writeFile;
+using Set = std::set<std::string>;
 
 constexpr double kGeneratedAt = 1700000000;
 
-// An id with no account behind it: an ordinary user as far as the kernel and
+// Ids with no account behind them: ordinary users as far as the kernel and
 // the helper's ownership checks are concerned, and nothing to clean up.
-std::optional<std::pair<uid_t, gid_t>> unusedUserId() {
-  for (uid_t id = 61000; id < 62000; ++id) {
-    if (!::getpwuid(id) && !::getgrgid(id)) return std::pair{id, static_cast<gid_t>(id)};
+std::vector<uid_t> unusedUserIds(std::size_t count) {
+  std::vector<uid_t> ids;
+  for (uid_t id = 61000; id < 62000 && ids.size() < count; ++id) {
+    if (!::getpwuid(id) && !::getgrgid(id)) ids.push_back(id);
   }
-  return std::nullopt;
+  return ids;
 }
+
+// One account: its home and data folder, and where its helper lives in the
+// private root (the production layout, moved under that root).
+struct Account {
+  uid_t uid = 0;
+  fs::path home;
+  DomainBlockSystemPaths paths;
+  DomainBlockLaunchDaemonConfiguration configuration;
+
+  PrivilegedDomainBlockHelperClient client() const {
+    return PrivilegedDomainBlockHelperClient(paths, configuration, "1.0", Clock::system());
+  }
+  fs::path trigger() const { return configuration.stateDirectory / "request.trigger"; }
+};
 
 class HelperAsRootClientAsUser : public ::testing::Test {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) {
-      GTEST_SKIP() << "Needs root: the helper runs as root and the client as another user.";
+      GTEST_SKIP() << "Needs root: the helper runs as root and the clients as other users.";
     }
-    const auto ids = unusedUserId();
-    if (!ids) GTEST_SKIP() << "No free user id between 61000 and 62000 for an ordinary user.";
-    uid = ids->first;
-    gid = ids->second;
-    if (!asUser([] { return std::string(); }).empty()) {
-      GTEST_SKIP() << "Cannot switch to an ordinary user here (no setuid in this container?).";
-    }
+    const auto ids = unusedUserIds(2);
+    if (ids.size() < 2)
+      GTEST_SKIP() << "No two free user ids between 61000 and 62000 for ordinary users.";
 
     // /tmp, not TMPDIR: the test world's folder is private to root.
     std::string pattern = "/tmp/kelvra-helper-root.XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root = pattern;
     fs::permissions(root, fs::perms(0755));
-
     fs::create_directories(root / "etc");
     writeFile(root / "etc/hosts", kUserHosts);
     ::chmod((root / "etc/hosts").c_str(), 0644);
-    home = root / "home/user";
-    fs::create_directories(home / ".local/share/kelvra");
-    for (const auto& dir : {home, home / ".local", home / ".local/share", home / ".local/share/kelvra"}) {
-      ASSERT_EQ(::chown(dir.c_str(), uid, gid), 0);
-    }
-    fs::permissions(home / ".local/share/kelvra", fs::perms(0700));
-
-    paths.hostsPath = root / "etc/hosts";
-    paths.pfAnchorRoot = root / "etc/kelvra";
-    paths.pfAnchorPath = root / "etc/kelvra/pf.anchors/com.vantrell.kelvra";
-    configuration.stateDirectory = home / ".local/share/kelvra/DomainBlockHelper";
-    configuration.statusRoot = root / "var/lib/kelvra";
-    configuration.statusDirectory = configuration.statusRoot / "domain-block-helper" / std::to_string(uid);
-    configuration.helperScriptPath = root / "usr/local/libexec/kelvra/helper";
-    configuration.serviceUnitPath = root / "etc/systemd/system/helper.service";
-    configuration.pathUnitPath = root / "etc/systemd/system/helper.path";
     fs::create_directories(root / "bin");
     writeFile(root / "bin/systemctl", "#!/bin/sh\nexit 0\n");
     ::chmod((root / "bin/systemctl").c_str(), 0755);
     fs::create_directories(root / "tmp");
 
-    // The application creates its state folder before the root shell runs.
-    ASSERT_EQ(asUser([this] {
-                client().ensureStateDirectory();
-                return std::string();
-              }),
-              "");
-    ASSERT_EQ(install(), "");
+    first = makeAccount(ids[0]);
+    second = makeAccount(ids[1]);
+    if (!asUser(first, [] { return std::string(); }).empty()) {
+      GTEST_SKIP() << "Cannot switch to an ordinary user here (no setuid in this container?).";
+    }
   }
 
   void TearDown() override {
@@ -102,31 +97,61 @@ class HelperAsRootClientAsUser : public ::testing::Test {
     if (!root.empty()) fs::remove_all(root, error);
   }
 
-  PrivilegedDomainBlockHelperClient client() const {
-    return PrivilegedDomainBlockHelperClient(paths, configuration, "1.0", Clock::system());
+  fs::path underRoot(const fs::path& path) const { return root / path.relative_path(); }
+
+  Account makeAccount(uid_t uid) {
+    Account account;
+    account.uid = uid;
+    account.home = root / "home" / std::to_string(uid);
+    const auto data = account.home / ".local/share/kelvra";
+    fs::create_directories(data);
+    for (auto dir = data; dir != root / "home"; dir = dir.parent_path()) {
+      EXPECT_EQ(::chown(dir.c_str(), uid, uid), 0);
+    }
+    fs::permissions(data, fs::perms(0700));
+
+    account.paths.hostsPath = root / "etc/hosts";
+    account.paths.hostsMarkers = DomainBlockHostsMarkers::forOwner(uid);
+    account.paths.pfAnchorRoot = underRoot(account.paths.pfAnchorRoot);
+    account.paths.pfAnchorPath = underRoot(account.paths.pfAnchorPath);
+    auto& c = account.configuration;
+    c = DomainBlockLaunchDaemonConfiguration::forUser(uid, data);
+    for (auto* path : {&c.statusRoot, &c.statusDirectory, &c.helperScriptPath, &c.serviceUnitPath,
+                       &c.pathUnitPath, &c.hostsLockPath, &c.legacyHelperScriptPath}) {
+      *path = underRoot(*path);
+    }
+    return account;
   }
 
-  // The installation's root shell, run as root (pkexec's part) with a
+  // "Set up helper once" / "Repair helper": the client's part as the user,
+  // then the installation's root shell as root (pkexec's part) with a
   // systemctl that does nothing.
-  std::string install() {
-    PrivilegedDomainBlockHelperClient rootSide(paths, configuration, "1.0", Clock::system());
-    auto values = DomainBlockHelperScriptValues::from(paths, configuration, uid);
-    values.nscdPath = root / "missing";
-    values.resolvectlPath = root / "missing";
-    return installDomainBlockHelper(rootSide, uid,
-                                    [this](const std::string&, const std::vector<std::string>&,
-                                           const std::string& input) {
-                                      return runDomainBlockCommand(
-                                          "/usr/bin/env",
-                                          {"PATH=" + (root / "bin").string() + ":/usr/bin:/bin", "/bin/sh", "-s"},
-                                          input);
-                                    });
+  std::string install(const Account& account) {
+    const auto prepared = asUser(account, [&] {
+      const auto client = account.client();
+      client.ensureStateDirectory();
+      client.discardPendingRequest();
+      return std::string();
+    });
+    if (!prepared.empty()) return prepared;
+    auto rootSide = account.client();
+    const auto installed = installDomainBlockHelper(
+        rootSide,
+        [this](const std::string&, const std::vector<std::string>&, const std::string& input) {
+          return runDomainBlockCommand(
+              "/usr/bin/env",
+              {"PATH=" + (root / "bin").string() + ":/usr/bin:/bin", "/bin/sh", "-s"}, input);
+        });
+    // The installer's own client steps ran as root here; the trigger is the user's.
+    (void)!::chown(account.trigger().c_str(), account.uid, account.uid);
+    return installed;
   }
 
-  // Runs `body` in a child switched to the ordinary user and returns what it
-  // returned (an exception's text on failure). Meanwhile this process plays
-  // the path unit: whenever the trigger changes, it runs the helper as root.
-  std::string asUser(std::function<std::string()> body) {
+  // Runs `body` in a child switched to the account's user and returns what
+  // it returned (an exception's text on failure). Meanwhile this process
+  // plays the account's path unit: whenever its trigger changes, it runs the
+  // account's helper as root.
+  std::string asUser(const Account& account, std::function<std::string()> body) {
     int channel[2];
     if (::pipe(channel) != 0) return "pipe failed";
     const pid_t child = ::fork();
@@ -134,7 +159,8 @@ class HelperAsRootClientAsUser : public ::testing::Test {
     if (child == 0) {
       ::close(channel[0]);
       std::string answer;
-      if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::getuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(account.uid) != 0 ||
+          ::setuid(account.uid) != 0 || ::getuid() == 0) {
         answer = "could not switch user";
       } else {
         ::umask(022);
@@ -148,12 +174,12 @@ class HelperAsRootClientAsUser : public ::testing::Test {
       ::_exit(0);
     }
     ::close(channel[1]);
-    std::string lastTrigger = triggerText();
+    std::string lastTrigger = triggerText(account);
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
-      if (const auto trigger = triggerText(); trigger != lastTrigger) {
+      if (const auto trigger = triggerText(account); trigger != lastTrigger) {
         lastTrigger = trigger;
-        runHelper();
+        EXPECT_NE(runHelper(account), testing::kHung);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -164,112 +190,329 @@ class HelperAsRootClientAsUser : public ::testing::Test {
     return answer;
   }
 
-  std::string triggerText() const {
+  std::string triggerText(const Account& account) const {
     std::error_code error;
-    const auto trigger = configuration.stateDirectory / "request.trigger";
-    return fs::exists(trigger, error) ? readFile(trigger) : std::string();
+    return fs::exists(account.trigger(), error) ? readFile(account.trigger()) : std::string();
   }
 
-  // As the service runs it: root, a strict umask, the installed script.
-  void runHelper() const {
-    const std::string command = "umask 077; TMPDIR='" + (root / "tmp").string() + "' /bin/sh '" +
-                                configuration.helperScriptPath.string() + "' '" +
-                                configuration.stateDirectory.string() + "' 2>>'" + (root / "helper.log").string() +
-                                "'";
-    (void)!std::system(command.c_str());
+  // As the service runs it: root, a strict umask, the account's script;
+  // with `sandboxed`, also inside the sandbox its unit asks for.
+  int runHelper(const Account& account) const {
+    const std::string run = "umask 077; TMPDIR='" + (root / "tmp").string() + "' /bin/sh '" +
+                            account.configuration.helperScriptPath.string() + "' '" +
+                            account.configuration.stateDirectory.string() + "'";
+    const std::string log = " 2>>'" + (root / "helper.log").string() + "'";
+    return testing::runShellWithin(sandboxed ? inUnitSandbox(account, run) + log : run + log);
+  }
+
+  // The unit's sandbox as far as the helper can tell, built from the unit's
+  // own lines: a mount namespace where the private root is read-only but for
+  // ReadWritePaths, the home folders an empty read-only tmpfs but for
+  // BindReadOnlyPaths, a private TMPDIR, no network, and only the
+  // capabilities of CapabilityBoundingSet, without new privileges.
+  std::string inUnitSandbox(const Account& account, const std::string& command) const {
+    const auto unit = readFile(account.configuration.serviceUnitPath);
+    const auto words = [&unit](const std::string& key) {
+      std::vector<std::string> found;
+      const auto at = unit.find("\n" + key + "=");
+      if (at == std::string::npos) return found;
+      const auto start = at + key.size() + 2;
+      std::istringstream line(unit.substr(start, unit.find('\n', start) - start));
+      for (std::string word; line >> std::quoted(word);)
+        found.push_back(word.starts_with("-") ? word.substr(1) : word);
+      return found;
+    };
+    const auto q = [](const std::string& text) { return shellQuoted(text); };
+    std::string script = "set -e\nmount --bind " + q(root) + " " + q(root) +
+                         "\nmount -o remount,bind,ro " + q(root) + "\n";
+    for (const auto& path : words("ReadWritePaths")) {
+      script += "if [ -e " + q(path) + " ]; then mount --bind " + q(path) + " " + q(path) +
+                "; mount -o remount,bind,rw " + q(path) + " " + q(path) + "; fi\n";
+    }
+    script += "stage=$(mktemp -d)\n";
+    const auto binds = words("BindReadOnlyPaths");
+    for (std::size_t i = 0; i < binds.size(); ++i) {
+      script += "mkdir \"$stage/" + std::to_string(i) + "\"; mount --bind " + q(binds[i]) +
+                " \"$stage/" + std::to_string(i) + "\"\n";
+    }
+    script += "mount -t tmpfs tmpfs " + q(root / "home") + "\n";
+    for (std::size_t i = 0; i < binds.size(); ++i) {
+      script += "mkdir -p " + q(binds[i]) + "; mount --move \"$stage/" + std::to_string(i) + "\" " +
+                q(binds[i]) + "; mount -o remount,bind,ro " + q(binds[i]) + "\n";
+    }
+    script += "mount -o remount,ro " + q(root / "home") + "\nmount -t tmpfs tmpfs " +
+              q(root / "tmp") + "\n";
+    std::string capabilities = "-all";
+    for (auto capability : words("CapabilityBoundingSet")) {
+      std::transform(capability.begin(), capability.end(), capability.begin(), ::tolower);
+      capabilities += ",+" + capability.substr(4);
+    }
+    script += "exec setpriv --no-new-privs --inh-caps=-all --bounding-set=" + capabilities +
+              " /bin/sh -c " + q(command) + "\n";
+    return "unshare --mount --net --ipc --propagation private /bin/sh -c " + q(script);
   }
 
   // One switch on the blocking screen: the client applies the whole set.
-  std::string applyAsUser(std::vector<std::string> domains) {
-    return asUser([this, domains] {
-      auto result = client().apply(DomainBlockDesiredState::make(domains, {}, kGeneratedAt));
+  std::string applyAs(const Account& account, std::vector<std::string> domains) {
+    return asUser(account, [&account, domains] {
+      auto result =
+          account.client().apply(DomainBlockDesiredState::make(domains, {}, kGeneratedAt));
       return result.status.lastErrorDescription.value_or("");
     });
   }
 
-  // The hosts names the owned block sends to the sink, without variants.
-  std::set<std::string> blockedDomains() const {
-    const auto owned = DomainBlockHostsFile::ownedBlock(readFile(paths.hostsPath));
-    std::set<std::string> names;
+  // The status as the account's application reads it, carried back over the
+  // pipe as "state|problem|error".
+  DomainBlockHelperStatus statusAs(const Account& account) {
+    return parsedStatus(asUser(account, [&account] {
+      const auto status = account.client().status();
+      return std::string(rawValue(status.installState)) + "|" + status.installProblem.value_or("") +
+             "|" + status.lastErrorDescription.value_or("");
+    }));
+  }
+
+  static DomainBlockHelperStatus parsedStatus(const std::string& text) {
+    DomainBlockHelperStatus status;
+    const auto bar = text.find('|');
+    const auto secondBar = text.find('|', bar + 1);
+    const auto state = text.substr(0, bar);
+    for (auto s :
+         {DomainBlockHelperInstallState::notInstalled, DomainBlockHelperInstallState::installed,
+          DomainBlockHelperInstallState::needsUpgrade,
+          DomainBlockHelperInstallState::unavailable}) {
+      if (rawValue(s) == state) status.installState = s;
+    }
+    if (bar == std::string::npos || secondBar == std::string::npos) {
+      status.lastErrorDescription = text;
+      return status;
+    }
+    if (const auto problem = text.substr(bar + 1, secondBar - bar - 1); !problem.empty())
+      status.installProblem = problem;
+    if (const auto error = text.substr(secondBar + 1); !error.empty())
+      status.lastErrorDescription = error;
+    return status;
+  }
+
+  // The domains an account's block sends to the sink, without variants.
+  Set blockedBy(const Account& account) const {
+    const auto owned = DomainBlockHostsFile::ownedBlock(readFile(account.paths.hostsPath),
+                                                        account.paths.hostsMarkers);
+    Set names;
     for (const auto& entry : owned.entries) {
-      if (entry.hostname.find("www.") != 0 && std::count(entry.hostname.begin(), entry.hostname.end(), '.') == 1) {
+      if (entry.hostname.find("www.") != 0 &&
+          std::count(entry.hostname.begin(), entry.hostname.end(), '.') == 1) {
         names.insert(entry.hostname);
       }
     }
     return names;
   }
 
-  void expectReadableLayout() const {
-    for (const auto& dir : {paths.pfAnchorRoot, paths.pfAnchorPath.parent_path(), configuration.statusRoot,
-                            configuration.statusDirectory.parent_path(), configuration.statusDirectory}) {
+  void expectReadableLayout(const Account& account) const {
+    const auto& c = account.configuration;
+    for (const auto& dir : {account.paths.pfAnchorRoot, account.paths.pfAnchorPath.parent_path(),
+                            c.statusRoot, c.statusDirectory.parent_path(), c.statusDirectory}) {
       EXPECT_EQ(permissionsOf(dir), 0755u) << dir;
     }
-    EXPECT_EQ(permissionsOf(configuration.statusDirectory / "status.env"), 0644u);
-    EXPECT_EQ(permissionsOf(paths.pfAnchorPath), 0644u);
+    EXPECT_EQ(permissionsOf(c.statusDirectory / "status.env"), 0644u);
+    EXPECT_EQ(permissionsOf(account.paths.pfAnchorPath), 0644u);
+    EXPECT_EQ(permissionsOf(c.hostsLockPath), 0600u);
+  }
+
+  std::string log() const {
+    std::error_code error;
+    return fs::exists(root / "helper.log", error) ? readFile(root / "helper.log") : std::string();
   }
 
   static constexpr const char* kUserHosts = "127.0.0.1 localhost\n::1 localhost\n";
-  uid_t uid = 0;
-  gid_t gid = 0;
+  bool sandboxed = false;
   fs::path root;
-  fs::path home;
-  DomainBlockSystemPaths paths;
-  DomainBlockLaunchDaemonConfiguration configuration;
+  Account first;
+  Account second;
 };
 
-TEST_F(HelperAsRootClientAsUser, EveryStepReachesTheHostsFile) {
-  using Set = std::set<std::string>;
-  EXPECT_EQ(applyAsUser({"example.com", "example.org"}), "") << readFile(root / "helper.log");
-  EXPECT_EQ(blockedDomains(), (Set{"example.com", "example.org"}));
-  expectReadableLayout();
+// Two accounts block, change and clear sites in turn; neither's apply,
+// repair or removal touches the other's block.
+TEST_F(HelperAsRootClientAsUser, TwoAccountsKeepTheirOwnBlocks) {
+  ASSERT_EQ(install(first), "");
+  EXPECT_EQ(applyAs(first, {"example.com", "example.org"}), "") << log();
+  EXPECT_EQ(blockedBy(first), (Set{"example.com", "example.org"}));
+  expectReadableLayout(first);
 
-  EXPECT_EQ(applyAsUser({"example.com", "example.net"}), "");
-  EXPECT_EQ(blockedDomains(), (Set{"example.com", "example.net"}));
+  ASSERT_EQ(install(second), "");
+  EXPECT_EQ(applyAs(second, {"second.com"}), "") << log();
+  EXPECT_EQ(blockedBy(second), Set{"second.com"});
+  EXPECT_EQ(blockedBy(first), (Set{"example.com", "example.org"}));
 
-  EXPECT_EQ(applyAsUser({"example.net"}), "");  // one switched off
-  EXPECT_EQ(blockedDomains(), Set{"example.net"});
+  // The first account's helper still serves it after the second's install.
+  EXPECT_EQ(statusAs(first).installState, DomainBlockHelperInstallState::installed);
+  EXPECT_EQ(applyAs(first, {"example.com", "example.net"}), "") << log();
+  EXPECT_EQ(blockedBy(first), (Set{"example.com", "example.net"}));
+  EXPECT_EQ(blockedBy(second), Set{"second.com"});
 
-  EXPECT_EQ(applyAsUser({}), "");  // cleared
-  EXPECT_EQ(readFile(paths.hostsPath), std::string(kUserHosts) + "\n");
+  // The second repairs (installs again) and changes; the first's block stays.
+  ASSERT_EQ(install(second), "");
+  EXPECT_EQ(blockedBy(first), (Set{"example.com", "example.net"}));
+  EXPECT_EQ(applyAs(second, {"second.com", "second.org"}), "");
+  EXPECT_EQ(applyAs(first, {"example.net"}), "");
+  EXPECT_EQ(blockedBy(first), Set{"example.net"});
+  EXPECT_EQ(blockedBy(second), (Set{"second.com", "second.org"}));
 
-  // On and off again: nothing left over from the first round gets in the way.
-  EXPECT_EQ(applyAsUser({"example.org"}), "");
-  EXPECT_EQ(blockedDomains(), Set{"example.org"});
-  EXPECT_EQ(applyAsUser({}), "");
-  EXPECT_EQ(blockedDomains(), Set{});
-  expectReadableLayout();
-  EXPECT_EQ(permissionsOf(paths.hostsPath), 0644u);
+  // A request file owned by the other account is refused, never read.
+  const auto hostsBlock = first.configuration.stateDirectory / "hosts-block";
+  ASSERT_EQ(::chown(hostsBlock.c_str(), second.uid, second.uid), 0);
+  EXPECT_EQ(runHelper(first), 1);
+  EXPECT_NE(
+      log().find("refused request file hosts-block: owned by user " + std::to_string(second.uid)),
+      std::string::npos);
+  EXPECT_EQ(blockedBy(first), Set{"example.net"});
+
+  // The second clears: the first's block stays; then the first clears and
+  // the file is as it was.
+  EXPECT_EQ(applyAs(second, {}), "");
+  EXPECT_EQ(blockedBy(second), Set{});
+  EXPECT_EQ(blockedBy(first), Set{"example.net"});
+  EXPECT_EQ(applyAs(first, {}), "");
+  EXPECT_EQ(readFile(first.paths.hostsPath), kUserHosts);
+  for (const auto* account : {&first, &second}) {
+    const auto status = statusAs(*account);
+    EXPECT_EQ(status.installState, DomainBlockHelperInstallState::installed);
+    EXPECT_EQ(status.lastErrorDescription, std::nullopt);
+    expectReadableLayout(*account);
+  }
+  EXPECT_EQ(permissionsOf(first.paths.hostsPath), 0644u);
+}
+
+// The layout of earlier versions: one script shared by all accounts (serving
+// the one that installed it last), per-account units running it, and one
+// unmarked block in the hosts file. Each account is told the truth until it
+// upgrades; the upgrade of the account that script served keeps its blocks.
+TEST_F(HelperAsRootClientAsUser, MigratesTheSharedHelperOfEarlierVersions) {
+  const auto legacyScript = first.configuration.legacyHelperScriptPath;
+  fs::create_directories(legacyScript.parent_path());
+  writeFile(legacyScript, "#!/bin/sh\nset -eu\n\nHELPER_VERSION=\"2\"\nREQUEST_OWNER_UID=\"" +
+                              std::to_string(first.uid) + "\"\nexit 0\n");
+  for (const auto* account : {&first, &second}) {
+    auto values = DomainBlockHelperScriptValues::from(account->paths, account->configuration);
+    values.helperScriptPath = legacyScript;
+    fs::create_directories(account->configuration.serviceUnitPath.parent_path());
+    writeFile(account->configuration.serviceUnitPath, domainBlockHelperServiceUnit(values));
+    writeFile(account->configuration.pathUnitPath, domainBlockHelperPathUnit(values));
+  }
+  const auto legacyRules =
+      DomainBlockRuleCompiler()
+          .withHostsMarkers(DomainBlockHostsMarkers::legacy())
+          .compile(DomainBlockDesiredState::make({"old.com"}, {}, kGeneratedAt));
+  writeFile(first.paths.hostsPath, std::string(kUserHosts) + "\n" + legacyRules.hostsBlock);
+  // The last request the shared helper answered, still in the request folder.
+  ASSERT_EQ(asUser(first,
+                   [&] {
+                     first.client().writeRequest("OLD", legacyRules, false, true);
+                     return std::string();
+                   }),
+            "");
+
+  auto status = statusAs(first);
+  EXPECT_EQ(status.installState, DomainBlockHelperInstallState::needsUpgrade);
+  EXPECT_NE(status.installProblem.value_or("").find("all accounts on this computer share"),
+            std::string::npos);
+  status = statusAs(second);
+  EXPECT_EQ(status.installState, DomainBlockHelperInstallState::needsUpgrade);
+  EXPECT_NE(status.installProblem.value_or("").find("for another account"), std::string::npos);
+  // A change cannot go through the shared helper: said so, nothing written.
+  EXPECT_NE(applyAs(second, {"second.com"}).find("for another account"), std::string::npos);
+  EXPECT_EQ(blockedBy(second), Set{});
+
+  // The first account upgrades: its blocks are kept, now under its markers.
+  ASSERT_EQ(install(first), "") << log();
+  const auto hosts = readFile(first.paths.hostsPath);
+  EXPECT_EQ(hosts.find(DomainBlockHostsMarkers::legacy().begin), std::string::npos) << hosts;
+  EXPECT_EQ(blockedBy(first), Set{"old.com"});
+  status = statusAs(first);
+  EXPECT_EQ(status.installState, DomainBlockHelperInstallState::installed);
+  EXPECT_EQ(status.lastErrorDescription, std::nullopt);
+  EXPECT_TRUE(fs::exists(legacyScript));  // the second account's units still run it
+
+  EXPECT_EQ(applyAs(first, {"old.com", "new.com"}), "") << log();
+  EXPECT_EQ(blockedBy(first), (Set{"old.com", "new.com"}));
+
+  // The second upgrades: nothing of the first's is taken; the shared script
+  // goes once no unit runs it.
+  ASSERT_EQ(install(second), "");
+  EXPECT_FALSE(fs::exists(legacyScript));
+  EXPECT_EQ(applyAs(second, {"second.com"}), "");
+  EXPECT_EQ(blockedBy(second), Set{"second.com"});
+  EXPECT_EQ(blockedBy(first), (Set{"old.com", "new.com"}));
+}
+
+// Inside the sandbox its unit asks for, the helper still applies, changes
+// and clears the account's blocks: what it writes is all in the unit's
+// writable paths, what it reads in its one visible home folder.
+TEST_F(HelperAsRootClientAsUser, TheUnitsSandboxLeavesTheHelperWhatItNeeds) {
+  if (testing::runShellWithin("unshare --mount --net --ipc --propagation private true") != 0) {
+    GTEST_SKIP() << "Cannot make mount and network namespaces here, so the unit's sandbox cannot "
+                    "be rebuilt.";
+  }
+  ASSERT_EQ(install(first), "");
+  ASSERT_EQ(install(second), "");
+  EXPECT_EQ(applyAs(second, {"second.com"}), "");
+  sandboxed = true;
+  EXPECT_EQ(applyAs(first, {"example.com", "example.org"}), "") << log();
+  EXPECT_EQ(blockedBy(first), (Set{"example.com", "example.org"}));
+  EXPECT_EQ(applyAs(first, {"example.net"}), "") << log();
+  EXPECT_EQ(blockedBy(first), Set{"example.net"});
+  EXPECT_EQ(blockedBy(second), Set{"second.com"});
+  expectReadableLayout(first);
+
+  // The sandbox bites: the helper's own script cannot be changed, and the
+  // other account's request folder is not even there to be read.
+  const auto inSandbox = [&](const std::string& command) {
+    return testing::runShellWithin(inUnitSandbox(first, command) + " 2>/dev/null");
+  };
+  const auto ownScript = shellQuoted(first.configuration.helperScriptPath.string());
+  EXPECT_EQ(inSandbox("test -r " + ownScript), 0);
+  EXPECT_NE(inSandbox("echo >>" + ownScript), 0);
+  EXPECT_EQ(inSandbox("cat " + shellQuoted(first.trigger().string())), 0);
+  EXPECT_NE(inSandbox("cat " + shellQuoted(second.trigger().string())), 0);
+
+  EXPECT_EQ(applyAs(first, {}), "") << log();
+  EXPECT_EQ(blockedBy(first), Set{});
+  EXPECT_EQ(blockedBy(second), Set{"second.com"});
+  EXPECT_EQ(statusAs(first).lastErrorDescription, std::nullopt);
 }
 
 TEST_F(HelperAsRootClientAsUser, FoldersLeftPrivateAreReportedAndMended) {
-  ASSERT_EQ(applyAsUser({"example.com"}), "");
+  ASSERT_EQ(install(first), "");
+  ASSERT_EQ(applyAs(first, {"example.com"}), "");
+  const auto& c = first.configuration;
+  const auto& paths = first.paths;
   // What an older helper left behind: its folders created under umask 077.
-  for (const auto& dir : {paths.pfAnchorRoot, paths.pfAnchorPath.parent_path(), configuration.statusRoot,
-                          configuration.statusDirectory.parent_path(), configuration.statusDirectory}) {
+  for (const auto& dir : {paths.pfAnchorRoot, paths.pfAnchorPath.parent_path(), c.statusRoot,
+                          c.statusDirectory.parent_path(), c.statusDirectory}) {
     fs::permissions(dir, fs::perms(0700));
   }
 
-  // The diagnostics name each file the application cannot read.
-  const auto seen = asUser([this] {
-    const auto files = DomainBlockingManagedFileInspector(paths, configuration.statusDirectory / "status.env").inspect();
-    return std::string(files.pfAnchor.state == ManagedFileState::unreadable ? "anchor " : "") +
-           (files.helperStatusFile.state == ManagedFileState::unreadable ? "status " : "") +
-           files.pfAnchor.detail.value_or("");
+  // The diagnostics name the file the application cannot read.
+  const auto statusFile = c.statusDirectory / "status.env";
+  const auto seen = asUser(first, [&] {
+    const auto files = DomainBlockingManagedFileInspector(paths, statusFile).inspect();
+    return std::string(files.helperStatusFile.state == ManagedFileState::unreadable ? "status " : "") +
+           files.helperStatusFile.detail.value_or("");
   });
-  EXPECT_EQ(seen, "anchor status Unable to read " + paths.pfAnchorPath.string() + " (Permission denied).");
+  EXPECT_EQ(seen, "status Unable to read " + statusFile.string() + " (Permission denied).");
 
   // An unreadable anchor does not hold up the hosts file; the helper mends the modes.
-  EXPECT_EQ(applyAsUser({"example.com", "example.org"}), "");
-  EXPECT_EQ(blockedDomains(), (std::set<std::string>{"example.com", "example.org"}));
-  expectReadableLayout();
+  EXPECT_EQ(applyAs(first, {"example.com", "example.org"}), "");
+  EXPECT_EQ(blockedBy(first), (Set{"example.com", "example.org"}));
+  expectReadableLayout(first);
 
   // Repair (installing again) mends them as well.
-  for (const auto& dir : {paths.pfAnchorRoot, configuration.statusDirectory}) fs::permissions(dir, fs::perms(0700));
+  for (const auto& dir : {paths.pfAnchorRoot, c.statusDirectory})
+    fs::permissions(dir, fs::perms(0700));
   ::chmod(paths.pfAnchorPath.c_str(), 0600);
-  ASSERT_EQ(install(), "");
-  expectReadableLayout();
-  EXPECT_EQ(applyAsUser({}), "");
-  EXPECT_EQ(blockedDomains(), std::set<std::string>{});
+  ASSERT_EQ(install(first), "");
+  expectReadableLayout(first);
+  EXPECT_EQ(applyAs(first, {}), "");
+  EXPECT_EQ(blockedBy(first), Set{});
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ std::string checked(const std::string& value) {
   return value;
 }
 
-std::string substitute(std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
+std::string substitute(std::string text,
+                       const std::vector<std::pair<std::string, std::string>>& values) {
   for (const auto& [key, value] : values) {
     const std::string placeholder = "@" + key + "@";
     const std::string safe = checked(value);
@@ -36,7 +37,11 @@ std::vector<std::pair<std::string, std::string>> table(const DomainBlockHelperSc
   return {
       {"HELPER_VERSION", v.helperVersion},
       {"LABEL", v.label},
+      {"BEGIN_MARKER", v.hostsMarkers.begin},
+      {"END_MARKER", v.hostsMarkers.end},
       {"HOSTS_PATH", v.hostsPath.string()},
+      {"HOSTS_DIR", v.hostsPath.parent_path().string()},
+      {"HOSTS_LOCK", v.hostsLockPath.string()},
       {"PF_ANCHOR_PATH", v.pfAnchorPath.string()},
       {"PF_ANCHOR_ROOT", v.pfAnchorRoot.string()},
       {"STATUS_DIR", v.statusDirectory.string()},
@@ -53,19 +58,21 @@ std::vector<std::pair<std::string, std::string>> table(const DomainBlockHelperSc
 }  // namespace
 
 DomainBlockHelperScriptValues DomainBlockHelperScriptValues::from(
-    const DomainBlockSystemPaths& paths, const DomainBlockLaunchDaemonConfiguration& configuration,
-    unsigned requestOwnerUid) {
+    const DomainBlockSystemPaths& paths,
+    const DomainBlockLaunchDaemonConfiguration& configuration) {
   DomainBlockHelperScriptValues values;
   values.helperVersion = configuration.helperVersion;
   values.label = configuration.label;
   values.hostsPath = paths.hostsPath;
+  values.hostsMarkers = paths.hostsMarkers;
+  values.hostsLockPath = configuration.hostsLockPath;
   values.pfAnchorPath = paths.pfAnchorPath;
   values.pfAnchorRoot = paths.pfAnchorRoot;
   values.statusDirectory = configuration.statusDirectory;
   values.statusRoot = configuration.statusRoot;
   values.stateDirectory = configuration.stateDirectory;
   values.helperScriptPath = configuration.helperScriptPath;
-  values.requestOwnerUid = requestOwnerUid;
+  values.requestOwnerUid = configuration.ownerUid;
   values.unitName = configuration.unitBaseName();
   return values;
 }
@@ -75,6 +82,10 @@ std::string domainBlockHelperScript(const DomainBlockHelperScriptValues& values)
 }
 
 std::string domainBlockHelperServiceUnit(const DomainBlockHelperScriptValues& values) {
+  if (values.stateDirectory.string().find(':') != std::string::npos) {
+    throw std::invalid_argument("Unsafe character in helper value: " +
+                                values.stateDirectory.string());
+  }
   return substitute(kServiceUnitTemplate, table(values));
 }
 

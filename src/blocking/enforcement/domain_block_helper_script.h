@@ -13,6 +13,8 @@ struct DomainBlockHelperScriptValues {
   std::string helperVersion;
   std::string label;
   std::filesystem::path hostsPath;
+  DomainBlockHostsMarkers hostsMarkers;
+  std::filesystem::path hostsLockPath;
   std::filesystem::path pfAnchorPath;
   std::filesystem::path pfAnchorRoot;
   std::filesystem::path statusDirectory;
@@ -24,14 +26,15 @@ struct DomainBlockHelperScriptValues {
   std::filesystem::path resolvectlPath = "/usr/bin/resolvectl";
   std::filesystem::path nscdPath = "/usr/sbin/nscd";
 
-  static DomainBlockHelperScriptValues from(const DomainBlockSystemPaths& paths,
-                                            const DomainBlockLaunchDaemonConfiguration& configuration,
-                                            unsigned requestOwnerUid);
+  static DomainBlockHelperScriptValues from(
+      const DomainBlockSystemPaths& paths,
+      const DomainBlockLaunchDaemonConfiguration& configuration);
 };
 
 // Each throws std::invalid_argument when a value holds a character that could
 // change the meaning of the generated text (quotes, "$", "`", "\", "%",
-// control characters).
+// control characters; in the service unit also ":", which separates a bind
+// mount's source from its target).
 std::string domainBlockHelperScript(const DomainBlockHelperScriptValues& values);
 std::string domainBlockHelperServiceUnit(const DomainBlockHelperScriptValues& values);
 std::string domainBlockHelperPathUnit(const DomainBlockHelperScriptValues& values);

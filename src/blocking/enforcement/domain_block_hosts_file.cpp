@@ -45,32 +45,35 @@ std::vector<std::string> whiteSpaceFields(std::string_view line) {
   return fields;
 }
 
-std::string trimBoth(std::string_view text) { return internal::trimWhiteSpace(text); }
+std::string trimBoth(std::string_view text) {
+  return internal::trimWhiteSpace(text);
+}
 
 // Drops the header lines that follow a stray begin marker; they are ours.
-void eraseStrayBegin(std::string& text, std::size_t position) {
+void eraseStrayBegin(std::string& text, std::size_t position, std::string_view beginMarker) {
   text.erase(position, beginMarker.size());
   while (position < text.size() && text[position] == '\n') {
     const std::size_t lineStart = position + 1;
     const std::string_view rest(text.data() + lineStart, text.size() - lineStart);
     if (!rest.starts_with("# Managed by kelvra") && !rest.starts_with("# Generated at ")) break;
     const auto lineEnd = text.find('\n', lineStart);
-    text.erase(lineStart - 1, (lineEnd == std::string::npos ? text.size() : lineEnd) - (lineStart - 1));
+    text.erase(lineStart - 1,
+               (lineEnd == std::string::npos ? text.size() : lineEnd) - (lineStart - 1));
   }
 }
 
-std::string withoutOwnedBlocks(std::string text) {
+std::string withoutOwnedBlocks(std::string text, const DomainBlockHostsMarkers& markers) {
   for (;;) {
-    const auto begin = text.find(beginMarker);
+    const auto begin = text.find(markers.begin);
     if (begin == std::string::npos) break;
-    const auto end = text.find(endMarker, begin + beginMarker.size());
+    const auto end = text.find(markers.end, begin + markers.begin.size());
     if (end == std::string::npos) {
       // A damaged file: keep the user's lines after the stray marker and only
       // drop the marker (with our header lines) so later reads are clean.
-      eraseStrayBegin(text, begin);
+      eraseStrayBegin(text, begin, markers.begin);
       continue;
     }
-    text.erase(begin, end + endMarker.size() - begin);
+    text.erase(begin, end + markers.end.size() - begin);
   }
   std::string compacted;
   compacted.reserve(text.size());
@@ -131,18 +134,19 @@ std::string text(const std::optional<std::string>& bytes) {
   return *bytes;
 }
 
-DomainBlockOwnedHostsBlock ownedBlock(const std::optional<std::string>& bytes) {
+DomainBlockOwnedHostsBlock ownedBlock(const std::optional<std::string>& bytes,
+                                      const DomainBlockHostsMarkers& markers) {
   const std::string contents = text(bytes);
   std::vector<std::set<DomainBlockHostEntry>> blocks;
   std::size_t position = 0;
   for (;;) {
-    const auto begin = contents.find(beginMarker, position);
+    const auto begin = contents.find(markers.begin, position);
     if (begin == std::string::npos) break;
-    const auto bodyStart = begin + beginMarker.size();
-    const auto end = contents.find(endMarker, bodyStart);
+    const auto bodyStart = begin + markers.begin.size();
+    const auto end = contents.find(markers.end, bodyStart);
     if (end == std::string::npos) return {DomainBlockOwnedHostsBlock::Kind::malformed, {}};
     blocks.push_back(entries(std::string_view(contents).substr(bodyStart, end - bodyStart)));
-    position = end + endMarker.size();
+    position = end + markers.end.size();
   }
   if (blocks.empty()) return {};
   if (blocks.size() > 1) return {DomainBlockOwnedHostsBlock::Kind::malformed, {}};
@@ -154,8 +158,8 @@ std::set<DomainBlockHostEntry> entries(std::string_view body) {
   std::size_t start = 0;
   for (;;) {
     const auto newline = body.find('\n', start);
-    const std::string line =
-        trimBoth(body.substr(start, newline == std::string_view::npos ? body.npos : newline - start));
+    const std::string line = trimBoth(
+        body.substr(start, newline == std::string_view::npos ? body.npos : newline - start));
     if (!line.empty() && line.front() != '#') {
       auto fields = whiteSpaceFields(line);
       if (fields.size() >= 2) result.insert({std::move(fields[0]), std::move(fields[1])});
@@ -166,14 +170,16 @@ std::set<DomainBlockHostEntry> entries(std::string_view body) {
   return result;
 }
 
-std::string removingOwnedBlock(const std::optional<std::string>& bytes) {
-  std::string remaining = withoutOwnedBlocks(text(bytes));
+std::string removingOwnedBlock(const std::optional<std::string>& bytes,
+                               const DomainBlockHostsMarkers& markers) {
+  std::string remaining = withoutOwnedBlocks(text(bytes), markers);
   if (!remaining.empty()) remaining += "\n";
   return remaining;
 }
 
-std::string replacingOwnedBlock(const std::optional<std::string>& bytes, std::string_view block) {
-  std::string result = withoutOwnedBlocks(text(bytes));
+std::string replacingOwnedBlock(const std::optional<std::string>& bytes, std::string_view block,
+                                const DomainBlockHostsMarkers& markers) {
+  std::string result = withoutOwnedBlocks(text(bytes), markers);
   if (!result.empty()) result += "\n\n";
   result += trimmingTrailingWhitespace(block);
   result += "\n";
@@ -194,16 +200,17 @@ std::string trimmingTrailingWhitespace(std::string_view text) {
 
 }  // namespace kelvra::DomainBlockHostsFile
 
-bool kelvra::DomainBlockHostsFile::ownedBlockNeedsRewrite(const DomainBlockOwnedHostsBlock& owned,
-                                                          const std::vector<DomainBlockHostEntry>& wanted,
-                                                          bool removeAll) {
+bool kelvra::DomainBlockHostsFile::ownedBlockNeedsRewrite(
+    const DomainBlockOwnedHostsBlock& owned, const std::vector<DomainBlockHostEntry>& wanted,
+    bool removeAll) {
   switch (owned.kind) {
     case DomainBlockOwnedHostsBlock::Kind::absent:
       return !removeAll && !wanted.empty();
     case DomainBlockOwnedHostsBlock::Kind::malformed:
       return true;
     case DomainBlockOwnedHostsBlock::Kind::entries:
-      return removeAll || owned.entries != std::set<DomainBlockHostEntry>(wanted.begin(), wanted.end());
+      return removeAll ||
+             owned.entries != std::set<DomainBlockHostEntry>(wanted.begin(), wanted.end());
   }
   return true;
 }

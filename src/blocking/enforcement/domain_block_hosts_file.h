@@ -17,23 +17,26 @@ struct DomainBlockOwnedHostsBlock {
   Kind kind = Kind::absent;
   std::set<DomainBlockHostEntry> entries;  // for Kind::entries
 
-  friend bool operator==(const DomainBlockOwnedHostsBlock&, const DomainBlockOwnedHostsBlock&) = default;
+  friend bool operator==(const DomainBlockOwnedHostsBlock&,
+                         const DomainBlockOwnedHostsBlock&) = default;
 };
 
-// Pure text operations on a hosts file's bytes around the owned block; the
-// user's lines always stay. Bytes are std::nullopt when the file is missing.
-// Failures are DomainBlockHelperError (too large, not UTF-8).
+// Pure text operations on a hosts file's bytes around the owned block (the
+// one between the given account's markers); the user's lines and other
+// accounts' blocks always stay. Bytes are std::nullopt when the file is
+// missing. Failures are DomainBlockHelperError (too large, not UTF-8).
 namespace DomainBlockHostsFile {
 
-inline constexpr std::string_view beginMarker = "# >>> kelvra domain blocks >>>";
-inline constexpr std::string_view endMarker = "# <<< kelvra domain blocks <<<";
 inline constexpr std::size_t maximumHostsFileSize = 2097152;
 
 std::string text(const std::optional<std::string>& bytes);
-DomainBlockOwnedHostsBlock ownedBlock(const std::optional<std::string>& bytes);
+DomainBlockOwnedHostsBlock ownedBlock(const std::optional<std::string>& bytes,
+                                      const DomainBlockHostsMarkers& markers);
 std::set<DomainBlockHostEntry> entries(std::string_view blockBody);
-std::string removingOwnedBlock(const std::optional<std::string>& bytes);
-std::string replacingOwnedBlock(const std::optional<std::string>& bytes, std::string_view block);
+std::string removingOwnedBlock(const std::optional<std::string>& bytes,
+                               const DomainBlockHostsMarkers& markers);
+std::string replacingOwnedBlock(const std::optional<std::string>& bytes, std::string_view block,
+                                const DomainBlockHostsMarkers& markers);
 std::string trimmingTrailingWhitespace(std::string_view text);
 
 bool isValidUtf8(std::string_view bytes);

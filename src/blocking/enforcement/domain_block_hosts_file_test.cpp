@@ -10,13 +10,20 @@ namespace {
 namespace H = DomainBlockHostsFile;
 using Kind = DomainBlockOwnedHostsBlock::Kind;
 
-const std::string kBlock =
-    "# >>> kelvra domain blocks >>>\n"
-    "# Managed by kelvra. Edits inside this block may be overwritten.\n"
-    "# Generated at 2025-01-01T00:00:00Z.\n"
-    "0.0.0.0\texample.com\n"
-    "::1\texample.com\n"
-    "# <<< kelvra domain blocks <<<\n";
+const DomainBlockHostsMarkers kMine = DomainBlockHostsMarkers::forOwner(1000);
+const std::string kBegin = kMine.begin;
+const std::string kEnd = kMine.end;
+
+std::string blockOf(const DomainBlockHostsMarkers& markers, const std::string& host) {
+  return markers.begin +
+         "\n"
+         "# Managed by kelvra. Edits inside this block may be overwritten.\n"
+         "# Generated at 2025-01-01T00:00:00Z.\n"
+         "0.0.0.0\t" +
+         host + "\n::1\t" + host + "\n" + markers.end + "\n";
+}
+
+const std::string kBlock = blockOf(kMine, "example.com");
 
 TEST(DomainBlockHostsFile, ReadsTheOwnedBlock) {
   const std::set<DomainBlockHostEntry> two{{"0.0.0.0", "example.com"}, {"::1", "example.com"}};
@@ -29,16 +36,27 @@ TEST(DomainBlockHostsFile, ReadsTheOwnedBlock) {
       {"missing file", std::nullopt, Kind::absent},
       {"no block", std::string("127.0.0.1 localhost\n"), Kind::absent},
       {"one block", "127.0.0.1 localhost\n\n" + kBlock, Kind::entries},
-      {"CRLF block", "127.0.0.1 localhost\r\n" +
-                         std::string("# >>> kelvra domain blocks >>>\r\n0.0.0.0\texample.com\r\n"
-                                     "::1 example.com # note\r\n# <<< kelvra domain blocks <<<\r\n"),
+      {"CRLF block",
+       "127.0.0.1 localhost\r\n" + kBegin +
+           "\r\n0.0.0.0\texample.com\r\n::1 example.com # note\r\n" + kEnd + "\r\n",
        Kind::entries},
       {"two blocks", kBlock + kBlock, Kind::malformed},
-      {"begin alone", std::string("# >>> kelvra domain blocks >>>\n1.1.1.1 a.com\n"), Kind::malformed},
-      {"end alone", std::string("# <<< kelvra domain blocks <<<\n"), Kind::absent},
+      {"begin alone", kBegin + "\n1.1.1.1 a.com\n", Kind::malformed},
+      {"end alone", kEnd + "\n", Kind::absent},
+      // Blocks of other accounts and the shared block of earlier versions
+      // are not this account's.
+      {"other accounts only",
+       blockOf(DomainBlockHostsMarkers::forOwner(100), "a.org") +
+           blockOf(DomainBlockHostsMarkers::forOwner(10000), "b.org") +
+           blockOf(DomainBlockHostsMarkers::legacy(), "c.org"),
+       Kind::absent},
+      {"beside other accounts",
+       blockOf(DomainBlockHostsMarkers::forOwner(10000), "a.org") + kBlock +
+           blockOf(DomainBlockHostsMarkers::legacy(), "c.org"),
+       Kind::entries},
   };
   for (const auto& c : cases) {
-    const auto block = H::ownedBlock(c.bytes);
+    const auto block = H::ownedBlock(c.bytes, kMine);
     EXPECT_EQ(block.kind, c.kind) << c.name;
     if (c.kind == Kind::entries) {
       EXPECT_EQ(block.entries, two) << c.name;
@@ -56,8 +74,9 @@ TEST(DomainBlockHostsFile, SizeLimitAndEncoding) {
               "The hosts file is unexpectedly large (2097153 bytes), so kelvra will not modify it "
               "automatically.");
   }
-  EXPECT_THROW(H::ownedBlock(std::string("\xff\xfe")), DomainBlockHelperError);
-  EXPECT_THROW(H::replacingOwnedBlock(std::string("a\xc0\xaf"), kBlock), DomainBlockHelperError);
+  EXPECT_THROW(H::ownedBlock(std::string("\xff\xfe"), kMine), DomainBlockHelperError);
+  EXPECT_THROW(H::replacingOwnedBlock(std::string("a\xc0\xaf"), kBlock, kMine),
+               DomainBlockHelperError);
 }
 
 TEST(DomainBlockHostsFile, SplicesAroundTheUsersLines) {
@@ -75,18 +94,24 @@ TEST(DomainBlockHostsFile, SplicesAroundTheUsersLines) {
       {"block in the middle", user + "\n" + kBlock + "\n\n\n::1 ip6-localhost\n  \n\n",
        user + "\n::1 ip6-localhost\n\n" + kBlock, user + "\n::1 ip6-localhost\n"},
       {"stray begin keeps later lines",
-       user + "# >>> kelvra domain blocks >>>\n# Managed by kelvra. Edits inside this block may be "
-              "overwritten.\n10.0.0.1 intranet\n",
+       user + kBegin +
+           "\n# Managed by kelvra. Edits inside this block may be overwritten.\n10.0.0.1 "
+           "intranet\n",
        user + "\n10.0.0.1 intranet\n\n" + kBlock, user + "\n10.0.0.1 intranet\n"},
+      {"another account's block stays",
+       user + "\n" + blockOf(DomainBlockHostsMarkers::forOwner(1001), "a.org") + "\n" + kBlock,
+       user + "\n" + blockOf(DomainBlockHostsMarkers::forOwner(1001), "a.org") + "\n" + kBlock,
+       user + "\n" + blockOf(DomainBlockHostsMarkers::forOwner(1001), "a.org")},
       {"crlf user lines", std::string("127.0.0.1 localhost\r\n::1 localhost\r\n"),
-       "127.0.0.1 localhost\r\n::1 localhost\n\n" + kBlock, "127.0.0.1 localhost\r\n::1 localhost\n"},
+       "127.0.0.1 localhost\r\n::1 localhost\n\n" + kBlock,
+       "127.0.0.1 localhost\r\n::1 localhost\n"},
   };
   for (const auto& c : cases) {
-    const auto replaced = H::replacingOwnedBlock(c.before, kBlock);
+    const auto replaced = H::replacingOwnedBlock(c.before, kBlock, kMine);
     EXPECT_EQ(replaced, c.replaced) << c.name;
-    EXPECT_EQ(H::replacingOwnedBlock(replaced, kBlock), replaced) << c.name << " (again)";
-    EXPECT_EQ(H::removingOwnedBlock(c.before), c.removed) << c.name;
-    EXPECT_EQ(H::ownedBlock(replaced).kind, Kind::entries) << c.name;
+    EXPECT_EQ(H::replacingOwnedBlock(replaced, kBlock, kMine), replaced) << c.name << " (again)";
+    EXPECT_EQ(H::removingOwnedBlock(c.before, kMine), c.removed) << c.name;
+    EXPECT_EQ(H::ownedBlock(replaced, kMine).kind, Kind::entries) << c.name;
   }
 }
 

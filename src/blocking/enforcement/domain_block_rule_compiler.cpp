@@ -1,6 +1,7 @@
 #include "blocking/enforcement/domain_block_rule_compiler.h"
 
 #include <arpa/inet.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -102,8 +103,12 @@ std::string formatUtc(double seconds, bool milliseconds) {
 
 }  // namespace
 
-std::string iso8601Seconds(double secondsSince1970) { return formatUtc(secondsSince1970, false); }
-std::string iso8601Milliseconds(double secondsSince1970) { return formatUtc(secondsSince1970, true); }
+std::string iso8601Seconds(double secondsSince1970) {
+  return formatUtc(secondsSince1970, false);
+}
+std::string iso8601Milliseconds(double secondsSince1970) {
+  return formatUtc(secondsSince1970, true);
+}
 
 std::optional<double> parseIso8601(std::string_view text) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -187,6 +192,20 @@ const std::vector<std::string>& DomainBlockRuleCompiler::defaultSubdomainPrefixe
   return prefixes;
 }
 
+DomainBlockHostsMarkers DomainBlockHostsMarkers::forOwner(unsigned uid) {
+  const std::string owner = " (uid " + std::to_string(uid) + ")";
+  return {"# >>> kelvra domain blocks" + owner + " >>>",
+          "# <<< kelvra domain blocks" + owner + " <<<"};
+}
+
+DomainBlockHostsMarkers DomainBlockHostsMarkers::forCurrentUser() {
+  return forOwner(::getuid());
+}
+
+DomainBlockHostsMarkers DomainBlockHostsMarkers::legacy() {
+  return {"# >>> kelvra domain blocks >>>", "# <<< kelvra domain blocks <<<"};
+}
+
 DomainBlockRuleCompiler::DomainBlockRuleCompiler()
     : DomainBlockRuleCompiler("0.0.0.0", "::1", true, true, defaultSubdomainPrefixes()) {}
 
@@ -200,6 +219,13 @@ DomainBlockRuleCompiler::DomainBlockRuleCompiler(std::string ipv4SinkAddress,
       m_includeWWWVariants(includeWWWVariants),
       m_includeCommonSubdomainVariants(includeCommonSubdomainVariants),
       m_prefixes(normalizedSubdomainPrefixes(prefixes)) {}
+
+DomainBlockRuleCompiler DomainBlockRuleCompiler::withHostsMarkers(
+    DomainBlockHostsMarkers markers) const {
+  auto copy = *this;
+  copy.m_hostsMarkers = std::move(markers);
+  return copy;
+}
 
 std::vector<std::string> DomainBlockRuleCompiler::normalizedSubdomainPrefixes(
     const std::vector<std::string>& prefixes) {
@@ -216,7 +242,8 @@ std::vector<std::string> DomainBlockRuleCompiler::normalizedSubdomainPrefixes(
   return result;
 }
 
-std::vector<std::string> DomainBlockRuleCompiler::subdomainVariants(const std::string& domain) const {
+std::vector<std::string> DomainBlockRuleCompiler::subdomainVariants(
+    const std::string& domain) const {
   std::vector<std::string> result;
   for (const auto& prefix : m_prefixes) result.push_back(prefix + "." + domain);
   return result;
@@ -238,14 +265,15 @@ std::vector<std::string> DomainBlockRuleCompiler::hostnames(
   return result;
 }
 
-std::string DomainBlockRuleCompiler::renderHostsBlock(const std::vector<DomainBlockHostEntry>& entries,
-                                                      double generatedAt) {
+std::string DomainBlockRuleCompiler::renderHostsBlock(
+    const std::vector<DomainBlockHostEntry>& entries, double generatedAt,
+    const DomainBlockHostsMarkers& markers) {
   std::string text;
-  text += "# >>> kelvra domain blocks >>>\n";
+  text += markers.begin + "\n";
   text += "# Managed by kelvra. Edits inside this block may be overwritten.\n";
   text += "# Generated at " + iso8601Seconds(generatedAt) + ".\n";
   for (const auto& entry : entries) text += entry.address + "\t" + entry.hostname + "\n";
-  text += "# <<< kelvra domain blocks <<<\n";
+  text += markers.end + "\n";
   return text;
 }
 
@@ -291,7 +319,7 @@ DomainBlockCompiledRules DomainBlockRuleCompiler::compile(
     rules.hostEntries.push_back({m_ipv4SinkAddress, name});
     rules.hostEntries.push_back({m_ipv6SinkAddress, name});
   }
-  rules.hostsBlock = renderHostsBlock(rules.hostEntries, state.generatedAt);
+  rules.hostsBlock = renderHostsBlock(rules.hostEntries, state.generatedAt, m_hostsMarkers);
   rules.pfAnchorRules = renderPFAnchor(state.domains, resolvedAddresses);
   return rules;
 }
@@ -299,7 +327,8 @@ DomainBlockCompiledRules DomainBlockRuleCompiler::compile(
 bool isIPAddressLiteral(const std::string& text) {
   unsigned char buffer[16];
   if (text.find('\0') != std::string::npos) return false;
-  return inet_pton(AF_INET, text.c_str(), buffer) == 1 || inet_pton(AF_INET6, text.c_str(), buffer) == 1;
+  return inet_pton(AF_INET, text.c_str(), buffer) == 1 ||
+         inet_pton(AF_INET6, text.c_str(), buffer) == 1;
 }
 
 }  // namespace kelvra

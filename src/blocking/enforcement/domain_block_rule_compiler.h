@@ -32,13 +32,28 @@ struct DomainBlockHostEntry {
   friend auto operator<=>(const DomainBlockHostEntry&, const DomainBlockHostEntry&) = default;
 };
 
+// The two lines around one account's block in the hosts file. Every account
+// has a block of its own, marked with its user id, so no account's apply can
+// touch another's. The unmarked pair was shared by all accounts in earlier
+// versions; it is read only to take such a block over once.
+struct DomainBlockHostsMarkers {
+  std::string begin;
+  std::string end;
+
+  static DomainBlockHostsMarkers forOwner(unsigned uid);
+  static DomainBlockHostsMarkers forCurrentUser();
+  static DomainBlockHostsMarkers legacy();
+  friend bool operator==(const DomainBlockHostsMarkers&, const DomainBlockHostsMarkers&) = default;
+};
+
 struct DomainBlockCompiledRules {
   DomainBlockDesiredState desiredState;
   std::vector<std::string> hostnames;
   std::vector<DomainBlockHostEntry> hostEntries;
   std::string hostsBlock;
   std::string pfAnchorRules;
-  friend bool operator==(const DomainBlockCompiledRules&, const DomainBlockCompiledRules&) = default;
+  friend bool operator==(const DomainBlockCompiledRules&,
+                         const DomainBlockCompiledRules&) = default;
 };
 
 inline constexpr std::string_view kDomainBlockAnchorName = "com.vantrell.kelvra";
@@ -55,8 +70,13 @@ class DomainBlockRuleCompiler {
   const std::string& ipv4SinkAddress() const { return m_ipv4SinkAddress; }
   const std::string& ipv6SinkAddress() const { return m_ipv6SinkAddress; }
   const std::vector<std::string>& commonSubdomainPrefixes() const { return m_prefixes; }
+  // The account whose block this compiler renders: the running user unless
+  // set otherwise.
+  const DomainBlockHostsMarkers& hostsMarkers() const { return m_hostsMarkers; }
+  DomainBlockRuleCompiler withHostsMarkers(DomainBlockHostsMarkers markers) const;
 
-  static std::vector<std::string> normalizedSubdomainPrefixes(const std::vector<std::string>& prefixes);
+  static std::vector<std::string> normalizedSubdomainPrefixes(
+      const std::vector<std::string>& prefixes);
 
   DomainBlockCompiledRules compile(
       const DomainBlockDesiredState& state,
@@ -66,9 +86,10 @@ class DomainBlockRuleCompiler {
                                      const std::vector<std::string>& additionalHostnames) const;
   std::vector<std::string> subdomainVariants(const std::string& domain) const;
   static std::string renderHostsBlock(const std::vector<DomainBlockHostEntry>& entries,
-                                      double generatedAt);
-  static std::string renderPFAnchor(const std::vector<std::string>& domains,
-                                    const std::map<std::string, std::vector<std::string>>& resolvedAddresses);
+                                      double generatedAt, const DomainBlockHostsMarkers& markers);
+  static std::string renderPFAnchor(
+      const std::vector<std::string>& domains,
+      const std::map<std::string, std::vector<std::string>>& resolvedAddresses);
 
  private:
   std::string m_ipv4SinkAddress;
@@ -76,6 +97,7 @@ class DomainBlockRuleCompiler {
   bool m_includeWWWVariants;
   bool m_includeCommonSubdomainVariants;
   std::vector<std::string> m_prefixes;
+  DomainBlockHostsMarkers m_hostsMarkers = DomainBlockHostsMarkers::forCurrentUser();
 };
 
 bool isIPAddressLiteral(const std::string& text);

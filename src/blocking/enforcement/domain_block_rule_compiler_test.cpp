@@ -8,10 +8,14 @@ namespace kelvra {
 namespace {
 
 TEST(DomainBlockRuleCompiler, NormalisesHostNames) {
-  const std::vector<std::string> toExample{
-      "https://WWW.Example.com/path?q=1", "example.com.", ".example.com", "*.example.com",
-      "  Example.COM \n",                "*.www.example.com", "https://user@example.com:8443/x",
-      "http://example.com#frag"};
+  const std::vector<std::string> toExample{"https://WWW.Example.com/path?q=1",
+                                           "example.com.",
+                                           ".example.com",
+                                           "*.example.com",
+                                           "  Example.COM \n",
+                                           "*.www.example.com",
+                                           "https://user@example.com:8443/x",
+                                           "http://example.com#frag"};
   for (const auto& input : toExample) {
     EXPECT_EQ(DomainBlockDesiredState::normalizedHostname(input), "example.com") << input;
   }
@@ -20,7 +24,8 @@ TEST(DomainBlockRuleCompiler, NormalisesHostNames) {
 }
 
 TEST(DomainBlockRuleCompiler, RejectsBadHostNamesWithTheInputAsTyped) {
-  for (const std::string input : {"localhost", "exa mple.com", "*.*.example.com", "[::1]", " a#b.com"}) {
+  for (const std::string input :
+       {"localhost", "exa mple.com", "*.*.example.com", "[::1]", " a#b.com"}) {
     try {
       DomainBlockDesiredState::normalizedHostname(input);
       ADD_FAILURE() << input;
@@ -51,22 +56,24 @@ TEST(DomainBlockRuleCompiler, DesiredStateSortsDeduplicatesAndDropsDomainsFromAd
 
 TEST(DomainBlockRuleCompiler, ExpandsVariantsAndRendersTheHostsBlock) {
   const DomainBlockRuleCompiler compiler;
-  const auto state = DomainBlockDesiredState::make({"example.com"}, {"m.example.com", "x.org"},
-                                                   1700000000);
+  const auto state =
+      DomainBlockDesiredState::make({"example.com"}, {"m.example.com", "x.org"}, 1700000000);
   const auto rules = compiler.compile(state);
-  EXPECT_EQ(rules.hostnames,
-            (std::vector<std::string>{"amp.example.com", "example.com", "i.example.com", "m.example.com",
-                                      "mobile.example.com", "new.example.com", "np.example.com",
-                                      "old.example.com", "www.example.com", "x.org"}));
+  EXPECT_EQ(rules.hostnames, (std::vector<std::string>{
+                                 "amp.example.com", "example.com", "i.example.com", "m.example.com",
+                                 "mobile.example.com", "new.example.com", "np.example.com",
+                                 "old.example.com", "www.example.com", "x.org"}));
   ASSERT_EQ(rules.hostEntries.size(), 20u);
   EXPECT_EQ(rules.hostEntries[0], (DomainBlockHostEntry{"0.0.0.0", "amp.example.com"}));
   EXPECT_EQ(rules.hostEntries[1], (DomainBlockHostEntry{"::1", "amp.example.com"}));
   EXPECT_TRUE(rules.hostsBlock.starts_with(
-      "# >>> kelvra domain blocks >>>\n"
+      DomainBlockHostsMarkers::forCurrentUser().begin +
+      "\n"
       "# Managed by kelvra. Edits inside this block may be overwritten.\n"
       "# Generated at 2023-11-14T22:13:20Z.\n"
       "0.0.0.0\tamp.example.com\n::1\tamp.example.com\n"));
-  EXPECT_TRUE(rules.hostsBlock.ends_with("::1\tx.org\n# <<< kelvra domain blocks <<<\n"));
+  EXPECT_TRUE(rules.hostsBlock.ends_with("::1\tx.org\n" +
+                                         DomainBlockHostsMarkers::forCurrentUser().end + "\n"));
   EXPECT_EQ(compiler.compile(state), rules);
 
   const auto www = compiler.compile(DomainBlockDesiredState::make({"www.www.example.com"}, {}, 0));
@@ -76,14 +83,15 @@ TEST(DomainBlockRuleCompiler, ExpandsVariantsAndRendersTheHostsBlock) {
 }
 
 TEST(DomainBlockRuleCompiler, EmptyStateAndAnchor) {
-  const DomainBlockRuleCompiler compiler;
+  const auto compiler =
+      DomainBlockRuleCompiler().withHostsMarkers(DomainBlockHostsMarkers::forOwner(1000));
   const auto empty = compiler.compile(DomainBlockDesiredState::make({}, {}, 0));
   EXPECT_TRUE(empty.hostnames.empty());
   EXPECT_EQ(empty.hostsBlock,
-            "# >>> kelvra domain blocks >>>\n"
+            "# >>> kelvra domain blocks (uid 1000) >>>\n"
             "# Managed by kelvra. Edits inside this block may be overwritten.\n"
             "# Generated at 1970-01-01T00:00:00Z.\n"
-            "# <<< kelvra domain blocks <<<\n");
+            "# <<< kelvra domain blocks (uid 1000) <<<\n");
   EXPECT_EQ(empty.pfAnchorRules,
             "# kelvra owned pf anchor: com.vantrell.kelvra\n"
             "# Loaded independently with: pfctl -a com.vantrell.kelvra -f <anchor-file>\n"
@@ -91,8 +99,8 @@ TEST(DomainBlockRuleCompiler, EmptyStateAndAnchor) {
             "# No resolved IP addresses supplied; no pf block rules generated.\n");
 
   const auto state = DomainBlockDesiredState::make({"example.com"}, {}, 0);
-  const auto anchored = compiler.compile(
-      state, {{"example.com", {"192.0.2.7", "not-an-ip", "::1"}}, {"www.example.com", {"10.0.0.1"}}});
+  const auto anchored = compiler.compile(state, {{"example.com", {"192.0.2.7", "not-an-ip", "::1"}},
+                                                 {"www.example.com", {"10.0.0.1"}}});
   EXPECT_TRUE(anchored.pfAnchorRules.ends_with(
       "table <kelvra_blocked_hosts> persist { 192.0.2.7, ::1 }\n"
       "block drop quick proto { tcp udp } from any to <kelvra_blocked_hosts>\n"
@@ -100,8 +108,9 @@ TEST(DomainBlockRuleCompiler, EmptyStateAndAnchor) {
 }
 
 TEST(DomainBlockRuleCompiler, PrefixNormalisationAndDates) {
-  EXPECT_EQ(DomainBlockRuleCompiler::normalizedSubdomainPrefixes({" M. ", "a.b", "x y", "", "m", "amp"}),
-            (std::vector<std::string>{"amp", "m"}));
+  EXPECT_EQ(
+      DomainBlockRuleCompiler::normalizedSubdomainPrefixes({" M. ", "a.b", "x y", "", "m", "amp"}),
+      (std::vector<std::string>{"amp", "m"}));
   EXPECT_EQ(iso8601Milliseconds(1738311330.25), "2025-01-31T08:15:30.250Z");
   EXPECT_EQ(parseIso8601("2025-01-31T08:15:30.250Z"), 1738311330.25);
   EXPECT_EQ(parseIso8601("2025-01-31T08:15:30Z"), 1738311330.0);

@@ -1,7 +1,7 @@
 #include "blocking/enforcement/linux_browser_url_controller.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <set>
 
 #include "platform/browser_bridge/browser_bridge_server.h"
 
@@ -29,10 +29,19 @@ int codeOf(platform::BrowserBridgeError::Kind kind) {
 
 }  // namespace
 
-LinuxBrowserURLController::LinuxBrowserURLController(std::shared_ptr<platform::BrowserBridge> bridge,
-                                                     FrontApplicationProvider front, SetupInspector setup,
-                                                     std::function<double()> now)
-    : m_bridge(std::move(bridge)), m_front(std::move(front)), m_setup(std::move(setup)), m_now(std::move(now)) {}
+LinuxBrowserURLController::LinuxBrowserURLController(
+    std::shared_ptr<platform::BrowserBridge> bridge, FrontApplicationProvider front,
+    SetupInspector setup, std::function<double()> now)
+    : m_bridge(std::move(bridge)),
+      m_front(std::move(front)),
+      m_setup(std::move(setup)),
+      m_now(std::move(now)) {
+  m_bridgeHandler = m_bridge->addChangeHandler([this] { notifyChanged(); });
+}
+
+LinuxBrowserURLController::~LinuxBrowserURLController() {
+  m_bridge->removeChangeHandler(m_bridgeHandler);
+}
 
 std::optional<platform::BrowserBridgeConnection> LinuxBrowserURLController::connectionFor(
     const std::string& appName, std::int32_t process) const {
@@ -48,7 +57,7 @@ std::optional<platform::BrowserBridgeConnection> LinuxBrowserURLController::conn
     // The browser process that owns the front window, else the connection
     // this pass started with, else a focused one, else the first.
     const int score = process != 0 && connection.browserProcess == process ? 4
-                      : current && connection.id == *current              ? 3
+                      : current && connection.id == *current               ? 3
                       : connection.focused                                 ? 2
                                                                            : 1;
     if (score > rank) {
@@ -62,8 +71,9 @@ std::optional<platform::BrowserBridgeConnection> LinuxBrowserURLController::conn
 std::optional<BrowserPathBlockContext> LinuxBrowserURLController::frontmostBrowserContext() {
   const auto front = m_front ? m_front() : std::nullopt;
   if (!front || !front->identifier) return std::nullopt;
-  auto context = BrowserPathBlockContext::from(*front->identifier, front->name.value_or(*front->identifier),
-                                               front->processIdentifier.value_or(0));
+  auto context =
+      BrowserPathBlockContext::from(*front->identifier, front->name.value_or(*front->identifier),
+                                    front->processIdentifier.value_or(0));
   if (!context) return std::nullopt;
   {
     std::lock_guard lock(m_mutex);
@@ -88,15 +98,18 @@ nlohmann::json LinuxBrowserURLController::ask(const platform::BrowserBridgeConne
     throw BrowserScriptingError(kDomain, codeOf(error.kind()), error.what());
   }
   if (reply.value("ok", false) != true) {
-    std::string text = reply.contains("error") && reply["error"].is_string() ? reply["error"].get<std::string>() : "";
+    std::string text = reply.contains("error") && reply["error"].is_string()
+                           ? reply["error"].get<std::string>()
+                           : "";
     if (text.size() > kMaxErrorText) text.resize(kMaxErrorText);
-    throw BrowserScriptingError(kDomain, 1, text.empty() ? "The browser refused the request." : text);
+    throw BrowserScriptingError(kDomain, 1,
+                                text.empty() ? "The browser refused the request." : text);
   }
   return reply;
 }
 
-std::optional<std::string> LinuxBrowserURLController::currentURL(const std::string& appName,
-                                                                 BrowserPathBlockContext::ScriptKind) {
+std::optional<std::string> LinuxBrowserURLController::currentURL(
+    const std::string& appName, BrowserPathBlockContext::ScriptKind) {
   const auto connection = connectionFor(appName);
   if (!connection) throw BrowserScriptingError::notConnected(appName);
   std::optional<std::string> url;
@@ -104,7 +117,8 @@ std::optional<std::string> LinuxBrowserURLController::currentURL(const std::stri
     url = connection->url;
   } else {
     const auto reply = ask(*connection, {{"type", "query"}}, kQueryTimeout);
-    if (reply.contains("url") && reply["url"].is_string()) url = platform::boundedBridgeAddress(reply["url"]);
+    if (reply.contains("url") && reply["url"].is_string())
+      url = platform::boundedBridgeAddress(reply["url"]);
   }
   if (!url || url->empty()) return std::nullopt;
   return url;
@@ -124,30 +138,63 @@ bool LinuxBrowserURLController::canScriptAnyBrowser() const {
   return false;
 }
 
+std::vector<ConnectedBrowser> LinuxBrowserURLController::connectedBrowsers() const {
+  std::vector<ConnectedBrowser> browsers;
+  for (const auto& connection : m_bridge->connections()) {
+    if (connection.browser.empty()) continue;
+    auto known = std::find_if(browsers.begin(), browsers.end(), [&](const ConnectedBrowser& each) {
+      return each.browser == connection.browser;
+    });
+    if (known == browsers.end()) {
+      browsers.push_back({connection.browser, connection.privateWindows});
+      continue;
+    }
+    // Two profiles of one browser: its private windows are covered only
+    // when both say so, and not when either says no.
+    if (known->privateWindows == false || connection.privateWindows == false) {
+      known->privateWindows = false;
+    } else if (!connection.privateWindows) {
+      known->privateWindows.reset();
+    }
+  }
+  return browsers;
+}
+
 std::vector<BrowserTabScriptingSupport> LinuxBrowserURLController::tabScriptingSupport() const {
-  std::set<std::string> connected;
-  for (const auto& connection : m_bridge->connections()) connected.insert(connection.browser);
+  const auto connected = connectedBrowsers();
   std::vector<BrowserTabScriptingSupport> support;
   for (const auto& setup : m_setup ? m_setup() : std::vector<BrowserBridgeBrowserState>{}) {
     BrowserTabScriptingSupport entry;
     entry.browser = setup.browser;
-    if (connected.count(setup.browser)) {
+    const auto live =
+        std::find_if(connected.begin(), connected.end(),
+                     [&](const ConnectedBrowser& each) { return each.browser == setup.browser; });
+    if (live != connected.end()) {
       entry.supported = true;
       entry.state = State::connected;
-      entry.detail = "Browser bridge connected.";
+      entry.privateWindows = live->privateWindows;
+      entry.detail =
+          !live->privateWindows ? "Browser bridge connected."
+          : *live->privateWindows
+              ? "Browser bridge connected, private windows included."
+              : "Browser bridge connected; not in private windows (the browser's extension "
+                "settings can allow them).";
     } else if (!setup.browserInstalled) {
       entry.state = State::browserNotInstalled;
       entry.detail = "Not installed.";
     } else if (setup.host == BrowserBridgeBrowserState::Host::missing) {
       entry.state = State::bridgeNotInstalled;
-      entry.detail = "Browser bridge not installed: use Install browser bridge in Settings, Web Browsers.";
+      entry.detail =
+          "Browser bridge not installed: use Install browser bridge in Settings, Web Browsers.";
     } else if (setup.host == BrowserBridgeBrowserState::Host::outdated) {
       entry.state = State::bridgeOutdated;
-      entry.detail = "The browser bridge names another copy of kelvra: install it again in Settings, Web Browsers.";
+      entry.detail =
+          "The browser bridge names another copy of kelvra: install it again in Settings, Web "
+          "Browsers.";
     } else {
       entry.state = State::extensionNotConnected;
-      entry.detail = "Browser bridge installed; the extension is not connected. Add it to " + setup.browser +
-                     ", or start " + setup.browser + ".";
+      entry.detail = "Browser bridge installed; the extension is not connected. Add it to " +
+                     setup.browser + ", or start " + setup.browser + ".";
     }
     support.push_back(std::move(entry));
   }

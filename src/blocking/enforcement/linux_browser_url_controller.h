@@ -22,7 +22,8 @@ namespace kelvra {
 // browser is connected (the one whose process owns the front window, else
 // the focused one, else the first). The reads and writes that follow in the
 // same pass go to that connection. Calls wait for the browser (at most
-// kQueryTimeout / kNavigateTimeout), so never on the main thread.
+// kQueryTimeout / kNavigateTimeout), so never on the main thread. Its change
+// listeners hear the bridge's changes, on the bridge's thread.
 class LinuxBrowserURLController final : public BrowserURLControlling {
  public:
   using FrontApplicationProvider = std::function<std::optional<FrontApplication>()>;
@@ -34,8 +35,12 @@ class LinuxBrowserURLController final : public BrowserURLControlling {
   static constexpr double kQueryTimeout = 1.0;
   static constexpr double kNavigateTimeout = 2.0;
 
-  LinuxBrowserURLController(std::shared_ptr<platform::BrowserBridge> bridge, FrontApplicationProvider front,
-                            SetupInspector setup, std::function<double()> now = platform::steadySeconds);
+  LinuxBrowserURLController(std::shared_ptr<platform::BrowserBridge> bridge,
+                            FrontApplicationProvider front, SetupInspector setup,
+                            std::function<double()> now = platform::steadySeconds);
+  ~LinuxBrowserURLController() override;
+  LinuxBrowserURLController(const LinuxBrowserURLController&) = delete;
+  LinuxBrowserURLController& operator=(const LinuxBrowserURLController&) = delete;
 
   std::optional<BrowserPathBlockContext> frontmostBrowserContext() override;
   std::optional<std::string> currentURL(const std::string& appName,
@@ -45,6 +50,8 @@ class LinuxBrowserURLController final : public BrowserURLControlling {
   std::vector<BrowserTabScriptingSupport> tabScriptingSupport() const override;
   // A bridge of a known browser is connected; asks no browser and no file.
   bool canScriptAnyBrowser() const override;
+  // From the bridge's connections alone (no file): cheap enough for the main thread.
+  std::vector<ConnectedBrowser> connectedBrowsers() const override;
 
  private:
   std::optional<platform::BrowserBridgeConnection> connectionFor(const std::string& appName,
@@ -56,6 +63,7 @@ class LinuxBrowserURLController final : public BrowserURLControlling {
   FrontApplicationProvider m_front;
   SetupInspector m_setup;
   std::function<double()> m_now;
+  ChangeListeners::Id m_bridgeHandler = 0;
   mutable std::mutex m_mutex;  // guards m_current
   std::optional<std::uint64_t> m_current;
 };

@@ -25,16 +25,21 @@ std::optional<std::string> readOrFail(const std::filesystem::path& path) {
 
 LocalDomainBlockHelperClient::Commands LocalDomainBlockHelperClient::Commands::forThisSystem() {
   Commands commands;
-  for (const auto& command : {Command{"/usr/bin/resolvectl", {"flush-caches"}}, Command{"/usr/sbin/nscd", {"-i", "hosts"}}}) {
-    if (::access(command.executable.c_str(), X_OK) == 0) commands.afterHostsChange.push_back(command);
+  for (const auto& command : {Command{"/usr/bin/resolvectl", {"flush-caches"}},
+                              Command{"/usr/sbin/nscd", {"-i", "hosts"}}}) {
+    if (::access(command.executable.c_str(), X_OK) == 0)
+      commands.afterHostsChange.push_back(command);
   }
   return commands;
 }
 
-LocalDomainBlockHelperClient::LocalDomainBlockHelperClient(DomainBlockSystemPaths paths,
-                                                           std::shared_ptr<DomainBlockCommandRunning> commandRunner,
-                                                           Commands commands)
-    : m_paths(std::move(paths)), m_commandRunner(std::move(commandRunner)), m_commands(std::move(commands)) {
+LocalDomainBlockHelperClient::LocalDomainBlockHelperClient(
+    DomainBlockSystemPaths paths, std::shared_ptr<DomainBlockCommandRunning> commandRunner,
+    Commands commands)
+    : m_paths(std::move(paths)),
+      m_compiler(DomainBlockRuleCompiler().withHostsMarkers(m_paths.hostsMarkers)),
+      m_commandRunner(std::move(commandRunner)),
+      m_commands(std::move(commands)) {
   // Nothing to install: it writes the files itself.
   m_lastStatus.installState = DomainBlockHelperInstallState::installed;
 }
@@ -44,11 +49,13 @@ DomainBlockHelperStatus LocalDomainBlockHelperClient::status() {
   return m_lastStatus;
 }
 
-DomainBlockHelperApplyResult LocalDomainBlockHelperClient::apply(const DomainBlockDesiredState& state) {
+DomainBlockHelperApplyResult LocalDomainBlockHelperClient::apply(
+    const DomainBlockDesiredState& state) {
   return applyCompiled(m_compiler.compile(state), false);
 }
 
-void LocalDomainBlockHelperClient::writeAtomically(const std::string& bytes, const std::filesystem::path& target) {
+void LocalDomainBlockHelperClient::writeAtomically(const std::string& bytes,
+                                                   const std::filesystem::path& target) {
   std::filesystem::create_directories(target.parent_path());
   struct stat existing {};
   const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
@@ -59,8 +66,8 @@ void LocalDomainBlockHelperClient::writeAtomically(const std::string& bytes, con
   }
 }
 
-std::string LocalDomainBlockHelperClient::runCommandDetached(const std::string& executable,
-                                                             const std::vector<std::string>& arguments) {
+std::string LocalDomainBlockHelperClient::runCommandDetached(
+    const std::string& executable, const std::vector<std::string>& arguments) {
   auto running = std::async(std::launch::async, [executable, arguments] {
     return runDomainBlockCommand(executable, arguments, std::string());
   });
@@ -73,8 +80,8 @@ std::string LocalDomainBlockHelperClient::runCommandDetached(const std::string& 
   return result.output;
 }
 
-DomainBlockHelperApplyResult LocalDomainBlockHelperClient::applyCompiled(const DomainBlockCompiledRules& rules,
-                                                                         bool clearHosts) {
+DomainBlockHelperApplyResult LocalDomainBlockHelperClient::applyCompiled(
+    const DomainBlockCompiledRules& rules, bool clearHosts) {
   std::lock_guard lock(m_mutex);
   try {
     return applyLocked(rules, clearHosts);
@@ -87,16 +94,18 @@ DomainBlockHelperApplyResult LocalDomainBlockHelperClient::applyCompiled(const D
   }
 }
 
-DomainBlockHelperApplyResult LocalDomainBlockHelperClient::applyLocked(const DomainBlockCompiledRules& rules,
-                                                                       bool clearHosts) {
+DomainBlockHelperApplyResult LocalDomainBlockHelperClient::applyLocked(
+    const DomainBlockCompiledRules& rules, bool clearHosts) {
   const auto& desired = rules.desiredState;
   const auto hostsBytes = readOrFail(m_paths.hostsPath);
   const bool removeAll = clearHosts || desired.domains.empty();
   // Both splices check size and encoding before anything is written.
-  const std::string newHosts = removeAll ? DomainBlockHostsFile::removingOwnedBlock(hostsBytes)
-                                         : DomainBlockHostsFile::replacingOwnedBlock(hostsBytes, rules.hostsBlock);
-  const bool hostsChanged = DomainBlockHostsFile::ownedBlockNeedsRewrite(DomainBlockHostsFile::ownedBlock(hostsBytes),
-                                                                         rules.hostEntries, removeAll);
+  const auto& markers = m_paths.hostsMarkers;
+  const std::string newHosts =
+      removeAll ? DomainBlockHostsFile::removingOwnedBlock(hostsBytes, markers)
+                : DomainBlockHostsFile::replacingOwnedBlock(hostsBytes, rules.hostsBlock, markers);
+  const bool hostsChanged = DomainBlockHostsFile::ownedBlockNeedsRewrite(
+      DomainBlockHostsFile::ownedBlock(hostsBytes, markers), rules.hostEntries, removeAll);
   if (hostsChanged) writeAtomically(newHosts, m_paths.hostsPath);
 
   std::vector<std::string> output;

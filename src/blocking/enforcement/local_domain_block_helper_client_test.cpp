@@ -53,11 +53,15 @@ TEST_F(LocalClient, WritesOnlyWhatChangesAndRunsTheCommandsInOrder) {
   const auto first = client.apply(desired({"example.com"}));
   EXPECT_TRUE(first.changedHosts);
   EXPECT_TRUE(first.changedPFAnchor);
-  EXPECT_EQ(first.commandOutput,
-            (std::vector<std::string>{"load-anchor --now\n", "flush-one --now\n", "flush-two --now\n"}));
+  EXPECT_EQ(
+      first.commandOutput,
+      (std::vector<std::string>{"load-anchor --now\n", "flush-one --now\n", "flush-two --now\n"}));
   EXPECT_EQ(first.status.activeDomains, std::vector<std::string>{"example.com"});
-  EXPECT_EQ(DomainBlockHostsFile::ownedBlock(readFile(paths.hostsPath)).entries.size(), 18u);
-  EXPECT_TRUE(readFile(paths.hostsPath).starts_with("127.0.0.1 localhost\n\n# >>> kelvra domain blocks >>>\n"));
+  EXPECT_EQ(DomainBlockHostsFile::ownedBlock(readFile(paths.hostsPath), paths.hostsMarkers)
+                .entries.size(),
+            18u);
+  EXPECT_TRUE(readFile(paths.hostsPath)
+                  .starts_with("127.0.0.1 localhost\n\n" + paths.hostsMarkers.begin + "\n"));
   EXPECT_EQ(permissionsOf(paths.hostsPath), 0640u);  // the replaced file's mode
   EXPECT_EQ(permissionsOf(paths.pfAnchorPath), 0644u);
 
@@ -72,12 +76,14 @@ TEST_F(LocalClient, WritesOnlyWhatChangesAndRunsTheCommandsInOrder) {
   const auto cleared = client.apply(desired({}));
   EXPECT_TRUE(cleared.changedHosts);
   EXPECT_FALSE(cleared.changedPFAnchor);
-  EXPECT_EQ(cleared.commandOutput, (std::vector<std::string>{"flush-one --now\n", "flush-two --now\n"}));
+  EXPECT_EQ(cleared.commandOutput,
+            (std::vector<std::string>{"flush-one --now\n", "flush-two --now\n"}));
   EXPECT_EQ(readFile(paths.hostsPath), "127.0.0.1 localhost\n");
   EXPECT_TRUE(client.status().activeDomains.empty());
 
   // Nothing owned and nothing wanted: no write, no command.
-  EXPECT_EQ(client.apply(desired({})), (DomainBlockHelperApplyResult{client.status(), false, false, {}}));
+  EXPECT_EQ(client.apply(desired({})),
+            (DomainBlockHelperApplyResult{client.status(), false, false, {}}));
 
   // Without a runner the files still change, and no command runs.
   LocalDomainBlockHelperClient quiet(paths, nullptr, commands());
@@ -94,12 +100,13 @@ TEST_F(LocalClient, FailuresAreRecordedAndNothingIsRolledBack) {
     client.apply(desired({"example.com"}));
     ADD_FAILURE();
   } catch (const DomainBlockHelperError& error) {
-    EXPECT_EQ(error.errorDescription(),
-              "Command failed (1): " + (dir / "load-anchor").string() + " --now\nload-anchor --now\n");
+    EXPECT_EQ(error.errorDescription(), "Command failed (1): " + (dir / "load-anchor").string() +
+                                            " --now\nload-anchor --now\n");
   }
-  EXPECT_EQ(client.status().lastErrorDescription,
-            "Command failed (1): " + (dir / "load-anchor").string() + " --now\nload-anchor --now\n");
-  EXPECT_EQ(DomainBlockHostsFile::ownedBlock(readFile(paths.hostsPath)).kind,
+  EXPECT_EQ(
+      client.status().lastErrorDescription,
+      "Command failed (1): " + (dir / "load-anchor").string() + " --now\nload-anchor --now\n");
+  EXPECT_EQ(DomainBlockHostsFile::ownedBlock(readFile(paths.hostsPath), paths.hostsMarkers).kind,
             DomainBlockOwnedHostsBlock::Kind::entries);  // written before the failure, and kept
   EXPECT_TRUE(fs::exists(paths.pfAnchorPath));
 

@@ -21,6 +21,20 @@ bool PlatformAppBlockController::terminate(const AppBlockCandidate& app) {
   return m_windows->closeWindows(queryFor(app));
 }
 
+bool PlatformAppBlockController::restore(const AppBlockCandidate& app) {
+  return m_windows->restoreWindows(queryFor(app));
+}
+
+AppBlockHidePlace PlatformAppBlockController::hidePlace() const {
+  return m_windows->hidePlace() == platform::AppHidePlace::scratchpad
+             ? AppBlockHidePlace::scratchpad
+             : AppBlockHidePlace::minimized;
+}
+
+void PlatformAppBlockController::prepareNoticeWindow(const std::string& title) {
+  m_windows->floatOwnWindowsWithoutFocus(title);
+}
+
 void PlatformAppBlockController::activateSelf() {
   if (!m_ownWindow) return;
   if (const auto window = m_ownWindow()) m_windows->activateWindow(*window);

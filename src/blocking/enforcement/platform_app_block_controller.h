@@ -10,8 +10,9 @@
 namespace kelvra {
 
 // App-block actions through the platform's window control: hide minimises the
-// application's windows (those of its process when the candidate has one,
-// else those whose class names it), terminate asks them to close,
+// application's windows (those the application's identity names, of its
+// process too when the candidate has one; sway: into the scratchpad),
+// restore brings back what hide hid, terminate asks them to close,
 // activateSelf asks the window manager to bring this application's main
 // window forward. Main thread.
 class PlatformAppBlockController : public AppBlockControlling {
@@ -25,6 +26,9 @@ class PlatformAppBlockController : public AppBlockControlling {
   bool hide(const AppBlockCandidate& app) override;
   bool terminate(const AppBlockCandidate& app) override;
   void activateSelf() override;
+  bool restore(const AppBlockCandidate& app) override;
+  AppBlockHidePlace hidePlace() const override;
+  void prepareNoticeWindow(const std::string& title) override;
 
   platform::AppWindowController& windows() { return *m_windows; }
 

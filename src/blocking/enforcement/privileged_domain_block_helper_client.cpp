@@ -19,6 +19,22 @@ namespace {
 
 constexpr const char* kInstallHint =
     "Install the one-time domain blocking helper before applying website blocks.";
+constexpr const char* kTimedOut =
+    "Timed out waiting for the domain blocking helper to apply the request.";
+constexpr const char* kSharedHelperOfThisAccount =
+    "The website blocking helper was set up by an earlier version of kelvra that all accounts on "
+    "this computer share. Upgrade the helper to give this account its own; your website blocks "
+    "stay in place.";
+constexpr const char* kSharedHelperOfAnotherAccount =
+    "The website blocking helper on this computer was set up by an earlier version of kelvra for "
+    "another account, so this account's website blocks are not applied. Upgrade the helper to "
+    "give this account its own.";
+constexpr const char* kHelperForAnotherFolder =
+    "The website blocking helper was set up for another data folder or account, so it does not "
+    "receive this account's requests. Upgrade the helper to set it up again for this account.";
+constexpr const char* kRequestFiles[] = {"request-id",   "clear-hosts", "manage-pf",
+                                         "generated-at", "app-version", "active-domains",
+                                         "hosts-block",  "pf-anchor"};
 constexpr double kStatusTimeoutSeconds = 10;
 constexpr double kPollIntervalSeconds = 0.2;
 
@@ -27,6 +43,58 @@ std::string trimQuotesAndBlanks(std::string value) {
   if (first == std::string::npos) return {};
   const auto last = value.find_last_not_of("\"' ");
   return value.substr(first, last - first + 1);
+}
+
+std::optional<std::string> readTextFile(const std::filesystem::path& path) {
+  try {
+    auto contents = readWholeFileIfPresent(path);
+    if (contents && DomainBlockHostsFile::isValidUtf8(*contents)) return contents;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> firstLine(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return text->substr(0, text->find('\n'));
+}
+
+// The value of the first line "NAME=..." of a generated file, quotes and
+// blanks trimmed.
+std::optional<std::string> assignedValue(const std::optional<std::string>& contents,
+                                         std::string_view name) {
+  if (!contents) return std::nullopt;
+  const std::string prefix = std::string(name) + "=";
+  std::size_t start = 0;
+  while (start < contents->size()) {
+    const auto newline = contents->find('\n', start);
+    const std::string line =
+        contents->substr(start, newline == std::string::npos ? std::string::npos : newline - start);
+    if (line.starts_with(prefix)) return trimQuotesAndBlanks(line.substr(prefix.size()));
+    if (newline == std::string::npos) break;
+    start = newline + 1;
+  }
+  return std::nullopt;
+}
+
+std::string execStartLine(const std::filesystem::path& script,
+                          const std::filesystem::path& stateDirectory) {
+  return "ExecStart=/bin/sh \"" + script.string() + "\" \"" + stateDirectory.string() + "\"";
+}
+
+bool hasLine(const std::optional<std::string>& contents, const std::string& wanted) {
+  if (!contents) return false;
+  std::size_t start = 0;
+  while (start <= contents->size()) {
+    const auto newline = contents->find('\n', start);
+    if (contents->compare(start, newline == std::string::npos ? std::string::npos : newline - start,
+                          wanted) == 0) {
+      return true;
+    }
+    if (newline == std::string::npos) break;
+    start = newline + 1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -82,7 +150,8 @@ DomainBlockLaunchDaemonStatus DomainBlockLaunchDaemonStatus::parse(std::string_v
     std::size_t from = 0;
     while (from <= domains->size()) {
       const auto comma = domains->find(',', from);
-      std::string piece = domains->substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+      std::string piece =
+          domains->substr(from, comma == std::string::npos ? std::string::npos : comma - from);
       if (!piece.empty()) status.activeDomains.push_back(std::move(piece));
       if (comma == std::string::npos) break;
       from = comma + 1;
@@ -104,12 +173,12 @@ PrivilegedDomainBlockHelperClient::PrivilegedDomainBlockHelperClient(
       m_configuration(std::move(configuration)),
       m_appVersion(std::move(appVersion)),
       m_clock(clock),
-      m_sleeper(sleeper ? std::move(sleeper)
-                        : Sleeper([](double seconds) {
-                            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-                          })),
+      m_sleeper(sleeper ? std::move(sleeper) : Sleeper([](double seconds) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+      })),
       m_newRequestId(newRequestId ? std::move(newRequestId)
                                   : RequestIdGenerator([] { return BlockUuid::random().text(); })) {
+  m_compiler = m_compiler.withHostsMarkers(m_paths.hostsMarkers);
   m_lastStatus.installState = DomainBlockHelperInstallState::notInstalled;
   m_lastStatus.appVersion = m_appVersion;
 }
@@ -155,27 +224,45 @@ DomainBlockHelperApplyResult PrivilegedDomainBlockHelperClient::apply(
 }
 
 std::optional<std::string> PrivilegedDomainBlockHelperClient::installedHelperVersion() const {
-  std::optional<std::string> contents;
-  try {
-    contents = readWholeFileIfPresent(m_configuration.helperScriptPath);
-  } catch (const std::exception&) {
-    return std::nullopt;
+  return assignedValue(readTextFile(m_configuration.helperScriptPath), "HELPER_VERSION");
+}
+
+PrivilegedDomainBlockHelperClient::Layout PrivilegedDomainBlockHelperClient::installedLayout()
+    const {
+  const auto& c = m_configuration;
+  const auto unit = readTextFile(c.serviceUnitPath);
+  if (hasLine(unit, execStartLine(c.legacyHelperScriptPath, c.stateDirectory))) {
+    const auto legacyOwner =
+        assignedValue(readTextFile(c.legacyHelperScriptPath), "REQUEST_OWNER_UID");
+    return legacyOwner == std::to_string(c.ownerUid) ? Layout::sharedForThisAccount
+                                                     : Layout::sharedForAnother;
   }
-  if (!contents || !DomainBlockHostsFile::isValidUtf8(*contents)) return std::nullopt;
-  std::size_t start = 0;
-  while (start < contents->size()) {
-    const auto newline = contents->find('\n', start);
-    const std::string line =
-        contents->substr(start, newline == std::string::npos ? std::string::npos : newline - start);
-    if (line.starts_with("HELPER_VERSION=")) return trimQuotesAndBlanks(line.substr(15));
-    if (newline == std::string::npos) break;
-    start = newline + 1;
+  const auto script = readTextFile(c.helperScriptPath);
+  if (!hasLine(unit, execStartLine(c.helperScriptPath, c.stateDirectory)) ||
+      assignedValue(script, "REQUEST_OWNER_UID") != std::to_string(c.ownerUid) ||
+      assignedValue(script, "STATUS_DIR") != c.statusDirectory.string() ||
+      assignedValue(script, "BEGIN_MARKER") != m_paths.hostsMarkers.begin) {
+    return Layout::foreign;
+  }
+  return Layout::own;
+}
+
+std::optional<std::string> PrivilegedDomainBlockHelperClient::problemOf(Layout layout) {
+  switch (layout) {
+    case Layout::own:
+      return std::nullopt;
+    case Layout::sharedForThisAccount:
+      return kSharedHelperOfThisAccount;
+    case Layout::sharedForAnother:
+      return kSharedHelperOfAnotherAccount;
+    case Layout::foreign:
+      return kHelperForAnotherFolder;
   }
   return std::nullopt;
 }
 
-std::optional<DomainBlockLaunchDaemonStatus> PrivilegedDomainBlockHelperClient::readLaunchDaemonStatus()
-    const {
+std::optional<DomainBlockLaunchDaemonStatus>
+PrivilegedDomainBlockHelperClient::readLaunchDaemonStatus() const {
   std::optional<std::string> contents;
   try {
     contents = readWholeFileIfPresent(statusFilePath());
@@ -187,20 +274,31 @@ std::optional<DomainBlockLaunchDaemonStatus> PrivilegedDomainBlockHelperClient::
 }
 
 DomainBlockHelperStatus PrivilegedDomainBlockHelperClient::currentStatus() const {
-  const auto version = installedHelperVersion();
+  const auto& c = m_configuration;
   std::error_code error;
-  const bool unitsPresent = std::filesystem::exists(m_configuration.serviceUnitPath, error) &&
-                            std::filesystem::exists(m_configuration.pathUnitPath, error);
-  const bool scriptPresent = std::filesystem::exists(m_configuration.helperScriptPath, error);
+  const bool unitsPresent = std::filesystem::exists(c.serviceUnitPath, error) &&
+                            std::filesystem::exists(c.pathUnitPath, error);
+  const bool scriptPresent = std::filesystem::exists(c.helperScriptPath, error);
   const auto report = readLaunchDaemonStatus();
 
   DomainBlockHelperStatus status;
-  if (unitsPresent && scriptPresent) {
-    status.installState = version == m_configuration.helperVersion
-                              ? DomainBlockHelperInstallState::installed
-                              : DomainBlockHelperInstallState::needsUpgrade;
-  } else {
-    status.installState = DomainBlockHelperInstallState::notInstalled;
+  status.installState = DomainBlockHelperInstallState::notInstalled;
+  auto version = installedHelperVersion();
+  // Installed only where this account's own files serve its requests: its
+  // script, run by its units over its request folder.
+  const auto layout = unitsPresent ? installedLayout() : Layout::own;
+  if (layout == Layout::sharedForThisAccount || layout == Layout::sharedForAnother) {
+    version = assignedValue(readTextFile(c.legacyHelperScriptPath), "HELPER_VERSION");
+    status.installState = DomainBlockHelperInstallState::needsUpgrade;
+    status.installProblem = problemOf(layout);
+  } else if (unitsPresent && scriptPresent) {
+    status.installState = DomainBlockHelperInstallState::needsUpgrade;
+    // An earlier version of the account's own script: its version says
+    // enough, whatever else it lacks.
+    if (version == c.helperVersion) {
+      status.installProblem = problemOf(layout);
+      if (layout == Layout::own) status.installState = DomainBlockHelperInstallState::installed;
+    }
   }
   status.helperVersion = version ? version : (report ? report->helperVersion : std::nullopt);
   status.appVersion = report && report->appVersion ? report->appVersion : m_appVersion;
@@ -209,6 +307,21 @@ DomainBlockHelperStatus PrivilegedDomainBlockHelperClient::currentStatus() const
     status.lastAppliedAt = report->generatedAt;
     status.lastErrorDescription = report->lastErrorDescription;
   }
+  // A request the helper never answered (and nobody waits for any more)
+  // means website changes do not arrive: never shown as all well.
+  if (status.installState == DomainBlockHelperInstallState::installed) {
+    const auto pending = firstLine(readTextFile(c.stateDirectory / "request.trigger"));
+    std::string awaited;
+    {
+      std::lock_guard lock(m_statusMutex);
+      awaited = m_awaitedRequestId;
+    }
+    if (pending && !pending->empty() && *pending != "ready" && *pending != awaited &&
+        (!report || report->requestID != *pending)) {
+      status.lastErrorDescription =
+          DomainBlockHelperError::helperUnavailable(kTimedOut).errorDescription();
+    }
+  }
   return status;
 }
 
@@ -216,6 +329,12 @@ void PrivilegedDomainBlockHelperClient::ensureStateDirectory() const {
   std::filesystem::create_directories(m_configuration.stateDirectory);
   const auto trigger = m_configuration.stateDirectory / "request.trigger";
   if (!std::filesystem::exists(trigger)) writeFileAtomically(trigger, "ready\n", 0600);
+}
+
+void PrivilegedDomainBlockHelperClient::discardPendingRequest() const {
+  for (const char* name : kRequestFiles)
+    std::filesystem::remove(m_configuration.stateDirectory / name);
+  writeFileAtomically(m_configuration.stateDirectory / "request.trigger", "ready\n", 0600);
 }
 
 void PrivilegedDomainBlockHelperClient::writeRequest(const std::string& requestId,
@@ -229,8 +348,8 @@ void PrivilegedDomainBlockHelperClient::writeRequest(const std::string& requestI
   writeFileAtomically(dir / "request-id", requestId + "\n", 0600);
   writeFileAtomically(dir / "clear-hosts", clearHosts ? "true\n" : "false\n", 0600);
   writeFileAtomically(dir / "manage-pf", managePF ? "true\n" : "false\n", 0600);
-  writeFileAtomically(dir / "generated-at", iso8601Milliseconds(rules.desiredState.generatedAt) + "\n",
-                      0600);
+  writeFileAtomically(dir / "generated-at",
+                      iso8601Milliseconds(rules.desiredState.generatedAt) + "\n", 0600);
   writeFileAtomically(dir / "app-version", m_appVersion.value_or("unknown") + "\n", 0600);
   writeFileAtomically(dir / "active-domains", domains, 0600);
   writeFileAtomically(dir / "hosts-block", rules.hostsBlock, 0600);
@@ -257,8 +376,7 @@ DomainBlockLaunchDaemonStatus PrivilegedDomainBlockHelperClient::waitForStatus(
   } catch (const std::system_error&) {
     throw DomainBlockHelperError::fileReadFailed(statusFilePath().string());
   }
-  throw DomainBlockHelperError::helperUnavailable(
-      "Timed out waiting for the domain blocking helper to apply the request.");
+  throw DomainBlockHelperError::helperUnavailable(kTimedOut);
 }
 
 DomainBlockHelperApplyResult PrivilegedDomainBlockHelperClient::applyCompiled(
@@ -275,9 +393,10 @@ DomainBlockHelperApplyResult PrivilegedDomainBlockHelperClient::applyCompiled(
         throw DomainBlockHelperError::fileReadFailed(m_paths.hostsPath.string());
       }
     }();
-    const auto owned = DomainBlockHostsFile::ownedBlock(hostsBytes);
+    const auto owned = DomainBlockHostsFile::ownedBlock(hostsBytes, m_paths.hostsMarkers);
     const bool removeAll = clearHosts || rules.desiredState.domains.empty();
-    const bool hostsChanged = DomainBlockHostsFile::ownedBlockNeedsRewrite(owned, rules.hostEntries, removeAll);
+    const bool hostsChanged =
+        DomainBlockHostsFile::ownedBlockNeedsRewrite(owned, rules.hostEntries, removeAll);
     // An anchor that cannot be read (an older helper left its folder 0700)
     // never holds up the hosts file: the helper is asked to write it, and it
     // mends the folder's mode on the way.
@@ -291,7 +410,8 @@ DomainBlockHelperApplyResult PrivilegedDomainBlockHelperClient::applyCompiled(
     const bool managePF =
         anchorUnreadable || anchorBytes.has_value() || !rules.desiredState.domains.empty();
     const bool pfChanged =
-        managePF && (anchorUnreadable || anchorBytes != std::optional<std::string>(rules.pfAnchorRules));
+        managePF &&
+        (anchorUnreadable || anchorBytes != std::optional<std::string>(rules.pfAnchorRules));
 
     if (!hostsChanged && !pfChanged) {
       // Nothing to do: a missing or outdated helper is no reason to fail.
@@ -310,22 +430,36 @@ DomainBlockHelperApplyResult PrivilegedDomainBlockHelperClient::applyCompiled(
     }
 
     if (current.installState == DomainBlockHelperInstallState::needsUpgrade) {
+      if (current.installProblem)
+        throw DomainBlockHelperError::helperUnavailable(*current.installProblem);
       throw DomainBlockHelperError::versionMismatch(current.appVersion, current.helperVersion);
     }
     if (!installed) throw DomainBlockHelperError::helperUnavailable(kInstallHint);
 
     const std::string requestId = m_newRequestId();
-    writeRequest(requestId, rules, removeAll, managePF);
-    const auto answer = waitForStatus(requestId, kStatusTimeoutSeconds);
+    const auto setAwaited = [this](std::string id) {
+      std::lock_guard lock(m_statusMutex);
+      m_awaitedRequestId = std::move(id);
+    };
+    setAwaited(requestId);
+    DomainBlockLaunchDaemonStatus answer;
+    try {
+      writeRequest(requestId, rules, removeAll, managePF);
+      answer = waitForStatus(requestId, kStatusTimeoutSeconds);
+    } catch (...) {
+      setAwaited({});
+      throw;
+    }
+    setAwaited({});
 
     DomainBlockHelperStatus status;
     status.installState = DomainBlockHelperInstallState::installed;
-    status.helperVersion = answer.helperVersion ? answer.helperVersion
-                                                : std::optional(m_configuration.helperVersion);
+    status.helperVersion =
+        answer.helperVersion ? answer.helperVersion : std::optional(m_configuration.helperVersion);
     status.appVersion = answer.appVersion ? answer.appVersion : m_appVersion;
     status.activeDomains = answer.activeDomains;
-    status.lastAppliedAt = answer.generatedAt ? answer.generatedAt
-                                              : std::optional(rules.desiredState.generatedAt);
+    status.lastAppliedAt =
+        answer.generatedAt ? answer.generatedAt : std::optional(rules.desiredState.generatedAt);
     status.lastErrorDescription = answer.lastErrorDescription;
     {
       std::lock_guard lock(m_statusMutex);

@@ -49,27 +49,38 @@ class PrivilegedDomainBlockHelperClient final : public DomainBlockHelperClient {
 
   DomainBlockHelperStatus status() override;
   DomainBlockHelperApplyResult apply(const DomainBlockDesiredState& state) override;
-  DomainBlockHelperApplyResult applyCompiled(const DomainBlockCompiledRules& rules, bool clearHosts);
+  DomainBlockHelperApplyResult applyCompiled(const DomainBlockCompiledRules& rules,
+                                             bool clearHosts);
 
   DomainBlockHelperStatus currentStatus() const;
   DomainBlockHelperStatus lastStatus() const;
   void ensureStateDirectory() const;
+  // Removes the request files and sets the trigger back to "ready", so no
+  // earlier request is replayed or counted as unanswered (after an install).
+  void discardPendingRequest() const;
   void writeRequest(const std::string& requestId, const DomainBlockCompiledRules& rules,
                     bool clearHosts, bool managePF) const;
-  DomainBlockLaunchDaemonStatus waitForStatus(const std::string& requestId, double timeoutSeconds) const;
+  DomainBlockLaunchDaemonStatus waitForStatus(const std::string& requestId,
+                                              double timeoutSeconds) const;
   std::optional<DomainBlockLaunchDaemonStatus> readLaunchDaemonStatus() const;
   std::optional<std::string> installedHelperVersion() const;
 
   const DomainBlockSystemPaths& paths() const { return m_paths; }
   const DomainBlockLaunchDaemonConfiguration& configuration() const { return m_configuration; }
   const DomainBlockRuleCompiler& compiler() const { return m_compiler; }
-  std::filesystem::path statusFilePath() const { return m_configuration.statusDirectory / "status.env"; }
+  std::filesystem::path statusFilePath() const {
+    return m_configuration.statusDirectory / "status.env";
+  }
 
   // Records an installation outcome (the installer lives elsewhere).
   void recordInstalled();
   void recordFailure(const std::string& description);
 
  private:
+  enum class Layout { own, sharedForThisAccount, sharedForAnother, foreign };
+  Layout installedLayout() const;
+  static std::optional<std::string> problemOf(Layout layout);
+
   DomainBlockSystemPaths m_paths;
   DomainBlockLaunchDaemonConfiguration m_configuration;
   DomainBlockRuleCompiler m_compiler;
@@ -81,6 +92,7 @@ class PrivilegedDomainBlockHelperClient final : public DomainBlockHelperClient {
   std::mutex m_applyMutex;
   mutable std::mutex m_statusMutex;
   DomainBlockHelperStatus m_lastStatus;
+  std::string m_awaitedRequestId;  // under m_statusMutex
 };
 
 // Reads a whole file; nothing when it does not exist. Throws std::system_error

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 
-#include "blocking/enforcement/domain_block_hosts_file.h"
 #include "blocking/enforcement/blocking_helper_status_provider.h"
+#include "blocking/enforcement/domain_block_hosts_file.h"
 #include "blocking/enforcement/helper_test_world.h"
 
 namespace kelvra {
@@ -50,14 +51,87 @@ TEST_F(PrivilegedClient, InstallStateFromTheInstalledFiles) {
   EXPECT_EQ(client->status().installState, DomainBlockHelperInstallState::notInstalled);
   world.install();
   EXPECT_EQ(client->status().installState, DomainBlockHelperInstallState::installed);
-  EXPECT_EQ(client->installedHelperVersion(), "2");
+  EXPECT_EQ(client->installedHelperVersion(), "3");
 
-  writeFile(world.configuration.helperScriptPath, "#!/bin/sh\nHELPER_VERSION= ' 2\" \n");
+  writeFile(world.configuration.helperScriptPath,
+            "#!/bin/sh\nHELPER_VERSION= ' 3\" \nBEGIN_MARKER=\"" + world.paths.hostsMarkers.begin +
+                "\"\nSTATUS_DIR=\"" + world.configuration.statusDirectory.string() +
+                "\"\nREQUEST_OWNER_UID='" + std::to_string(::getuid()) + "'\n");
   EXPECT_EQ(client->status().installState, DomainBlockHelperInstallState::installed);
   writeFile(world.configuration.helperScriptPath, "#!/bin/sh\n");
   EXPECT_EQ(client->status().installState, DomainBlockHelperInstallState::needsUpgrade);
   fs::remove(world.configuration.pathUnitPath);
   EXPECT_EQ(client->status().installState, DomainBlockHelperInstallState::notInstalled);
+}
+
+// Installed only where this account's own files serve its requests; what is
+// wrong otherwise is said in installProblem, and a change is refused with it.
+TEST_F(PrivilegedClient, InstalledOnlyWhereThisAccountsRequestsAreServed) {
+  using State = DomainBlockHelperInstallState;
+  const auto& c = world.configuration;
+  const auto uid = std::to_string(::getuid());
+  const auto otherUid = std::to_string(::getuid() + 1);
+  const auto unitRunning = [&](const fs::path& script, const fs::path& stateDirectory) {
+    auto values = world.values;
+    values.helperScriptPath = script;
+    values.stateDirectory = stateDirectory;
+    return domainBlockHelperServiceUnit(values);
+  };
+  // Units running the one script of earlier versions, made for `owner`.
+  const auto sharedHelperServing = [&](const std::string& owner) {
+    return [&, owner] {
+      fs::remove(c.helperScriptPath);
+      writeFile(c.legacyHelperScriptPath,
+                "#!/bin/sh\nHELPER_VERSION=\"2\"\nREQUEST_OWNER_UID=\"" + owner + "\"\n");
+      writeFile(c.serviceUnitPath, unitRunning(c.legacyHelperScriptPath, c.stateDirectory));
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    State state;
+    const char* problem;  // a piece of installProblem, or nothing
+  };
+  const std::vector<Case> cases{
+      {"own helper", [] {}, State::installed, nullptr},
+      {"unit over another request folder",
+       [&] {
+         writeFile(c.serviceUnitPath, unitRunning(c.helperScriptPath, world.root / "elsewhere"));
+       },
+       State::needsUpgrade, "another data folder or account"},
+      {"script of another account",
+       [&] {
+         auto values = world.values;
+         values.requestOwnerUid = ::getuid() + 1;
+         writeFile(c.helperScriptPath, domainBlockHelperScript(values));
+       },
+       State::needsUpgrade, "another data folder or account"},
+      {"shared helper of earlier versions, serving this account", sharedHelperServing(uid),
+       State::needsUpgrade, "all accounts on this computer share"},
+      {"shared helper of earlier versions, serving another account", sharedHelperServing(otherUid),
+       State::needsUpgrade, "for another account"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    world.install();
+    fs::remove(c.legacyHelperScriptPath);
+    test.arrange();
+    const auto status = client->status();
+    EXPECT_EQ(status.installState, test.state);
+    if (!test.problem) {
+      EXPECT_EQ(status.installProblem, std::nullopt);
+      continue;
+    }
+    EXPECT_NE(status.installProblem.value_or("").find(test.problem), std::string::npos);
+    try {
+      client->apply(desired({"example.com"}));
+      ADD_FAILURE();
+    } catch (const DomainBlockHelperError& error) {
+      EXPECT_EQ(error.errorDescription(),
+                "The kelvra domain blocking helper is unavailable: " + *status.installProblem);
+    }
+    EXPECT_FALSE(fs::exists(c.stateDirectory / "request-id"));
+  }
 }
 
 TEST_F(PrivilegedClient, StatusProvidersReportTheClientOrAFixedValue) {
@@ -87,7 +161,10 @@ TEST_F(PrivilegedClient, AppliesThroughTheHelperAndSkipsWhenNothingChanges) {
   EXPECT_EQ(first.status.lastAppliedAt, 1700000000.0);
   EXPECT_EQ(readFile(world.configuration.stateDirectory / "request.trigger"), "REQ-1\n");
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(DomainBlockHostsFile::ownedBlock(readFile(world.paths.hostsPath)).entries.size(), 18u);
+  EXPECT_EQ(
+      DomainBlockHostsFile::ownedBlock(readFile(world.paths.hostsPath), world.paths.hostsMarkers)
+          .entries.size(),
+      18u);
 
   const auto second = client->apply(desired({"example.com"}));
   EXPECT_FALSE(second.changedHosts);
@@ -99,7 +176,7 @@ TEST_F(PrivilegedClient, AppliesThroughTheHelperAndSkipsWhenNothingChanges) {
   EXPECT_TRUE(cleared.changedHosts);
   EXPECT_EQ(readFile(world.configuration.stateDirectory / "clear-hosts"), "true\n");
   EXPECT_EQ(readFile(world.configuration.stateDirectory / "manage-pf"), "true\n");
-  EXPECT_EQ(readFile(world.paths.hostsPath), "127.0.0.1 localhost\n\n");
+  EXPECT_EQ(readFile(world.paths.hostsPath), "127.0.0.1 localhost\n");
 }
 
 TEST_F(PrivilegedClient, NothingToDoNeedsNoHelper) {
@@ -112,9 +189,10 @@ TEST_F(PrivilegedClient, NothingToDoNeedsNoHelper) {
     client->apply(desired({"example.com"}));
     ADD_FAILURE();
   } catch (const DomainBlockHelperError& error) {
-    EXPECT_EQ(error.errorDescription(),
-              "The kelvra domain blocking helper is unavailable: Install the one-time domain blocking "
-              "helper before applying website blocks.");
+    EXPECT_EQ(
+        error.errorDescription(),
+        "The kelvra domain blocking helper is unavailable: Install the one-time domain blocking "
+        "helper before applying website blocks.");
   }
 }
 
@@ -132,6 +210,17 @@ TEST_F(PrivilegedClient, ErrorsAndTimeoutsAreRecorded) {
   EXPECT_EQ(client->lastStatus().lastErrorDescription,
             "The kelvra domain blocking helper is unavailable: Timed out waiting for the domain "
             "blocking helper to apply the request.");
+  // Read back later, the unanswered request still says so; not once it is
+  // answered, nor after an install set the request folder back.
+  EXPECT_EQ(client->status().lastErrorDescription, client->lastStatus().lastErrorDescription);
+  EXPECT_EQ(client->status().installState, DomainBlockHelperInstallState::installed);
+  world.runHelper();
+  EXPECT_EQ(client->status().lastErrorDescription, std::nullopt);
+  writeFile(world.configuration.stateDirectory / "request.trigger", "UNANSWERED\n");
+  EXPECT_NE(client->status().lastErrorDescription, std::nullopt);
+  client->discardPendingRequest();
+  EXPECT_EQ(client->status().lastErrorDescription, std::nullopt);
+  EXPECT_FALSE(fs::exists(world.configuration.stateDirectory / "hosts-block"));
 
   // A helper error answer for this request; an older request's answer is ignored.
   fs::create_directories(world.configuration.statusDirectory);
@@ -142,19 +231,22 @@ TEST_F(PrivilegedClient, ErrorsAndTimeoutsAreRecorded) {
     ADD_FAILURE();
   } catch (const DomainBlockHelperError& error) {
     EXPECT_EQ(error.errorDescription(),
-              "The kelvra domain blocking helper is unavailable: The helper failed to apply the request.");
+              "The kelvra domain blocking helper is unavailable: The helper failed to apply the "
+              "request.");
   }
   writeFile(client->statusFilePath(), "requestID=REQ-2\n");
   EXPECT_NO_THROW(client->waitForStatus("REQ-2", 1));
 
-  writeFile(world.paths.hostsPath, std::string(DomainBlockHostsFile::maximumHostsFileSize + 1, '#'));
+  writeFile(world.paths.hostsPath,
+            std::string(DomainBlockHostsFile::maximumHostsFileSize + 1, '#'));
   EXPECT_THROW(client->apply(desired({"example.com"})), DomainBlockHelperError);
   EXPECT_NE(client->lastStatus().lastErrorDescription->find("2097153 bytes"), std::string::npos);
 }
 
 TEST_F(PrivilegedClient, ReadsStatusLines) {
   const auto status = DomainBlockLaunchDaemonStatus::parse(
-      "requestID=A\nresult=ok\nactiveDomains=a.com,,b.com,\ngeneratedAt=unknown\nchangedHosts=true\n"
+      "requestID=A\nresult=ok\nactiveDomains=a.com,,b.com,\ngeneratedAt=unknown\nchangedHosts="
+      "true\n"
       "noequals\nresult=error\nlastErrorDescription=\n");
   EXPECT_EQ(status.result, "error");
   EXPECT_EQ(status.activeDomains, (std::vector<std::string>{"a.com", "b.com"}));

@@ -15,20 +15,20 @@ import Kelvra.Screen
 ColumnLayout {
     id: form
 
-    property BlockingScreenModel screenModel
+    property BlockingAddFormPane pane
     property ScreenContext context
     // The suggestion the arrow keys point at; -1: none.
     property int highlighted: -1
 
-    readonly property bool showsSuggestions: screenModel.targetType === "app" && valueField.activeFocus
-                                             && screenModel.appSuggestions.length > 0
+    readonly property bool showsSuggestions: pane.targetType === "app" && valueField.activeFocus
+                                             && pane.appSuggestions.length > 0
 
     spacing: 14
 
     function pick(index) {
-        const suggestion = screenModel.appSuggestions[index]
+        const suggestion = pane.appSuggestions[index]
         if (suggestion !== undefined)
-            screenModel.pickSuggestion(suggestion.id)
+            pane.pickSuggestion(suggestion.id)
         highlighted = -1
     }
 
@@ -41,10 +41,10 @@ ColumnLayout {
         Layout.preferredWidth: 260
         accessibleName: "Block type"
         options: ["domain", "app"]
-        value: form.screenModel.targetType
+        value: form.pane.targetType
         titleFor: function(option) { return option === "domain" ? "Website" : "App" }
         symbolFor: function(option) { return option === "domain" ? "globe" : "app.badge" }
-        onPicked: function(value) { form.screenModel.setTargetType(value) }
+        onPicked: function(value) { form.pane.setTargetType(value) }
     }
 
     RowLayout {
@@ -55,39 +55,41 @@ ColumnLayout {
             id: valueColumn
             Layout.fillWidth: true
             Layout.preferredWidth: 3
-            Layout.minimumWidth: 260
+            Layout.minimumWidth: 160
             Layout.alignment: Qt.AlignTop
             spacing: 5
 
             Text {
                 id: valueCaption
-                text: form.screenModel.valueCaption
+                Layout.fillWidth: true
+                text: form.pane.valueCaption
                 textFormat: Text.PlainText
                 font: ThemeFont.caption
                 color: Theme.textTertiary
+                elide: Text.ElideRight
             }
             KitTextField {
                 id: valueField
                 objectName: "valueField"
                 Layout.fillWidth: true
-                placeholderText: form.screenModel.valueCaption
-                accessibleName: form.screenModel.valueCaption
-                text: form.screenModel.targetValue
-                errorText: form.screenModel.valueError
-                noteText: form.screenModel.valueNote
+                placeholderText: form.pane.valueCaption
+                accessibleName: form.pane.valueCaption
+                text: form.pane.targetValue
+                errorText: form.pane.valueError
+                noteText: form.pane.valueNote
                 onTextEdited: {
                     form.highlighted = -1
-                    form.screenModel.editTargetValue(text)
+                    form.pane.editTargetValue(text)
                 }
                 onAccepted: {
                     if (form.showsSuggestions && form.highlighted >= 0)
                         form.pick(form.highlighted)
                     else
-                        form.screenModel.addBlock()
+                        form.pane.addBlock()
                 }
                 Keys.onDownPressed: {
                     if (form.showsSuggestions)
-                        form.highlighted = Math.min(form.highlighted + 1, form.screenModel.appSuggestions.length - 1)
+                        form.highlighted = Math.min(form.highlighted + 1, form.pane.appSuggestions.length - 1)
                 }
                 Keys.onUpPressed: {
                     if (form.showsSuggestions)
@@ -113,7 +115,7 @@ ColumnLayout {
                         spacing: 0
 
                         Repeater {
-                            model: form.screenModel.appSuggestions
+                            model: form.pane.appSuggestions
 
                             Rectangle {
                                 id: suggestion
@@ -170,25 +172,27 @@ ColumnLayout {
         ColumnLayout {
             Layout.fillWidth: true
             Layout.preferredWidth: 2
-            Layout.minimumWidth: 220
+            Layout.minimumWidth: 120
             Layout.alignment: Qt.AlignTop
             spacing: 5
 
             Text {
+                Layout.fillWidth: true
                 text: "Name (optional)"
                 textFormat: Text.PlainText
                 font: ThemeFont.caption
                 color: Theme.textTertiary
+                elide: Text.ElideRight
             }
             KitTextField {
                 objectName: "nameField"
                 Layout.fillWidth: true
                 placeholderText: "Display name"
                 accessibleName: "Name (optional)"
-                text: form.screenModel.displayName
-                errorText: form.screenModel.nameError
-                onTextEdited: form.screenModel.editDisplayName(text)
-                onAccepted: form.screenModel.addBlock()
+                text: form.pane.displayName
+                errorText: form.pane.nameError
+                onTextEdited: form.pane.editDisplayName(text)
+                onAccepted: form.pane.addBlock()
             }
         }
 
@@ -200,8 +204,8 @@ ColumnLayout {
             prominent: true
             text: "Add & block"
             symbol: "plus"
-            enabled: form.screenModel.canAdd
-            onClicked: form.screenModel.addBlock()
+            enabled: form.pane.canAdd
+            onClicked: form.pane.addBlock()
         }
     }
 
@@ -215,11 +219,11 @@ ColumnLayout {
     }
 
     Text {
-        objectName: "pathNote"
+        objectName: "typeNote"
         Layout.fillWidth: true
         Layout.topMargin: -8
         visible: text !== ""
-        text: form.screenModel.pathNote
+        text: form.pane.typeNote
         textFormat: Text.PlainText
         font: ThemeFont.caption
         color: Theme.textTertiary

@@ -7,16 +7,18 @@ import Kelvra.Blocking
 // One line of the block list: a rule row (single, or a website group's
 // parent), a group's summary header, or a nested rule of an expanded group.
 // A line's height is set when it is made: its kind's padding around a title
-// line and a status text of one or, where the width needs it, two lines.
+// line, a status text of one or, where the width needs it, two lines, and
+// what the block does not reach when there is something to say.
 Item {
     id: line
 
-    property BlockingScreenModel screenModel
+    property BlockingRulesPane rules
     required property string kind
     required property string ruleId
     required property string groupId
     required property string title
     required property string text
+    required property string limit
     required property string badge
     required property string badgeText
     required property bool isWebsite
@@ -85,7 +87,7 @@ Item {
                 symbolSize: 11
                 color: Theme.textTertiary
                 toolTipText: line.isExpanded ? "Collapse nested blocks" : "Expand nested blocks"
-                onClicked: line.screenModel.toggleGroupCollapsed(line.groupId)
+                onClicked: line.rules.toggleGroupCollapsed(line.groupId)
             }
 
             Item {
@@ -157,6 +159,18 @@ Item {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                 }
+                Text {
+                    objectName: "lineLimit"
+                    Layout.fillWidth: true
+                    visible: line.limit !== ""
+                    text: line.limit
+                    textFormat: Text.PlainText
+                    font: ThemeFont.caption
+                    color: Theme.warning
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                }
             }
 
             KitSwitch {
@@ -165,7 +179,7 @@ Item {
                 visible: line.isRule
                 isOn: line.isOn
                 accessibleName: line.title + (line.isOn ? ": On" : ": Off")
-                onToggledTo: function(isOn) { line.screenModel.setRuleEnabled(line.ruleId, isOn) }
+                onToggledTo: function(isOn) { line.rules.setRuleEnabled(line.ruleId, isOn) }
             }
 
             KitIconButton {
@@ -175,7 +189,7 @@ Item {
                 color: Theme.danger
                 toolTipText: "Delete block"
                 accessibleName: "Delete block " + line.title
-                onClicked: line.screenModel.deleteRule(line.ruleId)
+                onClicked: line.rules.deleteRule(line.ruleId)
             }
         }
     }
@@ -188,19 +202,19 @@ Item {
             visible: line.isGroupHeader
             height: visible ? implicitHeight : 0
             text: line.isExpanded ? "Collapse nested blocks" : "Expand nested blocks"
-            onTriggered: line.screenModel.toggleGroupCollapsed(line.groupId)
+            onTriggered: line.rules.toggleGroupCollapsed(line.groupId)
         }
         KitMenuItem {
             visible: line.isRule
             height: visible ? implicitHeight : 0
             text: line.isOn ? "Turn off" : "Turn on"
-            onTriggered: line.screenModel.setRuleEnabled(line.ruleId, !line.isOn)
+            onTriggered: line.rules.setRuleEnabled(line.ruleId, !line.isOn)
         }
         KitMenuItem {
             visible: line.isRule
             height: visible ? implicitHeight : 0
             text: "Delete"
-            onTriggered: line.screenModel.deleteRule(line.ruleId)
+            onTriggered: line.rules.deleteRule(line.ruleId)
         }
     }
 }

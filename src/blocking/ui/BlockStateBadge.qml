@@ -3,12 +3,15 @@ import Kelvra.Kit
 import Kelvra.Blocking
 
 // The capsule that says what a block does now: BLOCKED, VIEWABLE, MIXED,
-// NOT ENFORCED or WAITING (for the website blocking helper), coloured by `kind`.
+// NOT ENFORCED, WAITING (for the website blocking helper) or XWAYLAND ONLY,
+// coloured by `kind`.
 Rectangle {
     id: capsule
 
-    // "blocked", "viewable", "mixed", "notEnforced" or "waiting".
+    // "blocked", "viewable", "mixed", "notEnforced", "waiting" or "limited".
     property string kind: "viewable"
+    // Does less than the switch says: drawn as a warning.
+    readonly property bool cautions: kind === "notEnforced" || kind === "waiting" || kind === "limited"
     property alias text: label.text
 
     implicitWidth: label.implicitWidth + 12
@@ -17,7 +20,7 @@ Rectangle {
     color: kind === "blocked" ? Theme.warning
          : kind === "mixed" ? Theme.withAlpha(Theme.accent, 0.85)
          : Theme.withAlpha(Theme.surface, 0.7)
-    border.width: kind === "viewable" || kind === "notEnforced" || kind === "waiting" ? 1 : 0
+    border.width: kind === "viewable" || cautions ? 1 : 0
     border.color: Theme.border
 
     Text {
@@ -26,7 +29,7 @@ Rectangle {
         textFormat: Text.PlainText
         font: ThemeFont.caption
         color: capsule.kind === "blocked" || capsule.kind === "mixed" ? Theme.activeButtonText
-             : capsule.kind === "notEnforced" || capsule.kind === "waiting" ? Theme.warning
+             : capsule.cautions ? Theme.warning
              : Theme.textSecondary
     }
 }

@@ -28,7 +28,7 @@ Item {
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: blockingModel.blockList
+        model: blockingModel.rules.blockList
         cacheBuffer: 400
 
         header: ColumnLayout {
@@ -42,7 +42,7 @@ Item {
 
             AddBlockForm {
                 Layout.fillWidth: true
-                screenModel: blockingModel // qmllint disable unqualified
+                pane: blockingModel.addForm // qmllint disable unqualified
                 context: root.context // qmllint disable unqualified
             }
 
@@ -92,7 +92,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.topMargin: 16
                     Layout.bottomMargin: 16
-                    visible: blockingModel.hasLoaded && blockingModel.isListEmpty // qmllint disable unqualified
+                    visible: blockingModel.hasLoaded && blockingModel.rules.isListEmpty // qmllint disable unqualified
                     spacing: 8
 
                     Text {
@@ -118,7 +118,7 @@ Item {
 
         delegate: BlockListLine {
             width: page.width // qmllint disable unqualified
-            screenModel: blockingModel // qmllint disable unqualified
+            rules: blockingModel.rules // qmllint disable unqualified
         }
 
         footer: ColumnLayout {
@@ -132,15 +132,15 @@ Item {
             HelperSetupCard {
                 objectName: "helperCard"
                 Layout.fillWidth: true
-                visible: blockingModel.showsHelperCard // qmllint disable unqualified
-                screenModel: blockingModel // qmllint disable unqualified
+                visible: blockingModel.helper.showsCard // qmllint disable unqualified
+                pane: blockingModel.helper // qmllint disable unqualified
             }
 
             SafetyCard {
                 objectName: "safetyCard"
                 Layout.fillWidth: true
                 Layout.bottomMargin: 4  // the card's shadow
-                screenModel: blockingModel // qmllint disable unqualified
+                pane: blockingModel.diagnostics // qmllint disable unqualified
             }
         }
     }
@@ -149,10 +149,10 @@ Item {
         id: pathNotice
         objectName: "pathNotice"
         title: "Website path block added"
-        message: blockingModel.pathNoticeMessage
-        visible: blockingModel.showsPathNotice
-        onAccepted: blockingModel.dismissPathNotice()
-        onRejected: blockingModel.dismissPathNotice()
-        onClosed: blockingModel.dismissPathNotice()
+        message: blockingModel.addForm.pathNoticeMessage
+        visible: blockingModel.addForm.showsPathNotice
+        onAccepted: blockingModel.addForm.dismissPathNotice()
+        onRejected: blockingModel.addForm.dismissPathNotice()
+        onClosed: blockingModel.addForm.dismissPathNotice()
     }
 }

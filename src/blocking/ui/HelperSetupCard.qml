@@ -3,12 +3,13 @@ import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Blocking
 
-// Whether whole-site website blocks can reach the hosts file, and the
-// one-time installation (or upgrade) of the root helper that writes it.
+// Whether whole-site website blocks can reach the hosts file, why the helper
+// asks for an upgrade, and the one-time installation (or upgrade) of the
+// root helper that writes it.
 GlassCard {
     id: card
 
-    property BlockingScreenModel screenModel
+    property BlockingHelperPane pane
 
     padding: 16
 
@@ -26,9 +27,9 @@ GlassCard {
                 anchors.centerIn: parent
                 width: 18
                 height: 18
-                name: card.screenModel.helperSymbol
-                color: card.screenModel.helperTone === "danger" ? Theme.danger
-                     : card.screenModel.helperTone === "warning" ? Theme.warning
+                name: card.pane.symbol
+                color: card.pane.tone === "danger" ? Theme.danger
+                     : card.pane.tone === "warning" ? Theme.warning
                      : Theme.positive
                 knockoutColor: Theme.surface
             }
@@ -49,7 +50,20 @@ GlassCard {
             Text {
                 objectName: "helperStatus"
                 Layout.fillWidth: true
-                text: card.screenModel.helperStatusText
+                text: card.pane.statusText
+                textFormat: Text.PlainText
+                font.family: ThemeFont.body.family
+                font.pixelSize: 14
+                color: Theme.textSecondary
+                wrapMode: Text.Wrap
+            }
+            // Why the helper asks for an upgrade (another account's helper,
+            // one of an earlier version), as the helper's status says.
+            Text {
+                objectName: "helperProblem"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: card.pane.problemText
                 textFormat: Text.PlainText
                 font.family: ThemeFont.body.family
                 font.pixelSize: 14
@@ -58,18 +72,18 @@ GlassCard {
             }
             RowLayout {
                 Layout.topMargin: 4
-                visible: card.screenModel.helperActionTitle !== ""
+                visible: card.pane.actionTitle !== ""
                 spacing: 10
 
                 KitButton {
                     objectName: "installButton"
                     prominent: true
-                    text: card.screenModel.helperActionTitle
-                    enabled: !card.screenModel.isInstallingHelper
-                    onClicked: card.screenModel.installHelper()
+                    text: card.pane.actionTitle
+                    enabled: !card.pane.isInstalling
+                    onClicked: card.pane.installHelper()
                 }
                 KitBusyIndicator {
-                    visible: card.screenModel.isInstallingHelper
+                    visible: card.pane.isInstalling
                     running: visible
                     width: 16
                     height: 16
@@ -79,7 +93,7 @@ GlassCard {
                 objectName: "helperSetupStatus"
                 Layout.fillWidth: true
                 visible: text !== ""
-                text: card.screenModel.helperSetupStatus
+                text: card.pane.setupStatus
                 textFormat: Text.PlainText
                 font: ThemeFont.caption
                 color: Theme.textTertiary

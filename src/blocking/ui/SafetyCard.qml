@@ -1,15 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kelvra.Kit
 import Kelvra.Blocking
 
 // The last diagnostics report in one line (when it ran and how many checks
-// passed), each check with its result below it, and the two screen-wide
-// actions.
+// passed), each check with its result below it (and the button its hint
+// names), and the two screen-wide actions.
 GlassCard {
     id: card
 
-    property BlockingScreenModel screenModel
+    property BlockingDiagnosticsPane pane
 
     padding: 16
 
@@ -37,7 +38,7 @@ GlassCard {
                 Text {
                     objectName: "diagnosticsSummary"
                     Layout.fillWidth: true
-                    text: card.screenModel.diagnosticsSummary
+                    text: card.pane.summary
                     textFormat: Text.PlainText
                     font.family: ThemeFont.body.family
                     font.pixelSize: 14
@@ -50,20 +51,20 @@ GlassCard {
                 objectName: "diagnosticsButton"
                 Layout.alignment: Qt.AlignTop
                 text: "Run diagnostics"
-                onClicked: card.screenModel.runDiagnostics()
+                onClicked: card.pane.runDiagnostics()
             }
             KitButton {
                 objectName: "turnOffButton"
                 Layout.alignment: Qt.AlignTop
                 text: "Turn off all blocks"
                 destructive: true
-                enabled: !card.screenModel.isRunningBulkAction
-                onClicked: card.screenModel.turnOffAllBlocks()
+                enabled: !card.pane.isRunningBulkAction
+                onClicked: card.pane.turnOffAllBlocks()
             }
         }
 
         Repeater {
-            model: card.screenModel.diagnosticsChecks
+            model: card.pane.checks
 
             RowLayout {
                 id: safetyRow
@@ -71,8 +72,9 @@ GlassCard {
                 Layout.fillWidth: true
                 spacing: 8
 
+                // Beside the middle of the check's text, and of its button.
                 Text {
-                    Layout.alignment: Qt.AlignTop
+                    Layout.alignment: Qt.AlignVCenter
                     Layout.preferredWidth: 110
                     text: safetyRow.modelData.result
                     textFormat: Text.PlainText
@@ -89,6 +91,15 @@ GlassCard {
                     color: Theme.textSecondary
                     wrapMode: Text.Wrap
                 }
+                // The button the check's hint names.
+                KitButton {
+                    objectName: "checkAction"
+                    Layout.alignment: Qt.AlignVCenter
+                    visible: safetyRow.modelData.actionTitle !== ""
+                    text: safetyRow.modelData.actionTitle
+                    enabled: !card.pane.isInstallingHelper
+                    onClicked: card.pane.installHelper()
+                }
             }
         }
 
@@ -96,7 +107,7 @@ GlassCard {
             objectName: "bulkActionStatus"
             Layout.fillWidth: true
             visible: text !== ""
-            text: card.screenModel.bulkActionStatus
+            text: card.pane.bulkActionStatus
             textFormat: Text.PlainText
             font: ThemeFont.caption
             color: Theme.textTertiary

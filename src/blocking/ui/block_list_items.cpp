@@ -166,6 +166,8 @@ std::string_view badgeText(BlockStateBadge badge) {
       return "NOT ENFORCED";
     case BlockStateBadge::waiting:
       return "WAITING";
+    case BlockStateBadge::limited:
+      return "XWAYLAND ONLY";
   }
   return "VIEWABLE";
 }
@@ -182,6 +184,8 @@ std::string_view rawValue(BlockStateBadge badge) {
       return "notEnforced";
     case BlockStateBadge::waiting:
       return "waiting";
+    case BlockStateBadge::limited:
+      return "limited";
   }
   return "viewable";
 }
@@ -205,7 +209,7 @@ bool isEnforcedHere(const BlockRule& rule, const BlockingEnforcementFacts& facts
       return facts.browserTabsScriptable;
     case BlockTargetType::app:
     case BlockTargetType::category:
-      return facts.frontWindowObservable;
+      return facts.appReach != AppBlockReach::none;
   }
   return true;
 }
@@ -213,7 +217,12 @@ bool isEnforcedHere(const BlockRule& rule, const BlockingEnforcementFacts& facts
 BlockStateBadge ruleBadge(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
   if (!rule.enabled) return BlockStateBadge::viewable;
   if (waitsForHelper(rule, facts)) return BlockStateBadge::waiting;
-  return isEnforcedHere(rule, facts) ? BlockStateBadge::blocked : BlockStateBadge::notEnforced;
+  if (!isEnforcedHere(rule, facts)) return BlockStateBadge::notEnforced;
+  if (rule.target.type != BlockTargetType::domain &&
+      facts.appReach == AppBlockReach::xwaylandAppsOnly) {
+    return BlockStateBadge::limited;
+  }
+  return BlockStateBadge::blocked;
 }
 
 std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
@@ -235,11 +244,14 @@ std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts
       return "This website path is not viewable until you switch it off. Other pages on the site "
              "stay allowed.";
     }
-    return "Saved, but not enforced: no browser is connected through the browser bridge (Settings, Web "
+    return "Saved, but not enforced: no browser is connected through the browser bridge (Settings, "
+           "Web "
            "Browsers). The path is blocked only while a whole-site block covers its site.";
   }
-  if (!facts.frontWindowObservable) {
-    return "Saved, but not enforced: kelvra cannot see which app is in front on this desktop (Settings, Window Tracking, says what it needs).";
+  if (facts.appReach == AppBlockReach::none) {
+    return "Saved, but not enforced: kelvra cannot see which app is in front on this desktop "
+           "(Settings, "
+           "Window Tracking, says what it needs).";
   }
   switch (facts.appAction) {
     case AppBlockEnforcementAction::showCountdownAndHide:
@@ -251,6 +263,29 @@ std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts
       return "A notice is shown when the app is opened until you switch this off.";
   }
   return "App is hidden when opened until you switch this off.";
+}
+
+std::string ruleLimitText(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
+  if (!rule.enabled || !isEnforcedHere(rule, facts)) return {};
+  if (rule.target.type != BlockTargetType::domain) {
+    if (facts.appReach != AppBlockReach::xwaylandAppsOnly) return {};
+    return "Only while it runs through XWayland: native Wayland apps are not seen here (Settings, "
+           "Window Tracking).";
+  }
+  if (!isWebsitePathTarget(rule.target.type, rule.target.value)) return {};
+  switch (facts.privateWindows) {
+    case PrivateWindowReach::all:
+      return "Also in private windows. Not in browser profiles without the extension.";
+    case PrivateWindowReach::none:
+      return "Not in private windows, nor in browser profiles without the extension.";
+    case PrivateWindowReach::some:
+      return "Also in private windows of " + facts.privateWindowBrowsers +
+             "; not in other private windows, nor in browser profiles without the extension.";
+    case PrivateWindowReach::unknown:
+      break;
+  }
+  return "Private windows only where the browser lets the extension run in them; not in browser "
+         "profiles without the extension.";
 }
 
 BlockStateBadge groupStateSummary(const WebsiteBlockGroup& group,

@@ -50,6 +50,16 @@ std::string fallbackWebsiteGroupID(std::string_view host);
 // host, else its subdomain host with its path.
 std::string nestedRowTitle(const BlockingRuleRow& row, const WebsiteBlockGroup& group);
 
+// How far app blocks reach on this desktop: every app, only apps that run
+// through XWayland (X11 seen on a Wayland desktop), or none (nothing tells
+// which app is in front).
+enum class AppBlockReach { everyApp, xwaylandAppsOnly, none };
+
+// Whether website path blocks reach the private windows of the browsers
+// connected through the bridge: all of them, none, some (named), or not
+// known (an extension that has not said).
+enum class PrivateWindowReach { unknown, all, none, some };
+
 // What this system does with a switched-on block, for the texts that must
 // not claim more than that.
 struct BlockingEnforcementFacts {
@@ -58,22 +68,32 @@ struct BlockingEnforcementFacts {
   enum class WebsiteHelper { ready, notSetUp, failing };
 
   bool browserTabsScriptable = false;  // website path blocks reach tabs
-  bool frontWindowObservable = true;   // app blocks see the front window (not on pure Wayland)
+  PrivateWindowReach privateWindows = PrivateWindowReach::unknown;
+  std::string privateWindowBrowsers;  // `some`: the browsers whose private windows are covered
+  AppBlockReach appReach = AppBlockReach::everyApp;
   AppBlockEnforcementAction appAction = AppBlockEnforcementAction::showCountdownAndHide;
   WebsiteHelper websiteHelper = WebsiteHelper::ready;
+  friend bool operator==(const BlockingEnforcementFacts&,
+                         const BlockingEnforcementFacts&) = default;
 };
 
-// "waiting": a whole-site block that is on but waits for the helper.
-enum class BlockStateBadge { blocked, viewable, mixed, notEnforced, waiting };
-std::string_view badgeText(
-    BlockStateBadge badge);  // "BLOCKED", "VIEWABLE", "MIXED", "NOT ENFORCED", "WAITING"
-// "blocked", "viewable", "mixed", "notEnforced", "waiting": the view picks colours by it.
+// "waiting": a whole-site block that is on but waits for the helper;
+// "limited": an app block that reaches only apps running through XWayland.
+enum class BlockStateBadge { blocked, viewable, mixed, notEnforced, waiting, limited };
+std::string_view badgeText(BlockStateBadge badge);  // "BLOCKED", "VIEWABLE", "MIXED",
+                                                    // "NOT ENFORCED", "WAITING", "XWAYLAND ONLY"
+// "blocked", "viewable", "mixed", "notEnforced", "waiting", "limited": the view picks colours by
+// it.
 std::string_view rawValue(BlockStateBadge badge);
 
 // Whether a rule that is switched on does what its row would otherwise say.
 bool isEnforcedHere(const BlockRule& rule, const BlockingEnforcementFacts& facts);
 BlockStateBadge ruleBadge(const BlockRule& rule, const BlockingEnforcementFacts& facts);
 std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts& facts);
+// What a switched-on block does not reach although it is enforced (a path
+// block: private windows, browser profiles without the extension; an app
+// block: native Wayland apps); empty when nothing needs saying.
+std::string ruleLimitText(const BlockRule& rule, const BlockingEnforcementFacts& facts);
 // Over a group without a parent: viewable while no row is on; while no row
 // that is on is enforced, waiting when one of them waits for the helper,
 // else not enforced; otherwise blocked when all are on, else mixed.

@@ -89,8 +89,17 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
   const BlockingEnforcementFacts linux;
   BlockingEnforcementFacts bridged;
   bridged.browserTabsScriptable = true;
+  BlockingEnforcementFacts privateToo = bridged;
+  privateToo.privateWindows = PrivateWindowReach::all;
+  BlockingEnforcementFacts noPrivate = bridged;
+  noPrivate.privateWindows = PrivateWindowReach::none;
+  BlockingEnforcementFacts somePrivate = bridged;
+  somePrivate.privateWindows = PrivateWindowReach::some;
+  somePrivate.privateWindowBrowsers = "Firefox";
   BlockingEnforcementFacts wayland;
-  wayland.frontWindowObservable = false;
+  wayland.appReach = AppBlockReach::none;
+  BlockingEnforcementFacts xwayland;
+  xwayland.appReach = AppBlockReach::xwaylandAppsOnly;
   BlockingEnforcementFacts quitting;
   quitting.appAction = AppBlockEnforcementAction::terminate;
   BlockingEnforcementFacts notice;
@@ -102,53 +111,75 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
   BlockingEnforcementFacts failingHelper;
   failingHelper.websiteHelper = BlockingEnforcementFacts::WebsiteHelper::failing;
 
+  const std::string pathBlocked =
+      "This website path is not viewable until you switch it off. Other pages on the site stay allowed.";
+  const std::string appHidden = "App is hidden when opened until you switch this off.";
   struct Case {
     BlockingRuleRow row;
     BlockingEnforcementFacts facts;
     BlockStateBadge badge;
     std::string text;
+    std::string limit;  // the row's second line
   };
   const std::vector<Case> cases = {
-      {site("example.com", false), linux, BlockStateBadge::viewable,
-       "Allowed. Switch on to block it again."},
+      {site("example.com", false), linux, BlockStateBadge::viewable, "Allowed. Switch on to block it again.", ""},
       {row(BlockTargetType::app, "chat", false), wayland, BlockStateBadge::viewable,
-       "Allowed. Switch on to block it again."},
-      {site("example.com"), linux, BlockStateBadge::blocked,
-       "Website is not viewable until you switch this off."},
-      {site("example.com/"), linux, BlockStateBadge::blocked,
-       "Website is not viewable until you switch this off."},
+       "Allowed. Switch on to block it again.", ""},
+      {site("example.com"), linux, BlockStateBadge::blocked, "Website is not viewable until you switch this off.",
+       ""},
+      {site("example.com/"), linux, BlockStateBadge::blocked, "Website is not viewable until you switch this off.",
+       ""},
       {site("example.com/videos"), linux, BlockStateBadge::notEnforced,
        "Saved, but not enforced: no browser is connected through the browser bridge (Settings, Web "
-       "Browsers). The path is blocked only while a whole-site block covers its site."},
-      {site("example.com/videos"), bridged, BlockStateBadge::blocked,
-       "This website path is not viewable until you switch it off. Other pages on the site stay "
-       "allowed."},
-      {row(BlockTargetType::app, "chat"), linux, BlockStateBadge::blocked,
-       "App is hidden when opened until you switch this off."},
-      {row(BlockTargetType::app, "chat"), hiding, BlockStateBadge::blocked,
-       "App is hidden when opened until you switch this off."},
+       "Browsers). The path is blocked only while a whole-site block covers its site.",
+       ""},
+      {site("example.com/videos"), bridged, BlockStateBadge::blocked, pathBlocked,
+       "Private windows only where the browser lets the extension run in them; not in browser profiles "
+       "without the extension."},
+      {site("example.com/videos"), privateToo, BlockStateBadge::blocked, pathBlocked,
+       "Also in private windows. Not in browser profiles without the extension."},
+      {site("example.com/videos"), noPrivate, BlockStateBadge::blocked, pathBlocked,
+       "Not in private windows, nor in browser profiles without the extension."},
+      {site("example.com/videos"), somePrivate, BlockStateBadge::blocked, pathBlocked,
+       "Also in private windows of Firefox; not in other private windows, nor in browser profiles without "
+       "the extension."},
+      {site("example.com/videos", false), noPrivate, BlockStateBadge::viewable,
+       "Allowed. Switch on to block it again.", ""},
+      {site("example.com"), noPrivate, BlockStateBadge::blocked, "Website is not viewable until you switch this off.",
+       ""},
+      {row(BlockTargetType::app, "chat"), linux, BlockStateBadge::blocked, appHidden, ""},
+      {row(BlockTargetType::app, "chat"), hiding, BlockStateBadge::blocked, appHidden, ""},
       {row(BlockTargetType::app, "chat"), quitting, BlockStateBadge::blocked,
-       "App is asked to quit when opened until you switch this off."},
+       "App is asked to quit when opened until you switch this off.", ""},
       {row(BlockTargetType::app, "chat"), notice, BlockStateBadge::blocked,
-       "A notice is shown when the app is opened until you switch this off."},
+       "A notice is shown when the app is opened until you switch this off.", ""},
       {row(BlockTargetType::app, "chat"), wayland, BlockStateBadge::notEnforced,
-       "Saved, but not enforced: kelvra cannot see which app is in front on this desktop (Settings, Window Tracking, says what it needs)."},
+       "Saved, but not enforced: kelvra cannot see which app is in front on this desktop (Settings, Window "
+       "Tracking, says what it needs).",
+       ""},
+      {row(BlockTargetType::app, "chat"), xwayland, BlockStateBadge::limited, appHidden,
+       "Only while it runs through XWayland: native Wayland apps are not seen here (Settings, Window "
+       "Tracking)."},
       {site("example.com"), noHelper, BlockStateBadge::waiting,
        "Waiting for the website blocking helper: the site stays viewable until the helper below "
-       "is set up."},
+       "is set up.",
+       ""},
       {site("example.com"), failingHelper, BlockStateBadge::waiting,
        "Waiting for the website blocking helper, which reported a problem: the site may stay "
-       "viewable. See the helper card below."},
-      {site("example.com", false), noHelper, BlockStateBadge::viewable,
-       "Allowed. Switch on to block it again."},
-      {row(BlockTargetType::app, "chat"), noHelper, BlockStateBadge::blocked,
-       "App is hidden when opened until you switch this off."},
+       "viewable. See the helper card below.",
+       ""},
+      {site("example.com", false), noHelper, BlockStateBadge::viewable, "Allowed. Switch on to block it again.",
+       ""},
+      {row(BlockTargetType::app, "chat"), noHelper, BlockStateBadge::blocked, appHidden, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ruleBadge(c.row.rule, c.facts), c.badge) << c.row.rule.target.value;
-    EXPECT_EQ(ruleStatusText(c.row.rule, c.facts), c.text) << c.row.rule.target.value;
+    SCOPED_TRACE(c.row.rule.target.value);
+    EXPECT_EQ(ruleBadge(c.row.rule, c.facts), c.badge);
+    EXPECT_EQ(ruleStatusText(c.row.rule, c.facts), c.text);
+    EXPECT_EQ(ruleLimitText(c.row.rule, c.facts), c.limit);
   }
   EXPECT_EQ(badgeText(BlockStateBadge::notEnforced), "NOT ENFORCED");
+  EXPECT_EQ(badgeText(BlockStateBadge::limited), "XWAYLAND ONLY");
 }
 
 TEST(BlockListItemsTest, GroupSummariesCountTheRowsThatAreOn) {

@@ -39,6 +39,8 @@ QVariant BlockListModel::data(const QModelIndex& index, int role) const {
       return line.title;
     case TextRole:
       return line.text;
+    case LimitRole:
+      return line.limit;
     case BadgeRole:
       return line.badge;
     case BadgeTextRole:
@@ -72,6 +74,7 @@ QHash<int, QByteArray> BlockListModel::roleNames() const {
       {GroupIdRole, "groupId"},
       {TitleRole, "title"},
       {TextRole, "text"},
+      {LimitRole, "limit"},
       {BadgeRole, "badge"},
       {BadgeTextRole, "badgeText"},
       {IsWebsiteRole, "isWebsite"},

@@ -20,7 +20,8 @@ struct BlockListLine {
   QString groupId;  // parent, summary and nested lines
   QString title;
   QString text;       // a rule's status, a summary's caption
-  QString badge;      // "blocked", "viewable", "mixed", "notEnforced"
+  QString limit;      // what a rule that is on does not reach; empty: nothing to say
+  QString badge;      // "blocked", "viewable", "mixed", "notEnforced", "waiting", "limited"
   QString badgeText;  // "BLOCKED", …
   bool isWebsite = false;
   QString host;  // the favicon's host
@@ -51,6 +52,7 @@ class BlockListModel : public QAbstractListModel {
     GroupIdRole,
     TitleRole,
     TextRole,
+    LimitRole,
     BadgeRole,
     BadgeTextRole,
     IsWebsiteRole,

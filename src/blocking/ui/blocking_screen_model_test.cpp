@@ -7,11 +7,17 @@
 #include <QScopeGuard>
 #include <QThreadPool>
 #include <mutex>
+#include <thread>
 
 #include "blocking/ui/testing/recording_blocking_rule_store.h"
 #include "tests/support/event_waits.h"
 #include "tests/support/gate.h"
 #include "ui/kit/icons/symbol_icon.h"
+
+// Readable failures for texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace kelvra {
 namespace {
@@ -95,13 +101,13 @@ class FakeDiagnostics final : public BlockingDiagnosticsRunning {
     report.overallSeverity = BlockingDiagnosticSeverity::degraded;
     report.generatedAt = 1'700'000'000;
     report.activeBlockCount = 2;
-    report.checks = {
-        {"policy-store", "Policy store", BlockingDiagnosticSeverity::healthy, "Fine.",
-         std::nullopt},
-        {"browser-path-blocks", "Browser path blocks", BlockingDiagnosticSeverity::degraded,
-         "Path blocks are not enforced in tabs.", "Block the whole site."}};
+    report.checks = checks;
     return report;
   }
+  std::vector<BlockingDiagnosticCheck> checks = {
+      {"policy-store", "Policy store", BlockingDiagnosticSeverity::healthy, "Fine.", std::nullopt},
+      {"browser-path-blocks", "Browser path blocks", BlockingDiagnosticSeverity::degraded,
+       "Path blocks are not enforced in tabs.", "Block the whole site."}};
 
  private:
   EventLog& m_log;
@@ -157,9 +163,9 @@ class BlockingScreenModelTest : public ::testing::Test {
   bool settle() {
     return waitUntil([this] { return context->pendingWork() == 0 && !model->isLoading(); });
   }
-  std::vector<BlockListLine> lines() const { return model->blockList()->lines(); }
+  std::vector<BlockListLine> lines() const { return model->rules()->blockList()->lines(); }
   const BlockListLine* line(const QString& title) const {
-    for (const auto& candidate : model->blockList()->lines()) {
+    for (const auto& candidate : model->rules()->blockList()->lines()) {
       if (candidate.title == title) return &candidate;
     }
     return nullptr;
@@ -177,15 +183,22 @@ class BlockingScreenModelTest : public ::testing::Test {
       std::make_shared<SerialQueue>(QStringLiteral("kelvra.test-block-state"));
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000.0);
   std::function<void(QString)> installDone;
-  ScreenEnvironment live = [] {
-    // Chromium is set up but its extension is not connected; Firefox is absent.
+  // Chromium is set up but its extension is not connected; Firefox is absent.
+  std::shared_ptr<FakeBrowserURLController> tabs = [] {
     using State = BrowserTabScriptingSupport::State;
     auto tabs = std::make_shared<FakeBrowserURLController>();
     tabs->support = {{"Chromium", false, "Browser bridge installed; the extension is not connected.",
                       State::extensionNotConnected},
                      {"Firefox", false, "Not installed.", State::browserNotInstalled}};
+    return tabs;
+  }();
+  // An X11 session: every window is seen.
+  std::shared_ptr<FakeWindowTrackingControl> windowTracking = std::make_shared<FakeWindowTrackingControl>(
+      WindowTrackingState{platform::FrontWindowBackend::x11, false, true});
+  ScreenEnvironment live = [this] {
     ScreenEnvironment environment;
     environment.blockingCapabilities.browserTabs = tabs;
+    environment.blockingCapabilities.windowTracking = windowTracking;
     return environment;
   }();
   ScreenEnvironment demo;
@@ -202,12 +215,12 @@ TEST_F(BlockingScreenModelTest, LiveLoadsReconcilesAndReloadsThenDiagnoses) {
   EXPECT_EQ(log.events(),
             (std::vector<std::string>{"reload", "reconcile", "reload", "diagnostics"}));
   EXPECT_TRUE(model->hasLoaded());
-  EXPECT_EQ(model->helperSymbol(), QStringLiteral("lock.shield.fill"));
-  EXPECT_TRUE(model->showsHelperCard());
+  EXPECT_EQ(model->helper()->symbol(), QStringLiteral("lock.shield.fill"));
+  EXPECT_TRUE(model->helper()->showsCard());
   // When it ran, and every check with its result in words.
-  EXPECT_EQ(model->diagnosticsSummary(),
+  EXPECT_EQ(model->diagnostics()->summary(),
             QStringLiteral("Diagnostics ran at 22:13:20 UTC: 1 of 2 checks passed; the others need attention."));
-  const auto checks = model->diagnosticsChecks();
+  const auto checks = model->diagnostics()->checks();
   ASSERT_EQ(checks.size(), 2);
   EXPECT_EQ(checks[0].result, QStringLiteral("Passed"));
   EXPECT_EQ(checks[1].result, QStringLiteral("Needs attention"));
@@ -215,6 +228,243 @@ TEST_F(BlockingScreenModelTest, LiveLoadsReconcilesAndReloadsThenDiagnoses) {
             QStringLiteral("Browser path blocks: Path blocks are not enforced in tabs. Block the whole site."));
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0].badgeText, QStringLiteral("BLOCKED"));
+}
+
+// What the rows, the form and the helper card say follows how the front
+// window is seen and which browsers are connected, as their change
+// notifications tell; no reload is needed.
+TEST_F(BlockingScreenModelTest, TextsFollowWhatIsEnforcedNow) {
+  store->seed({rule(BlockTargetType::app, "chat", true, "Chat"),
+               rule(BlockTargetType::domain, "example.com/videos", true)},
+              {});
+  show();
+  ASSERT_TRUE(settle());
+  model->addForm()->setTargetType(QStringLiteral("app"));
+  using Backend = platform::FrontWindowBackend;
+  const QString seenAlone = QStringLiteral(
+      "Only while it runs through XWayland: native Wayland apps are not seen here (Settings, Window "
+      "Tracking).");
+  struct Case {
+    const char* name;
+    WindowTrackingState tracking;
+    QString badge;
+    QString limit;
+    QString formNote;
+    QString helperText;
+  };
+  const std::vector<Case> cases = {
+      {"X11", {Backend::x11, false, true}, QStringLiteral("BLOCKED"), QString(), QString(),
+       QStringLiteral("No website blocks are on. App blocks need no helper: kelvra acts on the app in front.")},
+      {"X11 on Wayland", {Backend::x11, true, true}, QStringLiteral("XWAYLAND ONLY"), seenAlone,
+       QStringLiteral("On this Wayland desktop kelvra sees only apps that run through XWayland: a native "
+                      "Wayland app is not blocked. Settings, Window Tracking, says what it needs."),
+       QStringLiteral("No website blocks are on. App blocks need no helper, but on this Wayland desktop kelvra "
+                      "sees only apps that run through XWayland: native Wayland apps are not blocked.")},
+      {"GNOME before its extension reports", {Backend::gnomeShell, true, false}, QStringLiteral("NOT ENFORCED"),
+       QString(),
+       QStringLiteral("kelvra cannot see which app is in front on this desktop, so an app block is saved but "
+                      "not enforced. Settings, Window Tracking, says what it needs."),
+       QStringLiteral("No website blocks are on. App blocks are not enforced: kelvra cannot see which app is in "
+                      "front on this desktop (Settings, Window Tracking).")},
+      {"sway", {Backend::wlroots, true, true}, QStringLiteral("BLOCKED"), QString(), QString(),
+       QStringLiteral("No website blocks are on. App blocks need no helper: kelvra acts on the app in front.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    windowTracking->setState(c.tracking);
+    const auto* chat = line(QStringLiteral("Chat"));
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->badgeText, c.badge);
+    EXPECT_EQ(chat->limit, c.limit);
+    EXPECT_EQ(model->addForm()->typeNote(), c.formNote);
+    EXPECT_EQ(model->helper()->statusText(), c.helperText);
+  }
+
+  // Path blocks: whether the browsers connected reach their private windows.
+  using State = BrowserTabScriptingSupport::State;
+  const auto path = [this] { return line(QStringLiteral("example.com/videos")); };
+  EXPECT_EQ(path()->badgeText, QStringLiteral("NOT ENFORCED"));
+  EXPECT_TRUE(path()->limit.isEmpty());
+  tabs->support = {{"Chromium", true, "Browser bridge connected.", State::connected, false},
+                   {"Firefox", true, "Browser bridge connected.", State::connected, true}};
+  // The bridge tells on its own thread; the screen follows on the main thread.
+  std::thread([this] { tabs->announceChange(); }).join();
+  ASSERT_TRUE(waitUntil([&] { return path()->badgeText == QStringLiteral("BLOCKED"); }));
+  EXPECT_EQ(path()->limit, QStringLiteral("Also in private windows of Firefox; not in other private windows, nor "
+                                          "in browser profiles without the extension."));
+  tabs->support[0].privateWindows = true;
+  tabs->announceChange();
+  EXPECT_TRUE(waitUntil([&] {
+    return path()->limit ==
+           QStringLiteral(
+               "Also in private windows. Not in browser profiles without the extension.");
+  }));
+}
+
+// The screen listens to what tells it of changes only while it has a
+// context, once per environment, and never after it or its context went.
+TEST_F(BlockingScreenModelTest, ListensForEnforcementChangesOnlyWhileItHasAContext) {
+  using Listeners = std::pair<std::size_t, std::size_t>;  // window tracking, browser tabs
+  const auto listening = [this] {
+    return Listeners(windowTracking->changeListenerCount(), tabs->changeListenerCount());
+  };
+  EXPECT_EQ(listening(), Listeners(0, 0));
+  show();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(listening(), Listeners(1, 1));
+  showingDemo = true;
+  context->environmentDidChange();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(listening(), Listeners(1, 1));
+  model->setContext(nullptr);
+  EXPECT_EQ(listening(), Listeners(0, 0));
+
+  show();
+  ASSERT_TRUE(settle());
+  context.reset();
+  EXPECT_EQ(listening(), Listeners(0, 0));
+
+  // A change told while a check is on its way to a screen that goes.
+  ScreenContext::Dependencies dependencies;
+  dependencies.currentEnvironment = [this] { return live; };
+  dependencies.preferences = std::make_shared<InMemoryPreferencesStore>();
+  context = std::make_unique<ScreenContext>(std::move(dependencies));
+  show();
+  ASSERT_TRUE(settle());
+  tabs->announceChange();
+  model.reset();
+  EXPECT_EQ(listening(), Listeners(0, 0));
+  QCoreApplication::processEvents();
+  windowTracking->setState({platform::FrontWindowBackend::none, true, false});
+}
+
+// The helper card, by the rules and the helper's state: before the first
+// website block it already offers the set-up the diagnostics ask for. Why
+// the helper asks for an upgrade is said once, on the card: the header does
+// not repeat the reconcile's refusal that says the same.
+TEST_F(BlockingScreenModelTest, TheHelperCardOffersWhatItsTextAsksFor) {
+  using Install = DomainBlockHelperInstallState;
+  const std::string otherAccount =
+      "The website blocking helper on this computer was set up by an earlier version of kelvra for "
+      "another "
+      "account, so this account's website blocks are not applied. Upgrade the helper to give this "
+      "account its "
+      "own.";
+  const QString upgradeFirst = QStringLiteral(
+      "No website blocks are on. The website blocking helper should be upgraded before the first "
+      "one; upgrade it "
+      "now and it applies at once.");
+  const QString upgradeNow = QStringLiteral(
+      "The website blocking helper should be upgraded before enforcing website blocks.");
+  struct Case {
+    const char* name;
+    bool websiteBlock;
+    Install install;
+    std::optional<std::string> error;
+    bool shows;
+    QString action;
+    QString tone;
+    QString text;
+    // Also the reconcile's refusal, as the helper client words it.
+    std::optional<std::string> installProblem = std::nullopt;
+    QString problem = QString();
+  };
+  const std::vector<Case> cases = {
+      {"nothing to do", false, Install::installed, std::nullopt, false, QString(),
+       QStringLiteral("positive"),
+       QStringLiteral("No website blocks are on. App blocks need no helper: kelvra acts on the app "
+                      "in front.")},
+      {"set up before the first block", false, Install::notInstalled, std::nullopt, true,
+       QStringLiteral("Set up helper once"), QStringLiteral("warning"),
+       QStringLiteral("No website blocks are on. Website blocks reach every browser through a "
+                      "helper set up once "
+                      "with your administrator password; set it up now and your first website "
+                      "block applies at "
+                      "once.")},
+      {"upgrade before the first block", false, Install::needsUpgrade, std::nullopt, true,
+       QStringLiteral("Upgrade helper"), QStringLiteral("warning"), upgradeFirst},
+      {"another account's helper before the first block", false, Install::needsUpgrade,
+       std::nullopt, true, QStringLiteral("Upgrade helper"), QStringLiteral("warning"),
+       upgradeFirst, otherAccount, QString::fromStdString(otherAccount)},
+      {"a block waits", true, Install::notInstalled, std::nullopt, true,
+       QStringLiteral("Set up helper once"), QStringLiteral("warning"),
+       QStringLiteral("Website blocks are on, but system-wide website enforcement needs one-time "
+                      "helper setup.")},
+      {"a block waits for an upgrade", true, Install::needsUpgrade, std::nullopt, true,
+       QStringLiteral("Upgrade helper"), QStringLiteral("warning"), upgradeNow},
+      {"a block waits for another account's helper", true, Install::needsUpgrade, std::nullopt,
+       true, QStringLiteral("Upgrade helper"), QStringLiteral("warning"), upgradeNow, otherAccount,
+       QString::fromStdString(otherAccount)},
+      {"ready", true, Install::installed, std::nullopt, true, QString(), QStringLiteral("positive"),
+       QStringLiteral(
+           "Website blocks are ready. The helper will make blocked websites unviewable until their "
+           "switch is turned off.")},
+      {"failing", true, Install::installed, "boom", true, QStringLiteral("Repair helper"),
+       QStringLiteral("danger"), QStringLiteral("Helper reported a problem: boom")},
+  };
+  show();
+  ASSERT_TRUE(settle());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->seed(c.websiteBlock ? std::vector<BlockRule>{rule(BlockTargetType::domain, "example.com", true)}
+                               : std::vector<BlockRule>{},
+                {});
+    provider->status.installState = c.install;
+    provider->status.lastErrorDescription = c.error;
+    provider->status.installProblem = c.installProblem;
+    reconciler->fail(c.installProblem);
+    model->refresh();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(model->helper()->showsCard(), c.shows);
+    EXPECT_EQ(model->helper()->actionTitle(), c.action);
+    EXPECT_EQ(model->helper()->tone(), c.tone);
+    EXPECT_EQ(model->helper()->statusText(), c.text);
+    EXPECT_EQ(model->helper()->problemText(), c.problem);
+    EXPECT_EQ(model->syncErrorMessage(), QString());
+  }
+  // Any other refusal is the header's.
+  provider->status.installState = Install::needsUpgrade;
+  provider->status.lastErrorDescription.reset();
+  provider->status.installProblem = otherAccount;
+  reconciler->fail("The hosts file could not be written.");
+  model->refresh();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(model->helper()->problemText(), QString::fromStdString(otherAccount));
+  EXPECT_EQ(model->syncErrorMessage(),
+            QStringLiteral("The kelvra domain blocking helper is unavailable: The hosts "
+                           "file could not be written."));
+  reconciler->fail(std::nullopt);
+
+  // The demo's helper is never set up.
+  provider->status.installState = Install::notInstalled;
+  provider->status.installProblem.reset();
+  demoStore->seed({}, {});
+  showingDemo = true;
+  context->environmentDidChange();
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(model->helper()->showsCard());
+}
+
+// A check whose hint names a button comes with that button.
+TEST_F(BlockingScreenModelTest, ADiagnosticsRowOffersTheButtonItsHintNames) {
+  diagnostics->checks.push_back({"helper-status", "Domain helper connectivity", BlockingDiagnosticSeverity::broken,
+                                 "Helper reported an error: boom", "Use Repair helper.",
+                                 BlockingDiagnosticAction::repairHelper});
+  show();
+  ASSERT_TRUE(settle());
+  const auto checks = model->diagnostics()->checks();
+  ASSERT_EQ(checks.size(), 3);
+  EXPECT_TRUE(checks[0].actionTitle.isEmpty());
+  EXPECT_TRUE(checks[1].actionTitle.isEmpty());
+  EXPECT_EQ(checks[2].actionTitle, QStringLiteral("Repair helper"));
+  EXPECT_EQ(checks[2].text,
+            QStringLiteral("Domain helper connectivity: Helper reported an error: boom Use Repair helper."));
+  model->diagnostics()->installHelper();
+  EXPECT_EQ(log.count("install"), 1);
+  EXPECT_TRUE(model->diagnostics()->isInstallingHelper());
+  installDone(QString());
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(model->diagnostics()->isInstallingHelper());
 }
 
 TEST_F(BlockingScreenModelTest, AWebsiteBlockWaitsForTheHelperAndSaysSo) {
@@ -225,7 +475,7 @@ TEST_F(BlockingScreenModelTest, AWebsiteBlockWaitsForTheHelperAndSaysSo) {
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0].badgeText, QStringLiteral("WAITING"));
   EXPECT_TRUE(lines()[0].text.startsWith(QStringLiteral("Waiting for the website blocking helper")));
-  EXPECT_EQ(model->helperActionTitle(), QStringLiteral("Set up helper once"));
+  EXPECT_EQ(model->helper()->actionTitle(), QStringLiteral("Set up helper once"));
 
   // Installed but failing: still waiting, and the card offers a repair.
   provider->status.installState = DomainBlockHelperInstallState::installed;
@@ -234,8 +484,8 @@ TEST_F(BlockingScreenModelTest, AWebsiteBlockWaitsForTheHelperAndSaysSo) {
   ASSERT_TRUE(settle());
   EXPECT_EQ(lines()[0].badgeText, QStringLiteral("WAITING"));
   EXPECT_TRUE(lines()[0].text.contains(QStringLiteral("reported a problem")));
-  EXPECT_EQ(model->helperActionTitle(), QStringLiteral("Repair helper"));
-  EXPECT_EQ(model->helperTone(), QStringLiteral("danger"));
+  EXPECT_EQ(model->helper()->actionTitle(), QStringLiteral("Repair helper"));
+  EXPECT_EQ(model->helper()->tone(), QStringLiteral("danger"));
 }
 
 TEST_F(BlockingScreenModelTest, TheDemoNeverReconcilesDiagnosesOrInstalls) {
@@ -243,22 +493,22 @@ TEST_F(BlockingScreenModelTest, TheDemoNeverReconcilesDiagnosesOrInstalls) {
   showingDemo = true;
   show();
   ASSERT_TRUE(settle());
-  model->installHelper();
-  EXPECT_EQ(model->helperSetupStatus(),
+  model->helper()->installHelper();
+  EXPECT_EQ(model->helper()->setupStatus(),
             QStringLiteral("Demo mode simulates the helper; no system files are changed."));
-  EXPECT_FALSE(model->isInstallingHelper());
-  model->turnOffAllBlocks();
+  EXPECT_FALSE(model->helper()->isInstalling());
+  model->diagnostics()->turnOffAllBlocks();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(model->bulkActionStatus(),
+  EXPECT_EQ(model->diagnostics()->bulkActionStatus(),
             QStringLiteral("All blocks are off. Websites and apps are viewable again."));
-  EXPECT_FALSE(model->isRunningBulkAction());
-  model->runDiagnostics();
+  EXPECT_FALSE(model->diagnostics()->isRunningBulkAction());
+  model->diagnostics()->runDiagnostics();
   model->refresh();
   ASSERT_TRUE(settle());
   EXPECT_EQ(log.count("reconcile"), 0);
   EXPECT_EQ(log.count("diagnostics"), 0);
   EXPECT_EQ(log.count("install"), 0);
-  EXPECT_EQ(model->diagnosticsSummary(),
+  EXPECT_EQ(model->diagnostics()->summary(),
             QStringLiteral("Blocks are controlled by their switches. Diagnostics can verify helper "
                            "and recovery state."));
   EXPECT_TRUE(store->calls().empty());
@@ -269,15 +519,15 @@ TEST_F(BlockingScreenModelTest, AddingChecksWhatIsTypedAndClearsTheFormOnlyOnSuc
   ASSERT_TRUE(settle());
   log.clear();
 
-  model->editTargetValue(QStringLiteral(" Example.com/Videos "));
-  model->editDisplayName(QStringLiteral("   "));
-  ASSERT_TRUE(model->canAdd());
-  model->addBlock();
+  model->addForm()->editTargetValue(QStringLiteral(" Example.com/Videos "));
+  model->addForm()->editDisplayName(QStringLiteral("   "));
+  ASSERT_TRUE(model->addForm()->canAdd());
+  model->addForm()->addBlock();
   ASSERT_TRUE(settle());
-  EXPECT_TRUE(model->targetValue().isEmpty());
-  EXPECT_EQ(model->targetType(), QStringLiteral("domain"));
-  EXPECT_TRUE(model->showsPathNotice());
-  EXPECT_EQ(model->pathNoticeMessage(),
+  EXPECT_TRUE(model->addForm()->targetValue().isEmpty());
+  EXPECT_EQ(model->addForm()->targetType(), QStringLiteral("domain"));
+  EXPECT_TRUE(model->addForm()->showsPathNotice());
+  EXPECT_EQ(model->addForm()->pathNoticeMessage(),
             QStringLiteral("example.com/videos is a path-specific website block. kelvra enforces it in browsers "
                            "connected through the browser bridge, and none is connected now, so this path stays "
                            "viewable. Install the browser bridge in Settings, Web Browsers, and add its extension "
@@ -286,45 +536,46 @@ TEST_F(BlockingScreenModelTest, AddingChecksWhatIsTypedAndClearsTheFormOnlyOnSuc
   EXPECT_EQ(log.count("reconcile"), 0);  // a path block never reaches the hosts file
   ASSERT_NE(line(QStringLiteral("example.com/videos")), nullptr);
   EXPECT_EQ(line(QStringLiteral("example.com/videos"))->badgeText, QStringLiteral("NOT ENFORCED"));
-  model->dismissPathNotice();
+  model->addForm()->dismissPathNotice();
 
   // The same target again: the store's rules say it exists; the fields stay.
-  model->editTargetValue(QStringLiteral("example.com/videos"));
-  model->addBlock();
+  model->addForm()->editTargetValue(QStringLiteral("example.com/videos"));
+  model->addForm()->addBlock();
   ASSERT_TRUE(settle());
   EXPECT_EQ(model->errorMessage(), QStringLiteral("A blocking rule for example.com/videos already "
                                                   "exists. Edit the existing rule instead."));
-  EXPECT_EQ(model->targetValue(), QStringLiteral("example.com/videos"));
+  EXPECT_EQ(model->addForm()->targetValue(), QStringLiteral("example.com/videos"));
 
   // Refused by the check before anything is written.
-  model->setTargetType(QStringLiteral("app"));
-  EXPECT_EQ(model->valueCaption(), QStringLiteral("App ID or app name"));
-  model->editTargetValue(QStringLiteral("Some Game"));
-  model->editDisplayName(QStringLiteral("Games"));
+  model->addForm()->setTargetType(QStringLiteral("app"));
+  EXPECT_EQ(model->addForm()->valueCaption(), QStringLiteral("App ID or app name"));
+  model->addForm()->editTargetValue(QStringLiteral("Some Game"));
+  model->addForm()->editDisplayName(QStringLiteral("Games"));
   store->clearCalls();
-  model->addBlock();
-  EXPECT_EQ(model->errorMessage(),
+  model->addForm()->addBlock();
+  // Once, under the field, where it goes as the text is mended.
+  EXPECT_EQ(model->addForm()->valueError(),
             QStringLiteral("No installed app is called \"Some Game\". Pick one from the "
                            "suggestions or enter its app ID."));
-  EXPECT_EQ(model->valueError(), model->errorMessage());
-  EXPECT_EQ(model->displayName(), QStringLiteral("Games"));
+  EXPECT_TRUE(model->errorMessage().isEmpty());
+  EXPECT_EQ(model->addForm()->displayName(), QStringLiteral("Games"));
   ASSERT_TRUE(settle());
   EXPECT_TRUE(store->writes().empty());
 
   // A name of an installed app, and a whole site that is reconciled.
-  model->editTargetValue(QStringLiteral("fractal"));
-  ASSERT_TRUE(waitUntil([this] { return !model->valueNote().isEmpty(); }));
-  EXPECT_EQ(model->valueNote(), QStringLiteral("Blocks org.gnome.fractal"));
-  model->addBlock();
+  model->addForm()->editTargetValue(QStringLiteral("fractal"));
+  ASSERT_TRUE(waitUntil([this] { return !model->addForm()->valueNote().isEmpty(); }));
+  EXPECT_EQ(model->addForm()->valueNote(), QStringLiteral("Blocks org.gnome.fractal"));
+  model->addForm()->addBlock();
   ASSERT_TRUE(settle());
-  EXPECT_TRUE(model->targetValue().isEmpty());
-  EXPECT_TRUE(model->displayName().isEmpty());
-  EXPECT_EQ(model->targetType(), QStringLiteral("app"));
+  EXPECT_TRUE(model->addForm()->targetValue().isEmpty());
+  EXPECT_TRUE(model->addForm()->displayName().isEmpty());
+  EXPECT_EQ(model->addForm()->targetType(), QStringLiteral("app"));
   EXPECT_TRUE(model->errorMessage().isEmpty());
   ASSERT_NE(line(QStringLiteral("Games")), nullptr);
-  model->setTargetType(QStringLiteral("domain"));
-  model->editTargetValue(QStringLiteral("example.com"));
-  model->addBlock();
+  model->addForm()->setTargetType(QStringLiteral("domain"));
+  model->addForm()->editTargetValue(QStringLiteral("example.com"));
+  model->addForm()->addBlock();
   ASSERT_TRUE(settle());
   EXPECT_EQ(log.count("reconcile"), 1);
 }
@@ -340,16 +591,16 @@ TEST_F(BlockingScreenModelTest, ASyncErrorStaysUntilAReconcileSucceeds) {
   EXPECT_EQ(model->syncErrorMessage(), error);
 
   // The installation fails and reloads; the reload does not clear the line.
-  model->installHelper();
+  model->helper()->installHelper();
   ASSERT_TRUE(waitUntil([this] { return bool(installDone); }));
   installDone(QStringLiteral(
       "Administrator approval is required to install or update the kelvra domain blocking "
       "helper."));
   ASSERT_TRUE(settle());
-  EXPECT_EQ(model->helperSetupStatus(),
+  EXPECT_EQ(model->helper()->setupStatus(),
             QStringLiteral("Administrator approval is required to install or update the kelvra "
                            "domain blocking helper."));
-  EXPECT_FALSE(model->isInstallingHelper());
+  EXPECT_FALSE(model->helper()->isInstalling());
   EXPECT_EQ(model->syncErrorMessage(), error);
 
   reconciler->fail(std::nullopt);
@@ -366,57 +617,60 @@ TEST_F(BlockingScreenModelTest, SuccessTextsWaitForTheReconcile) {
   auto gate = std::make_shared<Gate>();
   reconciler->before = [gate] { gate->wait(); };
   const int reconciles = log.count("reconcile");
-  model->turnOffAllBlocks();
+  model->diagnostics()->turnOffAllBlocks();
   ASSERT_TRUE(waitUntil([&] { return log.count("reconcile") == reconciles + 1; }));
   QCoreApplication::processEvents();
-  EXPECT_TRUE(model->bulkActionStatus().isEmpty());
-  EXPECT_TRUE(model->isRunningBulkAction());
+  EXPECT_TRUE(model->diagnostics()->bulkActionStatus().isEmpty());
+  EXPECT_TRUE(model->diagnostics()->isRunningBulkAction());
   EXPECT_FALSE(lines().at(0).isOn);
   gate->open();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(model->bulkActionStatus(),
+  EXPECT_EQ(model->diagnostics()->bulkActionStatus(),
             QStringLiteral("All blocks are off. Websites and apps are viewable again."));
-  EXPECT_FALSE(model->isRunningBulkAction());
+  EXPECT_FALSE(model->diagnostics()->isRunningBulkAction());
 
   reconciler->before = nullptr;
   reconciler->fail("Helper is not installed.");
-  model->turnOffAllBlocks();
+  model->diagnostics()->turnOffAllBlocks();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(
-      model->bulkActionStatus(),
-      QStringLiteral(
-          "All blocks are off, but websites could not be unblocked yet: The kelvra domain blocking "
-          "helper is unavailable: Helper is not installed."));
+  // The reason once, in the header.
+  EXPECT_EQ(model->diagnostics()->bulkActionStatus(),
+            QStringLiteral("All blocks are off, but websites could not be unblocked yet: the reason is "
+                           "shown at the top."));
+  EXPECT_EQ(model->syncErrorMessage(), QStringLiteral("The kelvra domain blocking helper is unavailable: "
+                                                      "Helper is not installed."));
 
   reconciler->fail(std::nullopt);
   auto second = std::make_shared<Gate>();
   reconciler->before = [second] { second->wait(); };
-  model->installHelper();
+  model->helper()->installHelper();
   ASSERT_TRUE(waitUntil([this] { return bool(installDone); }));
   installDone(QString());
   ASSERT_TRUE(waitUntil([&] { return log.count("reconcile") == reconciles + 3; }));
   QCoreApplication::processEvents();
-  EXPECT_TRUE(model->isInstallingHelper());
-  EXPECT_EQ(model->helperSetupStatus(),
+  EXPECT_TRUE(model->helper()->isInstalling());
+  EXPECT_EQ(model->helper()->setupStatus(),
             QStringLiteral("Your system will ask once for an administrator password so "
                            "kelvra can install its website blocking helper."));
   second->open();
   ASSERT_TRUE(settle());
-  EXPECT_FALSE(model->isInstallingHelper());
-  EXPECT_EQ(model->helperSetupStatus(),
+  EXPECT_FALSE(model->helper()->isInstalling());
+  EXPECT_EQ(model->helper()->setupStatus(),
             QStringLiteral(
                 "Helper installed. Website blocks now apply without another password prompt."));
 
   reconciler->before = nullptr;
   reconciler->fail("Helper is not installed.");
   installDone = nullptr;
-  model->installHelper();
+  model->helper()->installHelper();
   ASSERT_TRUE(waitUntil([this] { return bool(installDone); }));
   installDone(QString());
   ASSERT_TRUE(settle());
-  EXPECT_EQ(model->helperSetupStatus(),
-            QStringLiteral("Helper installed, but website blocks could not be applied: The kelvra "
-                           "domain blocking helper is unavailable: Helper is not installed."));
+  EXPECT_EQ(model->helper()->setupStatus(),
+            QStringLiteral("Helper installed, but website blocks could not be applied yet: the reason "
+                           "is shown at the top."));
+  EXPECT_EQ(model->syncErrorMessage(), QStringLiteral("The kelvra domain blocking helper is unavailable: "
+                                                      "Helper is not installed."));
 }
 
 TEST_F(BlockingScreenModelTest, AnOlderReloadDoesNotUndoAPendingSwitch) {
@@ -440,7 +694,7 @@ TEST_F(BlockingScreenModelTest, AnOlderReloadDoesNotUndoAPendingSwitch) {
     if (call.rfind("upsertRule", 0) == 0) writeGate->wait();
   };
   model->refresh();  // a reload that reads the store before the switch is written
-  model->setRuleEnabled(QString::fromStdString(chat.id.text()), false);
+  model->rules()->setRuleEnabled(QString::fromStdString(chat.id.text()), false);
   EXPECT_FALSE(line(QStringLiteral("Chat"))->isOn);
   EXPECT_EQ(line(QStringLiteral("Chat"))->text,
             QStringLiteral("Allowed. Switch on to block it again."));
@@ -462,7 +716,7 @@ TEST_F(BlockingScreenModelTest, AnOlderReloadDoesNotUndoAPendingSwitch) {
   store->beforeCall = [](const std::string& call) {
     if (call.rfind("upsertRule", 0) == 0) throw std::runtime_error("database is locked");
   };
-  model->setRuleEnabled(QString::fromStdString(chat.id.text()), true);
+  model->rules()->setRuleEnabled(QString::fromStdString(chat.id.text()), true);
   EXPECT_TRUE(line(QStringLiteral("Chat"))->isOn);
   ASSERT_TRUE(settle());
   EXPECT_FALSE(line(QStringLiteral("Chat"))->isOn);
@@ -499,7 +753,7 @@ TEST_F(BlockingScreenModelTest, GroupsCollapseAndEveryCardSymbolExists) {
   EXPECT_EQ(lines()[1].title, QStringLiteral("/a"));
   EXPECT_TRUE(lines()[1].isFirstNested);
   EXPECT_TRUE(lines()[2].isLastNested);
-  model->toggleGroupCollapsed(QStringLiteral("example.com"));
+  model->rules()->toggleGroupCollapsed(QStringLiteral("example.com"));
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_FALSE(lines()[0].isExpanded);
   model->refresh();

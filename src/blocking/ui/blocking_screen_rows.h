@@ -23,18 +23,21 @@ struct BlockAppSuggestion {
 
 // A check of the last diagnostics run: its result ("Passed", "Needs
 // attention", "Failed"), the tone that colours it ("positive", "warning",
-// "danger") and what it found.
+// "danger"), what it found, and the title of the button its hint names
+// (empty: none), which installs the helper again.
 struct BlockingCheckRow {
   Q_GADGET
   QML_VALUE_TYPE(blockingCheckRow)
   Q_PROPERTY(QString result MEMBER result CONSTANT)
   Q_PROPERTY(QString tone MEMBER tone CONSTANT)
   Q_PROPERTY(QString text MEMBER text CONSTANT)
+  Q_PROPERTY(QString actionTitle MEMBER actionTitle CONSTANT)
 
  public:
   QString result;
   QString tone;
   QString text;
+  QString actionTitle;
   bool operator==(const BlockingCheckRow&) const = default;
 };
 

@@ -83,7 +83,7 @@ void BM_FirstLoadUntilRowsShow(benchmark::State& state) {
     BlockingScreenModel model;
     model.setContext(world.context.get());
     if (!pumpUntil([&] { return model.hasLoaded(); })) state.SkipWithError("the load did not end");
-    benchmark::DoNotOptimize(model.blockList()->rowCount());
+    benchmark::DoNotOptimize(model.rules()->blockList()->rowCount());
     pumpUntil([&] { return world.context->pendingWork() == 0; });
   }
   state.SetLabel("rules and states");
@@ -97,7 +97,7 @@ void runSwitches(benchmark::State& state, bool wholeSite) {
   BlockingScreenModel model;
   model.setContext(world.context.get());
   pumpUntil([&] { return model.hasLoaded() && world.context->pendingWork() == 0; });
-  const auto lines = model.blockList()->lines();
+  const auto lines = model.rules()->blockList()->lines();
   const auto line = std::find_if(lines.begin(), lines.end(), [&](const BlockListLine& candidate) {
     return !candidate.ruleId.isEmpty() && candidate.isWebsite == wholeSite &&
            (!wholeSite || !candidate.title.contains(QLatin1Char('/')));
@@ -109,7 +109,7 @@ void runSwitches(benchmark::State& state, bool wholeSite) {
   bool on = line->isOn;
   for (auto _ : state) {
     on = !on;
-    model.setRuleEnabled(line->ruleId, on);
+    model.rules()->setRuleEnabled(line->ruleId, on);
     if (!pumpUntil([&] { return world.context->pendingWork() == 0; }))
       state.SkipWithError("the switch did not end");
   }

@@ -143,9 +143,11 @@ Item {
         font: row.cellFont
         color: Theme.textTertiary
     }
+    // A gap before the sessions column, so that right-aligned TIME does not
+    // run into SESSIONS.
     Text {
         id: time
-        x: sessions.x - width
+        x: sessions.x - width - (row.showsSessions ? 16 : 0)
         width: 80
         y: (row.lineHeight - height) / 2
         horizontalAlignment: Text.AlignRight

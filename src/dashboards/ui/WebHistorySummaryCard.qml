@@ -165,13 +165,17 @@ Item {
                     implicitHeight: domainList.implicitHeight
                     Column {
                     id: domainList
+                    // The row whose own tooltip shows; the card's help keeps quiet meanwhile.
+                    property Item hoveredRow: null
                     width: parent.width
                     spacing: 7
                     Repeater {
                         model: root.model.webDomains
                         Item {
                             id: domainRow
+                            objectName: "webDomainRow"
                             required property var modelData
+                            readonly property alias toolTip: domainToolTip
                             width: parent.width
                             height: domainLine.height + 3 + 3
 
@@ -210,8 +214,17 @@ Item {
                                 radius: 2
                                 color: Theme.withAlpha(Theme.accent, 0.28)
                             }
-                            HoverHandler { id: rowHover }
+                            HoverHandler {
+                                id: rowHover
+                                onHoveredChanged: {
+                                    if (hovered)
+                                        domainList.hoveredRow = domainRow // qmllint disable unqualified
+                                    else if (domainList.hoveredRow === domainRow) // qmllint disable unqualified
+                                        domainList.hoveredRow = null // qmllint disable unqualified
+                                }
+                            }
                             KitToolTip {
+                                id: domainToolTip
                                 visible: rowHover.hovered
                                 text: "Open Web History filtered context for " + domainRow.modelData.domain
                             }
@@ -244,8 +257,10 @@ Item {
 
     TapHandler { onTapped: root.clicked() }
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+    // One tooltip at a time: the help waits while a row or a bar says more.
     KitToolTip {
-        visible: hover.hovered && hourly.hoveredIndex < 0
+        objectName: "webHistoryHelp"
+        visible: hover.hovered && hourly.hoveredIndex < 0 && domainList.hoveredRow === null
         text: "Open Web History for this period"
     }
 

@@ -14,9 +14,41 @@ namespace {
 constexpr int kTopAppsLimit = 30;
 constexpr int kTopAppsChartCount = 5;
 
+QString sentimentName(InsightSentiment sentiment) {
+  switch (sentiment) {
+    case InsightSentiment::positive:
+      return QStringLiteral("positive");
+    case InsightSentiment::negative:
+      return QStringLiteral("negative");
+    case InsightSentiment::neutral:
+      break;
+  }
+  return QStringLiteral("neutral");
+}
+
 }  // namespace
 
-KelvraOverviewViewModel::KelvraOverviewViewModel(QObject* parent) : DashboardViewModel(parent) {}
+KelvraOverviewViewModel::KelvraOverviewViewModel(QObject* parent) : DashboardViewModel(parent) {
+  // The cards and the ticker name apps alike, in the display mode.
+  connect(this, &DashboardViewModel::displayNamesChanged, this,
+          &KelvraOverviewViewModel::refreshInsights);
+}
+
+void KelvraOverviewViewModel::refreshInsights() {
+  QVariantList rows;
+  for (const Insight& insight : m_content.insights) {
+    const std::string text = insight.textNaming([this](const std::string& app) {
+      return shownName(QString::fromStdString(app)).toStdString();
+    });
+    rows.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(insight.id)},
+                            {QStringLiteral("icon"), QString::fromStdString(insight.icon)},
+                            {QStringLiteral("text"), QString::fromStdString(text)},
+                            {QStringLiteral("sentiment"), sentimentName(insight.sentiment)}});
+  }
+  if (rows == m_insights) return;
+  m_insights = std::move(rows);
+  Q_EMIT insightsChanged();
+}
 
 KelvraOverviewViewModel::~KelvraOverviewViewModel() = default;
 
@@ -80,6 +112,12 @@ void KelvraOverviewViewModel::applyComposite(LoadResult<OverviewContent>& result
     QStringList names;
     for (const AppUsageSummary& app : m_content.topApps)
       names.append(QString::fromStdString(app.appName));
+    for (const Insight& insight : m_content.insights) {
+      for (const InsightAppMention& app : insight.apps) {
+        const QString name = QString::fromStdString(app.appName);
+        if (!names.contains(name)) names.prepend(name);
+      }
+    }
     prefetchIcons(names, kTopAppsLimit, 16);
     Q_EMIT contentChanged();
     Q_EMIT displayNamesChanged();

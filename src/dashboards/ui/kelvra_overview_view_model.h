@@ -42,8 +42,9 @@ class KelvraOverviewViewModel : public kelvra::DashboardViewModel {
   Q_PROPERTY(QString topAppText READ topAppText NOTIFY displayNamesChanged)
   Q_PROPERTY(QString topAppDurationText READ topAppDurationText NOTIFY contentChanged)
 
-  // Insight ticker: {id, icon, text, sentiment}; its two preferences.
-  Q_PROPERTY(QVariantList insights READ insights NOTIFY contentChanged)
+  // Insight ticker: {id, icon, text, sentiment}, the apps named as the cards
+  // name them (display mode); its two preferences.
+  Q_PROPERTY(QVariantList insights READ insights NOTIFY insightsChanged)
   Q_PROPERTY(bool tickerAutoScroll READ tickerAutoScroll NOTIFY tickerPreferencesChanged)
   Q_PROPERTY(bool tickerPauseOnHover READ tickerPauseOnHover NOTIFY tickerPreferencesChanged)
 
@@ -102,7 +103,7 @@ class KelvraOverviewViewModel : public kelvra::DashboardViewModel {
   QString topAppText() const;
   QString topAppDurationText() const;
 
-  QVariantList insights() const { return m_content.insights; }
+  QVariantList insights() const { return m_insights; }
   bool tickerAutoScroll() const;
   bool tickerPauseOnHover() const;
 
@@ -143,6 +144,7 @@ class KelvraOverviewViewModel : public kelvra::DashboardViewModel {
   void webHistoryChanged();
   void tickerPreferencesChanged();
   void detailTableExpandedChanged();
+  void insightsChanged();
 
  protected:
   void load() override;
@@ -151,10 +153,13 @@ class KelvraOverviewViewModel : public kelvra::DashboardViewModel {
   void applyComposite(LoadResult<OverviewContent>& result, Date start, Date end);
   void loadWebHistory(Date start, Date end);
   void applyWebHistory(LoadResult<WebHistorySummary>& result);
+  // The ticker's rows with today's names; notifies only when a text changed.
+  void refreshInsights();
 
   ScreenLoadRunner* m_composite = nullptr;
   ScreenLoadRunner* m_webHistory = nullptr;
   OverviewContent m_content;
+  QVariantList m_insights;
   TimeGranularity m_granularity = TimeGranularity::day;
   bool m_hasLoadedOnce = false;
   RankedTableModel m_breakdownRows;

@@ -203,6 +203,14 @@ TEST_F(OverviewViewModelTest, ChartsAndNamesFollowTheLoadAndTheDisplayMode) {
   data.longestSession = LongestSession{"org.example.App0", 3900, {}};
   data.heatmapCells = {{1, 9, 3900}};
   data.heatmapMax = 0.5;
+  // The service names apps in its sentences as installed ("App 0 Editor");
+  // the ticker names them as the cards do.
+  Insight longest;
+  longest.text = "Longest session: 1h 5m in ";
+  longest.appendApp("org.example.App0", "App 0 Editor");
+  longest.text += ", then ";
+  longest.appendApp("org.example.App1", "App 1 Viewer");
+  data.insights = {longest};
   world.data->calls.next("fetchDashboardComposite")->answer(data);
   ASSERT_TRUE(waitUntil([&] { return !vm->isLoading(); }));
 
@@ -214,8 +222,9 @@ TEST_F(OverviewViewModelTest, ChartsAndNamesFollowTheLoadAndTheDisplayMode) {
   const QList<kit::ChartBar> top = vm->topAppBars();
   QStringList names;
   for (const kit::ChartBar& bar : top) names.append(bar.name);
-  EXPECT_EQ(names, (QStringList{QStringLiteral("App0"), QStringLiteral("App1"), QStringLiteral("App2"),
-                                QStringLiteral("App3"), QStringLiteral("App4")}));
+  EXPECT_EQ(names,
+            (QStringList{QStringLiteral("App0"), QStringLiteral("App1"), QStringLiteral("App2"),
+                         QStringLiteral("App3"), QStringLiteral("App4")}));
   EXPECT_EQ(top.first().key, QStringLiteral("App0"));
   EXPECT_EQ(top.first().colorName, QStringLiteral("org.example.App0"));
   EXPECT_EQ(top.first().valueLabel, QStringLiteral("1h 0m"));
@@ -231,13 +240,24 @@ TEST_F(OverviewViewModelTest, ChartsAndNamesFollowTheLoadAndTheDisplayMode) {
   EXPECT_EQ(vm->breakdownSubtitle(), QStringLiteral("Longest session: App0 \u00B7 1h 5m"));
   EXPECT_EQ(vm->breakdownCountText(), QStringLiteral("8 apps"));
   EXPECT_EQ(vm->trendTitle(), QStringLiteral("Hourly Trend"));
+  const auto tickerText = [&] {
+    return vm->insights().value(0).toMap().value(QStringLiteral("text")).toString();
+  };
+  EXPECT_EQ(tickerText(), QStringLiteral("Longest session: 1h 5m in App0, then App1"));
 
-  // Full names without a reload.
+  // Full names without a reload, the ticker's too.
   QSignalSpy renamed(vm.get(), &DashboardViewModel::displayNamesChanged);
+  QSignalSpy ticker(vm.get(), &KelvraOverviewViewModel::insightsChanged);
   world.icons.setNameDisplayMode(QStringLiteral("full"));
   EXPECT_GE(renamed.count(), 1);
   EXPECT_EQ(vm->topAppBars().first().name, QStringLiteral("org.example.App0"));
   EXPECT_EQ(vm->distributionSlices().first().tooltipTitle, QStringLiteral("org.example.App0"));
+  EXPECT_EQ(tickerText(),
+            QStringLiteral("Longest session: 1h 5m in org.example.App0, then org.example.App1"));
+  EXPECT_EQ(ticker.count(), 1);
+  // Names that read the same again leave the ticker as it is.
+  Q_EMIT vm->displayNamesChanged();
+  EXPECT_EQ(ticker.count(), 1);
   EXPECT_EQ(world.data->calls.count("fetchDashboardComposite"), 1);
 }
 

@@ -19,18 +19,6 @@ QDateTime localTime(Date date) {
       std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
 }
 
-QString sentimentName(InsightSentiment sentiment) {
-  switch (sentiment) {
-    case InsightSentiment::positive:
-      return QStringLiteral("positive");
-    case InsightSentiment::negative:
-      return QStringLiteral("negative");
-    case InsightSentiment::neutral:
-      break;
-  }
-  return QStringLiteral("neutral");
-}
-
 }  // namespace
 
 OverviewContent makeOverviewContent(const DashboardCompositeData& data,
@@ -43,13 +31,7 @@ OverviewContent makeOverviewContent(const DashboardCompositeData& data,
   content.topApps = data.topApps;
   content.longestSession = data.longestSession;
 
-  for (const Insight& insight : data.insights) {
-    content.insights.append(
-        QVariantMap{{QStringLiteral("id"), QString::fromStdString(insight.id)},
-                    {QStringLiteral("icon"), QString::fromStdString(insight.icon)},
-                    {QStringLiteral("text"), QString::fromStdString(insight.text)},
-                    {QStringLiteral("sentiment"), sentimentName(insight.sentiment)}});
-  }
+  content.insights = data.insights;
 
   // Hours of the day when a day has them, else one point per day.
   content.trendIsHourly = granularity == TimeGranularity::day && !data.hourlyTrendPoints.empty();

@@ -26,7 +26,7 @@ struct OverviewContent {
   PeriodDeltaBadge deltaBadge;
   std::vector<AppUsageSummary> topApps;  // at most 30, largest first
   std::optional<LongestSession> longestSession;
-  QVariantList insights;  // {id, icon, text, sentiment}
+  std::vector<Insight> insights;  // their apps are named on the main thread
 
   // Time trend: hours per point, hourly on a day with hourly points; the
   // tooltip titles read "3PM" or "Mar 2".

@@ -8,11 +8,21 @@
 
 namespace kelvra::platform {
 
-// Which application's windows to act on: with a process id only that
-// process's windows, else every window whose class names the application.
+// Which application's windows to act on: the windows whose identity (as
+// the front-window layer resolves it, or their class or app id as it
+// stands) is `identifier` and, with a process id, whose process is that one
+// too. Sandboxed applications report the same namespace pid (Flatpak's 2),
+// so a pid alone never picks a window; without one the identity does.
 struct AppWindowQuery {
   std::string identifier;
   std::optional<std::int32_t> processIdentifier;
+  friend bool operator==(const AppWindowQuery&, const AppWindowQuery&) = default;
+};
+
+// Where minimizeWindows() puts an application's windows.
+enum class AppHidePlace {
+  minimized,   // minimised (iconified) on its workspace
+  scratchpad,  // sway's scratchpad, which has no minimised state
 };
 
 // Acts on another application's top-level windows through the window
@@ -24,8 +34,18 @@ class AppWindowController {
   // Window ids of the application, in the window manager's client order.
   virtual std::vector<unsigned> windowsOf(const AppWindowQuery& app) = 0;
   // Whether the application's windows were found and are minimised now (the
-  // window manager may refuse: then false, never a claim).
+  // window manager may refuse: then false, never a claim). Remembers which
+  // windows it hid, for restoreWindows().
   virtual bool minimizeWindows(const AppWindowQuery& app) = 0;
+  // Brings back the windows of `app` that minimizeWindows() hid and that are
+  // still hidden (never one the user or the application minimised, nor one
+  // the user brought back already), without focusing them, and forgets
+  // them. Whether any came back.
+  virtual bool restoreWindows(const AppWindowQuery& app) {
+    (void)app;
+    return false;
+  }
+  virtual AppHidePlace hidePlace() const { return AppHidePlace::minimized; }
   // Whether a window was found and asked to close.
   virtual bool closeWindows(const AppWindowQuery& app) = 0;
   // Asks the window manager to bring one of this process's own windows to the
@@ -34,14 +54,24 @@ class AppWindowController {
     (void)window;
     return false;
   }
+  // Asks the window manager to float this process's windows titled exactly
+  // `title` and not to focus them when they appear, where it has to be told
+  // (sway: criteria on our pid and the title); elsewhere the window's own
+  // hints do. Whether a rule was set.
+  virtual bool floatOwnWindowsWithoutFocus(const std::string& title) {
+    (void)title;
+    return false;
+  }
 };
 
-// The X11 controller on `displayName` (nullptr: $DISPLAY). Without a display
-// it finds no window and every action answers false.
-std::unique_ptr<AppWindowController> createLinuxAppWindowController(
-    const char* displayName = nullptr);
-
 class AppRegistry;
+
+// The X11 controller on `displayName` (nullptr: $DISPLAY), resolving windows
+// through `registry` (none: by their class alone). Without a display it
+// finds no window and every action answers false.
+std::unique_ptr<AppWindowController> createLinuxAppWindowController(
+    const char* displayName = nullptr, const AppRegistry* registry = nullptr);
+
 enum class FrontWindowBackend;
 
 // The controller that speaks to the same window system as the front-window

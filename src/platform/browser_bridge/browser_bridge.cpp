@@ -33,29 +33,20 @@ nlohmann::json FakeBrowserBridge::request(std::uint64_t id, nlohmann::json messa
   return responder(connection, message);
 }
 
-void FakeBrowserBridge::setChangeHandler(ChangeHandler handler) {
-  std::lock_guard lock(m_mutex);
-  m_handler = std::move(handler);
-}
-
 void FakeBrowserBridge::connect(BrowserBridgeConnection connection) {
-  ChangeHandler handler;
   {
     std::lock_guard lock(m_mutex);
     m_connections[connection.id] = std::move(connection);
-    handler = m_handler;
   }
-  if (handler) handler();
+  notifyChange();
 }
 
 void FakeBrowserBridge::disconnect(std::uint64_t id) {
-  ChangeHandler handler;
   {
     std::lock_guard lock(m_mutex);
     m_connections.erase(id);
-    handler = m_handler;
   }
-  if (handler) handler();
+  notifyChange();
 }
 
 void FakeBrowserBridge::report(std::uint64_t id, std::string url, bool focused, double at) {

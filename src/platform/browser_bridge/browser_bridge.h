@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/change_listeners.h"
+
 namespace kelvra::platform {
 
 // One browser whose extension is connected through a host.
@@ -27,12 +29,16 @@ struct BrowserBridgeConnection {
   bool focused = false;
   // When the last report arrived, in steady-clock seconds.
   double reportedAt = 0;
+  // Whether the browser lets the extension run in private (incognito)
+  // windows, as the extension last said; none before it has said.
+  std::optional<bool> privateWindows;
 };
 
 class BrowserBridgeError : public std::runtime_error {
  public:
   enum class Kind { timedOut, disconnected, refused };
-  BrowserBridgeError(Kind kind, const std::string& description) : std::runtime_error(description), m_kind(kind) {}
+  BrowserBridgeError(Kind kind, const std::string& description)
+      : std::runtime_error(description), m_kind(kind) {}
   Kind kind() const { return m_kind; }
 
  private:
@@ -45,16 +51,27 @@ class BrowserBridgeError : public std::runtime_error {
 // the main thread.
 class BrowserBridge {
  public:
-  using ChangeHandler = std::function<void()>;
   virtual ~BrowserBridge() = default;
 
   virtual std::vector<BrowserBridgeConnection> connections() const = 0;
   // Sends `request` (an "id" is added) and returns the extension's reply.
   // Throws BrowserBridgeError.
-  virtual nlohmann::json request(std::uint64_t connection, nlohmann::json request, double timeoutSeconds) = 0;
-  // Called when a browser connects or disconnects, on the bridge's own
-  // thread; keep it short. Replaces an earlier handler.
-  virtual void setChangeHandler(ChangeHandler handler) = 0;
+  virtual nlohmann::json request(std::uint64_t connection, nlohmann::json request,
+                                 double timeoutSeconds) = 0;
+  // `handler` runs when connections() changed in what it says of a browser
+  // (one connected or left, its extension said anew whether it reaches
+  // private windows), on the bridge's own thread; keep it short. Once
+  // removeChangeHandler has returned it neither runs nor will run.
+  ChangeListeners::Id addChangeHandler(std::function<void()> handler) {
+    return m_handlers.add(std::move(handler));
+  }
+  void removeChangeHandler(ChangeListeners::Id id) { m_handlers.remove(id); }
+
+ protected:
+  void notifyChange() const { m_handlers.notify(); }
+
+ private:
+  ChangeListeners m_handlers;
 };
 
 // The bridge when the application cannot listen for hosts (no private
@@ -63,9 +80,9 @@ class DisconnectedBrowserBridge final : public BrowserBridge {
  public:
   std::vector<BrowserBridgeConnection> connections() const override { return {}; }
   nlohmann::json request(std::uint64_t, nlohmann::json, double) override {
-    throw BrowserBridgeError(BrowserBridgeError::Kind::disconnected, "The browser bridge is not available.");
+    throw BrowserBridgeError(BrowserBridgeError::Kind::disconnected,
+                             "The browser bridge is not available.");
   }
-  void setChangeHandler(ChangeHandler) override {}
 };
 
 // The seconds of std::chrono::steady_clock, the bridge's report clock.
@@ -75,13 +92,14 @@ double steadySeconds();
 // answered by a function.
 class FakeBrowserBridge final : public BrowserBridge {
  public:
-  using Responder = std::function<nlohmann::json(const BrowserBridgeConnection&, const nlohmann::json&)>;
+  using Responder =
+      std::function<nlohmann::json(const BrowserBridgeConnection&, const nlohmann::json&)>;
 
   std::vector<BrowserBridgeConnection> connections() const override;
-  nlohmann::json request(std::uint64_t connection, nlohmann::json request, double timeoutSeconds) override;
-  void setChangeHandler(ChangeHandler handler) override;
+  nlohmann::json request(std::uint64_t connection, nlohmann::json request,
+                         double timeoutSeconds) override;
 
-  // Adds or replaces a connection (by id) and tells the change handler.
+  // Adds or replaces a connection (by id) and tells the change handlers.
   void connect(BrowserBridgeConnection connection);
   void disconnect(std::uint64_t id);
   void report(std::uint64_t id, std::string url, bool focused, double at);
@@ -94,7 +112,6 @@ class FakeBrowserBridge final : public BrowserBridge {
   std::map<std::uint64_t, BrowserBridgeConnection> m_connections;
   std::vector<nlohmann::json> m_requests;
   Responder m_responder;
-  ChangeHandler m_handler;
 };
 
 }  // namespace kelvra::platform

@@ -63,16 +63,6 @@ int BrowserBridgeServer::refusedPeers() const {
   return m_refused;
 }
 
-void BrowserBridgeServer::setChangeHandler(ChangeHandler handler) {
-  std::lock_guard lock(m_handlerMutex);
-  m_handler = std::move(handler);
-}
-
-void BrowserBridgeServer::notifyChange() {
-  std::lock_guard lock(m_handlerMutex);
-  if (m_handler) m_handler();
-}
-
 void BrowserBridgeServer::wake() {
   const std::uint64_t one = 1;
   [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
@@ -141,7 +131,8 @@ void BrowserBridgeServer::run() {
         const auto found = m_connections.find(ids[i]);
         if (found == m_connections.end()) continue;
         if (fds[i].revents & POLLOUT) keep = writeTo(found->second);
-        if (keep && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) keep = readFrom(found->second);
+        if (keep && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+          keep = readFrom(found->second, changed);
       }
       if (!keep) {
         close(ids[i]);
@@ -203,7 +194,7 @@ bool BrowserBridgeServer::writeTo(Connection& connection) {
   return true;
 }
 
-bool BrowserBridgeServer::readFrom(Connection& connection) {
+bool BrowserBridgeServer::readFrom(Connection& connection, bool& changed) {
   char buffer[65536];
   for (;;) {
     const ssize_t received = ::read(connection.fd, buffer, sizeof buffer);
@@ -225,13 +216,14 @@ bool BrowserBridgeServer::readFrom(Connection& connection) {
         logLine(kLogComponent, "Ignored a message: " + next.error, LogLevel::Warning);
         continue;
       }
-      handle(connection, next.message);
+      handle(connection, next.message, changed);
     }
   }
   return true;
 }
 
-void BrowserBridgeServer::handle(Connection& connection, const nlohmann::json& message) {
+void BrowserBridgeServer::handle(Connection& connection, const nlohmann::json& message,
+                                 bool& changed) {
   const auto type = message.find("type");
   if (type == message.end() || !type->is_string()) return;
   const auto url = message.find("url");
@@ -242,6 +234,14 @@ void BrowserBridgeServer::handle(Connection& connection, const nlohmann::json& m
     connection.info.focused = focused != message.end() && focused->is_boolean() && focused->get<bool>();
     connection.info.reportedAt = steadySeconds();
   };
+  // Whether the extension reaches private windows comes with its hello and
+  // its reports: the browser may change it while connected.
+  const auto privateWindows = message.find("privateWindows");
+  if (privateWindows != message.end() && privateWindows->is_boolean() &&
+      connection.info.privateWindows != privateWindows->get<bool>()) {
+    connection.info.privateWindows = privateWindows->get<bool>();
+    changed = true;
+  }
   if (*type == "tab") {
     recordTab();
   } else if (*type == "reply") {

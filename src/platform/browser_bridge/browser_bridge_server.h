@@ -45,8 +45,8 @@ class BrowserBridgeServer final : public BrowserBridge {
   ~BrowserBridgeServer() override;
 
   std::vector<BrowserBridgeConnection> connections() const override;
-  nlohmann::json request(std::uint64_t connection, nlohmann::json request, double timeoutSeconds) override;
-  void setChangeHandler(ChangeHandler handler) override;
+  nlohmann::json request(std::uint64_t connection, nlohmann::json request,
+                         double timeoutSeconds) override;
 
   const std::filesystem::path& socketPath() const { return m_options.socketPath; }
   // Tests: connections refused for their peer since the start.
@@ -69,13 +69,13 @@ class BrowserBridgeServer final : public BrowserBridge {
 
   void run();
   void accept();
-  // False when the connection must close.
-  bool readFrom(Connection& connection);
+  // False when the connection must close. `changed`: what connections()
+  // says of it changed.
+  bool readFrom(Connection& connection, bool& changed);
   bool writeTo(Connection& connection);
-  void handle(Connection& connection, const nlohmann::json& message);
+  void handle(Connection& connection, const nlohmann::json& message, bool& changed);
   void close(std::uint64_t id);
   void wake();
-  void notifyChange();
 
   Options m_options;
   int m_listen = -1;
@@ -88,8 +88,6 @@ class BrowserBridgeServer final : public BrowserBridge {
   std::uint64_t m_nextRequest = 1;
   bool m_stopping = false;
   int m_refused = 0;
-  ChangeHandler m_handler;
-  std::mutex m_handlerMutex;
   std::thread m_thread;
 };
 

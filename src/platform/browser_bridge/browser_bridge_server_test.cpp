@@ -78,7 +78,7 @@ class BrowserBridgeServerTest : public ::testing::Test {
     options.socketPath = socket;
     options.hostParent = [](pid_t) { return HostParent{4242, "Chromium"}; };
     server = std::make_unique<BrowserBridgeServer>(options);
-    server->setChangeHandler([this] { ++changes; });
+    server->addChangeHandler([this] { ++changes; });
   }
 };
 
@@ -121,6 +121,39 @@ TEST_F(BrowserBridgeServerTest, KeepsEachBrowsersLastReportAndAnswersRequests) {
   } catch (const BrowserBridgeError& error) {
     EXPECT_EQ(error.kind(), BrowserBridgeError::Kind::timedOut);
   }
+}
+
+// The extension says whether the browser lets it run in private windows,
+// with its hello and again with its reports (the browser may change it);
+// anything but a Boolean is not an answer. A new answer is a change the
+// handlers hear of (the blocking screen shows it); a repeated one is not.
+TEST_F(BrowserBridgeServerTest, PassesOnWhetherTheExtensionReachesPrivateWindows) {
+  std::atomic<int> removedCalls{0};
+  server->removeChangeHandler(server->addChangeHandler([&] { ++removedCalls; }));
+  auto host = std::make_unique<TestHost>(socket);
+  ASSERT_TRUE(waitForBridge([&] { return server->connections().size() == 1; }));
+  ASSERT_TRUE(waitForBridge([&] { return changes.load() == 1; }));
+  const auto privateWindows = [&] { return server->connections().front().privateWindows; };
+  EXPECT_FALSE(privateWindows().has_value());
+
+  host->send({{"type", "hello"}, {"protocol", 1}, {"privateWindows", false}});
+  ASSERT_TRUE(waitForBridge([&] { return privateWindows().has_value(); }));
+  EXPECT_EQ(privateWindows(), false);
+  EXPECT_TRUE(waitForBridge([&] { return changes.load() == 2; }));
+
+  host->send({{"type", "tab"}, {"url", "https://example.com/a"}, {"privateWindows", "yes"}});
+  host->send({{"type", "tab"}, {"url", "https://example.com/b"}, {"privateWindows", true}});
+  ASSERT_TRUE(waitForBridge([&] { return server->connections().front().url == "https://example.com/b"; }));
+  EXPECT_EQ(privateWindows(), true);
+  host->send({{"type", "tab"}, {"url", "https://example.com/c"}, {"privateWindows", true}});
+  ASSERT_TRUE(
+      waitForBridge([&] { return server->connections().front().url == "https://example.com/c"; }));
+  // Handlers are told in order: the leaving comes after any change before it.
+  host.reset();
+  ASSERT_TRUE(waitForBridge([&] { return server->connections().empty(); }));
+  EXPECT_TRUE(waitForBridge([&] { return changes.load() >= 4; }));
+  EXPECT_EQ(changes.load(), 4);
+  EXPECT_EQ(removedCalls.load(), 0);
 }
 
 TEST_F(BrowserBridgeServerTest, AWaitingRequestEndsWhenTheBrowserGoes) {
@@ -175,7 +208,7 @@ TEST(BrowserBridgeServerPeerTest, RefusesPeersOfAnotherUser) {
     BrowserBridgeServer::Options options;
     options.socketPath = socket;
     BrowserBridgeServer server(options);
-    server.setChangeHandler([&] { ++changes; });
+    server.addChangeHandler([&] { ++changes; });
     ::chmod(socket.parent_path().c_str(), 0711);
     ::chmod(socket.c_str(), 0777);
     const pid_t child = ::fork();

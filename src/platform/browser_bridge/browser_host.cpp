@@ -17,7 +17,9 @@ constexpr const char* kLogComponent = "BrowserHost";
 
 enum class Pump { open, closed, broken };
 
-// Reads what `from` has, passes every valid message on to `to`.
+// Reads what `from` has, passes every valid message on to `to` as the bytes
+// that arrived: a message is checked, never rewritten, so what passes the
+// check always fits a frame.
 Pump pump(int from, int to, NativeMessageReader& reader, const char* source) {
   char buffer[65536];
   ssize_t received = 0;
@@ -32,15 +34,17 @@ Pump pump(int from, int to, NativeMessageReader& reader, const char* source) {
       case NativeMessageReader::Status::needMore:
         return Pump::open;
       case NativeMessageReader::Status::oversized:
-        logLine(kLogComponent, std::string("Refused a message from the ") + source + ": " + next.error,
+        logLine(kLogComponent,
+                std::string("Refused a message from the ") + source + ": " + next.error,
                 LogLevel::Error);
         return Pump::broken;
       case NativeMessageReader::Status::malformed:
-        logLine(kLogComponent, std::string("Refused a message from the ") + source + ": " + next.error,
+        logLine(kLogComponent,
+                std::string("Refused a message from the ") + source + ": " + next.error,
                 LogLevel::Warning);
         break;
       case NativeMessageReader::Status::message:
-        if (!writeAll(to, frameNativeMessage(next.message))) return Pump::closed;
+        if (!writeAll(to, frameNativeMessageText(next.text))) return Pump::closed;
         break;
     }
   }
@@ -51,7 +55,8 @@ Pump pump(int from, int to, NativeMessageReader& reader, const char* source) {
 int runBrowserHost(int input, int output, const std::filesystem::path& socketPath) {
   const int app = connectToBridgeSocket(socketPath);
   if (app < 0) {
-    logLine(kLogComponent, "kelvra is not running (nothing listens at " + socketPath.string() + ")", LogLevel::Warning);
+    logLine(kLogComponent, "kelvra is not running (nothing listens at " + socketPath.string() + ")",
+            LogLevel::Warning);
     return 1;
   }
   NativeMessageReader fromBrowser;
@@ -63,16 +68,22 @@ int runBrowserHost(int input, int output, const std::filesystem::path& socketPat
       if (errno == EINTR) continue;
       break;
     }
-    if (fds[0].revents) {
-      const auto result = pump(input, app, fromBrowser, "browser");
-      if (result != Pump::open) {
-        status = result == Pump::broken ? 2 : 0;
-        break;
+    // Nothing a peer sends may end the host but a broken frame: any other
+    // failure skips what was read and the relay goes on.
+    try {
+      if (fds[0].revents) {
+        const auto result = pump(input, app, fromBrowser, "browser");
+        if (result != Pump::open) {
+          status = result == Pump::broken ? 2 : 0;
+          break;
+        }
       }
-    }
-    if (fds[1].revents) {
-      // A broken stream from the application ends the relay like its exit.
-      if (pump(app, output, fromApp, "application") != Pump::open) break;
+      if (fds[1].revents) {
+        // A broken stream from the application ends the relay like its exit.
+        if (pump(app, output, fromApp, "application") != Pump::open) break;
+      }
+    } catch (const std::exception& error) {
+      logLine(kLogComponent, std::string("Skipped a message: ") + error.what(), LogLevel::Warning);
     }
   }
   ::close(app);

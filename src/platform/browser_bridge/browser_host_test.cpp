@@ -66,7 +66,21 @@ class BrowserHostTest : public ::testing::Test {
   BrowserPipes browser;
 
   std::future<int> startHost() {
-    return std::async(std::launch::async, [this] { return runBrowserHost(browser.toHost[0], browser.fromHost[1], socket); });
+    return std::async(std::launch::async, [this] {
+      return runBrowserHost(browser.toHost[0], browser.fromHost[1], socket);
+    });
+  }
+  // The application asks the extension and the browser answers "ok": the
+  // request as the browser saw it, and the reply as the application got it.
+  std::pair<nlohmann::json, nlohmann::json> askAndAnswer(BrowserBridgeServer& app, std::uint64_t id,
+                                                         nlohmann::json request) {
+    auto answer = std::async(std::launch::async, [&] { return app.request(id, request, 5); });
+    const auto seen = browser.receive();
+    const auto reply = seen.is_object()
+                           ? nlohmann::json{{"type", "reply"}, {"id", seen["id"]}, {"ok", true}}
+                           : nlohmann::json{{"type", "reply"}};
+    EXPECT_TRUE(writeAll(browser.toHost[1], frameNativeMessage(reply)));
+    return {seen, answer.get()};
   }
   std::unique_ptr<BrowserBridgeServer> startApp() {
     BrowserBridgeServer::Options options;
@@ -87,22 +101,56 @@ TEST_F(BrowserHostTest, RelaysBothWaysAndRefusesMalformedMessages) {
   const auto id = app->connections().front().id;
 
   ASSERT_TRUE(writeAll(browser.toHost[1], std::string("\x03\x00\x00\x00{{{", 7)));
-  ASSERT_TRUE(writeAll(browser.toHost[1], frameNativeMessage({{"type", "tab"}, {"url", "https://example.com/a"}})));
-  ASSERT_TRUE(waitForRelay([&] { return app->connections().front().url == "https://example.com/a"; }));
+  ASSERT_TRUE(writeAll(browser.toHost[1],
+                       frameNativeMessage({{"type", "tab"}, {"url", "https://example.com/a"}})));
+  ASSERT_TRUE(
+      waitForRelay([&] { return app->connections().front().url == "https://example.com/a"; }));
 
-  auto answer = std::async(std::launch::async, [&] {
-    return app->request(id, {{"type", "navigate"}, {"url", "data:text/html;charset=utf-8,x"}}, 5);
-  });
-  const auto request = browser.receive();
-  ASSERT_EQ(request["type"], "navigate");
-  ASSERT_TRUE(writeAll(browser.toHost[1], frameNativeMessage({{"type", "reply"}, {"id", request["id"]}, {"ok", true}})));
-  EXPECT_EQ(answer.get()["ok"], true);
+  const auto [request, answer] =
+      askAndAnswer(*app, id, {{"type", "navigate"}, {"url", "data:text/html;charset=utf-8,x"}});
+  EXPECT_EQ(request["type"], "navigate");
+  EXPECT_EQ(answer["ok"], true);
 
   // The browser closes the port: the host ends, and the application sees
   // the browser go.
   browser.closeInput();
   EXPECT_EQ(host.get(), 0);
   EXPECT_TRUE(waitForRelay([&] { return app->connections().empty(); }));
+}
+
+// Valid messages under 1 MiB that a re-serialising relay would break: numbers
+// in exponent form that grow past 1 MiB when written out again, and arrays
+// nested deeper than any recursion survives. The host relays the first as it
+// came, refuses the second, and goes on with the next message.
+TEST_F(BrowserHostTest, SurvivesExponentHeavyAndDeeplyNestedMessages) {
+  auto app = startApp();
+  auto host = startHost();
+  ASSERT_TRUE(waitForRelay([&] { return app->connections().size() == 1; }));
+
+  std::string exponents = R"({"type":"tab","url":"https://example.com/big","n":[)";
+  while (exponents.size() < 800'000) exponents += "1e5,";
+  exponents += "1e5]}";
+  ASSERT_GT(nlohmann::json::parse(exponents).dump().size(), kMaxNativeMessageBytes);
+  ASSERT_TRUE(writeAll(browser.toHost[1], frameNativeMessageText(exponents)));
+  ASSERT_TRUE(
+      waitForRelay([&] { return app->connections().front().url == "https://example.com/big"; }));
+
+  const std::string nested = R"({"type":"tab","url":"https://example.com/deep","a":)" +
+                             std::string(400'000, '[') + std::string(400'000, ']') + "}";
+  ASSERT_TRUE(writeAll(browser.toHost[1], frameNativeMessageText(nested)));
+  ASSERT_TRUE(writeAll(browser.toHost[1],
+                       frameNativeMessage({{"type", "tab"}, {"url", "https://example.com/next"}})));
+  ASSERT_TRUE(
+      waitForRelay([&] { return app->connections().front().url == "https://example.com/next"; }));
+
+  // Still relaying the other way too.
+  const auto [request, answer] =
+      askAndAnswer(*app, app->connections().front().id, {{"type", "query"}});
+  EXPECT_EQ(request["type"], "query");
+  EXPECT_EQ(answer["ok"], true);
+
+  browser.closeInput();
+  EXPECT_EQ(host.get(), 0);
 }
 
 TEST_F(BrowserHostTest, AnOversizedMessageEndsTheRelay) {

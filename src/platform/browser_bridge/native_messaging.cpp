@@ -7,18 +7,25 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/json_coding.h"
+
 namespace kelvra::platform {
 
-std::string frameNativeMessage(const nlohmann::json& message) {
-  // Invalid UTF-8 inside strings is replaced rather than thrown on: the
-  // frame must always be valid.
-  const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  if (text.size() > kMaxNativeMessageBytes) throw std::length_error("The message is larger than 1 MiB.");
+std::string frameNativeMessageText(std::string_view text) {
+  if (text.size() > kMaxNativeMessageBytes)
+    throw std::length_error("The message is larger than 1 MiB.");
   const auto length = static_cast<std::uint32_t>(text.size());
   std::string frame(sizeof length, '\0');
   std::memcpy(frame.data(), &length, sizeof length);
   frame += text;
   return frame;
+}
+
+std::string frameNativeMessage(const nlohmann::json& message) {
+  // Invalid UTF-8 inside strings is replaced rather than thrown on: the
+  // frame must always be valid.
+  return frameNativeMessageText(
+      message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void NativeMessageReader::append(std::string_view bytes) {
@@ -49,21 +56,42 @@ NativeMessageReader::Result NativeMessageReader::next() {
     return next();
   }
   if (buffered() < sizeof length + length) return result;
-  const std::string_view body(m_buffer.data() + m_offset + sizeof length, length);
+  result = check(std::string_view(m_buffer.data() + m_offset + sizeof length, length));
   m_offset += sizeof length + length;
   if (m_offset == m_buffer.size()) {
     m_buffer.clear();
     m_offset = 0;
   }
-  // The parser rejects invalid UTF-8 in strings as well as broken syntax.
-  auto parsed = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    result.status = Status::malformed;
-    result.error = parsed.is_discarded() ? "The message is not valid UTF-8 JSON." : "The message is not a JSON object.";
+  return result;
+}
+
+NativeMessageReader::Result NativeMessageReader::check(std::string_view body) {
+  Result result;
+  result.status = Status::malformed;
+  // Before the parser builds anything.
+  if (jsonNestsDeeperThan(body, kMaxNativeMessageDepth)) {
+    result.error = "The message is nested more than " + std::to_string(kMaxNativeMessageDepth) +
+                   " levels deep.";
+    return result;
+  }
+  try {
+    // The parser rejects invalid UTF-8 in strings as well as broken syntax.
+    auto parsed = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+      result.error = parsed.is_discarded() ? "The message is not valid UTF-8 JSON."
+                                           : "The message is not a JSON object.";
+      return result;
+    }
+    result.text.assign(body);
+    result.message = std::move(parsed);
+  } catch (const std::exception& error) {
+    // Out of memory for a message within the limit: skipped like any other.
+    result.message = nullptr;
+    result.text.clear();
+    result.error = std::string("The message could not be read: ") + error.what();
     return result;
   }
   result.status = Status::message;
-  result.message = std::move(parsed);
   return result;
 }
 

@@ -16,14 +16,16 @@ std::string rawFrame(std::string_view body) {
 }
 
 TEST(NativeMessagingTest, MessagesComeOutWholeHoweverTheBytesArrive) {
-  const std::string stream = frameNativeMessage({{"type", "tab"}, {"url", "https://example.com/ü"}}) +
-                             frameNativeMessage({{"type", "hello"}});
+  const std::string stream =
+      frameNativeMessage({{"type", "tab"}, {"url", "https://example.com/ü"}}) +
+      frameNativeMessage({{"type", "hello"}});
   // One byte at a time: nothing until a frame is complete.
   NativeMessageReader reader;
   std::vector<nlohmann::json> seen;
   for (char byte : stream) {
     reader.append(std::string_view(&byte, 1));
-    for (auto next = reader.next(); next.status == NativeMessageReader::Status::message; next = reader.next()) {
+    for (auto next = reader.next(); next.status == NativeMessageReader::Status::message;
+         next = reader.next()) {
       seen.push_back(next.message);
     }
   }
@@ -42,12 +44,46 @@ TEST(NativeMessagingTest, MessagesComeOutWholeHoweverTheBytesArrive) {
 
 TEST(NativeMessagingTest, MalformedMessagesAreSkippedAndTheStreamGoesOn) {
   const std::string invalidUtf8 = "{\"url\":\"\xff\xfe\"}";
-  for (const std::string& body : {std::string("not json"), std::string("[1,2]"), std::string("\"text\""),
-                                 invalidUtf8, std::string("{\"a\":")}) {
+  for (const std::string& body : {std::string("not json"), std::string("[1,2]"),
+                                  std::string("\"text\""), invalidUtf8, std::string("{\"a\":")}) {
     SCOPED_TRACE(body);
     NativeMessageReader reader;
     reader.append(rawFrame(body) + frameNativeMessage({{"type", "tab"}}));
     EXPECT_EQ(reader.next().status, NativeMessageReader::Status::malformed);
+    const auto after = reader.next();
+    ASSERT_EQ(after.status, NativeMessageReader::Status::message);
+    EXPECT_EQ(after.message["type"], "tab");
+  }
+}
+
+TEST(NativeMessagingTest, NestingIsBoundedBeforeParsingAndTheTextIsKeptAsItCame) {
+  const auto nested = [](std::size_t depth) {
+    return "{\"a\":" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+  };
+  // Brackets inside strings, escaped quotes included, are text.
+  const std::string quoted = R"({"s":"[[[[\"{{{{","t":"\\"})";
+  const std::string exponents = R"({"n":[1e5,2E-3,0.5e+10]})";
+  struct Case {
+    std::string body;
+    NativeMessageReader::Status status;
+  };
+  const std::vector<Case> cases = {
+      {nested(kMaxNativeMessageDepth), NativeMessageReader::Status::message},
+      {nested(kMaxNativeMessageDepth + 1), NativeMessageReader::Status::malformed},
+      {nested(400'000), NativeMessageReader::Status::malformed},
+      {"{\"s\":\"" + std::string(1000, '[') + "\"}", NativeMessageReader::Status::message},
+      {quoted, NativeMessageReader::Status::message},
+      {exponents, NativeMessageReader::Status::message},
+  };
+  for (const auto& [body, status] : cases) {
+    SCOPED_TRACE(body.substr(0, 80));
+    NativeMessageReader reader;
+    reader.append(rawFrame(body) + frameNativeMessage({{"type", "tab"}}));
+    const auto first = reader.next();
+    EXPECT_EQ(first.status, status);
+    if (status == NativeMessageReader::Status::message) {
+      EXPECT_EQ(first.text, body);
+    }
     const auto after = reader.next();
     ASSERT_EQ(after.status, NativeMessageReader::Status::message);
     EXPECT_EQ(after.message["type"], "tab");

@@ -37,6 +37,7 @@ enum class FrontWindowBackend {
 class FrontWindowSource {
  public:
   using ActivationListener = std::function<void(const FrontApplicationId&)>;
+  using ReportingListener = std::function<void()>;
 
   virtual ~FrontWindowSource() = default;
 
@@ -55,6 +56,10 @@ class FrontWindowSource {
   // Windows are being reported now (a shell extension or script that is
   // not running yet reports none although the source is available).
   virtual bool isReporting() const { return isAvailable(); }
+  // Called when isReporting() changes by itself (a shell extension switched
+  // off or on). Replaces any earlier one; an empty function stops delivery.
+  // Sources whose reporting does not change ignore it.
+  virtual void setReportingListener(ReportingListener) {}
   // Which window system this source speaks to.
   virtual FrontWindowBackend backend() const { return isAvailable() ? FrontWindowBackend::x11 : FrontWindowBackend::none; }
 };

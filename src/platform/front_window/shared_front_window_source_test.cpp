@@ -38,5 +38,26 @@ TEST(SharedFrontWindowSource, EachViewHasItsOwnListener) {
   EXPECT_EQ(blocksSaw.back(), "org.example.Two");
 }
 
+TEST(SharedFrontWindowSource, EachViewHearsWhenReportingChanges) {
+  auto owned = std::make_unique<FakeFrontWindowSource>();
+  auto& fake = *owned;
+  SharedFrontWindowSource shared(std::move(owned));
+  auto tracker = shared.makeView();
+  auto status = shared.makeView();
+  int trackerHeard = 0, statusHeard = 0;
+  tracker->setReportingListener([&] { ++trackerHeard; });
+  status->setReportingListener([&] { ++statusHeard; });
+
+  fake.setReporting(false);
+  EXPECT_FALSE(status->isReporting());
+  EXPECT_EQ(trackerHeard, 1);
+  EXPECT_EQ(statusHeard, 1);
+
+  status.reset();
+  fake.setReporting(true);
+  EXPECT_EQ(trackerHeard, 2);
+  EXPECT_EQ(statusHeard, 1);
+}
+
 }  // namespace
 }  // namespace kelvra::platform

@@ -13,7 +13,8 @@ enum class ShellExtensionState {
   disabled,         // known, not enabled
   enabled,
   failed,           // the shell reports an error running it
-  outdated,         // the shell's version is not in its metadata
+  outdated,         // files not made for this shell; installing again brings the right ones
+  shellTooNew,      // this shell is newer than every release our extension lists
   shellNotRunning,  // no GNOME Shell on the session bus
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,23 @@ struct DesktopNotification {
   QStringList actions;
   QVariantMap hints;  // "category", "desktop-entry", "sound-name", "suppress-sound", ...
   int expireTimeoutMs = -1;  // -1: the server's choice, 0: until closed
+};
+
+// Pixels for a server to show: 8-bit RGBA rows without padding.
+struct NotificationImage {
+  int width = 0;
+  int height = 0;
+  QByteArray rgba;
+  bool isNull() const {
+    return width <= 0 || height <= 0 || rgba.size() != qsizetype(width) * height * 4;
+  }
+};
+
+// The icon every notification of the application carries: an icon name of
+// the theme or a file:// address; without either, the pixels.
+struct NotificationIcon {
+  QString nameOrUri;
+  NotificationImage image;
 };
 
 // Shows notifications and reports what the user did with them. Main thread;
@@ -46,7 +64,8 @@ class DesktopNotifier : public QObject {
 };
 
 // org.freedesktop.Notifications on the session bus, as the application
-// `applicationName`.
-std::unique_ptr<DesktopNotifier> createLinuxDesktopNotifier(const QString& applicationName);
+// `applicationName` with its icon.
+std::unique_ptr<DesktopNotifier> createLinuxDesktopNotifier(const QString& applicationName,
+                                                            NotificationIcon icon = {});
 
 }  // namespace kelvra::platform

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,6 +64,10 @@ SwaySession::~SwaySession() {
     window->kill();
     window->waitForFinished(kWaitMs);
   }
+  if (m_server) {
+    m_server->kill();
+    m_server->waitForFinished(kWaitMs);
+  }
 }
 
 bool SwaySession::isRunning() const {
@@ -70,17 +75,39 @@ bool SwaySession::isRunning() const {
   return !swaymsg({QStringLiteral("-t"), QStringLiteral("get_version")}).isEmpty();
 }
 
-bool SwaySession::openWindow(const QString& appId) {
+bool SwaySession::startWindow(const QString& program, const QStringList& arguments, const QString& appId) {
   const int before = windowCount(appId);
   auto process = std::make_unique<QProcess>();
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process->setStandardOutputFile(QProcess::nullDevice());
-  // A terminal that runs nothing but a sleep: a real xdg-shell toplevel.
-  process->start(QStringLiteral("foot"), {QStringLiteral("--app-id=") + appId, QStringLiteral("--"),
-                                           QStringLiteral("sleep"), QStringLiteral("600")});
+  process->start(program, arguments);
   if (!process->waitForStarted(kWaitMs)) return false;
   m_windows.push_back(std::move(process));
   return waitFor([&] { return windowCount(appId) > before && focusedAppId() == appId; });
+}
+
+bool SwaySession::openWindow(const QString& appId) {
+  // A terminal that runs nothing but a sleep: a real xdg-shell toplevel.
+  return startWindow(QStringLiteral("foot"),
+                     {QStringLiteral("--app-id=") + appId, QStringLiteral("--"), QStringLiteral("sleep"),
+                      QStringLiteral("600")},
+                     appId);
+}
+
+bool SwaySession::openWindowInSharedProcess(const QString& appId) {
+  if (!m_server) {
+    m_serverSocket = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/kelvra-test-foot.sock");
+    m_server = std::make_unique<QProcess>();
+    m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_server->setStandardOutputFile(QProcess::nullDevice());
+    m_server->start(QStringLiteral("foot"), {QStringLiteral("--server=") + m_serverSocket});
+    if (!m_server->waitForStarted(kWaitMs)) return false;
+    if (!waitFor([&] { return QFileInfo::exists(m_serverSocket); })) return false;
+  }
+  return startWindow(QStringLiteral("footclient"),
+                     {QStringLiteral("--server-socket=") + m_serverSocket, QStringLiteral("--app-id=") + appId,
+                      QStringLiteral("--"), QStringLiteral("sleep"), QStringLiteral("600")},
+                     appId);
 }
 
 bool SwaySession::command(const QString& text) const {

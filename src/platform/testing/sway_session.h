@@ -24,6 +24,9 @@ class SwaySession {
   // Opens a window with `appId` and waits until sway maps it (it then has
   // the focus); false when it did not appear.
   bool openWindow(const QString& appId);
+  // The same in one foot server process for every such window: windows of
+  // different app ids that report one pid, as sandboxed applications do.
+  bool openWindowInSharedProcess(const QString& appId);
   // Gives the focus to the window with `appId`; false when sway refused.
   bool focus(const QString& appId);
   // The app id of sway's focused window; empty when none.
@@ -38,7 +41,11 @@ class SwaySession {
   bool command(const QString& text) const;
 
  private:
+  bool startWindow(const QString& program, const QStringList& arguments, const QString& appId);
+
   std::vector<std::unique_ptr<QProcess>> m_windows;
+  std::unique_ptr<QProcess> m_server;
+  QString m_serverSocket;
 };
 
 }  // namespace kelvra::platform::testing

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace kelvra::platform {
 
@@ -67,8 +68,25 @@ bool receiveAll(int fd, char* data, std::size_t size) {
   return true;
 }
 
-void collect(const nlohmann::json& node, std::vector<SwayWindow>& out) {
+std::int32_t integer(const nlohmann::json& node, const char* key) {
+  return node.contains(key) && node[key].is_number_integer() ? node[key].get<std::int32_t>() : 0;
+}
+
+struct Place {
+  std::string workspace;
+  std::int32_t workspaceNumber = -1;
+  bool floating = false;
+};
+
+void collect(const nlohmann::json& node, const Place& place, std::vector<SwayWindow>& out) {
   if (!node.is_object()) return;
+  Place here = place;
+  if (node.value("type", "") == "workspace") {
+    here.workspace = node.value("name", "");
+    here.workspaceNumber = node.contains("num") && node["num"].is_number_integer()
+                               ? node["num"].get<std::int32_t>()
+                               : -1;
+  }
   if (node.value("type", "") != "workspace" && node.contains("pid") && node["pid"].is_number_integer()) {
     SwayWindow window;
     window.conId = node.value("id", std::int64_t{0});
@@ -79,12 +97,24 @@ void collect(const nlohmann::json& node, std::vector<SwayWindow>& out) {
       window.appId = node["window_properties"].value("class", "");
     }
     window.focused = node.value("focused", false);
+    window.workspace = here.workspace;
+    window.workspaceNumber = here.workspaceNumber;
+    window.floating = here.floating;
+    if (node.contains("rect") && node["rect"].is_object()) {
+      // A window's rect leaves out its title bar; resize commands include it.
+      const std::int32_t title = node.contains("deco_rect") && node["deco_rect"].is_object()
+                                     ? integer(node["deco_rect"], "height")
+                                     : 0;
+      window.width = integer(node["rect"], "width");
+      window.height = integer(node["rect"], "height") + title;
+    }
     out.push_back(std::move(window));
   }
   for (const char* key : {"nodes", "floating_nodes"}) {
-    if (node.contains(key) && node[key].is_array()) {
-      for (const auto& child : node[key]) collect(child, out);
-    }
+    if (!node.contains(key) || !node[key].is_array()) continue;
+    Place child = here;
+    if (std::string_view(key) == "floating_nodes") child.floating = true;
+    for (const auto& item : node[key]) collect(item, child, out);
   }
 }
 
@@ -130,12 +160,16 @@ std::optional<std::vector<SwayWindow>> SwayIpc::windows() const {
   const auto tree = nlohmann::json::parse(*reply, nullptr, false);
   if (tree.is_discarded()) return std::nullopt;
   std::vector<SwayWindow> out;
-  collect(tree, out);
+  collect(tree, {}, out);
   return out;
 }
 
 bool SwayIpc::runOnWindow(std::int64_t conId, const std::string& command) const {
-  const auto reply = request(kRunCommand, "[con_id=" + std::to_string(conId) + "] " + command);
+  return run("[con_id=" + std::to_string(conId) + "] " + command);
+}
+
+bool SwayIpc::run(const std::string& command) const {
+  const auto reply = request(kRunCommand, command);
   if (!reply) return false;
   const auto results = nlohmann::json::parse(*reply, nullptr, false);
   if (!results.is_array() || results.empty()) return false;

@@ -13,6 +13,13 @@ struct SwayWindow {
   std::string appId;    // Wayland app id; the X class for XWayland windows
   std::int32_t pid = 0;
   bool focused = false;
+  std::string workspace;  // the name of its workspace ("__i3_scratch": hidden in the scratchpad)
+  std::int32_t workspaceNumber = -1;  // its workspace's number; -1 when the name has none
+  bool floating = false;
+  // Its size, title bar included (as resize commands count it).
+  std::int32_t width = 0, height = 0;
+
+  bool isInScratchpad() const { return workspace == "__i3_scratch"; }
 };
 
 // A client of sway's IPC socket ($SWAYSOCK): the window tree and commands.
@@ -29,6 +36,9 @@ class SwayIpc {
   std::optional<std::vector<SwayWindow>> windows() const;
   // Runs "[con_id=<id>] <command>"; whether sway reported success.
   bool runOnWindow(std::int64_t conId, const std::string& command) const;
+  // Runs one command line as it stands; whether sway reported success of
+  // every command in it. Callers put no outside text into it.
+  bool run(const std::string& command) const;
 
  private:
   std::optional<std::string> request(std::uint32_t type, const std::string& payload) const;

@@ -233,6 +233,14 @@ bool WlrToplevelList::requestMinimize(std::uint64_t id) {
   return true;
 }
 
+bool WlrToplevelList::requestUnminimize(std::uint64_t id) {
+  auto* handle = find(id);
+  if (!handle || !m_display) return false;
+  zwlr_foreign_toplevel_handle_v1_unset_minimized(handle->proxy);
+  wl_display_flush(m_display);
+  return true;
+}
+
 bool WlrToplevelList::sync() {
   if (!m_display) return false;
   if (wl_display_roundtrip(m_display) < 0) {

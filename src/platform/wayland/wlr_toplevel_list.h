@@ -52,6 +52,7 @@ class WlrToplevelList final : public QObject {
   // Requests on toplevels by id; false when the id is gone or the list unavailable.
   bool requestClose(std::uint64_t id);
   bool requestMinimize(std::uint64_t id);
+  bool requestUnminimize(std::uint64_t id);
   // Sends pending requests and waits for the compositor's answer to them
   // (a round trip); the list is current afterwards.
   bool sync();

@@ -4,8 +4,8 @@ import Kelvra.Kit
 import Kelvra.Settings
 
 // The page the settings open on, and the only one usable in the demo: the
-// colour themes, the three interface cards, the status card, how windows
-// are tracked on this desktop and the restart notice.
+// colour themes, the three interface cards, the status card and the restart
+// notice.
 ColumnLayout {
     id: pane
 
@@ -46,15 +46,6 @@ ColumnLayout {
         StatusCard {
             width: parent.width
             scaffold: pane.scaffold
-        }
-    }
-    SettingsCard {
-        Layout.fillWidth: true
-        visible: windowTracking.visible
-        WindowTrackingCard {
-            id: windowTracking
-            width: parent.width
-            tracking: pane.scaffold.windowTracking
         }
     }
     RestartNotice {

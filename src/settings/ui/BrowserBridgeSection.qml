@@ -158,24 +158,50 @@ Rectangle {
                 { family: "chromium", title: qsTr("Chromium family"), folder: section.bridge.chromiumFolder },
                 { family: "firefox", title: qsTr("Firefox"), folder: section.bridge.firefoxFolder }
             ] : []
-            delegate: RowLayout {
+            // The whole path, wrapped where it must be and selectable: it is
+            // what the browser's "Load unpacked" dialog wants.
+            delegate: ColumnLayout {
                 id: hostRow
                 required property var modelData
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: 2
                 Text {
-                    Layout.fillWidth: true
-                    text: hostRow.modelData.title + ": " + modelData.folder
+                    text: hostRow.modelData.title
                     textFormat: Text.PlainText
-                    font.family: ThemeFont.monospaceFamily
-                    font.pixelSize: 10
-                    color: Theme.textSecondary
-                    elide: Text.ElideMiddle
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: Theme.textPrimary
                 }
-                KitButton {
-                    text: qsTr("Reveal")
-                    symbol: "folder"
-                    onClicked: section.bridge.revealExtension(hostRow.modelData.family)
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    TextEdit {
+                        objectName: "extensionFolder." + hostRow.modelData.family
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignVCenter
+                        text: hostRow.modelData.folder
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.WrapAnywhere
+                        font.family: ThemeFont.monospaceFamily
+                        font.pixelSize: 10
+                        color: Theme.textSecondary
+                        selectionColor: Theme.accentMuted
+                    }
+                    KitCopyButton {
+                        Layout.alignment: Qt.AlignVCenter
+                        textToCopy: hostRow.modelData.folder
+                        copier: section.scaffold.context
+                        accessibleName: qsTr("Copy the %1 folder").arg(hostRow.modelData.title)
+                    }
+                    KitButton {
+                        Layout.alignment: Qt.AlignVCenter
+                        implicitHeight: 26
+                        text: qsTr("Reveal")
+                        symbol: "folder"
+                        onClicked: section.bridge.revealExtension(hostRow.modelData.family)
+                    }
                 }
             }
         }

@@ -307,6 +307,7 @@ Item {
                         case "appMenus": return appMenusPane
                         case "insightTicker": return insightTickerPane
                         case "visibility": return visibilityPane
+                        case "windowTracking": return windowTrackingPane
                         case "webBrowsers": return webBrowsersPane
                         case "dataRefresh": return dataRefreshPane
                         case "webHistory": return webHistoryPane
@@ -351,6 +352,13 @@ Item {
     Component {
         id: visibilityPane
         SettingsCard { VisibilityCard { width: parent.width; preferences: scaffoldModel.interfacePreferences } } // qmllint disable unqualified
+    }
+    Component {
+        id: windowTrackingPane
+        SettingsCard {
+            visible: windowTracking.visible
+            WindowTrackingCard { id: windowTracking; width: parent.width; tracking: scaffoldModel.windowTracking } // qmllint disable unqualified
+        }
     }
     Component {
         id: webBrowsersPane

@@ -77,12 +77,12 @@ TEST(SettingsScaffoldModelTest, TelemetryPaneWithTheFlagOffShowsAppearance) {
   EXPECT_EQ(model.activeTitle(), QStringLiteral("Appearance"));
   // No sidebar row carries the selection, so none is highlighted.
   EXPECT_FALSE(paneIds(model.sections()).contains(QStringLiteral("paddoxTelemetry")));
-  EXPECT_EQ(paneIds(model.sections()).size(), 12);
+  EXPECT_EQ(paneIds(model.sections()).size(), 13);
 
   world.paddox = true;
   world.context->environmentDidChange();
   EXPECT_EQ(model.activePane(), QStringLiteral("paddoxTelemetry"));
-  EXPECT_EQ(paneIds(model.sections()).size(), 13);
+  EXPECT_EQ(paneIds(model.sections()).size(), 14);
 }
 
 TEST(SettingsScaffoldModelTest, DemoNoticeOnEveryPaneButAppearance) {

@@ -10,6 +10,7 @@
 #include "platform/desktop/fake/fake_file_revealer.h"
 #include "platform/desktop/fake/fake_url_opener.h"
 #include "tests/support/event_waits.h"
+#include "tracking/window_tracking_control.h"
 #include "ui/screen/screen_context.h"
 #include "web_history/browser_settings.h"
 
@@ -58,6 +59,10 @@ struct TestWorld {
       std::make_shared<platform::FakeFileRevealer>();
   std::shared_ptr<FakeBrowserStore> browserStore = std::make_shared<FakeBrowserStore>(preferences);
   std::shared_ptr<platform::BrowserBridge> bridge;
+  // Live runs know how windows are tracked; the demo does not.
+  std::shared_ptr<FakeWindowTrackingControl> windowTracking =
+      std::make_shared<FakeWindowTrackingControl>(
+          WindowTrackingState{platform::FrontWindowBackend::gnomeShell, true, false});
   AppMode mode = AppMode::live;
   bool paddox = false;
   std::unique_ptr<ScreenContext> context;
@@ -70,6 +75,7 @@ struct TestWorld {
       environment.featureFlags.enablePaddoxIntegration = paddox;
       environment.browserSettings = browserStore;
       environment.browserBridge = bridge;
+      if (mode == AppMode::live) environment.windowTracking = windowTracking;
       return environment;
     };
     dependencies.preferences = preferences;

@@ -24,10 +24,14 @@ enum class AppMode { live, demo };
 
 class SerialQueue;
 
-// What blocking can do on this machine; the blocking screen claims no more.
+// What blocking can do on this machine; the blocking screen claims no more,
+// and follows both through their change listeners (a shell extension may
+// start reporting, a browser connect).
 struct BlockingCapabilities {
-  // App blocks see the front window (X11, XWayland); not in a pure Wayland session.
-  bool frontWindowObservable = true;
+  // How the front window is seen now: app blocks act on the windows it sees
+  // (every window; XWayland windows alone when X11 is all there is on a
+  // Wayland desktop; none while nothing reports). None: every window.
+  std::shared_ptr<const WindowTrackingControlling> windowTracking;
   // Some browser's tabs can be read and redirected, so path blocks reach
   // them: a browser bridge is connected now (asks no browser), else this.
   bool browserTabsScriptable = false;

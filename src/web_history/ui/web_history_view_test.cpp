@@ -199,7 +199,7 @@ TEST_F(WebHistoryViewTest, ARefreshKeepsTheRowsInViewWhereTheyAre) {
 TEST_F(WebHistoryViewTest, EachTabOfTheDemoRendersWithoutWarnings) {
   filters->jumpToCurrentPeriod(QStringLiteral("week"));
   show(std::make_shared<DemoBrowsingHistoryService>(calendar), AppMode::demo);
-  EXPECT_EQ(viewModel->browserFilter(), BrowserSource::safari);
+  EXPECT_EQ(viewModel->browserFilter(), BrowserSource::firefox);
   EXPECT_GT(created("visitRow"), 0);
   save(QStringLiteral("timeline"));
 

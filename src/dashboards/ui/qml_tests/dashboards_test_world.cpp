@@ -78,7 +78,11 @@ DashboardsQmlTestWorld::DashboardsQmlTestWorld(QObject* parent) : QObject(parent
   m_world.data->calls.answerAutomatically("fetchReportCore",
                                           [](const HeldCall&) { return report(); });
   m_world.browsing->calls.answerAutomatically("fetchCompositeHistory", [](const HeldCall&) {
-    return web_history::BrowsingHistoryComposite{};
+    web_history::BrowsingHistoryComposite history;
+    history.topDomains = {{"lumenpad.example", 4, std::nullopt, {}},
+                          {"orbitnote.example", 2, std::nullopt, {}}};
+    history.hourlyCounts = {{9, 4}, {14, 2}};
+    return history;
   });
 }
 

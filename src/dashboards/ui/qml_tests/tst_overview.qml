@@ -67,6 +67,28 @@ Item {
             compare(findChild(chart, "bar0").opacity, 1)
         }
 
+        // One tooltip at a time: over a domain row the row says where it
+        // leads and the card's help waits; off the rows the help is back.
+        function test_a_domain_row_tooltip_stands_alone() {
+            const view = loadedOverview()
+            const card = findChild(view, "webHistoryCard")
+            const page = findChild(view, "overviewPage")
+            page.contentY = card.mapToItem(page.contentItem, 0, 0).y
+            // The summary loads a moment after the rest.
+            tryVerify(() => view.viewModel.webDomains.length === 2, 5000)
+            let domain = null
+            tryVerify(() => { domain = findChild(card, "webDomainRow"); return domain !== null })
+            const row = domain.toolTip
+            const help = findChild(card, "webHistoryHelp")
+            waitForRendering(view)
+            mouseMove(domain, 10, domain.height / 2)
+            tryVerify(() => row.visible)
+            verify(!help.visible)
+            mouseMove(card, 10, 10)
+            tryVerify(() => !row.visible)
+            tryVerify(() => help.visible)
+        }
+
         function test_a_card_click_changes_only_the_destination() {
             const view = loadedOverview()
             const range = world.dateRange

@@ -10,7 +10,8 @@ class FakeAppWindowController final : public AppWindowController {
   std::vector<unsigned> windows;
   bool minimizeAnswer = true;
   bool closeAnswer = true;
-  std::vector<std::string> calls;  // "minimize:<id>", "close:<id>"
+  AppHidePlace place = AppHidePlace::minimized;
+  std::vector<std::string> calls;  // "minimize:<id>", "close:<id>", "restore:<id>", "float:<title>"
 
   std::vector<unsigned> windowsOf(const AppWindowQuery&) override { return windows; }
   bool minimizeWindows(const AppWindowQuery& app) override {
@@ -20,6 +21,15 @@ class FakeAppWindowController final : public AppWindowController {
   bool closeWindows(const AppWindowQuery& app) override {
     calls.push_back("close:" + app.identifier);
     return closeAnswer;
+  }
+  bool restoreWindows(const AppWindowQuery& app) override {
+    calls.push_back("restore:" + app.identifier);
+    return true;
+  }
+  AppHidePlace hidePlace() const override { return place; }
+  bool floatOwnWindowsWithoutFocus(const std::string& title) override {
+    calls.push_back("float:" + title);
+    return true;
   }
   bool activateWindow(unsigned window) override {
     calls.push_back("activate:" + std::to_string(window));

@@ -20,7 +20,8 @@ std::unique_ptr<AppWindowController> createSessionAppWindowController(const AppR
       if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
         folder = std::filesystem::path(runtime) / "kelvra";
       }
-      return std::make_unique<KWinAppWindowController>(QDBusConnection::sessionBus(), folder);
+      return std::make_unique<KWinAppWindowController>(QDBusConnection::sessionBus(), folder,
+                                                       registry);
     }
     case FrontWindowBackend::gnomeShell:
       return std::make_unique<GnomeShellAppWindowController>(QDBusConnection::sessionBus());
@@ -28,7 +29,7 @@ std::unique_ptr<AppWindowController> createSessionAppWindowController(const AppR
     case FrontWindowBackend::none:
       break;
   }
-  return createLinuxAppWindowController();
+  return createLinuxAppWindowController(nullptr, &registry);
 }
 
 }  // namespace kelvra::platform

@@ -3,18 +3,29 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QThread>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "platform/app_control/app_window_controller.h"
+#include "platform/app_control/linux/kwin_window_action_receiver.h"
 
 namespace kelvra::platform {
 
+template <typename Id>
+class HiddenWindows;
+
 // Window control through our GNOME Shell extension: its MinimizeWindows and
-// CloseWindows act on the application's windows (by process id when the
-// query has one, else by the shell's app id or WM_CLASS) and answer how many
-// they acted on; the shell closes politely (the window may ask first). Waits
-// at most a second for the shell. Main thread only.
+// CloseWindows act on the application's windows (those whose shell app id
+// or WM_CLASS names it and, when the query has a process id, whose process
+// is that one too) and answer how many they acted on; the shell closes
+// politely (the window may ask first). RestoreWindows un-minimises the
+// application's windows the extension minimised that are still minimised
+// (an extension older than this asks nothing of and answers an error,
+// logged). Waits at most a second for the shell. Main thread only.
 class GnomeShellAppWindowController final : public AppWindowController {
  public:
   explicit GnomeShellAppWindowController(QDBusConnection bus);
@@ -22,6 +33,7 @@ class GnomeShellAppWindowController final : public AppWindowController {
   // The extension does not list windows; one entry per window it would act on is not known.
   std::vector<unsigned> windowsOf(const AppWindowQuery& app) override;
   bool minimizeWindows(const AppWindowQuery& app) override;
+  bool restoreWindows(const AppWindowQuery& app) override;
   bool closeWindows(const AppWindowQuery& app) override;
 
  private:
@@ -31,28 +43,53 @@ class GnomeShellAppWindowController final : public AppWindowController {
 };
 
 // Window control through KWin: each request loads a one-shot script that
-// minimises or closes the application's windows (by pid when the query has
-// one, else by desktop file name or resource class) and unloads it again.
-// A request counts as done when KWin ran the script (scripts cannot answer
-// a caller); each of its calls waits at most a second. Main thread only.
+// lists the normal windows (of the query's process, when it has one), asks
+// our KWinWindowActionReceiver which of them belong to the application (as
+// the front-window source would resolve them), minimises, closes or
+// restores those, and calls back when it has; the script stays loaded until
+// then (KWin reads and starts it asynchronously) or until the deadline, and
+// is unloaded afterwards. A request is done only when the script said so:
+// no answer is a failure, never a claim. Restoring un-minimises the windows
+// a minimising of ours changed (by KWin's window id) that are still
+// minimised. Main thread only; it waits at most `replyTimeout` per request.
 class KWinAppWindowController final : public QObject, public AppWindowController {
   Q_OBJECT
  public:
-  KWinAppWindowController(QDBusConnection bus, std::filesystem::path scriptFolder, QObject* parent = nullptr);
+  static constexpr std::chrono::milliseconds kReplyTimeout{3000};
+
+  // `registry` must outlive the controller.
+  KWinAppWindowController(QDBusConnection bus, std::filesystem::path scriptFolder,
+                          const AppRegistry& registry,
+                          std::chrono::milliseconds replyTimeout = kReplyTimeout,
+                          QObject* parent = nullptr);
   ~KWinAppWindowController() override;
 
   std::vector<unsigned> windowsOf(const AppWindowQuery& app) override;
   bool minimizeWindows(const AppWindowQuery& app) override;
+  bool restoreWindows(const AppWindowQuery& app) override;
   bool closeWindows(const AppWindowQuery& app) override;
 
-  // The script text for one request (exposed for tests).
-  static std::string actionScript(const std::string& action, const AppWindowQuery& app);
+  // The receiver's unique name on the session bus (a connection of its own).
+  QString receiverName() const { return m_receiverBus.baseService(); }
+  // The script text for one request (exposed for tests): `receiver` is the
+  // receiver's unique bus name, `restore` the KWin ids to restore.
+  static std::string actionScript(const std::string& action, const AppWindowQuery& app,
+                                  const std::string& receiver, const std::string& request,
+                                  const std::vector<std::string>& restore = {});
 
  private:
-  bool run(const std::string& action, const AppWindowQuery& app);
+  std::optional<KWinWindowActionOutcome> run(const std::string& action, const AppWindowQuery& app,
+                                             const std::vector<std::string>& restore = {});
 
   QDBusConnection m_bus;
+  QDBusConnection m_receiverBus;
   std::filesystem::path m_scriptFolder;
+  std::chrono::milliseconds m_replyTimeout;
+  QThread m_receiverThread;
+  KWinWindowActionReceiver* m_receiver = nullptr;
+  bool m_receiverRegistered = false;
+  // The KWin ids of the windows each query's minimising changed.
+  std::unique_ptr<HiddenWindows<std::string>> m_hidden;
 };
 
 }  // namespace kelvra::platform

@@ -4,6 +4,7 @@
 
 #include "platform/app_registry/app_registry.h"
 #include "platform/testing/sway_session.h"
+#include "platform/wayland/sway_ipc.h"
 #include "tests/support/event_waits.h"
 
 namespace kelvra::platform {
@@ -41,6 +42,64 @@ TEST(WlrAppWindowController, HidesAndClosesAnApplicationsWindowsUnderSway) {
   ASSERT_TRUE(waitUntil([&] { return sway.windowCount(QStringLiteral("org.example.Notes")) == 1; }));
   kelvra::testing::pumpFor(100);
   EXPECT_EQ(sway.windowCount(QStringLiteral("org.example.Notes")), 1);
+}
+
+std::optional<SwayWindow> swayWindow(const std::string& appId) {
+  for (const auto& window : SwayIpc().windows().value_or(std::vector<SwayWindow>{})) {
+    if (window.appId == appId) return window;
+  }
+  return std::nullopt;
+}
+
+TEST(WlrAppWindowController, HidesOnlyTheBlockedAppAndPutsItBackWhereItWas) {
+  SwaySession sway;
+  ASSERT_TRUE(sway.isRunning()) << "runs in a headless sway session";
+  FakeAppRegistry apps;
+  // Two applications of one process, as sandboxes report them: one pid.
+  ASSERT_TRUE(sway.openWindowInSharedProcess(QStringLiteral("org.example.Game")));
+  ASSERT_TRUE(sway.openWindowInSharedProcess(QStringLiteral("org.example.Chat")));
+  ASSERT_TRUE(sway.command(
+      QStringLiteral("[app_id=\"org.example.Chat\"] floating enable, resize set 400 px 300 px")));
+  // sway's tree shows the new size once the window has taken it.
+  ASSERT_TRUE(waitUntil([] {
+    const auto chat = swayWindow("org.example.Chat");
+    return chat && chat->floating && chat->width == 400 && chat->height == 300;
+  }));
+  const auto chatBefore = swayWindow("org.example.Chat");
+  const auto game = swayWindow("org.example.Game");
+  ASSERT_TRUE(game && chatBefore);
+  ASSERT_EQ(game->pid, chatBefore->pid);
+
+  WlrAppWindowController windows(apps);
+  EXPECT_EQ(windows.hidePlace(), AppHidePlace::scratchpad);
+  ASSERT_TRUE(windows.minimizeWindows({"org.example.Game", game->pid}));
+  EXPECT_TRUE(sway.isInScratchpad(QStringLiteral("org.example.Game")));
+  EXPECT_FALSE(sway.isInScratchpad(QStringLiteral("org.example.Chat")));
+  ASSERT_TRUE(windows.minimizeWindows({"org.example.Chat", game->pid}));
+
+  // The user works on another workspace when the blocks go.
+  ASSERT_TRUE(sway.command(QStringLiteral("workspace 2")));
+  ASSERT_TRUE(sway.openWindow(QStringLiteral("org.example.Notes")));
+  ASSERT_TRUE(windows.restoreWindows({"org.example.Game", game->pid}));
+  ASSERT_TRUE(windows.restoreWindows({"org.example.Chat", game->pid}));
+  // Back where they were, once sway's tree shows it.
+  const auto back = [](const std::string& appId, const SwayWindow& before) {
+    const auto now = swayWindow(appId);
+    return now && now->workspace == before.workspace && now->floating == before.floating &&
+           (!before.floating || (now->width == before.width && now->height == before.height));
+  };
+  EXPECT_TRUE(waitUntil([&] { return back("org.example.Game", *game); }));
+  EXPECT_TRUE(waitUntil([&] { return back("org.example.Chat", *chatBefore); }));
+  // The focus stayed where the user is.
+  EXPECT_EQ(sway.focusedAppId(), QStringLiteral("org.example.Notes"));
+
+  // What the user took out of the scratchpad is theirs.
+  ASSERT_TRUE(windows.minimizeWindows({"org.example.Game", game->pid}));
+  ASSERT_TRUE(sway.command(QStringLiteral("[app_id=\"org.example.Game\"] scratchpad show")));
+  const auto shown = swayWindow("org.example.Game");
+  ASSERT_TRUE(shown && !shown->isInScratchpad());
+  EXPECT_FALSE(windows.restoreWindows({"org.example.Game", game->pid}));
+  EXPECT_EQ(swayWindow("org.example.Game")->floating, shown->floating);
 }
 
 TEST(WlrAppWindowController, ProtocolAloneWithoutSwaysIpc) {

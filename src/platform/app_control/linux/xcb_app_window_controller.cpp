@@ -2,17 +2,23 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
 
+#include "platform/app_control/linux/window_matching.h"
+#include "platform/app_registry/app_registry.h"
+#include "platform/front_window/linux/xcb_window_identity.h"
+
 namespace kelvra::platform {
 namespace {
 
 constexpr std::uint32_t kIconicState = 3;
 constexpr std::uint32_t kSourcePager = 2;
+constexpr std::uint32_t kNetWmStateRemove = 0;
 constexpr std::uint32_t kNetWmStateAdd = 1;
 
 struct FreeDeleter {
@@ -23,7 +29,8 @@ using Reply = std::unique_ptr<T, FreeDeleter>;
 
 }  // namespace
 
-XcbAppWindowController::XcbAppWindowController(const char* displayName) {
+XcbAppWindowController::XcbAppWindowController(const char* displayName, const AppRegistry* registry)
+    : m_registry(registry), m_hidden(std::make_unique<HiddenWindows<unsigned>>()) {
   int screenNumber = 0;
   m_connection = xcb_connect(displayName, &screenNumber);
   if (xcb_connection_has_error(m_connection)) {
@@ -47,40 +54,32 @@ unsigned XcbAppWindowController::atom(const char* name) {
   return reply ? reply->atom : static_cast<unsigned>(XCB_ATOM_NONE);
 }
 
-std::vector<unsigned> XcbAppWindowController::windowsOf(const AppWindowQuery& app) {
+std::vector<unsigned> XcbAppWindowController::clientList() {
   std::vector<unsigned> result;
   if (!m_connection || !m_root) return result;
-  const auto clientList = atom("_NET_CLIENT_LIST");
-  const auto pidAtom = atom("_NET_WM_PID");
-  Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(
-      m_connection, xcb_get_property(m_connection, 0, m_root, clientList, XCB_ATOM_WINDOW, 0, 65536),
-      nullptr));
+  Reply<xcb_get_property_reply_t> list(
+      xcb_get_property_reply(m_connection,
+                             xcb_get_property(m_connection, 0, m_root, atom("_NET_CLIENT_LIST"),
+                                              XCB_ATOM_WINDOW, 0, 65536),
+                             nullptr));
   if (!list || list->format != 32) return result;
   const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
-  const int count = xcb_get_property_value_length(list.get()) / 4;
-  for (int i = 0; i < count; ++i) {
-    const xcb_window_t window = windows[i];
-    if (app.processIdentifier) {
-      Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(
-          m_connection, xcb_get_property(m_connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-      if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) == 4 &&
-          *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get())) ==
-              static_cast<std::uint32_t>(*app.processIdentifier)) {
-        result.push_back(window);
-      }
-      continue;
+  result.assign(windows, windows + xcb_get_property_value_length(list.get()) / 4);
+  return result;
+}
+
+std::vector<unsigned> XcbAppWindowController::windowsOf(const AppWindowQuery& app) {
+  const auto clients = clientList();
+  const auto identities = readXcbWindowIdentities(m_connection, clients);
+  static const FakeAppRegistry noRegistry;
+  const AppRegistry& registry = m_registry ? *m_registry : noRegistry;
+  std::vector<unsigned> result;
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    const auto& identity = identities[i];
+    if (windowMatches(app, identity.processIdentifier, resolveApplicationId(identity, registry),
+                      {identity.wmClassInstance, identity.wmClassClass})) {
+      result.push_back(clients[i]);
     }
-    Reply<xcb_get_property_reply_t> cls(xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
-        nullptr));
-    if (!cls || cls->format != 8) continue;
-    const auto* data = static_cast<const char*>(xcb_get_property_value(cls.get()));
-    const std::string value(data, static_cast<std::size_t>(xcb_get_property_value_length(cls.get())));
-    const auto nul = value.find('\0');
-    const std::string instance = value.substr(0, nul);
-    std::string className = nul == std::string::npos ? std::string() : value.substr(nul + 1);
-    if (const auto end = className.find('\0'); end != std::string::npos) className.resize(end);
-    if (instance == app.identifier || className == app.identifier) result.push_back(window);
   }
   return result;
 }
@@ -126,13 +125,14 @@ bool XcbAppWindowController::isMinimized(unsigned window) {
   return false;
 }
 
-bool XcbAppWindowController::waitUntilMinimized(const std::vector<unsigned>& windows) {
+bool XcbAppWindowController::waitUntil(const std::vector<unsigned>& windows, bool minimized) {
   // The window manager answers asynchronously; a refusal shows as no change.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMinimizeCheckMilliseconds);
   for (;;) {
-    bool all = true;
-    for (auto window : windows) all = all && isMinimized(window);
-    if (all) return true;
+    const bool done = std::all_of(windows.begin(), windows.end(), [&](unsigned window) {
+      return isMinimized(window) == minimized;
+    });
+    if (done) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -141,18 +141,56 @@ bool XcbAppWindowController::waitUntilMinimized(const std::vector<unsigned>& win
 bool XcbAppWindowController::minimizeWindows(const AppWindowQuery& app) {
   const auto windows = windowsOf(app);
   if (windows.empty()) return false;
+  std::vector<unsigned> shown;
+  for (auto window : windows) {
+    if (!isMinimized(window)) shown.push_back(window);
+  }
   const auto changeState = atom("WM_CHANGE_STATE");
   bool sent = false;
   for (auto window : windows) sent = sendToRoot(window, changeState, kIconicState, 0) || sent;
   xcb_flush(m_connection);
   if (!sent) return false;
-  if (waitUntilMinimized(windows)) return true;
-  // Some window managers ignore the ICCCM request but take the EWMH one.
+  bool minimized = waitUntil(windows, true);
+  if (!minimized) {
+    // Some window managers ignore the ICCCM request but take the EWMH one.
+    const auto netState = atom("_NET_WM_STATE");
+    const auto hidden = atom("_NET_WM_STATE_HIDDEN");
+    for (auto window : windows) sendToRoot(window, netState, kNetWmStateAdd, hidden, kSourcePager);
+    xcb_flush(m_connection);
+    minimized = waitUntil(windows, true);
+  }
+  // Only what was on screen and is minimised now is ours to bring back.
+  std::erase_if(shown, [&](unsigned window) { return !isMinimized(window); });
+  m_hidden->add(app, shown);
+  return minimized;
+}
+
+bool XcbAppWindowController::restoreWindows(const AppWindowQuery& app) {
+  const auto ours = m_hidden->take(app);
+  if (ours.empty()) return false;
+  const auto clients = clientList();
+  std::vector<unsigned> windows;
+  for (auto window : ours) {
+    // Gone, or brought back by the user meanwhile: not ours to touch.
+    if (std::find(clients.begin(), clients.end(), window) != clients.end() && isMinimized(window)) {
+      windows.push_back(window);
+    }
+  }
+  if (windows.empty()) return false;
   const auto netState = atom("_NET_WM_STATE");
   const auto hidden = atom("_NET_WM_STATE_HIDDEN");
-  for (auto window : windows) sendToRoot(window, netState, kNetWmStateAdd, hidden, kSourcePager);
+  for (auto window : windows) sendToRoot(window, netState, kNetWmStateRemove, hidden, kSourcePager);
   xcb_flush(m_connection);
-  return waitUntilMinimized(windows);
+  if (!waitUntil(windows, false)) {
+    // ICCCM: mapping an iconic window asks for its normal state again.
+    for (auto window : windows) {
+      if (isMinimized(window)) xcb_map_window(m_connection, window);
+    }
+    xcb_flush(m_connection);
+    waitUntil(windows, false);
+  }
+  return std::any_of(windows.begin(), windows.end(),
+                     [&](unsigned window) { return !isMinimized(window); });
 }
 
 bool XcbAppWindowController::activateWindow(unsigned window) {
@@ -172,8 +210,9 @@ bool XcbAppWindowController::closeWindows(const AppWindowQuery& app) {
   return sent;
 }
 
-std::unique_ptr<AppWindowController> createLinuxAppWindowController(const char* displayName) {
-  return std::make_unique<XcbAppWindowController>(displayName);
+std::unique_ptr<AppWindowController> createLinuxAppWindowController(const char* displayName,
+                                                                    const AppRegistry* registry) {
+  return std::make_unique<XcbAppWindowController>(displayName, registry);
 }
 
 }  // namespace kelvra::platform

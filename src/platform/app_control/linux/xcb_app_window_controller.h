@@ -1,25 +1,36 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/app_control/app_window_controller.h"
 
 struct xcb_connection_t;
 
 namespace kelvra::platform {
 
-// Window control over X11: an application's windows are found through the
-// window manager's _NET_CLIENT_LIST, by _NET_WM_PID when the query has a
-// process id (no second lookup), else by WM_CLASS instance or class name.
-// Minimising asks the window manager to iconify (ICCCM WM_CHANGE_STATE, then,
-// where that is ignored, EWMH _NET_WM_STATE_HIDDEN) and checks afterwards
-// that every window is iconic or hidden; it waits at most
-// kMinimizeCheckMilliseconds per request for the window manager. Closing asks
-// politely (_NET_CLOSE_WINDOW); activating sends _NET_ACTIVE_WINDOW as a
-// pager would, which focus-stealing prevention lets through. Owns its own
-// connection.
+template <typename Id>
+class HiddenWindows;
+
+// Window control over X11: an application's windows are those of the window
+// manager's _NET_CLIENT_LIST whose identity (resolved as the front-window
+// source resolves the active window: _GTK_APPLICATION_ID, the KDE desktop
+// file, WM_CLASS, the process's program) or WM_CLASS instance or class is
+// the query's identifier, and, when the query has a process id, whose
+// _NET_WM_PID is that one too. Minimising asks the window manager to iconify
+// (ICCCM WM_CHANGE_STATE, then, where that is ignored, EWMH
+// _NET_WM_STATE_HIDDEN) and checks afterwards that every window is iconic or
+// hidden; it waits at most kMinimizeCheckMilliseconds per request for the
+// window manager. Restoring undoes that for the windows it iconified that
+// are still iconic (removing _NET_WM_STATE_HIDDEN, else mapping the window as
+// ICCCM asks), without activating them. Closing asks politely
+// (_NET_CLOSE_WINDOW); activating sends _NET_ACTIVE_WINDOW as a pager would,
+// which focus-stealing prevention lets through. Owns its own connection.
 class XcbAppWindowController final : public AppWindowController {
  public:
-  // Opens a connection to `displayName` (nullptr: $DISPLAY).
-  explicit XcbAppWindowController(const char* displayName = nullptr);
+  // Opens a connection to `displayName` (nullptr: $DISPLAY). `registry`
+  // (none: windows are known by their class) must outlive the controller.
+  explicit XcbAppWindowController(const char* displayName = nullptr,
+                                  const AppRegistry* registry = nullptr);
   ~XcbAppWindowController() override;
   XcbAppWindowController(const XcbAppWindowController&) = delete;
   XcbAppWindowController& operator=(const XcbAppWindowController&) = delete;
@@ -28,6 +39,7 @@ class XcbAppWindowController final : public AppWindowController {
 
   std::vector<unsigned> windowsOf(const AppWindowQuery& app) override;
   bool minimizeWindows(const AppWindowQuery& app) override;
+  bool restoreWindows(const AppWindowQuery& app) override;
   bool closeWindows(const AppWindowQuery& app) override;
   bool activateWindow(unsigned window) override;
 
@@ -38,10 +50,15 @@ class XcbAppWindowController final : public AppWindowController {
  private:
   unsigned atom(const char* name);
   bool sendToRoot(unsigned window, unsigned type, unsigned data0, unsigned data1, unsigned data2 = 0);
-  bool waitUntilMinimized(const std::vector<unsigned>& windows);
+  std::vector<unsigned> clientList();
+  // Waits until every window is minimised (or, `minimized` false, none is).
+  bool waitUntil(const std::vector<unsigned>& windows, bool minimized);
 
+  const AppRegistry* m_registry;
   xcb_connection_t* m_connection = nullptr;
   unsigned m_root = 0;
+  // The windows each query's minimising iconified.
+  std::unique_ptr<HiddenWindows<unsigned>> m_hidden;
 };
 
 }  // namespace kelvra::platform

@@ -2,6 +2,8 @@
 // test's X server. Skips where openbox is not installed.
 
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -107,17 +109,11 @@ class Openbox {
   pid_t m_pid = 0;
 };
 
-TEST(XcbAppWindowControllerUnderOpenbox, MinimisesTheAppsWindowAndRaisesOurOwn) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  Openbox openbox;
-  if (!openbox.start()) GTEST_SKIP() << "openbox is not installed";
-  Display display;
-  ASSERT_TRUE(waitFor([&] { return !display.rootWindows("_NET_SUPPORTING_WM_CHECK").empty(); }))
-      << "openbox did not start";
-
-  const auto window = display.mapAppWindow(std::string("hidetest\0Hidetest\0", 18));
+// Maps a window and waits until openbox manages it (asking again when a map
+// request was lost while openbox was starting).
+bool mapManaged(Display& display, xcb_window_t window) {
   auto asked = std::chrono::steady_clock::now();
-  ASSERT_TRUE(waitFor([&] {
+  return waitFor([&] {
     const auto clients = display.rootWindows("_NET_CLIENT_LIST");
     if (std::find(clients.begin(), clients.end(), window) != clients.end()) return true;
     if (std::chrono::steady_clock::now() - asked > std::chrono::seconds(1)) {
@@ -125,7 +121,55 @@ TEST(XcbAppWindowControllerUnderOpenbox, MinimisesTheAppsWindowAndRaisesOurOwn) 
       asked = std::chrono::steady_clock::now();
     }
     return false;
-  })) << "openbox did not manage the window";
+  });
+}
+
+// A test's own openbox and a connection of its own to the display.
+class XcbAppWindowControllerUnderOpenbox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (!openbox.start()) GTEST_SKIP() << "openbox is not installed";
+    display.emplace();
+    ASSERT_TRUE(waitFor([&] { return !display->rootWindows("_NET_SUPPORTING_WM_CHECK").empty(); }))
+        << "openbox did not start";
+  }
+
+  Openbox openbox;
+  std::optional<Display> display;
+};
+
+TEST_F(XcbAppWindowControllerUnderOpenbox, HidesOnlyTheBlockedAppAndBringsItBack) {
+  // Two sandboxed applications reporting the same namespace pid (ours here).
+  const auto game = display->mapAppWindow(std::string("game\0Game\0", 10));
+  const auto chat = display->mapAppWindow(std::string("chat\0Chat\0", 10));
+  ASSERT_TRUE(mapManaged(*display, game)) << "openbox did not manage the window";
+  ASSERT_TRUE(mapManaged(*display, chat)) << "openbox did not manage the window";
+
+  XcbAppWindowController controller;
+  EXPECT_EQ(controller.windowsOf({"Game", ::getpid()}), std::vector<unsigned>{game});
+  ASSERT_TRUE(controller.minimizeWindows({"Game", ::getpid()}));
+  EXPECT_TRUE(controller.isMinimized(game));
+  EXPECT_FALSE(controller.isMinimized(chat));
+
+  // The block went: the window comes back.
+  ASSERT_TRUE(controller.restoreWindows({"Game", ::getpid()}));
+  EXPECT_TRUE(waitFor([&] { return !controller.isMinimized(game); }));
+  // Back without taking the focus from the window the user works in.
+  EXPECT_NE(display->rootWindows("_NET_ACTIVE_WINDOW"), std::vector<std::uint32_t>{game});
+  EXPECT_FALSE(controller.restoreWindows({"Game", ::getpid()}));
+
+  ASSERT_TRUE(controller.minimizeWindows({"Game", ::getpid()}));
+  ASSERT_TRUE(controller.activateWindow(game));  // the user brings it back meanwhile
+  ASSERT_TRUE(waitFor([&] { return !controller.isMinimized(game); }));
+  ASSERT_TRUE(controller.minimizeWindows({"Chat", std::nullopt}));
+  EXPECT_FALSE(controller.restoreWindows({"Game", ::getpid()}));  // nothing of ours is hidden
+  EXPECT_TRUE(controller.isMinimized(chat));
+}
+
+TEST_F(XcbAppWindowControllerUnderOpenbox, MinimisesTheAppsWindowAndRaisesOurOwn) {
+  const auto window = display->mapAppWindow(std::string("hidetest\0Hidetest\0", 18));
+  ASSERT_TRUE(mapManaged(*display, window)) << "openbox did not manage the window";
 
   XcbAppWindowController controller;
   EXPECT_EQ(controller.windowsOf({"hidetest", ::getpid()}), std::vector<unsigned>{window});
@@ -136,7 +180,7 @@ TEST(XcbAppWindowControllerUnderOpenbox, MinimisesTheAppsWindowAndRaisesOurOwn) 
   // Bringing a window forward restores it and makes it the active one.
   EXPECT_TRUE(controller.activateWindow(window));
   EXPECT_TRUE(waitFor([&] {
-    const auto active = display.rootWindows("_NET_ACTIVE_WINDOW");
+    const auto active = display->rootWindows("_NET_ACTIVE_WINDOW");
     return !controller.isMinimized(window) && active.size() == 1 && active[0] == window;
   }));
 }

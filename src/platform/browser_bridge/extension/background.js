@@ -19,6 +19,29 @@ let retryDelay = FIRST_RETRY_MS;
 let nextAttemptAt = 0;
 let retryTimer = null;
 let lastReport = null;
+let privateWindows = null;
+
+// Whether the browser lets this extension run in private (incognito)
+// windows; null where it does not tell. Firefox and Chromium's Manifest V3
+// answer with a promise; a browser that wants a callback gets one.
+function askPrivateWindows() {
+  const ask = api.extension && api.extension.isAllowedIncognitoAccess;
+  if (typeof ask !== "function") return Promise.resolve(null);
+  const answer = (allowed) => (typeof allowed === "boolean" ? allowed : null);
+  try {
+    const pending = ask.call(api.extension);
+    if (pending && typeof pending.then === "function") return pending.then(answer, () => null);
+  } catch (error) {
+    // Only the callback form here.
+  }
+  return new Promise((resolve) => {
+    try {
+      ask.call(api.extension, (allowed) => resolve(answer(allowed)));
+    } catch (error) {
+      resolve(null);
+    }
+  });
+}
 
 function connect() {
   if (port || Date.now() < nextAttemptAt) return;
@@ -43,8 +66,12 @@ function connect() {
                                                   : Math.min(retryDelay * 2, LAST_RETRY_MS);
     scheduleRetry();
   });
-  send({type: "hello", protocol: PROTOCOL, version: api.runtime.getManifest().version});
-  report();
+  askPrivateWindows().then((allowed) => {
+    privateWindows = allowed;
+    send({type: "hello", protocol: PROTOCOL, version: api.runtime.getManifest().version,
+          privateWindows: allowed});
+    report();
+  });
 }
 
 function scheduleRetry() {
@@ -89,11 +116,13 @@ async function report() {
   } catch (error) {
     return;  // no normal window
   }
+  // The browser may change it while connected (its extension settings).
+  privateWindows = await askPrivateWindows();
   const url = addressOf(state.tab);
-  const key = url + "\n" + state.focused;
+  const key = url + "\n" + state.focused + "\n" + privateWindows;
   if (key === lastReport) return;
   lastReport = key;
-  send({type: "tab", url, focused: state.focused});
+  send({type: "tab", url, focused: state.focused, privateWindows});
 }
 
 // Browsers do not let an extension open a data: address over a loaded page

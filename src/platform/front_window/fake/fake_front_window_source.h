@@ -24,7 +24,16 @@ class FakeFrontWindowSource final : public FrontWindowSource {
   FrontWindowBackend backend() const override { return m_backend; }
   bool isReporting() const override { return m_reporting; }
   void setBackend(FrontWindowBackend backend) { m_backend = backend; }
-  void setReporting(bool reporting) { m_reporting = reporting; }
+  // Changes isReporting() and tells the reporting listener, as a shell
+  // extension switched off or on would.
+  void setReporting(bool reporting) {
+    if (reporting == m_reporting) return;
+    m_reporting = reporting;
+    if (m_reportingListener) m_reportingListener();
+  }
+  void setReportingListener(ReportingListener listener) override {
+    m_reportingListener = std::move(listener);
+  }
 
  private:
   bool m_available;
@@ -32,6 +41,7 @@ class FakeFrontWindowSource final : public FrontWindowSource {
   bool m_reporting = true;
   FrontApplicationId m_front;
   ActivationListener m_listener;
+  ReportingListener m_reportingListener;
 };
 
 }  // namespace kelvra::platform

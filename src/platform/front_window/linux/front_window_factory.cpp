@@ -70,7 +70,11 @@ std::unique_ptr<FrontWindowSource> createLinuxFrontWindowSource(const AppRegistr
   const auto session = currentDesktopSession();
   for (const auto backend : chooseFrontWindowBackends(session)) {
     if (auto source = tryBackend(backend, registry)) {
-      logLine(kLogComponent, "Front window through the " + frontWindowBackendName(backend));
+      // The GNOME source says itself whether its extension runs: connected
+      // to the shell is not yet in use.
+      if (backend != FrontWindowBackend::gnomeShell) {
+        logLine(kLogComponent, "Front window through the " + frontWindowBackendName(backend));
+      }
       return source;
     }
   }

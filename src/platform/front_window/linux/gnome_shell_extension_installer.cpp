@@ -5,6 +5,9 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <sys/stat.h>
 
@@ -18,21 +21,41 @@ namespace kelvra::platform {
 namespace {
 
 constexpr const char* kLogComponent = "FrontWindow";
-const QString kShellPath = QStringLiteral("/org/gnome/Shell");
-const QString kExtensionsInterface = QStringLiteral("org.gnome.Shell.Extensions");
+const QString kExtensionsInterface = QString::fromLatin1(gnome_shell::kExtensionsInterface);
 
 QDBusMessage shellCall(const QString& interface, const QString& method) {
-  return QDBusMessage::createMethodCall(QString::fromLatin1(gnome_shell::kService), kShellPath, interface, method);
+  return QDBusMessage::createMethodCall(QString::fromLatin1(gnome_shell::kService),
+                                        QString::fromLatin1(gnome_shell::kShellPath), interface,
+                                        method);
+}
+
+QDBusMessage shellVersionCall() {
+  auto call = shellCall(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  call << QStringLiteral("org.gnome.Shell") << QStringLiteral("ShellVersion");
+  return call;
+}
+
+// "51.0", "50.beta" → 51, 50; 0 when unreadable.
+int majorVersion(const QString& shellVersion) {
+  return shellVersion.section(u'.', 0, 0).toInt();
+}
+
+QString styleFor(int shellMajorVersion) {
+  return shellMajorVersion >= 45 ? QStringLiteral("esm") : QStringLiteral("legacy");
 }
 
 // The shell's ExtensionState numbers.
 ShellExtensionState fromShellState(double state) {
   switch (static_cast<int>(state)) {
-    case 1: return ShellExtensionState::enabled;
+    case gnome_shell::kStateEnabled:
+      return ShellExtensionState::enabled;
     case 3: return ShellExtensionState::failed;
-    case 4: return ShellExtensionState::outdated;
-    case 99: return ShellExtensionState::notInstalled;
-    default: return ShellExtensionState::disabled;  // disabled, initialised, downloading
+    case gnome_shell::kStateOutOfDate:
+      return ShellExtensionState::outdated;
+    case gnome_shell::kStateUninstalled:
+      return ShellExtensionState::notInstalled;
+    default:
+      return ShellExtensionState::disabled;  // disabled, initialised, downloading, (de)activating
   }
 }
 
@@ -50,8 +73,20 @@ bool GnomeShellExtensionInstaller::isInstalled() {
   return std::filesystem::is_regular_file(installFolder() / "metadata.json", error);
 }
 
+bool GnomeShellExtensionInstaller::builtInSupports(int shellMajorVersion) {
+  QFile metadata(QStringLiteral(":/kelvra/platform/gnome_shell_extension/") +
+                 styleFor(shellMajorVersion) + QStringLiteral("/metadata.json"));
+  if (!metadata.open(QIODevice::ReadOnly)) return false;
+  const auto versions =
+      QJsonDocument::fromJson(metadata.readAll()).object().value(QStringLiteral("shell-version"));
+  for (const auto& version : versions.toArray()) {
+    if (majorVersion(version.toString()) == shellMajorVersion) return true;
+  }
+  return false;
+}
+
 std::string GnomeShellExtensionInstaller::writeFiles(int shellMajorVersion) {
-  const QString style = shellMajorVersion >= 45 ? QStringLiteral("esm") : QStringLiteral("legacy");
+  const QString style = styleFor(shellMajorVersion);
   try {
     const auto folder = installFolder();
     std::filesystem::create_directories(folder);
@@ -70,14 +105,12 @@ std::string GnomeShellExtensionInstaller::writeFiles(int shellMajorVersion) {
 }
 
 void GnomeShellExtensionInstaller::install(std::function<void(std::string)> done) {
-  auto version = shellCall(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-  version << QStringLiteral("org.gnome.Shell") << QStringLiteral("ShellVersion");
-  auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(version), this);
+  auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(shellVersionCall()), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, done](QDBusPendingCallWatcher* call) {
     call->deleteLater();
     QDBusPendingReply<QDBusVariant> reply = *call;
     // Without a shell to ask, the style of Debian 12's shell (43).
-    const int major = reply.isError() ? 43 : reply.value().variant().toString().section(u'.', 0, 0).toInt();
+    const int major = reply.isError() ? 43 : majorVersion(reply.value().variant().toString());
     if (auto error = writeFiles(major); !error.empty()) {
       logLine(kLogComponent, "Could not install the GNOME Shell extension: " + error, LogLevel::Warning);
       done(error);
@@ -98,24 +131,43 @@ void GnomeShellExtensionInstaller::queryState(std::function<void(ShellExtensionS
   auto info = shellCall(kExtensionsInterface, QStringLiteral("GetExtensionInfo"));
   info << QString::fromLatin1(gnome_shell::kExtensionUuid);
   auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(info), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [done](QDBusPendingCallWatcher* call) {
-    call->deleteLater();
-    const bool installed = isInstalled();
-    QDBusPendingReply<QVariantMap> reply = *call;
-    if (reply.isError()) {
-      done(reply.error().type() == QDBusError::ServiceUnknown || reply.error().type() == QDBusError::NoReply ||
-                   reply.error().type() == QDBusError::Disconnected
-               ? ShellExtensionState::shellNotRunning
-               : (installed ? ShellExtensionState::needsLogin : ShellExtensionState::notInstalled));
-      return;
-    }
-    const auto state = reply.value().value(QStringLiteral("state"));
-    if (!state.isValid()) {
-      done(installed ? ShellExtensionState::needsLogin : ShellExtensionState::notInstalled);
-      return;
-    }
-    done(fromShellState(state.toDouble()));
-  });
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          [this, done](QDBusPendingCallWatcher* call) {
+            call->deleteLater();
+            const bool installed = isInstalled();
+            QDBusPendingReply<QVariantMap> reply = *call;
+            if (reply.isError()) {
+              done(reply.error().type() == QDBusError::ServiceUnknown ||
+                           reply.error().type() == QDBusError::NoReply ||
+                           reply.error().type() == QDBusError::Disconnected
+                       ? ShellExtensionState::shellNotRunning
+                       : (installed ? ShellExtensionState::needsLogin
+                                    : ShellExtensionState::notInstalled));
+              return;
+            }
+            const auto state = reply.value().value(QStringLiteral("state"));
+            if (!state.isValid()) {
+              done(installed ? ShellExtensionState::needsLogin : ShellExtensionState::notInstalled);
+              return;
+            }
+            const auto extension = fromShellState(state.toDouble());
+            if (extension != ShellExtensionState::outdated) {
+              done(extension);
+              return;
+            }
+            // Installing again helps only when our files for this shell list it;
+            // else every install would leave it out of date again.
+            auto* version = new QDBusPendingCallWatcher(m_bus.asyncCall(shellVersionCall()), this);
+            connect(version, &QDBusPendingCallWatcher::finished, this,
+                    [done](QDBusPendingCallWatcher* call) {
+                      call->deleteLater();
+                      QDBusPendingReply<QDBusVariant> reply = *call;
+                      const int major =
+                          reply.isError() ? 0 : majorVersion(reply.value().variant().toString());
+                      done(major > 0 && !builtInSupports(major) ? ShellExtensionState::shellTooNew
+                                                                : ShellExtensionState::outdated);
+                    });
+          });
 }
 
 std::unique_ptr<ShellExtensionInstalling> createGnomeShellExtensionInstaller() {

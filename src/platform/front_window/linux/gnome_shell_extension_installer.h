@@ -23,6 +23,8 @@ class GnomeShellExtensionInstaller final : public QObject, public ShellExtension
 
   static std::filesystem::path installFolder();
   static bool isInstalled();
+  // The built-in extension for `shellMajorVersion`'s style lists that release.
+  static bool builtInSupports(int shellMajorVersion);
   // Writes the files for `shellMajorVersion` (folders 0755, files 0644, each
   // replaced atomically); "" or the error's text.
   static std::string writeFiles(int shellMajorVersion);

@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
+#include <optional>
 
 #include "platform/front_window/front_window_source.h"
 
@@ -11,20 +13,30 @@ class QDBusPendingCallWatcher;
 
 namespace kelvra::platform {
 
-// D-Bus names of the GNOME Shell extension of ours (gnome_shell_extension/).
+// D-Bus names of GNOME Shell and of the shell extension of ours
+// (gnome_shell_extension/).
 namespace gnome_shell {
 inline constexpr const char* kService = "org.gnome.Shell";
+inline constexpr const char* kShellPath = "/org/gnome/Shell";
+inline constexpr const char* kExtensionsInterface = "org.gnome.Shell.Extensions";
 inline constexpr const char* kPath = "/io/kelvra/FrontWindow/GnomeShell";
 inline constexpr const char* kInterface = "io.kelvra.FrontWindow.GnomeShell1";
 inline constexpr const char* kExtensionUuid = "front-window@kelvra.io";
+// The shell's ExtensionState numbers that matter here.
+inline constexpr int kStateEnabled = 1;  // ACTIVE since GNOME 45
+inline constexpr int kStateOutOfDate = 4;
+inline constexpr int kStateUninstalled = 99;
 }  // namespace gnome_shell
 
 // The front window on GNOME Shell: our shell extension publishes the focused
 // window (the shell's app id, WM_CLASS, title, pid) on the shell's own bus
-// connection and signals each change. Signals are matched against the owner
-// of org.gnome.Shell, so no other client can report a window; the focused
-// window is asked for at start and whenever the shell (re)appears. Without
-// the extension nothing is reported. Main thread only.
+// connection and signals each change. The shell's ExtensionStateChanged
+// (read at start with GetExtensionInfo) says whether the extension runs: in
+// any state but enabled (switched off, or off while the screen is locked)
+// nothing is in front. Signals are matched against the owner of
+// org.gnome.Shell, so no other client can report a window or a state; both
+// are asked for at start and whenever the shell (re)appears. Without the
+// extension nothing is reported. Main thread only.
 class GnomeShellFrontWindowSource final : public QObject, public FrontWindowSource {
   Q_OBJECT
  public:
@@ -33,17 +45,21 @@ class GnomeShellFrontWindowSource final : public QObject, public FrontWindowSour
 
   // Connected to the bus; whether the extension answers is extensionActive().
   bool isAvailable() const override { return m_subscribed; }
-  FrontApplicationId frontmostApplication() override { return m_front.application; }
-  FrontWindowDetails frontWindowDetails() override { return m_front; }
+  FrontApplicationId frontmostApplication() override { return front().application; }
+  FrontWindowDetails frontWindowDetails() override { return front(); }
   void setActivationListener(ActivationListener listener) override { m_listener = std::move(listener); }
+  void setReportingListener(ReportingListener listener) override {
+    m_reportingListener = std::move(listener);
+  }
   FrontWindowBackend backend() const override { return FrontWindowBackend::gnomeShell; }
-  bool isReporting() const override { return m_extensionActive; }
+  bool isReporting() const override { return extensionActive(); }
 
-  // The extension has answered or signalled since the shell last appeared.
-  bool extensionActive() const { return m_extensionActive; }
-  // Asks the extension for the focused window again (as at start).
+  // The extension answers or signals, and the shell (when it says) has it enabled.
+  bool extensionActive() const { return m_answered && m_shellState != ShellState::notEnabled; }
+  // Asks the shell for the extension's state and the extension for the
+  // focused window again (as at start).
   void refresh();
-  // The same, waiting up to `timeoutMs` for the answer: at start, so the
+  // The same, waiting up to `timeoutMs` for each answer: at start, so the
   // tracker and app blocks know the front window and whether the extension
   // runs before they ask.
   void refreshNow(int timeoutMs);
@@ -54,21 +70,40 @@ class GnomeShellFrontWindowSource final : public QObject, public FrontWindowSour
  private Q_SLOTS:
   void onFocusChanged(const QString& appId, const QString& wmClass, const QString& wmClassInstance,
                       const QString& title, int pid);
+  void onExtensionStateChanged(const QString& uuid, const QVariantMap& info);
 
  private:
+  // What the shell says of the extension: unknown until it answers (a shell
+  // without the Extensions interface never does; then the extension's own
+  // answers decide).
+  enum class ShellState { unknown, enabled, notEnabled };
+
+  FrontWindowDetails front() const { return extensionActive() ? m_front : FrontWindowDetails{}; }
+  void refreshFocus();
   void onShellOwnerChanged(const QString& newOwner);
-  void applyReply(const QDBusMessage& reply, bool first);
+  void applyFocusReply(const QDBusMessage& reply);
+  void applyInfoReply(const QDBusMessage& reply);
+  void applyShellState(const QVariantMap& info);
   void apply(const QString& appId, const QString& wmClass, const QString& wmClassInstance, const QString& title,
              int pid);
-  void setExtensionActive(bool active);
+  // Runs `change` and tells the listeners what it changed of the front
+  // window and of extensionActive().
+  template <typename Change>
+  void update(Change change);
 
   const AppRegistry& m_registry;
   QDBusConnection m_bus;
   bool m_subscribed = false;
-  bool m_extensionActive = false;
-  quint64 m_refreshGeneration = 0;
-  FrontWindowDetails m_front;
+  bool m_answered = false;  // the extension answered or signalled since it last (re)started
+  ShellState m_shellState = ShellState::unknown;
+  std::optional<int>
+      m_shellStateNumber;  // as the shell said it; none when it does not know the extension
+  bool m_noAnswerLogged = false;
+  quint64 m_focusGeneration = 0;
+  quint64 m_infoGeneration = 0;
+  FrontWindowDetails m_front;  // what the extension last said
   ActivationListener m_listener;
+  ReportingListener m_reportingListener;
 };
 
 }  // namespace kelvra::platform

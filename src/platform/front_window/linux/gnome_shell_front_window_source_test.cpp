@@ -1,10 +1,13 @@
 #include "platform/front_window/linux/gnome_shell_front_window_source.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <gtest/gtest.h>
 
+#include <mutex>
+
+#include "base/log.h"
 #include "platform/app_registry/app_registry.h"
+#include "platform/testing/fake_gnome_shell.h"
 #include "tests/support/event_waits.h"
 
 namespace kelvra::platform {
@@ -12,130 +15,102 @@ namespace {
 
 using kelvra::testing::pumpFor;
 using kelvra::testing::waitUntil;
-
-const QString kPath = QString::fromLatin1(gnome_shell::kPath);
-const QString kInterface = QString::fromLatin1(gnome_shell::kInterface);
-
-// The focused window as our extension publishes it.
-struct Focus {
-  QString appId, wmClass, wmClassInstance, title;
-  int pid = 0;
-};
-
-// The extension's object inside a stand-in shell: a bus connection of its own
-// that owns org.gnome.Shell. The object is exported only once "enabled".
-class FakeShellExtension : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "io.kelvra.FrontWindow.GnomeShell1")
- public:
-  explicit FakeShellExtension(const QString& connectionName)
-      : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName)) {
-    m_bus.registerService(QString::fromLatin1(gnome_shell::kService));
-  }
-  ~FakeShellExtension() override {
-    m_bus.unregisterObject(kPath);
-    m_bus.unregisterService(QString::fromLatin1(gnome_shell::kService));
-    QDBusConnection::disconnectFromBus(m_bus.name());
-  }
-
-  void enable() { m_bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots); }
-
-  // The extension's notify::focus-window handler.
-  void focus(const Focus& focus) {
-    m_focus = focus;
-    emitFrom(m_bus, focus);
-  }
-  static void emitFrom(QDBusConnection bus, const Focus& focus) {
-    auto signal = QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("FocusChanged"));
-    signal << focus.appId << focus.wmClass << focus.wmClassInstance << focus.title << focus.pid;
-    bus.send(signal);
-  }
-
- public Q_SLOTS:
-  QString GetFocusedWindow(QString& wmClass, QString& wmClassInstance, QString& title, int& pid) {
-    wmClass = m_focus.wmClass;
-    wmClassInstance = m_focus.wmClassInstance;
-    title = m_focus.title;
-    pid = m_focus.pid;
-    return m_focus.appId;
-  }
-
- private:
-  QDBusConnection m_bus;
-  Focus m_focus;
-};
+using testing::FakeGnomeShell;
+using testing::ShellFocus;
 
 FakeAppRegistry apps() {
   return FakeAppRegistry({{"org.gnome.Nautilus", "Files", "", {}, "", "nautilus"},
                           {"org.mozilla.firefox", "Firefox", "", {}, "firefox", "firefox"}});
 }
 
+const ShellFocus kFiles{QStringLiteral("org.gnome.Nautilus.desktop"),
+                        QStringLiteral("org.gnome.Nautilus"), QStringLiteral("org.gnome.Nautilus"),
+                        QStringLiteral("Home"), 321};
+const ShellFocus kFirefox{QStringLiteral("org.mozilla.firefox.desktop"), QStringLiteral("firefox"),
+                          QStringLiteral("Navigator"), QStringLiteral("Page"), 654};
+
+// Collects what a source tells its listeners.
+struct Heard {
+  std::vector<FrontApplicationId> fronts;
+  int reportingChanges = 0;
+  void listen(FrontWindowSource& source) {
+    source.setActivationListener([this](const FrontApplicationId& id) { fronts.push_back(id); });
+    source.setReportingListener([this] { ++reportingChanges; });
+  }
+};
+
 TEST(GnomeShellFrontWindowSource, FollowsTheExtensionOnceItIsEnabled) {
   const auto registry = apps();
-  auto shell = std::make_unique<FakeShellExtension>(QStringLiteral("fake-shell"));
+  auto shell = std::make_unique<FakeGnomeShell>(QStringLiteral("fake-shell"));
+  shell->installExtension();
   GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus());
   ASSERT_TRUE(source.isAvailable());
-  std::vector<FrontApplicationId> seen;
-  source.setActivationListener([&](const FrontApplicationId& id) { seen.push_back(id); });
+  Heard heard;
+  heard.listen(source);
 
-  // The shell is there, the extension is not: nothing is known.
+  // The shell is there, the extension is switched off: nothing is known.
   pumpFor(200);
   EXPECT_FALSE(source.extensionActive());
   EXPECT_EQ(source.frontmostApplication(), std::nullopt);
 
-  shell->enable();
+  shell->enableExtension();
+  ASSERT_TRUE(waitUntil([&] { return source.extensionActive(); }));
   struct Case {
-    Focus focus;
+    ShellFocus focus;
     FrontApplicationId app;
   };
   const Case cases[] = {
-      {{QStringLiteral("org.gnome.Nautilus.desktop"), QStringLiteral("org.gnome.Nautilus"),
-        QStringLiteral("org.gnome.Nautilus"), QStringLiteral("Home"), 321},
-       "org.gnome.Nautilus"},
+      {kFiles, "org.gnome.Nautilus"},
       // A Flatpak's id differs from its class; the shell's id wins.
-      {{QStringLiteral("org.mozilla.firefox.desktop"), QStringLiteral("firefox"), QStringLiteral("Navigator"),
-        QStringLiteral("Page"), 654},
-       "org.mozilla.firefox"},
+      {kFirefox, "org.mozilla.firefox"},
       // The shell found no entry: its "window:<n>" id is no application.
-      {{QStringLiteral("window:17"), QStringLiteral("foot"), QStringLiteral("foot"), QStringLiteral("~"), 987},
+      {{QStringLiteral("window:17"), QStringLiteral("foot"), QStringLiteral("foot"),
+        QStringLiteral("~"), 987},
        "foot"},
       {{}, std::nullopt},  // nothing focused
   };
   for (const auto& c : cases) {
-    const auto count = seen.size();
     shell->focus(c.focus);
-    ASSERT_TRUE(waitUntil([&] { return seen.size() > count; })) << c.focus.appId.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !heard.fronts.empty() && heard.fronts.back() == c.app; }))
+        << c.focus.appId.toStdString();
     EXPECT_TRUE(source.extensionActive());
-    EXPECT_EQ(seen.back(), c.app) << c.focus.appId.toStdString();
     EXPECT_EQ(source.frontWindowDetails().title, c.focus.title.toStdString());
     EXPECT_EQ(source.frontWindowDetails().processId,
               c.focus.pid > 0 ? std::optional<std::int32_t>(c.focus.pid) : std::nullopt);
   }
 
-  // The same signal from anyone but the shell is not heard.
+  // The same signals from anyone but the shell are not heard: neither a
+  // window nor a state.
+  const auto count = heard.fronts.size();
   auto intruder = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("intruder"));
-  FakeShellExtension::emitFrom(intruder, {QStringLiteral("org.gnome.Nautilus.desktop"), {}, {}, {}, 1});
+  FakeGnomeShell::emitFocusFrom(intruder, kFiles);
+  auto state = QDBusMessage::createSignal(QString::fromLatin1(gnome_shell::kShellPath),
+                                          QString::fromLatin1(gnome_shell::kExtensionsInterface),
+                                          QStringLiteral("ExtensionStateChanged"));
+  state << QString::fromLatin1(gnome_shell::kExtensionUuid)
+        << QVariantMap{{QStringLiteral("state"), 2.0}};
+  intruder.send(state);
   pumpFor(200);
-  EXPECT_EQ(seen.size(), std::size(cases));
-  EXPECT_EQ(source.frontmostApplication(), std::nullopt);
+  EXPECT_EQ(heard.fronts.size(), count);
+  EXPECT_TRUE(source.extensionActive());
   QDBusConnection::disconnectFromBus(intruder.name());
 
   // The shell restarts (a new login's shell, or a crash): the front window
   // is forgotten, then asked for again.
   shell.reset();
   ASSERT_TRUE(waitUntil([&] { return !source.extensionActive(); }));
-  auto restarted = std::make_unique<FakeShellExtension>(QStringLiteral("fake-shell-2"));
-  restarted->enable();
-  restarted->focus({QStringLiteral("org.gnome.Nautilus.desktop"), {}, {}, QStringLiteral("Files"), 55});
+  auto restarted = std::make_unique<FakeGnomeShell>(QStringLiteral("fake-shell-2"));
+  restarted->focus(kFiles);
+  restarted->enableExtension();
   ASSERT_TRUE(waitUntil([&] { return source.frontmostApplication() == "org.gnome.Nautilus"; }));
   EXPECT_TRUE(source.extensionActive());
 }
 
 TEST(GnomeShellFrontWindowSource, AsksForTheFocusedWindowAtStart) {
   const auto registry = apps();
-  FakeShellExtension shell(QStringLiteral("fake-shell-3"));
-  shell.enable();
-  shell.focus({QStringLiteral("org.gnome.Nautilus.desktop"), {}, {}, QStringLiteral("Home"), 12});
+  FakeGnomeShell shell(QStringLiteral("fake-shell-3"));
+  shell.focus(kFiles);
+  shell.enableExtension();
   GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus());
   std::vector<FrontApplicationId> seen;
   source.setActivationListener([&](const FrontApplicationId& id) { seen.push_back(id); });
@@ -144,7 +119,110 @@ TEST(GnomeShellFrontWindowSource, AsksForTheFocusedWindowAtStart) {
   EXPECT_EQ(seen, std::vector<FrontApplicationId>{"org.gnome.Nautilus"});
 }
 
+// Switched off by the user or by the lock screen, and on again by the user or
+// the unlock: while off nothing is in front, whatever order the release
+// speaks in.
+TEST(GnomeShellFrontWindowSource, NothingIsInFrontWhileTheShellHasTheExtensionOff) {
+  const auto registry = apps();
+  for (const auto release : {FakeGnomeShell::Release::gnome43, FakeGnomeShell::Release::gnome45}) {
+    SCOPED_TRACE(release == FakeGnomeShell::Release::gnome43 ? "GNOME 43" : "GNOME 45+");
+    FakeGnomeShell shell(QStringLiteral("fake-shell-onoff-%1").arg(static_cast<int>(release)));
+    shell.focus(kFiles);
+    shell.enableExtension(release);
+    GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus());
+    ASSERT_TRUE(waitUntil([&] { return source.frontmostApplication() == "org.gnome.Nautilus"; }));
+    Heard heard;
+    heard.listen(source);
+
+    shell.disableExtension(release);
+    ASSERT_TRUE(waitUntil([&] { return !source.extensionActive(); }));
+    pumpFor(100);  // the rest of what the shell said
+    EXPECT_EQ(heard.fronts, std::vector<FrontApplicationId>{std::nullopt});
+    EXPECT_EQ(source.frontWindowDetails().title, "");
+    EXPECT_EQ(heard.reportingChanges, 1);
+
+    // Back on, with another window in front meanwhile.
+    shell.focus(kFirefox);
+    shell.enableExtension(release);
+    ASSERT_TRUE(waitUntil([&] { return source.frontmostApplication() == "org.mozilla.firefox"; }));
+    EXPECT_TRUE(source.extensionActive());
+    pumpFor(100);
+    EXPECT_EQ(heard.fronts, (std::vector<FrontApplicationId>{std::nullopt, "org.mozilla.firefox"}));
+    EXPECT_EQ(heard.reportingChanges, 2);
+
+    // A state the shell reports without the extension saying a word (an
+    // error, an update) is as good as off.
+    shell.setExtensionState(3);
+    ASSERT_TRUE(waitUntil([&] { return !source.extensionActive(); }));
+    EXPECT_EQ(heard.fronts.back(), std::nullopt);
+  }
+}
+
+// A shell that cannot tell about extensions: the extension's own answers
+// decide, its last word when switched off included.
+TEST(GnomeShellFrontWindowSource, WithoutTheShellsWordTheExtensionDecides) {
+  const auto registry = apps();
+  FakeGnomeShell shell(QStringLiteral("fake-shell-silent"), QStringLiteral("43.9"), false);
+  shell.focus(kFiles);
+  shell.publishExtensionObject();
+  GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus());
+  ASSERT_TRUE(waitUntil([&] { return source.frontmostApplication() == "org.gnome.Nautilus"; }));
+  EXPECT_TRUE(source.extensionActive());
+  shell.disableExtension();
+  ASSERT_TRUE(waitUntil([&] { return source.frontmostApplication() == std::nullopt; }));
+}
+
+// What the log says at start, and only once.
+TEST(GnomeShellFrontWindowSource, TheLogSaysWhereTheExtensionStands) {
+  const auto registry = apps();
+  struct Case {
+    const char* name;
+    std::function<void(FakeGnomeShell&)> setUp;
+    const char* expected;  // a line that must be there
+    const char* absent;    // text no line may hold
+  };
+  const Case cases[] = {
+      {"not installed", [](FakeGnomeShell&) {}, "front-window@kelvra.io is not installed",
+       "Front window from"},
+      {"switched off", [](FakeGnomeShell& shell) { shell.installExtension(); },
+       "front-window@kelvra.io is switched off", "does not answer"},
+      {"enabled but silent", [](FakeGnomeShell& shell) { shell.setExtensionState(1); },
+       "front-window@kelvra.io is enabled but does not answer", "Front window from"},
+      {"running", [](FakeGnomeShell& shell) { shell.enableExtension(); },
+       "Front window from the GNOME Shell extension front-window@kelvra.io", "does not answer"},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    FakeGnomeShell shell(QStringLiteral("fake-shell-log-%1").arg(++index));
+    c.setUp(shell);
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    setLogSinkForTesting([&](LogLevel, const std::string& line) {
+      std::lock_guard lock(mutex);
+      lines.push_back(line);
+    });
+    auto said = [&] {
+      std::lock_guard lock(mutex);
+      for (const auto& line : lines) {
+        if (line.find(c.expected) != std::string::npos) return true;
+      }
+      return false;
+    };
+    {
+      GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus());
+      EXPECT_TRUE(waitUntil(said)) << c.name;
+      source.refresh();  // a later look says nothing new
+      pumpFor(200);
+    }
+    setLogSinkForTesting({});
+    int matches = 0;
+    for (const auto& line : lines) {
+      matches += line.find(c.expected) != std::string::npos;
+      EXPECT_EQ(line.find(c.absent), std::string::npos) << c.name << ": " << line;
+    }
+    EXPECT_EQ(matches, 1) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::platform
-
-#include "gnome_shell_front_window_source_test.moc"

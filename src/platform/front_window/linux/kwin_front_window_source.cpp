@@ -26,9 +26,9 @@ QDBusMessage scriptingCall(const char* method) {
                                         latin(kwin::kScriptingInterface), latin(method));
 }
 
-// A pid as KWin's script sends it ("1234", or "1234.0" from a double); none
-// unless it is a positive whole number.
-std::optional<std::int32_t> parsePid(const QString& text) {
+}  // namespace
+
+std::optional<std::int32_t> parseKWinPid(const QString& text) {
   bool ok = false;
   const double value = text.toDouble(&ok);
   if (!ok || value < 1 || value > 2147483647.0 || value != static_cast<double>(static_cast<std::int64_t>(value))) {
@@ -37,7 +37,17 @@ std::optional<std::int32_t> parsePid(const QString& text) {
   return static_cast<std::int32_t>(value);
 }
 
-}  // namespace
+WindowIdentity kwinWindowIdentity(const KWinWindowReport& report) {
+  WindowIdentity identity;
+  identity.kdeDesktopFile = report.desktopFileName.toStdString();
+  identity.wmClassInstance = report.resourceName.toStdString();
+  identity.wmClassClass = report.resourceClass.toStdString();
+  identity.processIdentifier = parseKWinPid(report.pid);
+  if (identity.processIdentifier) {
+    identity.processExecutable = processExecutableName(static_cast<std::uint32_t>(*identity.processIdentifier));
+  }
+  return identity;
+}
 
 KWinFrontWindowSource::KWinFrontWindowSource(const AppRegistry& registry, QDBusConnection bus,
                                              std::filesystem::path scriptFolder, QObject* parent)
@@ -163,12 +173,8 @@ void KWinFrontWindowSource::WindowActivated(const QString& resourceClass, const 
 
 FrontWindowDetails KWinFrontWindowSource::detailsOf(const KWinWindowReport& report) const {
   FrontWindowDetails details;
-  details.processId = parsePid(report.pid);
-  WindowIdentity identity;
-  identity.kdeDesktopFile = report.desktopFileName.toStdString();
-  identity.wmClassInstance = report.resourceName.toStdString();
-  identity.wmClassClass = report.resourceClass.toStdString();
-  if (details.processId) identity.processExecutable = processExecutableName(static_cast<std::uint32_t>(*details.processId));
+  const auto identity = kwinWindowIdentity(report);
+  details.processId = identity.processIdentifier;
   details.application = resolveApplicationId(identity, m_registry);
   details.title = report.caption.toStdString();
   return details;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/front_window/front_window_source.h"
+#include "platform/front_window/window_identity.h"
 
 class QDBusServiceWatcher;
 
@@ -32,6 +33,13 @@ struct KWinWindowReport {
   QString caption;
   QString pid;
 };
+
+// A pid as KWin's scripts send it ("1234", or "1234.0" from a double); none
+// unless it is a positive whole number.
+std::optional<std::int32_t> parseKWinPid(const QString& text);
+// The identity of a window KWin reports, read as the front-window source
+// reads the window in front.
+WindowIdentity kwinWindowIdentity(const KWinWindowReport& report);
 
 // The front window on KDE Plasma: a script of ours (kwin/front_window_reporter.js)
 // is loaded into KWin through its scripting D-Bus interface at start and

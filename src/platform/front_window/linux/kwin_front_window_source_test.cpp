@@ -3,17 +3,15 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QFile>
 #include <QRegularExpression>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <mutex>
 #include <unistd.h>
 
 #include "platform/app_registry/app_registry.h"
+#include "platform/testing/fake_kwin.h"
 #include "tests/support/event_waits.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,75 +20,17 @@ namespace {
 
 using kelvra::testing::waitUntil;
 
-// KWin's scripting interface as far as the source uses it, on a bus
-// connection of its own and a thread of its own (the source's blocking
-// unload at destruction must find it answering). Records every call and the
-// text of each script it was asked to load.
-class FakeKWinScripting : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.kde.kwin.Scripting")
- public:
-  explicit FakeKWinScripting(const QString& connectionName)
-      : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName)) {
-    m_thread.start();
-    moveToThread(&m_thread);
-    m_bus.registerObject(QStringLiteral("/Scripting"), this, QDBusConnection::ExportAllSlots);
-    m_bus.registerService(QStringLiteral("org.kde.KWin"));
-  }
-  ~FakeKWinScripting() override {
-    m_bus.unregisterService(QStringLiteral("org.kde.KWin"));
-    m_bus.unregisterObject(QStringLiteral("/Scripting"));
-    QDBusConnection::disconnectFromBus(m_bus.name());
-    m_thread.quit();
-    m_thread.wait();
-  }
+using platform::testing::FakeKWin;
 
-  QDBusConnection& bus() { return m_bus; }
-  QStringList calls() const {
-    std::lock_guard lock(m_mutex);
-    return m_calls;
-  }
-  QString lastScript() const {
-    std::lock_guard lock(m_mutex);
-    return m_script;
-  }
-
-  // What the loaded script does on an activation: calls the receiver it names.
-  QDBusMessage reportWindow(const QStringList& arguments) {
-    const auto match = QRegularExpression(QStringLiteral("var receiver = \"([^\"]*)\"")).match(lastScript());
-    auto call = QDBusMessage::createMethodCall(match.captured(1), QString::fromLatin1(kwin::kReceiverPath),
-                                               QString::fromLatin1(kwin::kReceiverInterface),
-                                               QStringLiteral("WindowActivated"));
-    for (const auto& argument : arguments) call << argument;
-    return m_bus.call(call, QDBus::BlockWithGui, 5000);
-  }
-
- public Q_SLOTS:
-  int loadScript(const QString& filePath, const QString& pluginName) {
-    QFile file(filePath);
-    std::lock_guard lock(m_mutex);
-    m_calls << QStringLiteral("loadScript ") + pluginName;
-    if (!file.open(QIODevice::ReadOnly)) return -1;
-    m_script = QString::fromUtf8(file.readAll());
-    return 7;
-  }
-  bool unloadScript(const QString& pluginName) {
-    std::lock_guard lock(m_mutex);
-    m_calls << QStringLiteral("unloadScript ") + pluginName;
-    return true;
-  }
-  void start() {
-    std::lock_guard lock(m_mutex);
-    m_calls << QStringLiteral("start");
-  }
-
- private:
-  QDBusConnection m_bus;
-  QThread m_thread;
-  mutable std::mutex m_mutex;
-  QStringList m_calls;
-  QString m_script;
-};
+// What the loaded script does on an activation: calls the receiver it names.
+QDBusMessage reportWindow(FakeKWin& kwin, const QStringList& arguments) {
+  const auto match = QRegularExpression(QStringLiteral("var receiver = \"([^\"]*)\"")).match(kwin.lastScript());
+  auto call = QDBusMessage::createMethodCall(match.captured(1), QString::fromLatin1(kwin::kReceiverPath),
+                                             QString::fromLatin1(kwin::kReceiverInterface),
+                                             QStringLiteral("WindowActivated"));
+  for (const auto& argument : arguments) call << argument;
+  return kwin.bus().call(call, QDBus::BlockWithGui, 5000);
+}
 
 const QStringList kLoadSequence = {QStringLiteral("unloadScript kelvra-front-window"),
                                    QStringLiteral("loadScript kelvra-front-window"), QStringLiteral("start")};
@@ -99,7 +39,7 @@ TEST(KWinFrontWindowSource, LoadsItsScriptAndFollowsKWinsReports) {
   kelvra::testing::TempDir dir;
   FakeAppRegistry apps({{"org.kde.dolphin", "Dolphin", "", {}, "", "dolphin"},
                         {"firefox-esr", "Firefox ESR", "", {}, "Firefox-esr", ""}});
-  auto kwin = std::make_unique<FakeKWinScripting>(QStringLiteral("fake-kwin"));
+  auto kwin = std::make_unique<FakeKWin>(QStringLiteral("fake-kwin"));
   std::filesystem::path scriptFile;
   {
     KWinFrontWindowSource source(apps, QDBusConnection::sessionBus(), dir / "kelvra");
@@ -138,7 +78,7 @@ TEST(KWinFrontWindowSource, LoadsItsScriptAndFollowsKWinsReports) {
     };
     for (const auto& c : cases) {
       const auto count = seen.size();
-      const auto reply = kwin->reportWindow(c.report);
+      const auto reply = reportWindow(*kwin, c.report);
       ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
       ASSERT_TRUE(waitUntil([&] { return seen.size() > count; }));
       EXPECT_EQ(seen.back(), c.app) << c.report.join(u'|').toStdString();
@@ -164,7 +104,7 @@ TEST(KWinFrontWindowSource, LoadsItsScriptAndFollowsKWinsReports) {
 
     // KWin restarts: the new instance gets the script again.
     kwin.reset();
-    auto restarted = std::make_unique<FakeKWinScripting>(QStringLiteral("fake-kwin-2"));
+    auto restarted = std::make_unique<FakeKWin>(QStringLiteral("fake-kwin-2"));
     ASSERT_TRUE(waitUntil([&] { return restarted->calls().size() >= 3; }));
     EXPECT_EQ(restarted->calls(), kLoadSequence);
     kwin = std::move(restarted);
@@ -177,4 +117,3 @@ TEST(KWinFrontWindowSource, LoadsItsScriptAndFollowsKWinsReports) {
 }  // namespace
 }  // namespace kelvra::platform
 
-#include "kwin_front_window_source_test.moc"

@@ -4,6 +4,8 @@
 #include <QJSEngine>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/app_control/linux/shell_app_window_controllers.h"
 
 namespace kelvra::platform {
@@ -27,11 +29,11 @@ void installWorkspace(QJSEngine& engine, const Api& api) {
     var handlers = [];
     var windows = [
       { resourceClass: "dolphin", resourceName: "dolphin", desktopFileName: "org.kde.dolphin",
-        caption: "Home", pid: 41, normalWindow: true, minimized: false, closed: false },
+        caption: "Home", pid: 41, normalWindow: true, minimized: false, closed: false, internalId: "{d}" },
       { resourceClass: "Firefox-esr", resourceName: "Navigator", desktopFileName: "",
-        caption: "Page", pid: 42, normalWindow: true, minimized: false, closed: false },
+        caption: "Page", pid: 42, normalWindow: true, minimized: false, closed: false, internalId: "{f}" },
       { resourceClass: "plasmashell", resourceName: "plasmashell", desktopFileName: "org.kde.plasmashell",
-        caption: "Desktop", pid: 43, normalWindow: false, minimized: false, closed: false },
+        caption: "Desktop", pid: 43, normalWindow: false, minimized: false, closed: false, internalId: "{p}" },
     ];
     windows.forEach(function (w) { w.closeWindow = function () { this.closed = true; }; });
     var workspace = {};
@@ -79,34 +81,72 @@ TEST(KWinScripts, ReporterSendsEveryActivationOnBothApis) {
   }
 }
 
-TEST(KWinScripts, WindowRequestsActOnTheApplicationOnly) {
+// The window script lists the normal windows (of the process, with a pid),
+// acts on those kelvra's answer picks and reports what it changed; the
+// application's names never enter the script.
+TEST(KWinScripts, WindowRequestsActOnTheWindowsKelvraPicks) {
   struct Case {
     const char* name;
     const char* action;
-    AppWindowQuery query;
-    const char* minimized;  // per window: m = minimised, c = closed, - = untouched
+    std::optional<std::int32_t> pid;
+    const char* listed;  // resourceClass of each window offered to kelvra
+    const char* answer;  // kelvra's answer to MatchWindows
+    const char* states;  // per window afterwards: m = minimised, c = closed, - = untouched
+    const char* finished;
   };
   const Case cases[] = {
-      {"by desktop file", "minimize", {"org.kde.dolphin", std::nullopt}, "m--"},
-      {"by class, any case", "close", {"firefox-esr", std::nullopt}, "-c-"},
-      {"by pid only", "minimize", {"org.kde.dolphin", 42}, "-m-"},
-      {"never the desktop shell", "close", {"org.kde.plasmashell", std::nullopt}, "---"},
-      // A name that tries to leave its string literal is just a name.
-      {"quotes stay inside the string", "close", {"x\"; windows.forEach(function (w) { w.closeWindow(); }); \"", std::nullopt},
-       "---"},
-      {"line breaks too", "close", {"x\u2028\"; windows[0].closeWindow(); //", std::nullopt}, "---"},
+      {"minimise what kelvra picks", "minimize", std::nullopt, "dolphin,Firefox-esr", "[1]", "-m-",
+       R"({"changed":["{f}"],"count":1})"},
+      {"a pid lists that process's windows only", "minimize", 42, "Firefox-esr", "[0]", "-m-",
+       R"({"changed":["{f}"],"count":1})"},
+      {"close", "close", std::nullopt, "dolphin,Firefox-esr", "[0]", "c--", R"({"changed":["{d}"],"count":1})"},
+      {"an answer that picks nothing", "close", std::nullopt, "dolphin,Firefox-esr", "[]", "---",
+       R"({"changed":[],"count":0})"},
+      {"a malformed answer acts on nothing", "minimize", std::nullopt, "dolphin,Firefox-esr", "[7, \"x\"", "---",
+       R"({"changed":[],"count":0})"},
   };
   for (const auto& api : kApis) {
     for (const auto& c : cases) {
       QJSEngine engine;
       installWorkspace(engine, api);
-      const auto script = QString::fromStdString(KWinAppWindowController::actionScript(c.action, c.query));
+      const auto script = QString::fromStdString(KWinAppWindowController::actionScript(
+          c.action, {"org.kde.dolphin\"; windows[0].closeWindow(); \"", c.pid}, ":1.42", "r1"));
+      EXPECT_FALSE(script.contains(QStringLiteral("org.kde.dolphin"))) << c.name;
       const auto result = engine.evaluate(script);
       ASSERT_FALSE(result.isError()) << api.name << " " << c.name << ": " << result.toString().toStdString();
-      const auto states = evaluate(
-          engine, QStringLiteral("windows.map(function (w) { return w.closed ? 'c' : w.minimized ? 'm' : '-'; }).join('')"));
-      EXPECT_EQ(states, QString::fromLatin1(c.minimized)) << api.name << " " << c.name;
+      ASSERT_EQ(evaluate(engine, QStringLiteral("calls.length")), QStringLiteral("1")) << api.name << " " << c.name;
+      EXPECT_EQ(evaluate(engine, QStringLiteral("calls[0].slice(0, 5).join('|')")),
+                QStringLiteral(":1.42|/io/kelvra/AppControl/KWin|io.kelvra.AppControl.KWin1|MatchWindows|r1"));
+      EXPECT_EQ(evaluate(engine, QStringLiteral("JSON.parse(calls[0][5]).map(function (w) { return w[1]; }).join(',')")),
+                QString::fromLatin1(c.listed))
+          << api.name << " " << c.name;
+      engine.evaluate(QStringLiteral("calls[0][6](%1)").arg(QString::fromStdString(nlohmann::json(c.answer).dump())));
+      EXPECT_EQ(evaluate(engine, QStringLiteral("windows.map(function (w) { return w.closed ? 'c' : w.minimized ? 'm' : '-'; }).join('')")),
+                QString::fromLatin1(c.states))
+          << api.name << " " << c.name;
+      EXPECT_EQ(evaluate(engine, QStringLiteral("calls[1][3] + ' ' + calls[1][4] + ' ' + calls[1][5]")),
+                QStringLiteral("Finished r1 ") + QString::fromLatin1(c.finished))
+          << api.name << " " << c.name;
     }
+  }
+}
+
+TEST(KWinScripts, RestoreBringsBackOnlyTheListedWindowsStillMinimised) {
+  for (const auto& api : kApis) {
+    QJSEngine engine;
+    installWorkspace(engine, api);
+    // Both minimised, only Firefox by kelvra; the desktop is not a normal window.
+    engine.evaluate(QStringLiteral("windows[0].minimized = true; windows[1].minimized = true; windows[2].minimized = true;"));
+    const auto script = QString::fromStdString(
+        KWinAppWindowController::actionScript("restore", {"firefox-esr", std::nullopt}, ":1.42", "r2", {"{f}", "{p}"}));
+    const auto result = engine.evaluate(script);
+    ASSERT_FALSE(result.isError()) << api.name << ": " << result.toString().toStdString();
+    EXPECT_EQ(evaluate(engine, QStringLiteral("windows.map(function (w) { return w.minimized ? 'm' : '-'; }).join('')")),
+              QStringLiteral("m-m"))
+        << api.name;
+    EXPECT_EQ(evaluate(engine, QStringLiteral("calls.length + ' ' + calls[0][3] + ' ' + calls[0][5]")),
+              QStringLiteral(R"(1 Finished {"changed":["{f}"],"count":1})"))
+        << api.name;
   }
 }
 

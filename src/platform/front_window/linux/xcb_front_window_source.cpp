@@ -11,6 +11,7 @@
 
 #include "base/log.h"
 #include "platform/app_registry/app_registry.h"
+#include "platform/front_window/linux/xcb_window_identity.h"
 #include "platform/front_window/window_identity.h"
 
 namespace kelvra::platform {
@@ -46,10 +47,6 @@ XcbFrontWindowSource::XcbFrontWindowSource(const AppRegistry& registry, const st
   m_connection = connection;
   m_root = screens.data->root;
   m_atomActiveWindow = atom("_NET_ACTIVE_WINDOW");
-  m_atomGtkApplicationId = atom("_GTK_APPLICATION_ID");
-  m_atomKdeDesktopFile = atom("_KDE_NET_WM_DESKTOP_FILE");
-  m_atomWmPid = atom("_NET_WM_PID");
-  m_atomUtf8String = atom("UTF8_STRING");
 
   // Property changes of the root window carry every _NET_ACTIVE_WINDOW update
   // the window manager makes; keep the root's other event bits.
@@ -86,13 +83,6 @@ std::vector<uint8_t> XcbFrontWindowSource::rawProperty(uint32_t window, uint32_t
   return std::vector<uint8_t>(data, data + length);
 }
 
-std::string XcbFrontWindowSource::stringProperty(uint32_t window, uint32_t property, uint32_t type) {
-  const auto bytes = rawProperty(window, property, type, nullptr);
-  std::string text(bytes.begin(), bytes.end());
-  if (const auto nul = text.find('\0'); nul != std::string::npos) text.erase(nul);
-  return text;
-}
-
 uint32_t XcbFrontWindowSource::activeWindow() {
   uint8_t format = 0;
   const auto bytes = rawProperty(m_root, m_atomActiveWindow, XCB_ATOM_WINDOW, &format);
@@ -103,28 +93,7 @@ uint32_t XcbFrontWindowSource::activeWindow() {
 }
 
 WindowIdentity XcbFrontWindowSource::identityOf(uint32_t window) {
-  WindowIdentity identity;
-  identity.gtkApplicationId = stringProperty(window, m_atomGtkApplicationId, m_atomUtf8String);
-  identity.kdeDesktopFile = stringProperty(window, m_atomKdeDesktopFile, XCB_GET_PROPERTY_TYPE_ANY);
-  // WM_CLASS is two NUL-terminated strings: instance, then class.
-  const auto wmClass = rawProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, nullptr);
-  const std::string joined(wmClass.begin(), wmClass.end());
-  const auto firstEnd = joined.find('\0');
-  identity.wmClassInstance = joined.substr(0, firstEnd);
-  if (firstEnd != std::string::npos) {
-    auto rest = joined.substr(firstEnd + 1);
-    if (const auto end = rest.find('\0'); end != std::string::npos) rest.erase(end);
-    identity.wmClassClass = rest;
-  }
-  uint8_t format = 0;
-  const auto pid = rawProperty(window, m_atomWmPid, XCB_ATOM_CARDINAL, &format);
-  if (format == 32 && pid.size() >= sizeof(uint32_t)) {
-    uint32_t value = 0;
-    std::memcpy(&value, pid.data(), sizeof value);
-    identity.processExecutable = processExecutableName(value);
-    if (value > 0 && value <= static_cast<uint32_t>(INT32_MAX)) identity.processIdentifier = static_cast<std::int32_t>(value);
-  }
-  return identity;
+  return readXcbWindowIdentities(m_connection, {window}).front();
 }
 
 FrontApplicationId XcbFrontWindowSource::frontmostApplication() { return frontWindowDetails().application; }

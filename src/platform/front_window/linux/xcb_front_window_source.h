@@ -42,7 +42,6 @@ class XcbFrontWindowSource final : public QObject, public FrontWindowSource {
   void handleEvent(const void* event);
   void disconnectAfterError();
   uint32_t activeWindow();
-  std::string stringProperty(uint32_t window, uint32_t property, uint32_t type);
   std::vector<uint8_t> rawProperty(uint32_t window, uint32_t property, uint32_t type, uint8_t* format);
   uint32_t atom(const char* name);
 
@@ -50,10 +49,6 @@ class XcbFrontWindowSource final : public QObject, public FrontWindowSource {
   xcb_connection_t* m_connection = nullptr;
   uint32_t m_root = 0;
   uint32_t m_atomActiveWindow = 0;
-  uint32_t m_atomGtkApplicationId = 0;
-  uint32_t m_atomKdeDesktopFile = 0;
-  uint32_t m_atomWmPid = 0;
-  uint32_t m_atomUtf8String = 0;
   QSocketNotifier* m_notifier = nullptr;
   ActivationListener m_listener;
   // The window a listener call under way reports.

@@ -1,5 +1,6 @@
 #include "platform/notifications/linux/freedesktop_notifier.h"
 
+#include <QDBusArgument>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
@@ -21,10 +22,25 @@ QString qs(const char* text) { return QString::fromLatin1(text); }
 // completion waiting for D-Bus's default of 25 s.
 constexpr int kCallTimeoutMs = 5000;
 
+// The "image-data" hint: (width, height, rowstride, has alpha, bits per
+// sample, channels, bytes).
+QDBusArgument imageData(const NotificationImage& image) {
+  QDBusArgument argument;
+  argument.beginStructure();
+  argument << qint32(image.width) << qint32(image.height) << qint32(image.width * 4) << true
+           << qint32(8) << qint32(4) << image.rgba;
+  argument.endStructure();
+  return argument;
+}
+
 }  // namespace
 
-FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, QString applicationName, QObject* parent)
-    : DesktopNotifier(parent), m_bus(std::move(bus)), m_applicationName(std::move(applicationName)) {
+FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, QString applicationName,
+                                         NotificationIcon icon, QObject* parent)
+    : DesktopNotifier(parent),
+      m_bus(std::move(bus)),
+      m_applicationName(std::move(applicationName)),
+      m_icon(std::move(icon)) {
   if (!m_bus.isConnected()) {
     logLine("DesktopNotifier", "No session bus; notifications are not shown", LogLevel::Warning);
     return;
@@ -77,9 +93,14 @@ void FreedesktopNotifier::askCapabilities() {
 void FreedesktopNotifier::send(const DesktopNotification& notification, Completion done, bool escapeBody) {
   QDBusMessage call = QDBusMessage::createMethodCall(qs(names::kService), qs(names::kPath), qs(names::kInterface),
                                                      qs(names::kNotifyMethod));
-  call << m_applicationName << quint32(0) << QString() << notification.summary
-       << (escapeBody ? notification.body.toHtmlEscaped() : notification.body) << notification.actions
-       << notification.hints << qint32(notification.expireTimeoutMs);
+  QVariantMap hints = notification.hints;
+  if (m_icon.nameOrUri.isEmpty() && !m_icon.image.isNull() &&
+      !hints.contains(qs(names::kImageDataHint))) {
+    hints.insert(qs(names::kImageDataHint), QVariant::fromValue(imageData(m_icon.image)));
+  }
+  call << m_applicationName << quint32(0) << m_icon.nameOrUri << notification.summary
+       << (escapeBody ? notification.body.toHtmlEscaped() : notification.body)
+       << notification.actions << hints << qint32(notification.expireTimeoutMs);
   auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [done = std::move(done)](QDBusPendingCallWatcher* w) {
     w->deleteLater();
@@ -109,8 +130,10 @@ void FreedesktopNotifier::onNotificationClosed(quint32 id, quint32 reason) {
   Q_EMIT notificationClosed(id, reason);
 }
 
-std::unique_ptr<DesktopNotifier> createLinuxDesktopNotifier(const QString& applicationName) {
-  return std::make_unique<FreedesktopNotifier>(QDBusConnection::sessionBus(), applicationName);
+std::unique_ptr<DesktopNotifier> createLinuxDesktopNotifier(const QString& applicationName,
+                                                            NotificationIcon icon) {
+  return std::make_unique<FreedesktopNotifier>(QDBusConnection::sessionBus(), applicationName,
+                                               std::move(icon));
 }
 
 }  // namespace kelvra::platform

@@ -16,11 +16,14 @@ namespace kelvra::platform {
 // The body is escaped (&, <, >) for a server that reads it as markup (its
 // capabilities are asked before the first notification, and again when
 // another server takes the name), and sent as it is to one that does not.
+// Every notification carries the application's icon: its name or address
+// as app_icon, else its pixels as the "image-data" hint.
 class FreedesktopNotifier final : public DesktopNotifier {
   Q_OBJECT
 
  public:
-  FreedesktopNotifier(QDBusConnection bus, QString applicationName, QObject* parent = nullptr);
+  FreedesktopNotifier(QDBusConnection bus, QString applicationName, NotificationIcon icon = {},
+                      QObject* parent = nullptr);
 
   bool isAvailable() const override { return m_bus.isConnected(); }
   void notify(const DesktopNotification& notification, Completion done) override;
@@ -36,6 +39,7 @@ class FreedesktopNotifier final : public DesktopNotifier {
 
   QDBusConnection m_bus;
   QString m_applicationName;
+  NotificationIcon m_icon;
   // Whether the current server reads markup; unknown until it answered.
   std::optional<bool> m_readsMarkup;
   bool m_askingCapabilities = false;

@@ -12,6 +12,8 @@ inline constexpr char kNotifyMethod[] = "Notify";
 inline constexpr char kGetCapabilitiesMethod[] = "GetCapabilities";  // () -> as
 // The capability of a server that reads the body as markup.
 inline constexpr char kBodyMarkupCapability[] = "body-markup";
+// The hint that carries an image's pixels: (iiibiiay).
+inline constexpr char kImageDataHint[] = "image-data";
 inline constexpr char kCloseNotificationMethod[] = "CloseNotification";  // (u id)
 inline constexpr char kActionInvokedSignal[] = "ActionInvoked";          // (u id, s action_key)
 inline constexpr char kNotificationClosedSignal[] = "NotificationClosed";  // (u id, u reason)

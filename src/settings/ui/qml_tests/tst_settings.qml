@@ -80,6 +80,23 @@ Item {
             verify(findChild(screen, "themePreset.kelvra") === null)
         }
 
+        // The blocking screen sends people to "Window Tracking": the search
+        // finds it by that name and the pane holds the card.
+        function test_window_tracking_has_a_pane_of_its_own() {
+            const screen = createTemporaryObject(screenComponent, root)
+            verify(findChild(screen, "windowTrackingSource") === null, "not on Appearance")
+            const search = findChild(screen, "settingsSearchField")
+            search.forceActiveFocus()
+            for (const key of [Qt.Key_W, Qt.Key_I, Qt.Key_N, Qt.Key_D, Qt.Key_O, Qt.Key_W])
+                keyClick(key)
+            tryVerify(function() { return row(screen, "appearance") === null })
+            verify(row(screen, "windowTracking") !== null)
+            mouseClick(row(screen, "windowTracking"))
+            tryVerify(function() { return findChild(screen, "windowTrackingSource") !== null })
+            verify(findChild(screen, "windowTrackingSource").text.length > 0)
+            verify(findChild(screen, "installShellExtension").visible)
+        }
+
         function test_demo_notice_on_every_pane_but_appearance() {
             SettingsTestWorld.setDemo(true)
             const screen = createTemporaryObject(screenComponent, root)

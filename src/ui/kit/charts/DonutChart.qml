@@ -53,6 +53,10 @@ Item {
     implicitHeight: legendBelow ? ringSize + (legendShown ? spacing + legend.implicitHeight : 0)
                                 : Math.max(ringSize, legendShown ? legend.implicitHeight : 0)
 
+    // A chart hidden under the pointer (a tab switched, a card collapsed)
+    // hears no leave: it lets go of its hover, read-out and dimming included.
+    onVisibleChanged: if (!visible) layout.clearHover()
+
     Accessible.role: Accessible.Chart
     Accessible.name: accessibleName
     Accessible.description: tooltip.visible ? tooltip.Accessible.name : ""
@@ -178,7 +182,7 @@ Item {
     ChartTooltip {
         id: tooltip
         objectName: "tooltip"
-        shown: root.hoveredIndex >= 0
+        shown: root.hoveredIndex >= 0 && hover.hovered
         title: root.tooltipTitle
         value: root.tooltipValue
         anchor: Qt.point(ring.x + hover.point.position.x, ring.y + hover.point.position.y)

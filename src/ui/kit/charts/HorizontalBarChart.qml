@@ -44,6 +44,10 @@ Item {
     implicitWidth: 320
     implicitHeight: 150
 
+    // A chart hidden under the pointer (a tab switched, a card collapsed)
+    // hears no leave: it lets go of its hover, read-out and dimming included.
+    onVisibleChanged: if (!visible) layout.clearHover()
+
     Accessible.role: Accessible.Chart
     Accessible.name: accessibleName
     Accessible.description: tooltip.visible ? tooltip.Accessible.name : ""
@@ -145,7 +149,7 @@ Item {
     ChartTooltip {
         id: tooltip
         objectName: "tooltip"
-        shown: root.hoveredIndex >= 0
+        shown: root.hoveredIndex >= 0 && hover.hovered
         title: root.tooltipTitle
         value: root.tooltipValue
         anchor: hover.point.position

@@ -110,6 +110,23 @@ Item {
             compare(findChild(chart, "bar0").opacity, 1)
         }
 
+        // A chart hidden under the pointer lets go of its read-out: shown
+        // again with the pointer elsewhere, it shows none and dims nothing.
+        function test_a_hidden_chart_lets_go_of_its_read_out() {
+            const chart = createTemporaryObject(barsComponent, root)
+            const tip = findChild(chart, "tooltip")
+            const plot = chart.plotRect
+            mouseMove(chart, plot.x + 10, plot.y + plot.height / 6)
+            compare(chart.hoveredIndex, 0)
+            verify(tip.visible)
+            chart.visible = false
+            compare(chart.hoveredIndex, -1)
+            mouseMove(root, 700, 500)
+            chart.visible = true
+            verify(!tip.visible)
+            compare(findChild(chart, "bar1").opacity, 1)
+        }
+
         // The pixel at (x, y) of the painted bars (the canvas covers the
         // chart), over the white of the test window: red bars are g = 0.
         function pixelAt(chart, x, y) {

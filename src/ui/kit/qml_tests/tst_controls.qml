@@ -169,6 +169,24 @@ Item {
         }
     }
     Component {
+        id: menuBarComponent
+        KitMenuBar {
+            property string chosen: ""
+            width: 400
+            hoverEnabled: true
+            KitContextMenu {
+                title: "&File"
+                Action { text: "Check for Updates…"; enabled: false; onTriggered: chosen = text }
+                KitMenuSeparator {}
+                Action { text: "Quit"; shortcut: "Ctrl+Q"; onTriggered: chosen = text }
+            }
+            KitContextMenu {
+                title: "Time &Range"
+                Action { text: "Today"; shortcut: "Ctrl+Shift+T"; onTriggered: chosen = text }
+            }
+        }
+    }
+    Component {
         id: busyComponent
         KitBusyIndicator {}
     }
@@ -702,6 +720,47 @@ Item {
             mouseClick(menu.itemAt(0))
             tryVerify(function() { return !menu.visible })
             compare(menu.chosen, "Open in Browser")
+        }
+
+        // Shortcuts are shown, a disabled entry looks and stays inert, and a
+        // title goes dark once its menu is closed with Escape while the
+        // pointer still rests on it (without the bar opening the next menu
+        // the pointer passes over).
+        function test_menu_bar() {
+            const bar = createTemporaryObject(menuBarComponent, root)
+            const file = bar.itemAt(0)
+            const range = bar.itemAt(1)
+            const fileMenu = bar.menuAt(0)
+            mouseClick(file)
+            tryVerify(function() { return fileMenu.opened })
+            const update = fileMenu.itemAt(0)
+            const quit = fileMenu.itemAt(2)
+            compare(findChild(quit, "shortcut").text, "Ctrl+Q")
+            verify(quit.Accessible.description === "Ctrl+Q")
+            verify(!findChild(update, "shortcut").visible)
+            verify(!update.enabled)
+            compare(update.labelColor, Theme.disabledText)
+            verify(quit.labelColor !== Theme.disabledText)
+            mouseClick(update)
+            verify(fileMenu.visible)
+            compare(bar.chosen, "")
+
+            mouseMove(file)
+            keyClick(Qt.Key_Escape)
+            tryVerify(function() { return !fileMenu.visible })
+            mouseMove(range)
+            wait(50)
+            verify(!bar.menuAt(1).visible, "the bar is out of its open state")
+            mouseMove(root, 390, 590)
+            tryVerify(function() { return !file.highlighted && !range.highlighted })
+
+            // Closing through the title itself does not open it again.
+            mouseClick(range)
+            tryVerify(function() { return bar.menuAt(1).opened })
+            mouseClick(range)
+            tryVerify(function() { return !bar.menuAt(1).visible })
+            wait(50)
+            verify(!bar.menuAt(1).visible)
         }
 
         function test_busy_indicator() {

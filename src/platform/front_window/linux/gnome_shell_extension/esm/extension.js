@@ -1,6 +1,9 @@
 // Publishes the focused window on the session bus for Kelvra (GNOME Shell 45
 // and later, whose extensions are modules). Keep in step with
 // ../legacy/extension.js: the D-Bus interface is the same.
+// It runs in the "user" session mode only (metadata.json): the shell switches
+// it off while the screen is locked and on again at unlock, and switching off
+// reports "no window", so the lock screen counts for no application.
 import Gio from 'gi://Gio';
 import GLib from 'gi://GLib';
 import Shell from 'gi://Shell';
@@ -23,6 +26,11 @@ const INTERFACE_XML = `
       <arg type="u" direction="out" name="count"/>
     </method>
     <method name="CloseWindows">
+      <arg type="s" direction="in" name="appId"/>
+      <arg type="i" direction="in" name="pid"/>
+      <arg type="u" direction="out" name="count"/>
+    </method>
+    <method name="RestoreWindows">
       <arg type="s" direction="in" name="appId"/>
       <arg type="i" direction="in" name="pid"/>
       <arg type="u" direction="out" name="count"/>
@@ -50,18 +58,20 @@ function describe(window) {
     ];
 }
 
-// The windows of one application: by process when a pid is given, else by
-// the shell's app id (with or without ".desktop") or WM_CLASS.
+// The windows of one application: those whose shell app id (with or without
+// ".desktop") or WM_CLASS names it and, when a pid is given, whose process is
+// that one too. Sandboxed applications share namespace pids (Flatpak's 2), so
+// a pid alone never picks a window.
 function windowsOf(appId, pid) {
     const tracker = Shell.WindowTracker.get_default();
     return global.get_window_actors().map(actor => actor.get_meta_window()).filter(window => {
-        if (window.skip_taskbar)
+        if (window.skip_taskbar || appId === '')
             return false;
-        if (pid > 0)
-            return window.get_pid() === pid;
+        if (pid > 0 && window.get_pid() !== pid)
+            return false;
         const app = tracker.get_window_app(window);
         const id = app ? (app.get_id() || '').replace(/\.desktop$/, '') : '';
-        return appId !== '' && (id === appId || window.get_wm_class() === appId);
+        return id === appId || window.get_wm_class() === appId || window.get_wm_class_instance() === appId;
     });
 }
 
@@ -70,18 +80,26 @@ class FrontWindowReporter {
         this._object = Gio.DBusExportedObject.wrapJSObject(INTERFACE_XML, this);
         this._object.export(Gio.DBus.session, OBJECT_PATH);
         this._focusId = global.display.connect('notify::focus-window', () => this._emitFocus());
+        // The windows MinimizeWindows minimised, which RestoreWindows may bring back.
+        this._minimized = new Set();
         this._emitFocus();
     }
 
+    // The last word is "no window": while the shell keeps the extension
+    // off (switched off, or the screen locked) nothing is in front for Kelvra.
     destroy() {
         global.display.disconnect(this._focusId);
+        this._emit(describe(null));
         this._object.unexport();
         this._object = null;
     }
 
     _emitFocus() {
-        this._object.emit_signal('FocusChanged',
-            new GLib.Variant('(ssssi)', describe(global.display.focus_window)));
+        this._emit(describe(global.display.focus_window));
+    }
+
+    _emit(description) {
+        this._object.emit_signal('FocusChanged', new GLib.Variant('(ssssi)', description));
     }
 
     GetFocusedWindow() {
@@ -90,8 +108,24 @@ class FrontWindowReporter {
 
     MinimizeWindows(appId, pid) {
         const windows = windowsOf(appId, pid).filter(window => window.can_minimize());
-        windows.forEach(window => window.minimize());
+        windows.filter(window => !window.minimized).forEach(window => {
+            window.minimize();
+            this._minimized.add(window);
+        });
         return windows.length;
+    }
+
+    // Un-minimises the application's windows that MinimizeWindows minimised
+    // and that are still minimised; never one the user minimised.
+    RestoreWindows(appId, pid) {
+        const current = windowsOf(appId, pid);
+        const ours = current.filter(window => this._minimized.has(window));
+        ours.forEach(window => this._minimized.delete(window));
+        const all = global.get_window_actors().map(actor => actor.get_meta_window());
+        [...this._minimized].filter(window => !all.includes(window)).forEach(window => this._minimized.delete(window));
+        const restored = ours.filter(window => window.minimized);
+        restored.forEach(window => window.unminimize());
+        return restored.length;
     }
 
     CloseWindows(appId, pid) {

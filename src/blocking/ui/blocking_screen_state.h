@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "blocking/block_models.h"
+#include "blocking/enforcement/domain_block_helper.h"
+
+namespace kelvra {
+
+// What the blocking screen's panes share: the store as last read and the
+// changes shown before their results. `BlockingScreenModel` owns it; the
+// panes read all of it and change it only through the screen model.
+struct BlockingScreenState {
+  // A switch or delete shown before its result: the value the user asked for.
+  struct PendingChange {
+    quint64 ticket = 0;
+    std::optional<bool> enabled;  // a switch
+    bool deleted = false;
+  };
+
+  bool hasLoaded = false;
+  std::vector<BlockRule> rules;
+  std::vector<BlockState> states;
+  std::vector<ActiveBlock> activeBlocks;
+  DomainBlockHelperStatus helperStatus = DomainBlockHelperStatus::unavailable();
+  std::map<QString, PendingChange> pending;  // by rule id
+  quint64 nextTicket = 0;
+
+  // The rules as the pending changes will leave them: deletions gone,
+  // switches at the value asked for.
+  std::vector<BlockRule> rulesAsShown() const;
+  // The blocks in force as the pending switches will leave them.
+  std::vector<ActiveBlock> activeBlocksAsShown(const std::vector<BlockRule>& shown,
+                                               double now) const;
+  const BlockRule* ruleById(const QString& ruleId) const;
+  // Forgets a change once its own result has arrived (a newer one for the
+  // same rule stays).
+  void settle(const QString& ruleId, quint64 ticket);
+};
+
+}  // namespace kelvra
