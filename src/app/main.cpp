@@ -26,6 +26,7 @@
 #include "app/menu_bar_formats.h"
 #include "app/navigation.h"
 #include "app/qml_message_guard.h"
+#include "app/quick_renderer.h"
 #include "app/screen_plugins.h"
 #include "app/screenshot_options.h"
 #include "app/single_instance_guard.h"
@@ -263,6 +264,8 @@ static int runApplication(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/Kelvra/App/icons/kelvra.svg")));
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   const Options options = parseOptions(app);
+  // Before the first window: the software renderer where OpenGL is itself software.
+  applyQuickRendererChoice();
   const bool interactive = !options.selfTest && !options.screenshot;
   if (interactive) logLine("Kelvra", displayPlatformLine(QGuiApplication::platformName()));
   // Screenshots read the real data folder through a private copy (the demo

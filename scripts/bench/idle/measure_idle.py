@@ -100,6 +100,47 @@ def start_xvfb(world):
     return xvfb, ":" + display.decode().strip()
 
 
+def application_environment(folders, root, display):
+    """The environment of an application run in the private world on `display`: nothing of the caller's
+    Kelvra, XDG, Qt or Wayland settings, X11 through xcb; Qt picks its renderer as it would for a user."""
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("KELVRA_", "XDG_", "QT_", "QSG_", "QMLSCENE_", "WAYLAND_"))
+           and k not in ("SCREENTIME_DB_PATH",)}
+    env.update({
+        "HOME": folders["home"], "XDG_DATA_HOME": folders["data"], "XDG_CONFIG_HOME": folders["config"],
+        "XDG_CACHE_HOME": folders["cache"], "XDG_STATE_HOME": folders["state"],
+        "XDG_RUNTIME_DIR": folders["runtime"], "TMPDIR": root, "DISPLAY": display, "QT_QPA_PLATFORM": "xcb",
+    })
+    return env
+
+
+def application_command(binary, wrap=()):
+    command = list(wrap) + [os.path.abspath(binary)]
+    if shutil.which("dbus-run-session"):
+        # A session bus of its own, as a desktop session has one.
+        command = ["dbus-run-session", "--"] + command
+    return command
+
+
+def stop_application(app, pid=None):
+    """Ends an application started with start_new_session (its process group). With `pid` (the
+    application under a launcher such as dbus-run-session, which may end first) it also waits for that
+    process, so that its files are complete afterwards."""
+    deadline = time.time() + 15
+    try:
+        os.killpg(app.pid, signal.SIGTERM)
+        app.wait(timeout=15)
+    except ProcessLookupError:
+        app.wait()  # the group has ended already
+    except subprocess.TimeoutExpired:
+        os.killpg(app.pid, signal.SIGKILL)
+        app.wait()
+    while pid and os.path.exists(f"/proc/{pid}") and time.time() < deadline:
+        time.sleep(0.1)
+    if pid and os.path.exists(f"/proc/{pid}"):
+        os.kill(pid, signal.SIGKILL)
+
+
 def make_world(root):
     folders = {name: os.path.join(root, name) for name in ("home", "data", "config", "cache", "runtime", "state")}
     for path in folders.values():
@@ -126,18 +167,9 @@ def main():
     root = tempfile.mkdtemp(prefix="kelvra-idle.")
     folders = make_world(root)
     xvfb, display = start_xvfb(root)
-    env = {k: v for k, v in os.environ.items()
-           if not k.startswith(("KELVRA_", "XDG_", "QT_", "WAYLAND_")) and k not in ("SCREENTIME_DB_PATH",)}
-    env.update({
-        "HOME": folders["home"], "XDG_DATA_HOME": folders["data"], "XDG_CONFIG_HOME": folders["config"],
-        "XDG_CACHE_HOME": folders["cache"], "XDG_STATE_HOME": folders["state"],
-        "XDG_RUNTIME_DIR": folders["runtime"], "TMPDIR": root, "DISPLAY": display,
-        "QT_QPA_PLATFORM": "xcb", "QT_QUICK_BACKEND": "software", "KELVRA_TIMER_TRACE": "1",
-    })
-    command = [os.path.abspath(args.binary)]
-    if shutil.which("dbus-run-session"):
-        # A session bus of its own, as a desktop session has one.
-        command = ["dbus-run-session", "--"] + command
+    env = application_environment(folders, root, display)
+    env.update({"QT_QUICK_BACKEND": "software", "KELVRA_TIMER_TRACE": "1"})
+    command = application_command(args.binary)
     log_path = os.path.join(root, "kelvra.log")
     log = open(log_path, "w", encoding="utf-8")
     app = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
@@ -162,11 +194,7 @@ def main():
             handle.seek(offset)
             window_log = handle.read()
     finally:
-        os.killpg(app.pid, signal.SIGTERM)
-        try:
-            app.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            os.killpg(app.pid, signal.SIGKILL)
+        stop_application(app)
         xvfb.terminate()
         xvfb.wait()
 

@@ -38,7 +38,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "idle"))
-from measure_idle import make_world, start_xvfb  # noqa: E402
+from measure_idle import application_command, application_environment, make_world, start_xvfb  # noqa: E402
 
 GENERATOR = os.path.join(HERE, "..", "..", "generate-usage.py")
 COLUMNS = ["first_visit_ms", "hover_ms", "day_week_month_year_ms", "by_day_ms", "revisit_ms"]
@@ -47,11 +47,15 @@ COLUMNS = ["first_visit_ms", "hover_ms", "day_week_month_year_ms", "by_day_ms", 
 CPU_COLUMNS = [column.replace("_ms", "_cpu_ms") for column in COLUMNS]
 
 
-def year_database(cache, days):
+def year_database(cache, days, end=None):
+    """The generated usage of `days` days ending yesterday, or on `end` (yyyy-mm-dd)."""
     os.makedirs(cache, exist_ok=True)
-    path = os.path.join(cache, f"screentime-{days}d.db")
+    path = os.path.join(cache, f"screentime-{days}d.db" if end is None else f"screentime-{days}d-to-{end}.db")
     if not os.path.exists(path):
-        subprocess.run([sys.executable, GENERATOR, path, "--days", str(days)], check=True)
+        command = [sys.executable, GENERATOR, path, "--days", str(days)]
+        if end is not None:
+            command += ["--end", end]
+        subprocess.run(command, check=True)
     return path
 
 
@@ -65,19 +69,11 @@ def run_once(binary, database, timeout, keep=None, only="", wrap=()):
         shutil.copyfile(database, os.path.join(data, "screentime.db"))
         xvfb, display = start_xvfb(root)
         table = os.path.join(root, "stalls.tsv")
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("KELVRA_", "XDG_", "QT_", "WAYLAND_")) and k != "SCREENTIME_DB_PATH"}
-        env.update({
-            "HOME": folders["home"], "XDG_DATA_HOME": folders["data"], "XDG_CONFIG_HOME": folders["config"],
-            "XDG_CACHE_HOME": folders["cache"], "XDG_STATE_HOME": folders["state"],
-            "XDG_RUNTIME_DIR": folders["runtime"], "TMPDIR": root, "DISPLAY": display,
-            "QT_QPA_PLATFORM": "xcb", "QT_QUICK_BACKEND": "software", "KELVRA_STALL_TOUR": table,
-        })
+        env = application_environment(folders, root, display)
+        env.update({"QT_QUICK_BACKEND": "software", "KELVRA_STALL_TOUR": table})
         if only:
             env["KELVRA_STALL_TOUR_ONLY"] = only
-        command = list(wrap) + [os.path.abspath(binary)]
-        if shutil.which("dbus-run-session"):
-            command = ["dbus-run-session", "--"] + command
+        command = application_command(binary, wrap)
         log_path = os.path.join(root, "kelvra.log")
         with open(log_path, "w", encoding="utf-8") as log:
             app = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,

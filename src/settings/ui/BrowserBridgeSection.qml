@@ -12,6 +12,7 @@ Rectangle {
 
     required property SettingsScaffoldModel scaffold
     readonly property BrowserBridgeModel bridge: scaffold.browserBridge
+    readonly property bool windowShown: WindowExposure.shown
 
     implicitWidth: 500
     implicitHeight: layout.implicitHeight + 24
@@ -20,11 +21,12 @@ Rectangle {
     border.width: 1
     border.color: Theme.withAlpha(Theme.border, 0.3)
 
-    // A browser connecting or leaving shows up while the pane is open.
+    // A browser connecting or leaving shows up while the pane is open (and
+    // its window on screen).
     Timer {
         interval: 2000
         repeat: true
-        running: section.visible
+        running: section.visible && section.windowShown
         onTriggered: section.bridge.refreshConnections()
     }
 

@@ -13,6 +13,7 @@ Item {
     property bool isAnimating: false
     // Where the bright band of the sweep stands, 0 (leading) to 1 (trailing).
     property real sweep
+    readonly property bool windowShown: WindowExposure.shown
 
     implicitWidth: loaderWidth >= 0 ? loaderWidth : 0
     implicitHeight: loaderHeight
@@ -33,9 +34,10 @@ Item {
         }
     }
 
-    // Back and forth for as long as the loader is on screen.
+    // Back and forth for as long as the loader is on screen (its window too).
     SequentialAnimation on sweep {
-        running: root.isAnimating && root.visible
+        objectName: "shimmer"
+        running: root.isAnimating && root.visible && root.windowShown
         loops: Animation.Infinite
         NumberAnimation { from: 0; to: 1; duration: 1200; easing.type: Easing.InOutQuad }
         NumberAnimation { from: 1; to: 0; duration: 1200; easing.type: Easing.InOutQuad }

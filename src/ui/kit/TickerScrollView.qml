@@ -17,6 +17,9 @@ Item {
     property alias pauseOnHover: ticker.pauseOnHover
     readonly property alias offset: ticker.offset
     readonly property alias needsScroll: ticker.needsScroll
+    // The content is moving now (automatic, too wide, not paused, on screen).
+    readonly property alias running: ticker.running
+    readonly property bool windowShown: WindowExposure.shown
 
     implicitHeight: 36
     clip: true
@@ -26,13 +29,16 @@ Item {
         speed: root.speed
         availableWidth: root.width
         contentWidth: root.automatic ? first.implicitWidth : 0
+        // Nothing ticks while the ticker or its window is out of sight.
+        active: root.automatic && root.visible && root.windowShown
     }
 
     Row {
         id: strip
         visible: root.automatic
         spacing: 0
-        x: ticker.offset
+        // Whole pixels: the text stays crisp and each step moves one pixel.
+        x: Math.round(ticker.offset)
         height: parent.height
 
         Loader {
@@ -45,14 +51,6 @@ Item {
             active: root.automatic && ticker.needsScroll
             sourceComponent: root.content
         }
-    }
-
-    // Redraw every frame while moving; a paused or fitting ticker stands still.
-    Timer {
-        interval: 16
-        repeat: true
-        running: root.automatic && root.visible && ticker.running
-        onTriggered: ticker.advance()
     }
 
     HoverHandler {

@@ -13,6 +13,7 @@ BusyIndicator {
 
     property color color: Theme.textSecondary
     property string accessibleName: "Loading"
+    readonly property bool windowShown: WindowExposure.shown
 
     implicitWidth: 20
     implicitHeight: 20
@@ -48,11 +49,12 @@ BusyIndicator {
         }
 
         RotationAnimator on rotation {
+            objectName: "spin"
             from: 0
             to: 360
             duration: 900
             loops: Animation.Infinite
-            running: control.running && control.visible
+            running: control.running && control.visible && control.windowShown
         }
     }
 }

@@ -35,6 +35,26 @@ Item {
         }
     }
     Component {
+        id: tickerWindowComponent
+        Window {
+            width: 400
+            height: 120
+            visible: true
+            property alias ticker: windowTicker
+            property alias skeleton: windowSkeleton
+            property alias busy: windowBusy
+            TickerScrollView {
+                id: windowTicker
+                width: 400
+                // Wherever the test's pointer was left.
+                pauseOnHover: false
+                content: Component { Rectangle { implicitWidth: 800; implicitHeight: 20; color: Theme.accent } }
+            }
+            SkeletonLoader { id: windowSkeleton; y: 40; loaderWidth: 100 }
+            KitBusyIndicator { id: windowBusy; y: 60 }
+        }
+    }
+    Component {
         id: scrolledTipComponent
         Flickable {
             width: 400
@@ -197,6 +217,29 @@ Item {
             // starts its content at the page's edge, not under the margin.
             ticker.contentInset = 32
             compare(findChild(ticker, "manualContent").x, 32)
+        }
+
+        // Hidden (closed to the tray) or minimised, a window draws nothing:
+        // what moves on it stops and starts again when it is back.
+        function test_motion_stops_while_its_window_is_off_screen() {
+            const window = createTemporaryObject(tickerWindowComponent, root)
+            const moving = [
+                () => window.ticker.running,
+                () => findChild(window.skeleton, "shimmer").running,
+                () => findChild(window.busy, "spin").running,
+            ]
+            const allAre = state => () => moving.every(isRunning => isRunning() === state)
+            tryVerify(allAre(true), 5000, "on screen")
+            window.hide()
+            tryVerify(allAre(false), 5000, "hidden")
+            window.show()
+            tryVerify(allAre(true), 5000, "shown again")
+            window.showMinimized()
+            tryVerify(allAre(false), 5000, "minimised")
+            window.showNormal()
+            tryVerify(allAre(true), 5000, "restored")
+            window.ticker.visible = false
+            verify(!window.ticker.running, "the ticker hidden in a shown window")
         }
 
         // The page scrolls under a still pointer: the tooltip goes with the

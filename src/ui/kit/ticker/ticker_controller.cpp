@@ -1,15 +1,28 @@
 #include "ui/kit/ticker/ticker_controller.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/preferences.h"
 #include "ui/kit/ticker/ticker_offset.h"
 
 namespace kelvra::kit {
+
+namespace {
+// A whole pixel per step keeps text crisp and the motion even; at the
+// overview's 35 pixels a second that is 35 steps, and faster speeds take
+// longer steps rather than more of them.
+constexpr double kMostStepsPerSecond = 40;
+}  // namespace
 
 TickerController::TickerController(QObject* parent) : TickerController(Clock::system(), parent) {}
 
 TickerController::TickerController(const Clock& clock, QObject* parent)
     : QObject(parent), m_clock(clock), m_lastUpdate(clock.secondsSince1970()) {
   m_pauseOnHover = pauseOnHoverPreference(*standardPreferences());
+  m_stepTimer.setTimerType(Qt::PreciseTimer);
+  m_stepTimer.setInterval(stepInterval());
+  connect(&m_stepTimer, &QTimer::timeout, this, &TickerController::advance);
 }
 
 bool TickerController::autoScrollPreference(const PreferencesStore& preferences) {
@@ -22,8 +35,15 @@ bool TickerController::pauseOnHoverPreference(const PreferencesStore& preference
 
 void TickerController::setSpeed(double speed) {
   if (speed == m_speed) return;
+  rebase();
   m_speed = speed;
+  m_stepTimer.setInterval(stepInterval());
   Q_EMIT speedChanged();
+}
+
+int TickerController::stepInterval() const {
+  const double stepsPerSecond = std::clamp(std::abs(m_speed), 1.0, kMostStepsPerSecond);
+  return static_cast<int>(std::lround(1000.0 / stepsPerSecond));
 }
 
 void TickerController::setContentWidth(double width) {
@@ -31,7 +51,7 @@ void TickerController::setContentWidth(double width) {
   const bool wasRunning = running();
   m_contentWidth = width;
   Q_EMIT geometryChanged();
-  if (wasRunning != running()) Q_EMIT runningChanged();
+  updateRunning(wasRunning);
   advance();
 }
 
@@ -40,7 +60,7 @@ void TickerController::setAvailableWidth(double width) {
   const bool wasRunning = running();
   m_availableWidth = width;
   Q_EMIT geometryChanged();
-  if (wasRunning != running()) Q_EMIT runningChanged();
+  updateRunning(wasRunning);
   advance();
 }
 
@@ -60,24 +80,45 @@ void TickerController::appear() {
 }
 
 void TickerController::advance() {
-  // A paused ticker keeps the offset it had when the pointer came in.
-  if (m_isHovering) return;
+  // A paused or hidden ticker keeps the offset it had when it stopped.
+  if (!advancing()) return;
   setOffset(tickerOffset(elapsed(), m_speed, m_accumulatedOffset, m_contentWidth, m_availableWidth));
 }
 
-void TickerController::setHovering(bool hovering) {
-  if (!m_isHovering) {
+void TickerController::rebase() {
+  if (advancing()) {
     m_accumulatedOffset = tickerFoldedOffset(elapsed(), m_speed, m_accumulatedOffset, m_contentWidth);
   }
   m_lastUpdate = m_clock.secondsSince1970();
+}
+
+void TickerController::setHovering(bool hovering) {
+  rebase();
   const bool wasRunning = running();
   const bool paused = hovering && m_pauseOnHover;
   if (paused != m_isHovering) {
     m_isHovering = paused;
     Q_EMIT isHoveringChanged();
   }
-  if (wasRunning != running()) Q_EMIT runningChanged();
+  updateRunning(wasRunning);
   advance();
+}
+
+void TickerController::setActive(bool active) {
+  if (active == m_active) return;
+  rebase();
+  const bool wasRunning = running();
+  m_active = active;
+  Q_EMIT activeChanged();
+  updateRunning(wasRunning);
+  advance();
+}
+
+void TickerController::updateRunning(bool wasRunning) {
+  const bool now = running();
+  if (now && !m_stepTimer.isActive()) m_stepTimer.start();
+  if (!now) m_stepTimer.stop();
+  if (wasRunning != now) Q_EMIT runningChanged();
 }
 
 void TickerController::setOffset(double offset) {

@@ -37,23 +37,55 @@ struct TickerWorld {
   }
 };
 
-TEST(TickerControllerTest, PauseOnHoverFreezesAndResumesWhereItStopped) {
+// The pointer over it (pausing on) or its view off screen: it stops where it
+// is, the time stopped does not count, and it resumes from there.
+TEST(TickerControllerTest, AStopKeepsThePlaceAndResumesFromIt) {
+  const struct {
+    const char* name;
+    void (*stop)(TickerController&);
+    void (*resume)(TickerController&);
+  } cases[] = {
+      {"hover", [](TickerController& t) { t.setHovering(true); },
+       [](TickerController& t) { t.setHovering(false); }},
+      {"off screen",
+       [](TickerController& t) {
+         t.setActive(false);
+         // A pointer passing over a hidden ticker changes nothing.
+         t.setHovering(true);
+         t.setHovering(false);
+       },
+       [](TickerController& t) { t.setActive(true); }},
+  };
+  for (const auto& c : cases) {
+    TickerWorld world(800, 500);
+    world.ticker.setPauseOnHover(true);
+    world.clock.advanceSeconds(10);
+    world.ticker.advance();
+    EXPECT_DOUBLE_EQ(world.ticker.offset(), -350) << c.name;
+    EXPECT_TRUE(world.ticker.running()) << c.name;
+
+    c.stop(world.ticker);
+    EXPECT_FALSE(world.ticker.running()) << c.name;
+    world.clock.advanceSeconds(3600);
+    world.ticker.advance();
+    EXPECT_DOUBLE_EQ(world.ticker.offset(), -350) << c.name;
+
+    c.resume(world.ticker);
+    EXPECT_TRUE(world.ticker.running()) << c.name;
+    EXPECT_DOUBLE_EQ(world.ticker.offset(), -350) << c.name;
+    world.clock.advanceSeconds(2);
+    world.ticker.advance();
+    EXPECT_DOUBLE_EQ(world.ticker.offset(), -420) << c.name;
+  }
+}
+
+TEST(TickerControllerTest, ANewSpeedGoesOnFromThePlaceReached) {
   TickerWorld world(800, 500);
-  world.ticker.setPauseOnHover(true);
   world.clock.advanceSeconds(10);
+  world.ticker.setSpeed(70);
   world.ticker.advance();
   EXPECT_DOUBLE_EQ(world.ticker.offset(), -350);
-  EXPECT_TRUE(world.ticker.running());
-
-  world.ticker.setHovering(true);
-  EXPECT_FALSE(world.ticker.running());
-  world.clock.advanceSeconds(60);
-  world.ticker.advance();
-  EXPECT_DOUBLE_EQ(world.ticker.offset(), -350);
-
-  world.ticker.setHovering(false);
-  EXPECT_DOUBLE_EQ(world.ticker.offset(), -350);
-  world.clock.advanceSeconds(2);
+  world.clock.advanceSeconds(1);
   world.ticker.advance();
   EXPECT_DOUBLE_EQ(world.ticker.offset(), -420);
 }
