@@ -235,6 +235,9 @@ std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts
         case BlockingEnforcementFacts::WebsiteHelper::notSetUp:
           return "Waiting for the website blocking helper: the site stays viewable until the "
                  "helper below is set up.";
+        case BlockingEnforcementFacts::WebsiteHelper::needsUpgrade:
+          return "Waiting for the website blocking helper: the site stays viewable until the "
+                 "helper below is upgraded.";
         case BlockingEnforcementFacts::WebsiteHelper::failing:
           return "Waiting for the website blocking helper, which reported a problem: the site may "
                  "stay viewable. See the helper card below.";

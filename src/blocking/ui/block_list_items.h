@@ -65,7 +65,7 @@ enum class PrivateWindowReach { unknown, all, none, some };
 struct BlockingEnforcementFacts {
   // Whole-site website blocks reach the hosts file only through the helper:
   // ready, not set up (or outdated), or installed but reporting a failure.
-  enum class WebsiteHelper { ready, notSetUp, failing };
+  enum class WebsiteHelper { ready, notSetUp, needsUpgrade, failing };
 
   bool browserTabsScriptable = false;  // website path blocks reach tabs
   PrivateWindowReach privateWindows = PrivateWindowReach::unknown;

@@ -108,6 +108,8 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
   hiding.appAction = AppBlockEnforcementAction::hide;
   BlockingEnforcementFacts noHelper;
   noHelper.websiteHelper = BlockingEnforcementFacts::WebsiteHelper::notSetUp;
+  BlockingEnforcementFacts oldHelper;
+  oldHelper.websiteHelper = BlockingEnforcementFacts::WebsiteHelper::needsUpgrade;
   BlockingEnforcementFacts failingHelper;
   failingHelper.websiteHelper = BlockingEnforcementFacts::WebsiteHelper::failing;
 
@@ -163,6 +165,10 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
       {site("example.com"), noHelper, BlockStateBadge::waiting,
        "Waiting for the website blocking helper: the site stays viewable until the helper below "
        "is set up.",
+       ""},
+      {site("example.com"), oldHelper, BlockStateBadge::waiting,
+       "Waiting for the website blocking helper: the site stays viewable until the helper below "
+       "is upgraded.",
        ""},
       {site("example.com"), failingHelper, BlockStateBadge::waiting,
        "Waiting for the website blocking helper, which reported a problem: the site may stay "

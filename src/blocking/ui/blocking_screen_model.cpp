@@ -194,7 +194,9 @@ BlockingEnforcementFacts BlockingScreenModel::readEnforcementFacts() const {
     facts.appAction = AppBlockEnforcer::configuredAction(*m_context->preferences());
   using Helper = BlockingEnforcementFacts::WebsiteHelper;
   const auto& status = m_state.helperStatus;
-  if (status.installState != DomainBlockHelperInstallState::installed) {
+  if (status.installState == DomainBlockHelperInstallState::needsUpgrade) {
+    facts.websiteHelper = Helper::needsUpgrade;
+  } else if (status.installState != DomainBlockHelperInstallState::installed) {
     facts.websiteHelper = Helper::notSetUp;
   } else if (status.lastErrorDescription && !status.lastErrorDescription->empty()) {
     facts.websiteHelper = Helper::failing;
