@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <optional>
 
 #include "base/data_access.h"
 #include "base/log.h"
@@ -38,9 +39,10 @@ struct InputJobs {
     return std::filesystem::exists(folder() / InputDatabase::kFileName, ec);
   }
 
-  bool aggregate() {
+  // `database`: the file already prepared by the caller, if any.
+  bool aggregate(const std::optional<std::filesystem::path>& database = std::nullopt) {
     try {
-      InputAggregator(*calendar).runOnce(prepareDatabase(), &quitting);
+      InputAggregator(*calendar).runOnce(database ? *database : prepareDatabase(), &quitting);
       return true;
     } catch (const sql::SqlError& error) {
       if (error.code() != SQLITE_INTERRUPT) {
@@ -117,31 +119,33 @@ struct InputEventTracker::Shared {
   Shared(std::shared_ptr<InputJobs> jobs, InputCaptureContextProvider context, std::function<std::string()> deviceId)
       : jobs(std::move(jobs)), recorder(*this->jobs->clock, std::move(context)), deviceId(std::move(deviceId)) {}
 
-  enum class Flushed { nothing, written, keptForRetry };
-
-  // Writes the buffers; a failed batch goes back and wants another flush.
-  Flushed flush() {
+  // Writes the buffers and counts what it wrote; returns whether a failed
+  // batch went back and wants another flush.
+  bool flush() {
     auto batch = recorder.takeBatch();
-    if (batch.empty()) return Flushed::nothing;
+    if (batch.empty()) return false;
+    std::filesystem::path database;
     try {
-      InputDatabase::writeBatch(jobs->prepareDatabase(), batch, deviceId());
+      database = jobs->prepareDatabase();
+      InputDatabase::writeBatch(database, batch, deviceId());
       failureLogged = false;
-      return Flushed::written;
     } catch (const std::exception& error) {
       if (!failureLogged.exchange(true)) {
         logLine("InputEventTracker", std::string("flush error: ") + error.what(), LogLevel::Error);
       }
-      return recorder.restoreBatch(std::move(batch)) ? Flushed::keptForRetry : Flushed::nothing;
+      return recorder.restoreBatch(std::move(batch));
     }
+    countWritten(database);
+    return false;
   }
 
   // The rows just written are counted at once, so the words and heat-map
   // cells a screen shows are as fresh as the raw rows; the 60 s pass counts
   // what this misses. Gives way to a quit like any aggregation pass.
-  void countWritten() {
+  void countWritten(const std::filesystem::path& database) {
     if (jobs->quitting.isInterrupted()) return;
     DataAccessContext::withScope(DataAccessScope::background("input-aggregation"),
-                                 [&] { jobs->aggregate(); });
+                                 [&] { jobs->aggregate(database); });
   }
 };
 
@@ -255,32 +259,15 @@ void InputEventTracker::onFlushTimer() { submitFlush(); }
 void InputEventTracker::submitFlush() {
   // Never dropped at quit: it holds what the user typed last.
   m_deps.environment.queue->submit([shared = m_shared, self = QPointer<InputEventTracker>(this)] {
-    switch (shared->flush()) {
-      case Shared::Flushed::written:
-        shared->countWritten();
-        return;
-      case Shared::Flushed::keptForRetry:
-        postToMainThread([self] {
-          if (self) self->requestFlush();
-        });
-        return;
-      case Shared::Flushed::nothing:
-        return;
-    }
+    if (!shared->flush()) return;
+    postToMainThread([self] {
+      if (self) self->requestFlush();
+    });
   });
 }
 
 void InputEventTracker::flush() {
-  switch (m_shared->flush()) {
-    case Shared::Flushed::written:
-      m_shared->countWritten();
-      return;
-    case Shared::Flushed::keptForRetry:
-      requestFlush();
-      return;
-    case Shared::Flushed::nothing:
-      return;
-  }
+  if (m_shared->flush()) requestFlush();
 }
 
 // --- InputAggregatorService --------------------------------------------------
