@@ -364,7 +364,7 @@ CachedDatabaseHandle BrowserHistoryDatabaseCache::open(BrowserSource browser, co
     std::lock_guard<std::mutex> guard(m_mutex);
     auto& slot = m_entries[key];
     // Two misses raced: keep the copy stored first, drop this one.
-    if (slot.copy && slot.generation == generation && isFresh(slot)) {
+    if (slot.copy && isFresh(slot)) {
       loser = std::move(fresh);
       return slot.copy;
     }
