@@ -472,14 +472,19 @@ void SQLiteBrowsingHistoryService::scheduleBackgroundArchiveSync(BrowserSource b
   if (!m_deps->scheduleBackgroundJob) return;
   SQLiteBrowsingHistoryService service(*this);
   m_deps->scheduleBackgroundJob([service, browser, start, end] {
-    try {
-      service.syncArchive(browser, start, end, 500, false);
-    } catch (const std::exception& error) {
-      PerfTrace::log(std::string("WebHistoryArchiveSync background failed: ") + error.what());
-    } catch (...) {
-      PerfTrace::log("WebHistoryArchiveSync background failed: unknown error");
-    }
+    service.syncArchiveLogged(browser, start, end, "background");
   });
+}
+
+void SQLiteBrowsingHistoryService::syncArchiveLogged(BrowserSource browser, Instant start,
+                                                     Instant end, const char* when) const {
+  try {
+    syncArchive(browser, start, end, 500, false);
+  } catch (const std::exception& error) {
+    PerfTrace::log(std::string("WebHistoryArchiveSync ") + when + " failed: " + error.what());
+  } catch (...) {
+    PerfTrace::log(std::string("WebHistoryArchiveSync ") + when + " failed: unknown error");
+  }
 }
 
 void SQLiteBrowsingHistoryService::syncArchiveForReading(BrowserSource browser, Instant start,
@@ -490,14 +495,8 @@ void SQLiteBrowsingHistoryService::syncArchiveForReading(BrowserSource browser, 
     scheduleBackgroundArchiveSync(browser, start, end);
     return;
   }
-  try {
-    syncArchive(browser, start, end, 500, false);
-  } catch (const std::exception& error) {
-    // The archive answers with what it holds.
-    PerfTrace::log(std::string("WebHistoryArchiveSync before reading failed: ") + error.what());
-  } catch (...) {
-    PerfTrace::log("WebHistoryArchiveSync before reading failed: unknown error");
-  }
+  // On failure the archive answers with what it holds.
+  syncArchiveLogged(browser, start, end, "before reading");
 }
 
 void SQLiteBrowsingHistoryService::archiveRecentSnapshot(int days) const {

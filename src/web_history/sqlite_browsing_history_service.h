@@ -80,6 +80,8 @@ class SQLiteBrowsingHistoryService : public BrowsingHistoryServing {
   void syncArchive(BrowserSource browser, Instant start, Instant end, std::int64_t limit, bool force) const;
   void archiveVisits(BrowserSource browser, Instant start, Instant end, std::int64_t limit) const;
   void scheduleBackgroundArchiveSync(BrowserSource browser, Instant start, Instant end) const;
+  // syncArchive for a screen's window; a failure is logged (`when` it ran), never thrown.
+  void syncArchiveLogged(BrowserSource browser, Instant start, Instant end, const char* when) const;
   // Before the archive answers for a window: one that reaches into the last
   // refresh interval is synchronised first (once per key and refresh, see
   // the coordinator), so a reload after a data refresh shows the visits
