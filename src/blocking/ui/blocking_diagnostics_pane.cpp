@@ -36,7 +36,9 @@ QString actionTitle(BlockingDiagnosticAction action) {
 BlockingDiagnosticsPane::BlockingDiagnosticsPane(BlockingScreenModel& screen)
     : QObject(&screen), m_screen(screen) {
   connect(&screen, &BlockingScreenModel::environmentReset, this, &BlockingDiagnosticsPane::reset);
-  connect(screen.helper(), &BlockingHelperPane::changed, this, &BlockingDiagnosticsPane::changed);
+  // Only the buttons follow the helper card; the report and its rows stay.
+  connect(screen.helper(), &BlockingHelperPane::changed, this,
+          &BlockingDiagnosticsPane::isInstallingHelperChanged);
 }
 
 bool BlockingDiagnosticsPane::isInstallingHelper() const {
