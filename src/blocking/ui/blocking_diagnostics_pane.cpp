@@ -101,8 +101,7 @@ void BlockingDiagnosticsPane::turnOffAllBlocks() {
   for (const auto& rule : state.rulesAsShown()) {
     if (!rule.enabled) continue;
     const auto id = q(rule.id.text());
-    tickets.emplace_back(id, ++state.nextTicket);
-    state.pending[id] = BlockingScreenState::PendingChange{tickets.back().second, false, false};
+    tickets.emplace_back(id, state.markPending(id, false));
   }
   m_screen.stateDidChange();
   const auto e = m_screen.epoch();
