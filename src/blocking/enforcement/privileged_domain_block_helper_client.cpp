@@ -214,8 +214,8 @@ std::optional<std::string> PrivilegedDomainBlockHelperClient::installedHelperVer
   return assignedValue(readTextFile(m_configuration.helperScriptPath), "HELPER_VERSION");
 }
 
-PrivilegedDomainBlockHelperClient::Layout PrivilegedDomainBlockHelperClient::installedLayout()
-    const {
+PrivilegedDomainBlockHelperClient::Layout PrivilegedDomainBlockHelperClient::installedLayout(
+    const std::optional<std::string>& script) const {
   const auto& c = m_configuration;
   const auto unit = readTextFile(c.serviceUnitPath);
   if (hasLine(unit, execStartLine(c.legacyHelperScriptPath, c.stateDirectory))) {
@@ -224,7 +224,6 @@ PrivilegedDomainBlockHelperClient::Layout PrivilegedDomainBlockHelperClient::ins
     return legacyOwner == std::to_string(c.ownerUid) ? Layout::sharedForThisAccount
                                                      : Layout::sharedForAnother;
   }
-  const auto script = readTextFile(c.helperScriptPath);
   if (!hasLine(unit, execStartLine(c.helperScriptPath, c.stateDirectory)) ||
       assignedValue(script, "REQUEST_OWNER_UID") != std::to_string(c.ownerUid) ||
       assignedValue(script, "STATUS_DIR") != c.statusDirectory.string() ||
@@ -265,10 +264,11 @@ DomainBlockHelperStatus PrivilegedDomainBlockHelperClient::currentStatus() const
 
   DomainBlockHelperStatus status;
   status.installState = DomainBlockHelperInstallState::notInstalled;
-  auto version = installedHelperVersion();
+  const auto script = readTextFile(c.helperScriptPath);
+  auto version = assignedValue(script, "HELPER_VERSION");
   // Installed only where this account's own files serve its requests: its
   // script, run by its units over its request folder.
-  const auto layout = unitsPresent ? installedLayout() : Layout::own;
+  const auto layout = unitsPresent ? installedLayout(script) : Layout::own;
   if (layout == Layout::sharedForThisAccount || layout == Layout::sharedForAnother) {
     version = assignedValue(readTextFile(c.legacyHelperScriptPath), "HELPER_VERSION");
     status.installState = DomainBlockHelperInstallState::needsUpgrade;
