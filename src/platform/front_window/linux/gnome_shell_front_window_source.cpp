@@ -111,7 +111,6 @@ void GnomeShellFrontWindowSource::update(Change change) {
       m_noAnswerLogged = false;
       logLine(kLogComponent, "Front window from the GNOME Shell extension " + kUuid);
     }
-    Q_EMIT extensionActiveChanged(active);
     if (m_reportingListener) m_reportingListener();
   }
   if ((after.application != before.application || after.processId != before.processId) &&

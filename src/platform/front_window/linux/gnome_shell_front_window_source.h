@@ -63,9 +63,6 @@ class GnomeShellFrontWindowSource final : public QObject, public FrontWindowSour
   // runs before they ask.
   void refreshNow(int timeoutMs);
 
- Q_SIGNALS:
-  void extensionActiveChanged(bool active);
-
  private Q_SLOTS:
   void onFocusChanged(const QString& appId, const QString& wmClass, const QString& wmClassInstance,
                       const QString& title, int pid);
