@@ -26,9 +26,8 @@ WindowTrackingDescription gnomeShell(const WindowTrackingState& state) {
   switch (state.extension) {
     case ShellExtensionState::enabled:
       text.detail =
-          "GNOME has the extension enabled, but it does not answer, so no app time is recorded. If "
-          "this "
-          "stays, log out and back in.";
+          "GNOME has the extension enabled, but it does not answer, so no app time is recorded. "
+          "If this stays, log out and back in.";
       break;
     case ShellExtensionState::notInstalled:
       text.detail = std::string("GNOME on Wayland tells programs which window is in front only through an "
@@ -52,16 +51,14 @@ WindowTrackingDescription gnomeShell(const WindowTrackingState& state) {
       break;
     case ShellExtensionState::outdated:
       text.detail =
-          "The installed extension was not made for this GNOME. Install it again, then log out and "
-          "back "
-          "in.";
+          "The installed extension was not made for this GNOME. Install it again, then log out "
+          "and back in.";
       text.offersExtensionInstall = true;
       break;
     case ShellExtensionState::shellTooNew:
       text.detail =
           "This GNOME is newer than every release Kelvra's extension is made for, so GNOME does "
-          "not run it "
-          "and no app time is recorded. A newer Kelvra brings an extension for it.";
+          "not run it and no app time is recorded. A newer Kelvra brings an extension for it.";
       break;
     case ShellExtensionState::shellNotRunning:
       text.detail = "GNOME Shell does not answer on the session bus, so no app time is recorded.";
@@ -116,23 +113,6 @@ WindowTrackingDescription describeWindowTracking(const WindowTrackingState& stat
                       "supported."
                     : "No display answers, so no app time is recorded.";
   return text;
-}
-
-int WindowTrackingControlling::addChangeListener(std::function<void()> listener) const {
-  m_changeListeners[++m_lastListenerId] = std::move(listener);
-  return m_lastListenerId;
-}
-
-void WindowTrackingControlling::removeChangeListener(int id) const {
-  m_changeListeners.erase(id);
-}
-
-void WindowTrackingControlling::notifyChanged() {
-  // A listener may remove itself; call the ones present now.
-  const auto listeners = m_changeListeners;
-  for (const auto& [id, listener] : listeners) {
-    if (m_changeListeners.count(id)) listener();
-  }
 }
 
 LiveWindowTrackingControl::LiveWindowTrackingControl(
