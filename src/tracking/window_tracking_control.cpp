@@ -115,6 +115,23 @@ WindowTrackingDescription describeWindowTracking(const WindowTrackingState& stat
   return text;
 }
 
+int WindowTrackingControlling::addChangeListener(std::function<void()> listener) const {
+  m_changeListeners[++m_lastListenerId] = std::move(listener);
+  return m_lastListenerId;
+}
+
+void WindowTrackingControlling::removeChangeListener(int id) const {
+  m_changeListeners.erase(id);
+}
+
+void WindowTrackingControlling::notifyChanged() {
+  // A listener may remove itself; call the ones present now.
+  const auto listeners = m_changeListeners;
+  for (const auto& [id, listener] : listeners) {
+    if (m_changeListeners.count(id)) listener();
+  }
+}
+
 LiveWindowTrackingControl::LiveWindowTrackingControl(
     std::unique_ptr<platform::FrontWindowSource> frontWindow, bool waylandSession,
     std::unique_ptr<platform::ShellExtensionInstalling> installer)

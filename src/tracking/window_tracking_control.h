@@ -3,11 +3,11 @@
 #include <QObject>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "base/change_listeners.h"
 #include "platform/front_window/front_window_source.h"
 #include "platform/front_window/shell_extension.h"
 
@@ -46,20 +46,18 @@ class WindowTrackingControlling {
   virtual void installShellExtension(std::function<void(std::string error)> done) = 0;
 
   // `listener` runs whenever state() changed by itself (a shell extension
-  // switched off or on while Kelvra runs), until its id is removed; it
-  // adds or removes no listener itself. Listening changes nothing observed,
-  // hence const.
-  ChangeListeners::Id addChangeListener(std::function<void()> listener) const {
-    return m_changeListeners.add(std::move(listener));
-  }
-  void removeChangeListener(ChangeListeners::Id id) const { m_changeListeners.remove(id); }
+  // switched off or on while Kelvra runs), until its id is removed.
+  // Listening changes nothing observed, hence const.
+  int addChangeListener(std::function<void()> listener) const;
+  void removeChangeListener(int id) const;
 
  protected:
-  void notifyChanged() const { m_changeListeners.notify(); }
+  void notifyChanged();
   std::size_t changeListenerCount() const { return m_changeListeners.size(); }
 
  private:
-  mutable ChangeListeners m_changeListeners;
+  mutable std::map<int, std::function<void()>> m_changeListeners;
+  mutable int m_lastListenerId = 0;
 };
 
 // Answers with a fixed state and records installs; for tests, the demo and

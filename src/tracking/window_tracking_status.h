@@ -49,7 +49,7 @@ class WindowTrackingStatus : public QObject {
 
  private:
   std::shared_ptr<WindowTrackingControlling> m_control;
-  ChangeListeners::Id m_changeListener = 0;
+  int m_changeListener = 0;
   bool m_installing = false;
   QString m_installMessage;
 };

@@ -169,7 +169,7 @@ class BlockingScreenModel : public QObject {
   // windows, a browser connects): the capabilities listened to, kept alive
   // until their listeners are removed.
   std::shared_ptr<const WindowTrackingControlling> m_listenedTracking;
-  ChangeListeners::Id m_trackingListener = 0;
+  int m_trackingListener = 0;
   std::shared_ptr<const BrowserURLControlling> m_listenedTabs;
   ChangeListeners::Id m_tabsListener = 0;
   // A check is posted and not yet run: bursts of browser changes share it.
