@@ -30,13 +30,9 @@ platform::NotificationImage pixelsOf(const QString& svgFile) {
     QPainter painter(&image);
     renderer.render(&painter);
   }
-  platform::NotificationImage pixels{kImageSize, kImageSize, {}};
-  pixels.rgba.reserve(qsizetype(kImageSize) * kImageSize * 4);
-  for (int y = 0; y < kImageSize; ++y) {
-    pixels.rgba.append(reinterpret_cast<const char*>(image.constScanLine(y)),
-                       qsizetype(kImageSize) * 4);
-  }
-  return pixels;
+  // Rows of four-byte pixels have no padding: the image's bytes are the rows.
+  return {kImageSize, kImageSize,
+          QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes())};
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTest>
 #include <QThreadPool>
 #include <mutex>
 
@@ -17,6 +16,7 @@
 #include "platform/testing/xcb_window_manager_stub.h"
 #include "store/local_calendar.h"
 #include "store/sqlite_screen_time_data_service.h"
+#include "tests/support/event_waits.h"
 
 namespace kelvra {
 namespace {
@@ -70,13 +70,23 @@ TEST(LiveServicesTest, StartTableAndItsBackgroundWorkReadOnlyInScopes) {
     app.startAppServicesIfNeeded();
     ASSERT_TRUE(app.appServicesStarted());
 
-    // The desktop: the blocked app comes to the front, then another.
+    // The desktop: the blocked app comes to the front, then another. On a
+    // busy machine the tracker can read the focus only after both switches
+    // and never see the blocked app, so the user switches again until the
+    // rules have heard of it.
+    const auto enforced = [&] {
+      bool any = false;
+      DataAccessContext::withScope(DataAccessScope::background("test"),
+                                   [&] { any = !rules.fetchAuditEvents(10).empty(); });
+      return any;
+    };
     const auto game = wm.createWindow("game", "Game");
-    QTest::qWait(300);
-    wm.activate(game);
-    QTest::qWait(300);
-    wm.activate(editor);
-    QTest::qWait(700);
+    for (int attempt = 0; attempt < 5 && !enforced(); ++attempt) {
+      wm.activate(game);
+      testing::pumpFor(300);
+      wm.activate(editor);
+      testing::waitUntil(enforced, 4000);
+    }
     QThreadPool::globalInstance()->waitForDone(10'000);
     QCoreApplication::processEvents();
 

@@ -60,6 +60,7 @@
 #include "input/input_tracking_controlling.h"
 #include "platform/app_registry/app_registry.h"
 #include "platform/app_registry/linux/desktop_entry_registry.h"
+#include "platform/front_window/session_backend.h"
 #include "platform/input_capture/monitor_layout.h"
 #include "platform/notifications/desktop_notifier.h"
 #include "platform/secure_input/secure_input_source.h"
@@ -170,11 +171,9 @@ Options parseOptions(QApplication& app) {
 // installed; without it (or with QT_QPA_PLATFORM=xcb) Kelvra is an X11
 // client of XWayland there.
 std::string displayPlatformLine(const QString& platform) {
-  const bool waylandSession = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-                              qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
   std::string line = "Qt platform: " + platform.toStdString();
   if (platform == QLatin1String("wayland")) return line + " (a native Wayland client)";
-  if (platform == QLatin1String("xcb") && waylandSession) {
+  if (platform == QLatin1String("xcb") && platform::isWaylandSession()) {
     return line +
            " (X11 through XWayland; Qt's Wayland platform plugin, Debian's qt6-wayland, runs it "
            "natively)";

@@ -75,8 +75,7 @@ QString MainWindowController::noticeTitle() {
 QString MainWindowController::noticeBody() {
   return tr(
       "The window is closed, but Kelvra keeps recording your screen time. Open Kelvra again to "
-      "bring "
-      "the window back. To stop it, choose File \u2192 Quit (Ctrl+Q).");
+      "bring the window back. To stop it, choose File \u2192 Quit (Ctrl+Q).");
 }
 
 void MainWindowController::closedByUser() {

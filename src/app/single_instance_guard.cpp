@@ -193,8 +193,7 @@ bool SingleInstanceGuard::claim() {
             ? "No private folder for the single-instance socket: a second launch cannot bring this "
               "window to the front"
             : "No private folder for the single-instance socket: a second launch cannot be "
-              "detected "
-              "and would run beside this one",
+              "detected and would run beside this one",
         LogLevel::Warning);
     return true;
   }

@@ -26,9 +26,8 @@ WindowTrackingDescription gnomeShell(const WindowTrackingState& state) {
   switch (state.extension) {
     case ShellExtensionState::enabled:
       text.detail =
-          "GNOME has the extension enabled, but it does not answer, so no app time is recorded. If "
-          "this "
-          "stays, log out and back in.";
+          "GNOME has the extension enabled, but it does not answer, so no app time is recorded. "
+          "If this stays, log out and back in.";
       break;
     case ShellExtensionState::notInstalled:
       text.detail = std::string("GNOME on Wayland tells programs which window is in front only through an "
@@ -52,16 +51,14 @@ WindowTrackingDescription gnomeShell(const WindowTrackingState& state) {
       break;
     case ShellExtensionState::outdated:
       text.detail =
-          "The installed extension was not made for this GNOME. Install it again, then log out and "
-          "back "
-          "in.";
+          "The installed extension was not made for this GNOME. Install it again, then log out "
+          "and back in.";
       text.offersExtensionInstall = true;
       break;
     case ShellExtensionState::shellTooNew:
       text.detail =
           "This GNOME is newer than every release Kelvra's extension is made for, so GNOME does "
-          "not run it "
-          "and no app time is recorded. A newer Kelvra brings an extension for it.";
+          "not run it and no app time is recorded. A newer Kelvra brings an extension for it.";
       break;
     case ShellExtensionState::shellNotRunning:
       text.detail = "GNOME Shell does not answer on the session bus, so no app time is recorded.";

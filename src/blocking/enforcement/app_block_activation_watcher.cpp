@@ -71,8 +71,7 @@ AppBlockNoticeTexts appBlockNoticeTexts(const AppBlockCandidate& app, const AppB
       // sway has no minimised state: say where the app is and that it returns.
       sentence = place == AppBlockHidePlace::scratchpad
                      ? "kelvra moved the app to the scratchpad so you can switch to something "
-                       "else. It comes back "
-                       "when the block ends."
+                       "else. It comes back when the block ends."
                      : "kelvra hid the app so you can switch to something else.";
       break;
     case AppBlockEnforcementAction::terminate: sentence = "kelvra requested the app to quit."; break;

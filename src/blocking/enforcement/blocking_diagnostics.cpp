@@ -264,13 +264,11 @@ BlockingDiagnosticCheck BlockingDiagnosticsService::browserPathCheck(
             " active website path block(s) are not enforced: no browser bridge is connected." +
             others,
         "Install the browser bridge in Settings, Web Browsers, and add its extension to your "
-        "browser; "
-        "or block the whole site.");
+        "browser; or block the whole site.");
   }
   return check(id, title, S::healthy,
                "No browser bridge is connected, so website path blocks would not be enforced in "
-               "browser tabs. "
-               "Whole-site blocks work through the hosts file." +
+               "browser tabs. Whole-site blocks work through the hosts file." +
                    others);
 }
 
@@ -345,8 +343,7 @@ BlockingDiagnosticsReport BlockingDiagnosticsService::run() {
         "app-enforcer", "App/category enforcer", appBlocks > 0 ? S::degraded : S::healthy,
         "App/category enforcement watcher is disabled while app/category blocks may be active.",
         "Set appCategoryBlockEnforcementEnabled to true in kelvra's preferences.json, or switch "
-        "the "
-        "app blocks off."));
+        "the app blocks off."));
   }
 
   BlockingDiagnosticsReport report;

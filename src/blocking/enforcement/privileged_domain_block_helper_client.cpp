@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "base/atomic_file.h"
 #include "blocking/block_uuid.h"
@@ -38,11 +41,11 @@ constexpr const char* kRequestFiles[] = {"request-id",   "clear-hosts", "manage-
 constexpr double kStatusTimeoutSeconds = 10;
 constexpr double kPollIntervalSeconds = 0.2;
 
-std::string trimQuotesAndBlanks(std::string value) {
+std::string trimQuotesAndBlanks(std::string_view value) {
   const auto first = value.find_first_not_of("\"' ");
-  if (first == std::string::npos) return {};
+  if (first == std::string_view::npos) return {};
   const auto last = value.find_last_not_of("\"' ");
-  return value.substr(first, last - first + 1);
+  return std::string(value.substr(first, last - first + 1));
 }
 
 std::optional<std::string> readTextFile(const std::filesystem::path& path) {
@@ -52,6 +55,17 @@ std::optional<std::string> readTextFile(const std::filesystem::path& path) {
   } catch (const std::exception&) {
   }
   return std::nullopt;
+}
+
+// The pieces between `separator`s, the one after the last included.
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> result;
+  for (std::size_t start = 0;;) {
+    const auto next = text.find(separator, start);
+    result.push_back(text.substr(start, next == std::string_view::npos ? text.npos : next - start));
+    if (next == std::string_view::npos) return result;
+    start = next + 1;
+  }
 }
 
 std::optional<std::string> firstLine(const std::optional<std::string>& text) {
@@ -65,14 +79,8 @@ std::optional<std::string> assignedValue(const std::optional<std::string>& conte
                                          std::string_view name) {
   if (!contents) return std::nullopt;
   const std::string prefix = std::string(name) + "=";
-  std::size_t start = 0;
-  while (start < contents->size()) {
-    const auto newline = contents->find('\n', start);
-    const std::string line =
-        contents->substr(start, newline == std::string::npos ? std::string::npos : newline - start);
+  for (const auto line : split(*contents, '\n')) {
     if (line.starts_with(prefix)) return trimQuotesAndBlanks(line.substr(prefix.size()));
-    if (newline == std::string::npos) break;
-    start = newline + 1;
   }
   return std::nullopt;
 }
@@ -82,19 +90,10 @@ std::string execStartLine(const std::filesystem::path& script,
   return "ExecStart=/bin/sh \"" + script.string() + "\" \"" + stateDirectory.string() + "\"";
 }
 
-bool hasLine(const std::optional<std::string>& contents, const std::string& wanted) {
+bool hasLine(const std::optional<std::string>& contents, std::string_view wanted) {
   if (!contents) return false;
-  std::size_t start = 0;
-  while (start <= contents->size()) {
-    const auto newline = contents->find('\n', start);
-    if (contents->compare(start, newline == std::string::npos ? std::string::npos : newline - start,
-                          wanted) == 0) {
-      return true;
-    }
-    if (newline == std::string::npos) break;
-    start = newline + 1;
-  }
-  return false;
+  const auto all = split(*contents, '\n');
+  return std::ranges::find(all, wanted) != all.end();
 }
 
 }  // namespace
@@ -124,16 +123,10 @@ std::optional<std::string> readWholeFileIfPresent(const std::filesystem::path& p
 
 DomainBlockLaunchDaemonStatus DomainBlockLaunchDaemonStatus::parse(std::string_view text) {
   std::map<std::string, std::string> values;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const auto newline = text.find('\n', start);
-    const std::string_view line =
-        text.substr(start, newline == std::string_view::npos ? text.npos : newline - start);
+  for (const auto line : split(text, '\n')) {
     if (const auto eq = line.find('='); eq != std::string_view::npos) {
       values[std::string(line.substr(0, eq))] = std::string(line.substr(eq + 1));
     }
-    if (newline == std::string_view::npos) break;
-    start = newline + 1;
   }
   auto value = [&](const char* key) -> std::optional<std::string> {
     const auto found = values.find(key);
@@ -147,14 +140,8 @@ DomainBlockLaunchDaemonStatus DomainBlockLaunchDaemonStatus::parse(std::string_v
   status.appVersion = value("appVersion");
   if (const auto generated = value("generatedAt")) status.generatedAt = parseIso8601(*generated);
   if (const auto domains = value("activeDomains")) {
-    std::size_t from = 0;
-    while (from <= domains->size()) {
-      const auto comma = domains->find(',', from);
-      std::string piece =
-          domains->substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-      if (!piece.empty()) status.activeDomains.push_back(std::move(piece));
-      if (comma == std::string::npos) break;
-      from = comma + 1;
+    for (const auto piece : split(*domains, ',')) {
+      if (!piece.empty()) status.activeDomains.emplace_back(piece);
     }
   }
   status.changedHosts = value("changedHosts") == std::optional<std::string>("true");
@@ -227,8 +214,8 @@ std::optional<std::string> PrivilegedDomainBlockHelperClient::installedHelperVer
   return assignedValue(readTextFile(m_configuration.helperScriptPath), "HELPER_VERSION");
 }
 
-PrivilegedDomainBlockHelperClient::Layout PrivilegedDomainBlockHelperClient::installedLayout()
-    const {
+PrivilegedDomainBlockHelperClient::Layout PrivilegedDomainBlockHelperClient::installedLayout(
+    const std::optional<std::string>& script) const {
   const auto& c = m_configuration;
   const auto unit = readTextFile(c.serviceUnitPath);
   if (hasLine(unit, execStartLine(c.legacyHelperScriptPath, c.stateDirectory))) {
@@ -237,7 +224,6 @@ PrivilegedDomainBlockHelperClient::Layout PrivilegedDomainBlockHelperClient::ins
     return legacyOwner == std::to_string(c.ownerUid) ? Layout::sharedForThisAccount
                                                      : Layout::sharedForAnother;
   }
-  const auto script = readTextFile(c.helperScriptPath);
   if (!hasLine(unit, execStartLine(c.helperScriptPath, c.stateDirectory)) ||
       assignedValue(script, "REQUEST_OWNER_UID") != std::to_string(c.ownerUid) ||
       assignedValue(script, "STATUS_DIR") != c.statusDirectory.string() ||
@@ -263,13 +249,8 @@ std::optional<std::string> PrivilegedDomainBlockHelperClient::problemOf(Layout l
 
 std::optional<DomainBlockLaunchDaemonStatus>
 PrivilegedDomainBlockHelperClient::readLaunchDaemonStatus() const {
-  std::optional<std::string> contents;
-  try {
-    contents = readWholeFileIfPresent(statusFilePath());
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  if (!contents || !DomainBlockHostsFile::isValidUtf8(*contents)) return std::nullopt;
+  const auto contents = readTextFile(statusFilePath());
+  if (!contents) return std::nullopt;
   return DomainBlockLaunchDaemonStatus::parse(*contents);
 }
 
@@ -283,10 +264,11 @@ DomainBlockHelperStatus PrivilegedDomainBlockHelperClient::currentStatus() const
 
   DomainBlockHelperStatus status;
   status.installState = DomainBlockHelperInstallState::notInstalled;
-  auto version = installedHelperVersion();
+  const auto script = readTextFile(c.helperScriptPath);
+  auto version = assignedValue(script, "HELPER_VERSION");
   // Installed only where this account's own files serve its requests: its
   // script, run by its units over its request folder.
-  const auto layout = unitsPresent ? installedLayout() : Layout::own;
+  const auto layout = unitsPresent ? installedLayout(script) : Layout::own;
   if (layout == Layout::sharedForThisAccount || layout == Layout::sharedForAnother) {
     version = assignedValue(readTextFile(c.legacyHelperScriptPath), "HELPER_VERSION");
     status.installState = DomainBlockHelperInstallState::needsUpgrade;

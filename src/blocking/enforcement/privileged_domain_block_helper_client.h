@@ -78,7 +78,8 @@ class PrivilegedDomainBlockHelperClient final : public DomainBlockHelperClient {
 
  private:
   enum class Layout { own, sharedForThisAccount, sharedForAnother, foreign };
-  Layout installedLayout() const;
+  // `script`: the text of this account's helper script, if any.
+  Layout installedLayout(const std::optional<std::string>& script) const;
   static std::optional<std::string> problemOf(Layout layout);
 
   DomainBlockSystemPaths m_paths;

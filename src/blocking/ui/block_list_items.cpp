@@ -248,13 +248,11 @@ std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts
              "stay allowed.";
     }
     return "Saved, but not enforced: no browser is connected through the browser bridge (Settings, "
-           "Web "
-           "Browsers). The path is blocked only while a whole-site block covers its site.";
+           "Web Browsers). The path is blocked only while a whole-site block covers its site.";
   }
   if (facts.appReach == AppBlockReach::none) {
     return "Saved, but not enforced: kelvra cannot see which app is in front on this desktop "
-           "(Settings, "
-           "Window Tracking, says what it needs).";
+           "(Settings, Window Tracking, says what it needs).";
   }
   switch (facts.appAction) {
     case AppBlockEnforcementAction::showCountdownAndHide:

@@ -90,8 +90,7 @@ QString BlockingAddFormPane::typeNote() const {
     return QStringLiteral(
         "A block with a path (example.com/videos) is enforced in browsers connected through the "
         "browser bridge, and none is connected now. Set it up in Settings, Web Browsers, or block "
-        "the "
-        "whole site.");
+        "the whole site.");
   }
   switch (facts.appReach) {
     case AppBlockReach::everyApp:
@@ -99,13 +98,11 @@ QString BlockingAddFormPane::typeNote() const {
     case AppBlockReach::xwaylandAppsOnly:
       return QStringLiteral(
           "On this Wayland desktop kelvra sees only apps that run through XWayland: a native "
-          "Wayland "
-          "app is not blocked. Settings, Window Tracking, says what it needs.");
+          "Wayland app is not blocked. Settings, Window Tracking, says what it needs.");
     case AppBlockReach::none:
       return QStringLiteral(
           "kelvra cannot see which app is in front on this desktop, so an app block is saved but "
-          "not "
-          "enforced. Settings, Window Tracking, says what it needs.");
+          "not enforced. Settings, Window Tracking, says what it needs.");
   }
   return {};
 }
@@ -204,11 +201,9 @@ void BlockingAddFormPane::addBlock() {
                 shown +
                 QStringLiteral(
                     " is a path-specific website block. kelvra enforces it in browsers connected "
-                    "through "
-                    "the browser bridge, and none is connected now, so this path stays viewable. "
-                    "Install "
-                    "the browser bridge in Settings, Web Browsers, and add its extension to your "
-                    "browser; or block ") +
+                    "through the browser bridge, and none is connected now, so this path stays "
+                    "viewable. Install the browser bridge in Settings, Web Browsers, and add its "
+                    "extension to your browser; or block ") +
                 host + QStringLiteral(" instead.");
           }
           // Each installed browser's bridge state (a few small files).

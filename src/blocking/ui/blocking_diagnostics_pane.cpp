@@ -36,7 +36,9 @@ QString actionTitle(BlockingDiagnosticAction action) {
 BlockingDiagnosticsPane::BlockingDiagnosticsPane(BlockingScreenModel& screen)
     : QObject(&screen), m_screen(screen) {
   connect(&screen, &BlockingScreenModel::environmentReset, this, &BlockingDiagnosticsPane::reset);
-  connect(screen.helper(), &BlockingHelperPane::changed, this, &BlockingDiagnosticsPane::changed);
+  // Only the buttons follow the helper card; the report and its rows stay.
+  connect(screen.helper(), &BlockingHelperPane::changed, this,
+          &BlockingDiagnosticsPane::isInstallingHelperChanged);
 }
 
 bool BlockingDiagnosticsPane::isInstallingHelper() const {
@@ -99,8 +101,7 @@ void BlockingDiagnosticsPane::turnOffAllBlocks() {
   for (const auto& rule : state.rulesAsShown()) {
     if (!rule.enabled) continue;
     const auto id = q(rule.id.text());
-    tickets.emplace_back(id, ++state.nextTicket);
-    state.pending[id] = BlockingScreenState::PendingChange{tickets.back().second, false, false};
+    tickets.emplace_back(id, state.markPending(id, false));
   }
   m_screen.stateDidChange();
   const auto e = m_screen.epoch();

@@ -31,7 +31,7 @@ class BlockingDiagnosticsPane : public QObject {
   Q_PROPERTY(QString bulkActionStatus READ bulkActionStatus NOTIFY changed)
   Q_PROPERTY(bool isRunningBulkAction READ isRunningBulkAction NOTIFY changed)
   // A check's button is off while the helper is being installed.
-  Q_PROPERTY(bool isInstallingHelper READ isInstallingHelper NOTIFY changed)
+  Q_PROPERTY(bool isInstallingHelper READ isInstallingHelper NOTIFY isInstallingHelperChanged)
 
  public:
   explicit BlockingDiagnosticsPane(BlockingScreenModel& screen);
@@ -56,6 +56,7 @@ class BlockingDiagnosticsPane : public QObject {
 
  Q_SIGNALS:
   void changed();
+  void isInstallingHelperChanged();
 
  private:
   void reset();

@@ -155,8 +155,7 @@ void BlockingHelperPane::installHelper() {
       demo ? QStringLiteral("Demo mode simulates the helper; no system files are changed.")
            : QStringLiteral(
                  "Your system will ask once for an administrator password so kelvra can install "
-                 "its website "
-                 "blocking helper.");
+                 "its website blocking helper.");
   Q_EMIT changed();
   const auto e = m_screen.epoch();
   const auto finish = [this, e] {

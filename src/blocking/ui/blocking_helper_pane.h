@@ -41,7 +41,6 @@ class BlockingHelperPane : public QObject {
   QString actionTitle() const;
   bool isInstalling() const { return m_isInstalling; }
   QString setupStatus() const { return m_setupStatus; }
-  BlockingHelperSummary summary() const { return m_summary; }
 
   // Every symbol name the card can show.
   static QStringList symbolNames();

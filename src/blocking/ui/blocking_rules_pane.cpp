@@ -46,9 +46,7 @@ void BlockingRulesPane::deleteRule(const QString& ruleId) {
 void BlockingRulesPane::submitRuleChange(const QString& ruleId, const BlockRule& rule,
                                          std::optional<bool> enabled, const char* detail,
                                          BlockingScreenModel::Change change) {
-  auto& state = m_screen.state();
-  const quint64 ticket = ++state.nextTicket;
-  state.pending[ruleId] = BlockingScreenState::PendingChange{ticket, enabled, !enabled};
+  const quint64 ticket = m_screen.state().markPending(ruleId, enabled);
   const bool sync = reachesHostsFile(rule.target);
   m_screen.stateDidChange();
   m_screen.submitChange(detail, std::move(change),

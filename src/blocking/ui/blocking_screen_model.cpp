@@ -30,6 +30,17 @@ std::string describeCurrentException() {
   return "Unknown error";
 }
 
+// How far app blocks reach with the front window seen as `tracking` says.
+AppBlockReach appBlockReach(const WindowTrackingState& tracking) {
+  if (tracking.backend == platform::FrontWindowBackend::none || !tracking.reportingWindows) {
+    return AppBlockReach::none;
+  }
+  if (tracking.backend == platform::FrontWindowBackend::x11 && tracking.waylandSession) {
+    return AppBlockReach::xwaylandAppsOnly;
+  }
+  return AppBlockReach::everyApp;
+}
+
 }  // namespace
 
 BlockingScreenModel::BlockingScreenModel(QObject* parent)
@@ -150,16 +161,6 @@ QString BlockingScreenModel::syncErrorMessage() const {
 void BlockingScreenModel::setErrorMessage(const QString& message) {
   m_errorMessage = message;
   Q_EMIT messagesChanged();
-}
-
-AppBlockReach appBlockReach(const WindowTrackingState& tracking) {
-  if (tracking.backend == platform::FrontWindowBackend::none || !tracking.reportingWindows) {
-    return AppBlockReach::none;
-  }
-  if (tracking.backend == platform::FrontWindowBackend::x11 && tracking.waylandSession) {
-    return AppBlockReach::xwaylandAppsOnly;
-  }
-  return AppBlockReach::everyApp;
 }
 
 BlockingEnforcementFacts BlockingScreenModel::readEnforcementFacts() const {

@@ -44,9 +44,6 @@ namespace kelvra {
 // queue, one at a time, requests made meanwhile sharing the next run.
 // Diagnostics run on the background pool, the newest run's report kept.
 // A live/demo switch starts over, and results from before it are dropped.
-// How far app blocks reach with the front window seen as `tracking` says.
-AppBlockReach appBlockReach(const WindowTrackingState& tracking);
-
 class BlockingScreenModel : public QObject {
   Q_OBJECT
   QML_ELEMENT

@@ -54,6 +54,12 @@ const BlockRule* BlockingScreenState::ruleById(const QString& ruleId) const {
   return found == rules.end() ? nullptr : &*found;
 }
 
+quint64 BlockingScreenState::markPending(const QString& ruleId, std::optional<bool> enabled) {
+  const quint64 ticket = ++nextTicket;
+  pending[ruleId] = PendingChange{ticket, enabled, !enabled};
+  return ticket;
+}
+
 void BlockingScreenState::settle(const QString& ruleId, quint64 ticket) {
   const auto change = pending.find(ruleId);
   if (change != pending.end() && change->second.ticket == ticket) pending.erase(change);

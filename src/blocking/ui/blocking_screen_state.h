@@ -13,8 +13,9 @@
 namespace kelvra {
 
 // What the blocking screen's panes share: the store as last read and the
-// changes shown before their results. `BlockingScreenModel` owns it; the
-// panes read all of it and change it only through the screen model.
+// changes shown before their results. `BlockingScreenModel` owns it and
+// takes in what the store says; the panes read it and record the switches
+// and deletes they show before their results.
 struct BlockingScreenState {
   // A switch or delete shown before its result: the value the user asked for.
   struct PendingChange {
@@ -38,6 +39,9 @@ struct BlockingScreenState {
   std::vector<ActiveBlock> activeBlocksAsShown(const std::vector<BlockRule>& shown,
                                                double now) const;
   const BlockRule* ruleById(const QString& ruleId) const;
+  // Shows a switch to `enabled`, or a deletion (none), until its result
+  // arrives; the ticket returned settles it.
+  quint64 markPending(const QString& ruleId, std::optional<bool> enabled);
   // Forgets a change once its own result has arrived (a newer one for the
   // same rule stays).
   void settle(const QString& ruleId, quint64 ticket);

@@ -79,8 +79,7 @@ KWinAppWindowController::KWinAppWindowController(QDBusConnection bus,
                                                       QUuid::createUuid().toString(QUuid::Id128))),
       m_scriptFolder(std::move(scriptFolder)),
       m_replyTimeout(replyTimeout),
-      m_receiver(new KWinWindowActionReceiver(registry)),
-      m_hidden(std::make_unique<HiddenWindows<std::string>>()) {
+      m_receiver(new KWinWindowActionReceiver(registry)) {
   m_receiverThread.setObjectName(QStringLiteral("kelvra.kwin-window-actions"));
   m_receiver->moveToThread(&m_receiverThread);
   m_receiverThread.start();
@@ -241,12 +240,12 @@ std::optional<KWinWindowActionOutcome> KWinAppWindowController::run(
 bool KWinAppWindowController::minimizeWindows(const AppWindowQuery& app) {
   const auto outcome = run("minimize", app);
   if (!outcome) return false;
-  m_hidden->add(app, outcome->changed);
+  m_hidden.add(app, outcome->changed);
   return outcome->count > 0;
 }
 
 bool KWinAppWindowController::restoreWindows(const AppWindowQuery& app) {
-  const auto ids = m_hidden->take(app);
+  const auto ids = m_hidden.take(app);
   if (ids.empty()) return false;
   const auto outcome = run("restore", app, ids);
   return outcome && outcome->count > 0;

@@ -7,16 +7,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <optional>
 
 #include "platform/app_control/app_window_controller.h"
 #include "platform/app_control/linux/kwin_window_action_receiver.h"
+#include "platform/app_control/linux/window_matching.h"
 
 namespace kelvra::platform {
-
-template <typename Id>
-class HiddenWindows;
 
 // Window control through our GNOME Shell extension: its MinimizeWindows and
 // CloseWindows act on the application's windows (those whose shell app id
@@ -89,7 +86,7 @@ class KWinAppWindowController final : public QObject, public AppWindowController
   KWinWindowActionReceiver* m_receiver = nullptr;
   bool m_receiverRegistered = false;
   // The KWin ids of the windows each query's minimising changed.
-  std::unique_ptr<HiddenWindows<std::string>> m_hidden;
+  HiddenWindows<std::string> m_hidden;
 };
 
 }  // namespace kelvra::platform

@@ -58,13 +58,19 @@ TEST(WlrAppWindowController, HidesOnlyTheBlockedAppAndPutsItBackWhereItWas) {
   // Two applications of one process, as sandboxes report them: one pid.
   ASSERT_TRUE(sway.openWindowInSharedProcess(QStringLiteral("org.example.Game")));
   ASSERT_TRUE(sway.openWindowInSharedProcess(QStringLiteral("org.example.Chat")));
-  ASSERT_TRUE(sway.command(
-      QStringLiteral("[app_id=\"org.example.Chat\"] floating enable, resize set 400 px 300 px")));
-  // sway's tree shows the new size once the window has taken it.
-  ASSERT_TRUE(waitUntil([] {
+  // sway's tree shows the new size once the window has taken it; a terminal
+  // that commits its first size late on a busy machine undoes the resize, so
+  // it is asked again.
+  const auto floatsAtItsSize = [] {
     const auto chat = swayWindow("org.example.Chat");
     return chat && chat->floating && chat->width == 400 && chat->height == 300;
-  }));
+  };
+  for (int attempt = 0; attempt < 5 && !floatsAtItsSize(); ++attempt) {
+    ASSERT_TRUE(sway.command(
+        QStringLiteral("[app_id=\"org.example.Chat\"] floating enable, resize set 400 px 300 px")));
+    waitUntil(floatsAtItsSize, 3000);
+  }
+  ASSERT_TRUE(floatsAtItsSize());
   const auto chatBefore = swayWindow("org.example.Chat");
   const auto game = swayWindow("org.example.Game");
   ASSERT_TRUE(game && chatBefore);

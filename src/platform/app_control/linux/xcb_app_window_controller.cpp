@@ -30,7 +30,7 @@ using Reply = std::unique_ptr<T, FreeDeleter>;
 }  // namespace
 
 XcbAppWindowController::XcbAppWindowController(const char* displayName, const AppRegistry* registry)
-    : m_registry(registry), m_hidden(std::make_unique<HiddenWindows<unsigned>>()) {
+    : m_registry(registry) {
   int screenNumber = 0;
   m_connection = xcb_connect(displayName, &screenNumber);
   if (xcb_connection_has_error(m_connection)) {
@@ -161,12 +161,12 @@ bool XcbAppWindowController::minimizeWindows(const AppWindowQuery& app) {
   }
   // Only what was on screen and is minimised now is ours to bring back.
   std::erase_if(shown, [&](unsigned window) { return !isMinimized(window); });
-  m_hidden->add(app, shown);
+  m_hidden.add(app, shown);
   return minimized;
 }
 
 bool XcbAppWindowController::restoreWindows(const AppWindowQuery& app) {
-  const auto ours = m_hidden->take(app);
+  const auto ours = m_hidden.take(app);
   if (ours.empty()) return false;
   const auto clients = clientList();
   std::vector<unsigned> windows;

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <memory>
-
 #include "platform/app_control/app_window_controller.h"
+#include "platform/app_control/linux/window_matching.h"
 
 struct xcb_connection_t;
 
 namespace kelvra::platform {
-
-template <typename Id>
-class HiddenWindows;
 
 // Window control over X11: an application's windows are those of the window
 // manager's _NET_CLIENT_LIST whose identity (resolved as the front-window
@@ -58,7 +54,7 @@ class XcbAppWindowController final : public AppWindowController {
   xcb_connection_t* m_connection = nullptr;
   unsigned m_root = 0;
   // The windows each query's minimising iconified.
-  std::unique_ptr<HiddenWindows<unsigned>> m_hidden;
+  HiddenWindows<unsigned> m_hidden;
 };
 
 }  // namespace kelvra::platform

@@ -6,6 +6,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <optional>
 
 #include "base/log.h"
 #include "platform/front_window/window_identity.h"
@@ -110,7 +111,6 @@ void GnomeShellFrontWindowSource::update(Change change) {
       m_noAnswerLogged = false;
       logLine(kLogComponent, "Front window from the GNOME Shell extension " + kUuid);
     }
-    Q_EMIT extensionActiveChanged(active);
     if (m_reportingListener) m_reportingListener();
   }
   if ((after.application != before.application || after.processId != before.processId) &&
@@ -176,7 +176,6 @@ void GnomeShellFrontWindowSource::applyShellState(const QVariantMap& info) {
   const auto number = stateNumber(info);
   const auto state =
       number == gnome_shell::kStateEnabled ? ShellState::enabled : ShellState::notEnabled;
-  m_shellStateNumber = number;
   if (state == m_shellState) return;
   update([&] {
     m_shellState = state;
@@ -224,7 +223,6 @@ void GnomeShellFrontWindowSource::onShellOwnerChanged(const QString& newOwner) {
     m_answered = false;
     m_front = {};
     m_shellState = ShellState::unknown;
-    m_shellStateNumber.reset();
   });
   m_noAnswerLogged = false;
   if (!newOwner.isEmpty()) refresh();

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <optional>
 
 #include "platform/front_window/front_window_source.h"
 
@@ -64,9 +63,6 @@ class GnomeShellFrontWindowSource final : public QObject, public FrontWindowSour
   // runs before they ask.
   void refreshNow(int timeoutMs);
 
- Q_SIGNALS:
-  void extensionActiveChanged(bool active);
-
  private Q_SLOTS:
   void onFocusChanged(const QString& appId, const QString& wmClass, const QString& wmClassInstance,
                       const QString& title, int pid);
@@ -96,8 +92,6 @@ class GnomeShellFrontWindowSource final : public QObject, public FrontWindowSour
   bool m_subscribed = false;
   bool m_answered = false;  // the extension answered or signalled since it last (re)started
   ShellState m_shellState = ShellState::unknown;
-  std::optional<int>
-      m_shellStateNumber;  // as the shell said it; none when it does not know the extension
   bool m_noAnswerLogged = false;
   quint64 m_focusGeneration = 0;
   quint64 m_infoGeneration = 0;

@@ -76,12 +76,14 @@ function windowsOf(appId, pid) {
 }
 
 class FrontWindowReporter {
-    constructor() {
+    // `minimized`: the windows MinimizeWindows minimised, which RestoreWindows
+    // may bring back; the extension keeps it across the switch-off at the lock
+    // screen, so a block that ends after the unlock still finds them.
+    constructor(minimized) {
         this._object = Gio.DBusExportedObject.wrapJSObject(INTERFACE_XML, this);
         this._object.export(Gio.DBus.session, OBJECT_PATH);
         this._focusId = global.display.connect('notify::focus-window', () => this._emitFocus());
-        // The windows MinimizeWindows minimised, which RestoreWindows may bring back.
-        this._minimized = new Set();
+        this._minimized = minimized;
         this._emitFocus();
     }
 
@@ -137,7 +139,8 @@ class FrontWindowReporter {
 
 export default class FrontWindowExtension extends Extension {
     enable() {
-        this._reporter = new FrontWindowReporter();
+        this._minimized ??= new Set();
+        this._reporter = new FrontWindowReporter(this._minimized);
     }
 
     disable() {

@@ -78,8 +78,10 @@ class FrontWindowReporter {
         this._object = Gio.DBusExportedObject.wrapJSObject(INTERFACE_XML, this);
         this._object.export(Gio.DBus.session, OBJECT_PATH);
         this._focusId = global.display.connect('notify::focus-window', () => this._emitFocus());
-        // The windows MinimizeWindows minimised, which RestoreWindows may bring back.
-        this._minimized = new Set();
+        // The windows MinimizeWindows minimised, which RestoreWindows may bring
+        // back; kept across the switch-off at the lock screen, so a block that
+        // ends after the unlock still finds them.
+        this._minimized ??= new Set();
         this._emitFocus();
     }
 
