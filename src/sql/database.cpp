@@ -289,9 +289,10 @@ void Interrupter::interrupt() {
   if (m_db) sqlite3_interrupt(m_db);
 }
 
-bool Interrupter::isInterrupted() const {
-  std::lock_guard lock(m_mutex);
-  return m_interrupted;
+bool Interrupter::isInterrupted() const { return m_interrupted; }
+
+int Interrupter::progress(void* interrupter) {
+  return static_cast<const Interrupter*>(interrupter)->m_interrupted ? 1 : 0;
 }
 
 void Interrupter::check() const {
@@ -303,12 +304,15 @@ Interrupter::Scope::Scope(Interrupter* interrupter, Database& db) : m_interrupte
   std::lock_guard lock(m_interrupter->m_mutex);
   if (m_interrupter->m_interrupted) throw SqlError(SQLITE_INTERRUPT, "interrupted");
   m_interrupter->m_db = db.handle();
+  // Every thousand virtual-machine steps: a few microseconds.
+  sqlite3_progress_handler(m_interrupter->m_db, 1000, &Interrupter::progress, m_interrupter);
 }
 
 Interrupter::Scope::~Scope() {
   if (!m_interrupter) return;
   // Under the lock: interrupt() never reaches a connection being closed.
   std::lock_guard lock(m_interrupter->m_mutex);
+  sqlite3_progress_handler(m_interrupter->m_db, 0, nullptr, nullptr);
   m_interrupter->m_db = nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -150,6 +151,9 @@ class Statement {
 // serial queue); interrupt() is safe from any thread at
 // any time: the running statement ends with SQLITE_INTERRUPT (its
 // transaction rolls back), and once interrupted, attaching throws at once.
+// An attached connection also asks the flag as it runs (its progress
+// handler, which the attachment owns): SQLite forgets an interrupt that
+// lands between two statements, and the next one would run to its end.
 class Interrupter {
  public:
   void interrupt();
@@ -171,9 +175,11 @@ class Interrupter {
   };
 
  private:
+  static int progress(void* interrupter);
+
   mutable std::mutex m_mutex;
   sqlite3* m_db = nullptr;
-  bool m_interrupted = false;
+  std::atomic<bool> m_interrupted{false};
 };
 
 // BEGIN on construction (IMMEDIATE by default, so writers queue on the busy

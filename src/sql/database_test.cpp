@@ -66,21 +66,23 @@ TEST(DatabaseTest, InterrupterStopsTheRunningStatementFromAnotherThread) {
   auto db = createSample(dir / "a.db");
   Interrupter interrupter;
   std::atomic<bool> running{false};
-  // Tells the test the endless statement below is under way.
-  sqlite3_progress_handler(
-      db.handle(), 1000,
-      [](void* flag) {
-        static_cast<std::atomic<bool>*>(flag)->store(true);
-        return 0;
+  // Tells the test the endless statement below is under way (the progress
+  // handler belongs to the interrupter).
+  sqlite3_create_function(
+      db.handle(), "started", 0, SQLITE_UTF8, &running,
+      [](sqlite3_context* context, int, sqlite3_value**) {
+        static_cast<std::atomic<bool>*>(sqlite3_user_data(context))->store(true);
+        sqlite3_result_int(context, 1);
       },
-      &running);
+      nullptr, nullptr);
   int code = SQLITE_OK;
   std::thread worker([&] {
     Interrupter::Scope scope(&interrupter, db);
     Transaction tx(db);
     db.execute("INSERT INTO t (name) VALUES ('rolled back')");
     try {
-      db.execute("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT max(x) FROM c");
+      db.execute("WITH RECURSIVE c(x) AS (SELECT started() UNION ALL SELECT x + 1 FROM c) "
+                 "SELECT max(x) FROM c");
       tx.commit();
     } catch (const SqlError& error) {
       code = error.code();
@@ -89,7 +91,6 @@ TEST(DatabaseTest, InterrupterStopsTheRunningStatementFromAnotherThread) {
   while (!running) std::this_thread::yield();
   interrupter.interrupt();
   worker.join();
-  sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
 
   EXPECT_EQ(code, SQLITE_INTERRUPT);
   auto count = db.prepare("SELECT COUNT(*) FROM t");
