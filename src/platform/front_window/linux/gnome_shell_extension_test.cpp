@@ -163,6 +163,10 @@ TEST(GnomeShellExtension, RestoresOnlyTheWindowsItMinimised) {
     EXPECT_EQ(
         evaluate(engine, "String(exported.object.MinimizeWindows('org.mozilla.firefox', 200))"),
         QStringLiteral("1"));
+    // The shell switches the extension off at the lock screen and on again at
+    // the unlock: what it minimised before is still its own.
+    ASSERT_FALSE(
+        engine.evaluate(QStringLiteral("extension.disable(); extension.enable();")).isError());
     // The user minimised the terminal; the application of Files is no block's.
     engine.evaluate(QStringLiteral("windows[2].minimize();"));
     EXPECT_EQ(evaluate(engine, "String(exported.object.RestoreWindows('foot', 0))"),

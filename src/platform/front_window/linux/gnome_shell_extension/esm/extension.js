@@ -139,7 +139,7 @@ class FrontWindowReporter {
 
 export default class FrontWindowExtension extends Extension {
     enable() {
-        this._minimized ??= new Set();
+        if (!this._minimized) this._minimized = new Set();
         this._reporter = new FrontWindowReporter(this._minimized);
     }
 

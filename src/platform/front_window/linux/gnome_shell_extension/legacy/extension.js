@@ -81,7 +81,7 @@ class FrontWindowReporter {
         // The windows MinimizeWindows minimised, which RestoreWindows may bring
         // back; kept across the switch-off at the lock screen, so a block that
         // ends after the unlock still finds them.
-        this._minimized ??= new Set();
+        if (!this._minimized) this._minimized = new Set();
         this._emitFocus();
     }
 
