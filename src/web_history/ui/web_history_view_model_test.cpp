@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QThreadPool>
+#include <atomic>
 
 #include "app/global_filter_store.h"
 #include "base/clock.h"
@@ -502,7 +503,8 @@ TEST_F(WebHistoryViewModelTest, ARefreshKeepsTheScreenAsItIsUntilItsResult) {
   service->setComposite([&](const FakeBrowsingHistoryService::Call&) {
     return composite({"a.example", "b.example", "c.example"}, "second");
   });
-  int pageAnswers = 0;
+  // Page loads of several rows run on pool threads at once.
+  std::atomic<int> pageAnswers{0};
   service->setPages([&](const FakeBrowsingHistoryService::Call&) {
     PageSummary page;
     page.path = "/answer" + std::to_string(++pageAnswers);
