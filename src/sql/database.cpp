@@ -303,17 +303,20 @@ Interrupter::Scope::Scope(Interrupter* interrupter, Database& db) : m_interrupte
   if (!m_interrupter) return;
   std::lock_guard lock(m_interrupter->m_mutex);
   if (m_interrupter->m_interrupted) throw SqlError(SQLITE_INTERRUPT, "interrupted");
-  m_interrupter->m_db = db.handle();
+  m_db = db.handle();
+  m_interrupter->m_db = m_db;
   // Every thousand virtual-machine steps: a few microseconds.
-  sqlite3_progress_handler(m_interrupter->m_db, 1000, &Interrupter::progress, m_interrupter);
+  sqlite3_progress_handler(m_db, 1000, &Interrupter::progress, m_interrupter);
 }
 
 Interrupter::Scope::~Scope() {
   if (!m_interrupter) return;
   // Under the lock: interrupt() never reaches a connection being closed.
   std::lock_guard lock(m_interrupter->m_mutex);
-  sqlite3_progress_handler(m_interrupter->m_db, 0, nullptr, nullptr);
-  m_interrupter->m_db = nullptr;
+  if (!m_db) return;
+  sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+  // Another thread's work may have attached its own connection meanwhile.
+  if (m_interrupter->m_db == m_db) m_interrupter->m_db = nullptr;
 }
 
 }  // namespace kelvra::sql

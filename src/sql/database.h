@@ -151,9 +151,10 @@ class Statement {
 // serial queue); interrupt() is safe from any thread at
 // any time: the running statement ends with SQLITE_INTERRUPT (its
 // transaction rolls back), and once interrupted, attaching throws at once.
-// An attached connection also asks the flag as it runs (its progress
+// Every attached connection also asks the flag as it runs (its progress
 // handler, which the attachment owns): SQLite forgets an interrupt that
-// lands between two statements, and the next one would run to its end.
+// lands between two statements, and the next one would run to its end; and
+// work on another thread may attach a second connection meanwhile.
 class Interrupter {
  public:
   void interrupt();
@@ -172,6 +173,7 @@ class Interrupter {
 
    private:
     Interrupter* m_interrupter;
+    sqlite3* m_db = nullptr;
   };
 
  private:
