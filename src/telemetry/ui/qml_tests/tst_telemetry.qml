@@ -34,11 +34,13 @@ Item {
             let view = loaded(1000)
             compare(findChild(view, "statCards").columns, 4)
             const wideControls = findChild(view, "syncControls")
-            verify(wideControls.mapToItem(view, 0, 0).y < 40, "controls beside the title")
+            // The header settles its rows once the view has its width.
+            tryVerify(() => wideControls.mapToItem(view, 0, 0).y < 40, 2000, "controls beside the title")
 
             view = loaded(700)
             compare(findChild(view, "statCards").columns, 2)
-            verify(findChild(view, "syncControls").mapToItem(view, 0, 0).y < 40, "room for both")
+            const middleControls = findChild(view, "syncControls")
+            tryVerify(() => middleControls.mapToItem(view, 0, 0).y < 40, 2000, "room for both")
 
             view = loaded(400)
             const narrowControls = findChild(view, "syncControls")
