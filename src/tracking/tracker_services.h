@@ -41,6 +41,9 @@ class UsageRowWriting {
  public:
   virtual ~UsageRowWriting() = default;
   virtual bool insertUsageRow(const RecordedSession& session) = 0;
+  // The end (seconds since 1970) of the latest session of this stream
+  // already stored; none when nothing is, or it cannot be read.
+  virtual std::optional<double> lastStoredObservationEnd() { return std::nullopt; }
 };
 
 // Hands each recorded session to the app-blocking rules. Returns at once and
