@@ -30,12 +30,14 @@ namespace kelvra {
 // Tracking pauses while any pause reason holds (asleep, locked, session
 // inactive, screen saver) and resumes only when none does. While started it
 // holds a delay on system sleep, which it lets go once the session open at
-// the sleep is stored, and takes again at the wake: the machine sleeps only
-// after that, however late the sleep signal is handled. Time the machine
-// spent suspended inside a session is never counted. While a session is open
-// the tracker refreshes its last sign of life in current_session.json once a
-// minute, so that after a crash the next start stores that session up to
-// then: at most about a minute is lost, and never time after the crash.
+// the sleep is stored and takes again at the wake, so the system sleeps only
+// after that (or once it stops waiting). Time the machine spent suspended
+// inside a session, as when the sleep signal is handled only after the
+// wake, is never counted. While a session is open the tracker refreshes its
+// last sign of life in current_session.json once a minute, so that after a
+// crash the next start stores that session up to then: at most about a
+// minute is lost, never time after the crash, and never time the dead run
+// could not have seen or that is stored already.
 class ActiveAppTracker final : public QObject {
   Q_OBJECT
  public:
