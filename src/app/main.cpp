@@ -386,16 +386,25 @@ static int runApplication(int argc, char* argv[]) {
   liveDependencies.inputStatistics = std::make_shared<InputStatisticsQueries>();
   liveDependencies.displayName = appNames;
   // The self-test never reads data; screenshots read the private copy.
-  std::shared_ptr<ScreenTimeDataServing> liveData =
+  std::shared_ptr<ScreenTimeDataServing> storedData =
       !options.selfTest ? std::shared_ptr<ScreenTimeDataServing>(std::make_shared<SQLiteScreenTimeDataService>(
                               SQLiteScreenTimeDataService::environmentOverridePath(), liveDependencies))
                         : std::make_shared<EmptyScreenTimeDataService>();
   auto blockRules = std::make_shared<const BlockRuleStore>();
 
   // Background services always work on live data; self-tests and screenshots
-  // start none of them.
+  // start none of them. The snapshot writer and the exports read the stored
+  // sessions.
   std::unique_ptr<LiveServices> liveServices;
-  if (interactive) liveServices = std::make_unique<LiveServices>(preferences, liveData, registry);
+  if (interactive) liveServices = std::make_unique<LiveServices>(preferences, storedData, registry);
+  // The screens and the tray count the app in front too, as it will be
+  // stored, so Today grows while it stays in front.
+  std::shared_ptr<ScreenTimeDataServing> liveData = storedData;
+  if (liveServices) {
+    liveDependencies.openSession = liveServices->openSessionSource();
+    liveData = std::make_shared<SQLiteScreenTimeDataService>(SQLiteScreenTimeDataService::environmentOverridePath(),
+                                                             liveDependencies);
+  }
 
   auto liveBrowsing =
       std::make_shared<web_history::SQLiteBrowsingHistoryService>(web_history::makeLiveBrowsingHistoryService());
@@ -428,7 +437,7 @@ static int runApplication(int argc, char* argv[]) {
   demoHelper.lastAppliedAt = clock.secondsSince1970();
   ScreenEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
                          liveServices ? std::shared_ptr<ExportCoordinating>(liveServices->exportServices().coordinator())
-                                      : coordinatorFor(liveData.get(), liveBrowsing.get()),
+                                      : coordinatorFor(storedData.get(), liveBrowsing.get()),
                          interactive ? std::shared_ptr<BlockingHelperStatusProviding>(
                                            std::make_shared<LiveBlockingHelperStatusProvider>())
                                      : std::make_shared<StaticBlockingHelperStatusProvider>(
