@@ -318,6 +318,16 @@ std::shared_ptr<WindowTrackingControlling> LiveServices::windowTrackingControl()
   return m_tracking->windowTrackingControl();
 }
 
+OpenSessionSource LiveServices::openSessionSource() const {
+  // The tracking graph outlives every worker that reads through this (see
+  // the destructor).
+  return [tracking = m_tracking.get()]() -> std::optional<OpenSession> {
+    const CurrentAppSnapshot state = tracking->tracker().currentSnapshot();
+    if (!state.isScreenActive || !state.bundleID || !state.switchTime) return std::nullopt;
+    return OpenSession{*state.bundleID, *state.switchTime};
+  };
+}
+
 std::shared_ptr<const platform::AppRegistry> LiveServices::appRegistry() const { return m_registry; }
 
 void LiveServices::registerWith(KelvraApp& app) {
