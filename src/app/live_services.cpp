@@ -291,6 +291,8 @@ LiveServices::~LiveServices() {
   // Its listener lives on the view: gone before the view is.
   m_frontApplications.reset();
   m_blockFrontWindow.reset();
+  // It listens to the tracking graph's secure-input source.
+  m_inputControl.reset();
   m_input.reset();
   m_inputCapture.reset();
   // The pool's runs (the export screen's, a snapshot cycle's auto-export)
