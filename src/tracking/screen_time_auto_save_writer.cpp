@@ -108,10 +108,6 @@ void ScreenTimeAutoSaveWriter::scheduleDayChange() {
   });
 }
 
-void ScreenTimeAutoSaveWriter::onSessionRecorded() {
-  if (m_observing) requestWrite();
-}
-
 void ScreenTimeAutoSaveWriter::onApplicationBecameActive() {
   if (m_observing) requestWrite();
 }
@@ -153,11 +149,11 @@ void ScreenTimeAutoSaveWriter::writeNow() {
   auto device = m_deps.device;
   auto source = m_dataService;
   m_deps.runInBackground(
-      [inputs, canonicalPath, device, source]() mutable {
+      [inputs, canonicalPath, device, source, maker = m_maker]() mutable {
         // Both read files; neither belongs on the main thread.
         inputs.device = device ? device() : DeviceInfo::current();
         if (canonicalPath) inputs.canonicalDatabasePath = canonicalPath();
-        writeScreenTimeSnapshot(inputs, *source);
+        maker->write(inputs, *source);
       },
       [this, generationTime = inputs.now, started] { afterSnapshot(generationTime, started); });
 }

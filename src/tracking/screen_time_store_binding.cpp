@@ -84,11 +84,15 @@ std::vector<SnapshotRollupRow> DataServiceSnapshotSource::fetchSnapshotRollupRow
                                                                                   Clock::TimePoint end) {
   auto* sqlite = dynamic_cast<SQLiteScreenTimeDataService*>(m_service.get());
   if (!sqlite) throw std::runtime_error("Usage hourly rollups are not available.");
-  std::vector<SnapshotRollupRow> rows;
-  for (const auto& row : sqlite->fetchSnapshotRollupRows(start, end)) {
-    rows.push_back({row.day, row.hour, row.appName, row.totalSeconds, row.sessionCount});
-  }
-  return rows;
+  return sqlite->fetchSnapshotRollupRows(start, end);
+}
+
+ScreenTimeSnapshotRollupChanges DataServiceSnapshotSource::fetchSnapshotRollupChanges(
+    Clock::TimePoint start, Clock::TimePoint end, const ScreenTimeSnapshotKnownDays& known,
+    const std::set<std::string>& alwaysRead) {
+  auto* sqlite = dynamic_cast<SQLiteScreenTimeDataService*>(m_service.get());
+  if (!sqlite) throw std::runtime_error("Usage hourly rollups are not available.");
+  return sqlite->fetchSnapshotRollupChanges(start, end, known, alwaysRead);
 }
 
 std::vector<SnapshotRawSession> DataServiceSnapshotSource::fetchRawSessions(Clock::TimePoint start,

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "store/device_info.h"
@@ -47,6 +48,9 @@ class DataServiceSnapshotSource final : public SnapshotDataSource {
   explicit DataServiceSnapshotSource(std::shared_ptr<ScreenTimeDataServing> service);
   bool servesRollups() const override;
   std::vector<SnapshotRollupRow> fetchSnapshotRollupRows(Clock::TimePoint start, Clock::TimePoint end) override;
+  ScreenTimeSnapshotRollupChanges fetchSnapshotRollupChanges(Clock::TimePoint start, Clock::TimePoint end,
+                                                             const ScreenTimeSnapshotKnownDays& known,
+                                                             const std::set<std::string>& alwaysRead) override;
   std::vector<SnapshotRawSession> fetchRawSessions(Clock::TimePoint start, Clock::TimePoint end) override;
 
  private:

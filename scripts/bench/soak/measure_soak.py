@@ -31,7 +31,7 @@ integrity check.
 Usage: measure_soak.py KELVRA_BINARY [--minutes 30] [--idle-minutes 5]
            [--switch-every 5] [--sample 60] [--refresh 30s] [--days 365]
            [--cache DIR] [--settle 60] [--json FILE] [--keep-log FILE]
-           [--env KEY=VALUE]... [--preference KEY=JSON]...
+           [--env KEY=VALUE]... [--preference KEY=JSON]... [--wrap CMD]
 
 Nothing is asserted; the figures are read against the goals (resident memory
 at most 250 MB after an hour shown, at most 5 % of one CPU shown with a switch
@@ -40,6 +40,7 @@ every 5 s and a refresh every 30 s, at most 0.5 % minimised or hidden).
 import argparse
 import json
 import os
+import shlex
 import shutil
 import sqlite3
 import subprocess
@@ -51,6 +52,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "idle"))
 sys.path.insert(0, os.path.join(HERE, "..", "stall"))
 sys.path.insert(0, os.path.join(HERE, "..", "window_cpu"))
+import measure_window_cpu  # noqa: E402
 from measure_idle import CLK_TCK, cpu_ticks, read, status_fields  # noqa: E402
 from measure_window_cpu import Session, prepared_database  # noqa: E402
 
@@ -90,15 +92,16 @@ class Helpers:
             process = subprocess.Popen(["xmessage", "-name", name, "-geometry", "300x80", f"{name}: working"],
                                        env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.processes.append(process)
-            window = self.wait_window(process.pid)
+            window = self.wait_window(name)
             session.xdotool("set_window", "--class", name, "--classname", name, str(window))
             self.windows.append(window)
         self.turn = 0
 
-    def wait_window(self, pid, timeout=20):
+    def wait_window(self, name, timeout=20):
+        # xmessage sets no _NET_WM_PID: found by its instance name.
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            found = self.session.xdotool("search", "--onlyvisible", "--pid", str(pid)).split()
+            found = self.session.xdotool("search", "--onlyvisible", "--classname", name).split()
             if found:
                 return int(found[0])
             time.sleep(0.2)
@@ -188,6 +191,37 @@ def stored_sessions(database):
     return count, helpers, check
 
 
+def run_under(wrap):
+    """Makes the sessions start the application under `wrap` (a profiler), and find it below the wrapper."""
+    if not wrap:
+        return
+    command, find = measure_window_cpu.application_command, measure_window_cpu.find_application
+
+    def wrapped_command(binary, extra=()):
+        return command(binary, list(wrap) + list(extra))
+
+    def find_below(launcher_pid, name):
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            for entry in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    if read(f"/proc/{entry}/comm").strip() != name[:15]:
+                        continue
+                    parent = int(entry)
+                    for _ in range(4):  # the wrapper, its shell, the bus launcher
+                        stat = read(f"/proc/{parent}/stat")
+                        parent = int(stat[stat.rindex(")") + 2:].split()[1])
+                        if parent == launcher_pid:
+                            return int(entry)
+                except (FileNotFoundError, ProcessLookupError, ValueError):
+                    continue
+            time.sleep(0.2)
+        return find(launcher_pid, name)
+
+    measure_window_cpu.application_command = wrapped_command
+    measure_window_cpu.find_application = find_below
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("binary")
@@ -203,6 +237,8 @@ def main():
     parser.add_argument("--preference", action="append", default=[], help="KEY=JSON stored before the start")
     parser.add_argument("--json", help="also write the samples and the summary to this file")
     parser.add_argument("--keep-log", help="keep the application's log here")
+    parser.add_argument("--wrap", default="", help="a command the application runs under (a heap profiler: "
+                        "--wrap 'heaptrack -o /tmp/kelvra-soak')")
     args = parser.parse_args()
     for tool in ("xdotool", "xmessage", "openbox"):
         if not shutil.which(tool):
@@ -218,6 +254,7 @@ def main():
         key, _, value = assignment.partition("=")
         preferences[key] = json.loads(value)
     database = prepared_database(args.binary, args)
+    run_under(shlex.split(args.wrap))
 
     session = Session(args.binary, database, args, preferences)
     stored_database = os.path.join(session.data, "screentime.db")
