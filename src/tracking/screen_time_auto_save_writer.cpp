@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "base/data_access.h"
+#include "base/heap_memory.h"
 #include "base/perf_trace.h"
 #include "tracking/local_time.h"
 
@@ -154,6 +155,9 @@ void ScreenTimeAutoSaveWriter::writeNow() {
         inputs.device = device ? device() : DeviceInfo::current();
         if (canonicalPath) inputs.canonicalDatabasePath = canonicalPath();
         maker->write(inputs, *source);
+        // The cycle runs once per refresh interval, as the screens reload:
+        // what both left free goes back to the system.
+        releaseFreedHeapMemory();
       },
       [this, generationTime = inputs.now, started] { afterSnapshot(generationTime, started); });
 }
