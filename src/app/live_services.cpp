@@ -155,7 +155,8 @@ std::optional<std::string> userCategory(const std::string& app) {
 
 LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
                            std::shared_ptr<ScreenTimeDataServing> liveData,
-                           std::shared_ptr<const platform::AppRegistry> registry, QObject* parent)
+                           std::shared_ptr<const platform::AppRegistry> registry, bool holdsInstanceLock,
+                           QObject* parent)
     : QObject(parent),
       m_preferences(std::move(preferences)),
       m_liveData(std::move(liveData)),
@@ -195,6 +196,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   trackingOptions.preferences = m_preferences;
   trackingOptions.registry = m_registry;
   trackingOptions.blockingDispatcher = m_dispatchAdapter.get();
+  trackingOptions.holdsInstanceLock = holdsInstanceLock;
   trackingOptions.shouldRunFormattedAutoExport = m_exports->shouldRunFormattedAutoExport();
   trackingOptions.formattedAutoExport = m_exports->formattedAutoExport();
   m_tracking = std::make_unique<TrackingServices>(trackingOptions);
@@ -296,12 +298,16 @@ LiveServices::~LiveServices() {
   // was stopped with the services, so it posts no new ones.
   const qint64 left = deadline.remainingTime();
   const bool poolEnded = QThreadPool::globalInstance()->waitForDone(static_cast<int>(std::max<qint64>(left, 0)));
-  if (!scheduledRunEnded || !poolEnded) {
+  // The tracker's queue hands sessions to the blocking dispatcher.
+  const bool trackingEnded = m_tracking->waitForQueue(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
+  if (!scheduledRunEnded || !poolEnded || !trackingEnded) {
     logLine("KelvraApp", "Background work was still running at quit; its services are left in place",
             LogLevel::Warning);
     // A late worker still finds what it uses; the process ends regardless.
     (void)m_exports.release();
     (void)m_tracking.release();
+    (void)m_dispatchAdapter.release();
+    (void)m_dispatcher.release();
     return;
   }
   m_tracking.reset();

@@ -56,8 +56,10 @@ class LiveServices : public QObject {
  public:
   // `registry`: the installed applications the whole process shares (names,
   // icons, categories, the front window's identity); its own when null.
+  // `holdsInstanceLock`: this process holds the data folder's instance lock.
   LiveServices(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<ScreenTimeDataServing> liveData,
-               std::shared_ptr<const platform::AppRegistry> registry = nullptr, QObject* parent = nullptr);
+               std::shared_ptr<const platform::AppRegistry> registry = nullptr, bool holdsInstanceLock = false,
+               QObject* parent = nullptr);
   ~LiveServices() override;
 
   // The installed applications (desktop entries), shared with the views.

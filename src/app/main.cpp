@@ -290,7 +290,16 @@ static int runApplication(int argc, char* argv[]) {
   SingleInstanceGuard instance(
       interactive ? SingleInstanceGuard::defaultSocketName() : QString(),
       interactive ? SingleInstanceGuard::defaultLockFile() : std::filesystem::path());
-  if (interactive && !instance.claim()) return 0;
+  if (interactive) {
+    switch (instance.claim()) {
+      case SingleInstanceGuard::Claim::primary:
+        break;
+      case SingleInstanceGuard::Claim::anotherRuns:
+        return 0;
+      case SingleInstanceGuard::Claim::lockedByOther:
+        return 1;
+    }
+  }
 
   // Self-tests and screenshots never touch the user's data or preferences.
   std::shared_ptr<PreferencesStore> preferences =
@@ -343,7 +352,7 @@ static int runApplication(int argc, char* argv[]) {
   // Background services always work on live data; self-tests and screenshots
   // start none of them.
   std::unique_ptr<LiveServices> liveServices;
-  if (interactive) liveServices = std::make_unique<LiveServices>(preferences, liveData, registry);
+  if (interactive) liveServices = std::make_unique<LiveServices>(preferences, liveData, registry, instance.holdsLock());
 
   auto liveBrowsing =
       std::make_shared<web_history::SQLiteBrowsingHistoryService>(web_history::makeLiveBrowsingHistoryService());
