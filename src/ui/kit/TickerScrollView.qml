@@ -24,7 +24,7 @@ Item {
     // redraws the whole window (the software renderer walks every node), a
     // few per cent of a core for a window left open beside the work all day;
     // it moves on when the window is active again.
-    readonly property bool windowActive: Window.active
+    property bool windowActive: Window.active
 
     implicitHeight: 36
     clip: true
