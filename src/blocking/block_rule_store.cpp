@@ -164,7 +164,6 @@ void ensureSchema(const std::filesystem::path& path) {
   try {
     sql::OpenOptions options;
     options.mode = sql::OpenMode::ReadWriteCreate;
-    options.checkpointOnClose = false;
     db.emplace(Database::open(path, options));
   } catch (const SqlError&) {
     throw ScreenTimeDataError::sqlite(path.string(), "Failed to open blocking rules database");
@@ -190,8 +189,6 @@ auto withDatabase(const std::filesystem::path& path, bool readOnly, Body&& body)
   try {
     sql::OpenOptions options;
     options.mode = readOnly ? sql::OpenMode::ReadOnly : sql::OpenMode::ReadWriteCreate;
-    // A row or two per recorded session: the log is copied in batches.
-    options.checkpointOnClose = false;
     db.emplace(Database::open(path, options));
   } catch (const SqlError& error) {
     throw ScreenTimeDataError::sqlite(path.string(), sqliteMessage(nullptr, error));

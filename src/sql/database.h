@@ -44,13 +44,6 @@ struct OpenOptions {
   bool trustedSchema = false;
   // File mode of a newly created database and of its -wal/-shm files.
   unsigned createMode = 0600;
-  // Whether closing the last connection copies the write-ahead log into the
-  // database and removes it. Off for files written briefly and often (a row
-  // per session): each close otherwise rewrote and synced every page the
-  // write touched, and made the log and its index anew for the next one,
-  // about 1.5 MB of writes for a 100 KB change. The log is then copied in
-  // whole batches when it reaches SQLite's auto-checkpoint size.
-  bool checkpointOnClose = true;
 };
 
 class Statement;

@@ -116,32 +116,6 @@ TEST(DatabaseTest, ReadOnlyConnectionCannotWriteOrCreate) {
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.db"));
 }
 
-TEST(DatabaseTest, WithoutCheckpointOnCloseTheLogStaysAndReadersSeeItsRows) {
-  TempDir dir;
-  const auto path = dir / "a.db";
-  const std::filesystem::path log = path.string() + "-wal";
-  createSample(path).execute("PRAGMA journal_mode=WAL");
-  const auto rows = [&] {
-    auto reader = Database::open(path, {.mode = OpenMode::ReadOnly});
-    auto count = reader.prepare("SELECT COUNT(*) FROM t");
-    count.step();
-    return count.columnInt64(0);
-  };
-
-  {
-    auto writer = Database::open(path, {.mode = OpenMode::ReadWrite, .checkpointOnClose = false});
-    writer.execute("INSERT INTO t (name) VALUES ('kept in the log')");
-  }
-  ASSERT_TRUE(std::filesystem::exists(log));
-  EXPECT_GT(std::filesystem::file_size(log), 0u);
-  EXPECT_EQ(rows(), 1);
-
-  // A connection that copies on close (the default) empties it into the file.
-  Database::open(path, {.mode = OpenMode::ReadWrite}).execute("SELECT COUNT(*) FROM t");
-  EXPECT_FALSE(std::filesystem::exists(log));
-  EXPECT_EQ(rows(), 1);
-}
-
 TEST(DatabaseTest, CorruptFileFailsWithCorruptionError) {
   TempDir dir;
   createSample(dir / "a.db").execute("INSERT INTO t (name) VALUES ('x')");

@@ -36,8 +36,7 @@ bool ScreenTimeUsageRowWriter::insertUsageRow(const RecordedSession& session) {
   }
   std::optional<sql::Database> db;
   try {
-    db.emplace(sql::Database::open(
-        databasePath, {.mode = sql::OpenMode::ReadWrite, .busyTimeoutMs = 5000, .checkpointOnClose = false}));
+    db.emplace(sql::Database::open(databasePath, {.mode = sql::OpenMode::ReadWrite, .busyTimeoutMs = 5000}));
   } catch (const std::exception&) {
     logLine(kTrackerLog, "Failed to open database", LogLevel::Error);
     return false;
