@@ -44,6 +44,29 @@ TEST(ScreenTimeUsageRowWriter, InsertsOnceAndCountsARepeatAsCompleted) {
   EXPECT_EQ(rowCount(dir / "screentime.db"), 2);
 }
 
+// The inserts share one connection, so the write-ahead log is not copied
+// into the file after every row; a file removed (or replaced) under it gets
+// the next row all the same, never the removed one.
+TEST(ScreenTimeUsageRowWriter, KeepsItsConnectionWhileTheFileStaysTheSame) {
+  TempDir dir;
+  const auto database = dir / "screentime.db";
+  const std::filesystem::path log = database.string() + "-wal";
+  {
+    ScreenTimeUsageRowWriter writer([&] { return dir.path(); });
+    ASSERT_TRUE(writer.insertUsageRow(session("code", 1000, 5)));
+    ASSERT_TRUE(writer.insertUsageRow(session("code", 1010, 3)));
+    EXPECT_TRUE(std::filesystem::exists(log)) << "copied and removed at a close";
+    EXPECT_EQ(rowCount(database), 2);
+
+    for (const auto* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(database.string() + suffix);
+    ASSERT_TRUE(writer.insertUsageRow(session("code", 1020, 4)));
+    EXPECT_EQ(rowCount(database), 1);
+  }
+  // The last close copies the log in.
+  EXPECT_FALSE(std::filesystem::exists(log));
+  EXPECT_EQ(rowCount(database), 1);
+}
+
 TEST(ScreenTimeUsageRowWriter, ReportsAnUnusableFolder) {
   TempDir dir;
   kelvra::testing::writeFile(dir / "not-a-folder", "x");
