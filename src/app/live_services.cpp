@@ -291,6 +291,8 @@ LiveServices::~LiveServices() {
   // Its listener lives on the view: gone before the view is.
   m_frontApplications.reset();
   m_blockFrontWindow.reset();
+  // It listens to the tracking graph's secure-input source.
+  m_inputControl.reset();
   m_input.reset();
   m_inputCapture.reset();
   // The pool's runs (the export screen's, a snapshot cycle's auto-export)
@@ -316,6 +318,16 @@ LiveServices::~LiveServices() {
 
 std::shared_ptr<WindowTrackingControlling> LiveServices::windowTrackingControl() const {
   return m_tracking->windowTrackingControl();
+}
+
+OpenSessionSource LiveServices::openSessionSource() const {
+  // The tracking graph outlives every worker that reads through this (see
+  // the destructor).
+  return [tracking = m_tracking.get()]() -> std::optional<OpenSession> {
+    const CurrentAppSnapshot state = tracking->tracker().currentSnapshot();
+    if (!state.isScreenActive || !state.bundleID || !state.switchTime) return std::nullopt;
+    return OpenSession{*state.bundleID, *state.switchTime};
+  };
 }
 
 std::shared_ptr<const platform::AppRegistry> LiveServices::appRegistry() const { return m_registry; }

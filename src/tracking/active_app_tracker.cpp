@@ -52,7 +52,7 @@ void ActiveAppTracker::start() {
   // These ask other processes: outside the lock.
   auto sleepDelay = m_deps.sleepInhibitor ? m_deps.sleepInhibitor->delaySleep() : nullptr;
   const auto reasons = m_deps.sessionEvents->currentPauseReasons();
-  const auto front = reasons.empty() ? m_deps.frontWindow->frontmostApplication() : std::nullopt;
+  const auto front = reasons.empty() ? m_deps.frontWindow->frontWindowDetails() : platform::FrontWindowDetails{};
   std::lock_guard lock(m_mutex);
   m_started = true;
   m_sleepDelay = std::move(sleepDelay);
@@ -62,7 +62,8 @@ void ActiveAppTracker::start() {
       [this](platform::SessionStateChange change) { handleSessionChange(change); });
   m_pauseReasons = reasons;
   m_isScreenActive = reasons.empty();
-  m_currentApp = front;
+  m_currentApp = front.application;
+  m_frontProcess = front.processId;
   m_switchTime.reset();
   if (m_isScreenActive) {
     m_switchTime = m_deps.clock->now();
@@ -101,13 +102,18 @@ CurrentAppSnapshot ActiveAppTracker::currentSnapshot() const {
   snapshot.bundleID = m_currentApp;
   snapshot.switchTime = m_switchTime;
   snapshot.isScreenActive = m_isScreenActive;
-  snapshot.secureInput = m_deps.secureInput ? m_deps.secureInput->isSecureInputActive() : true;
+  snapshot.secureInput = m_deps.secureInput ? m_deps.secureInput->isSecureInputActive(m_frontProcess) : true;
   return snapshot;
 }
 
 void ActiveAppTracker::handleActivation(const platform::FrontApplicationId& id) {
+  // Inside the listener call the details are those of the reported window.
+  const auto process = m_deps.frontWindow->frontWindowDetails().processId;
   std::lock_guard lock(m_mutex);
   if (!m_started) return;
+  // Whose focus reports count for typed text: also when another window of
+  // the same application came to the front.
+  m_frontProcess = process;
   if (!m_isScreenActive) {
     // A Lock request that no locker confirmed (no LockedHint, as with a
     // locker started by hand) is never followed by a report of the unlock:
@@ -175,11 +181,12 @@ void ActiveAppTracker::pauseLocked(Clock::TimePoint now) {
 
 void ActiveAppTracker::resume() {
   // The front window comes from another process: asked outside the lock.
-  const auto front = m_deps.frontWindow->frontmostApplication();
+  const auto front = m_deps.frontWindow->frontWindowDetails();
   std::lock_guard lock(m_mutex);
   if (!m_started || m_isScreenActive || !m_pauseReasons.empty()) return;
   logLine(kLogComponent, "Resumed: no reason to pause holds");
-  resumeLocked(front, m_deps.clock->now());
+  m_frontProcess = front.processId;
+  resumeLocked(front.application, m_deps.clock->now());
 }
 
 void ActiveAppTracker::resumeLocked(const platform::FrontApplicationId& app, Clock::TimePoint now) {

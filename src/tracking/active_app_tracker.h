@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -119,6 +120,9 @@ class ActiveAppTracker final : public QObject {
   mutable std::mutex m_mutex;
   bool m_started = false;
   std::optional<std::string> m_currentApp;
+  // The front window's process, as the window system tells it; asked of the
+  // secure-input source, which trusts only that process's focus reports.
+  std::optional<std::int32_t> m_frontProcess;
   std::optional<Clock::TimePoint> m_switchTime;
   // suspendedSeconds() at m_switchTime.
   double m_suspendedAtSwitch = 0;

@@ -509,12 +509,23 @@ TEST_F(ActiveAppTrackerTest, RecordsNothingWithoutAFrontWindowSource) {
   EXPECT_FALSE(std::filesystem::exists(sessionFile));
 }
 
-TEST_F(ActiveAppTrackerTest, SnapshotCarriesSecureInput) {
+TEST_F(ActiveAppTrackerTest, SnapshotCarriesSecureInputOfTheFrontWindowsProcess) {
+  front.setFrontSilently("code", 4100);
   auto tracker = makeTracker();
   tracker->start();
   EXPECT_FALSE(tracker->currentSnapshot().secureInput);
+  EXPECT_EQ(secure.lastProcessAsked(), 4100);
   secure.setSecure(true);
   EXPECT_TRUE(tracker->currentSnapshot().secureInput);
+  // Focus reports count only for the process they came from: another window
+  // of the same application, or one whose process the window system does
+  // not tell, is asked about as such.
+  front.activate("code", 4200);
+  tracker->currentSnapshot();
+  EXPECT_EQ(secure.lastProcessAsked(), 4200);
+  front.activate("xterm");
+  tracker->currentSnapshot();
+  EXPECT_EQ(secure.lastProcessAsked(), -1);
 }
 
 TEST(SerialWorkQueue, RunsInOrderAndWaitsForIdle) {

@@ -441,7 +441,7 @@ TEST(TrackingIntegration, LiveServicesStartAndStop) {
   TrackingServices services({std::make_shared<SQLiteScreenTimeDataService>(std::nullopt, deps), nullptr, nullptr});
   services.start();
   EXPECT_EQ(services.tracker().currentSnapshot().bundleID, "XTerm");
-  EXPECT_TRUE(services.secureInput().isSecureInputActive()) << "nothing has been focused yet: fail closed";
+  EXPECT_TRUE(services.tracker().currentSnapshot().secureInput) << "nothing has been focused yet: fail closed";
   ASSERT_TRUE(QTest::qWaitFor([] { return std::filesystem::exists(currentSessionFilePath()); }, 5000));
   services.stop();
   EXPECT_FALSE(std::filesystem::exists(currentSessionFilePath()));
