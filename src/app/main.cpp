@@ -429,10 +429,12 @@ static int runApplication(int argc, char* argv[]) {
         [preferences] { return AppBlockEnforcer::isEnforcementEnabled(*preferences); }, now, DomainBlockSystemPaths{}, std::filesystem::path{},
         liveServices->browserTabs());
     // Waits for the administrator's approval, so never on the main thread.
-    live.installDomainBlockHelper = [](std::function<void(QString)> done) {
+    live.installDomainBlockHelper = [](std::function<void(DomainBlockHelperInstallResult)> done) {
       BackgroundExecutor().submit([done = std::move(done)] {
-        const std::string error = installDomainBlockHelperForCurrentUser();
-        postToMainThread([done, error] { done(QString::fromStdString(error)); });
+        const auto outcome = installDomainBlockHelperForCurrentUser();
+        postToMainThread([done, outcome] {
+          done({QString::fromStdString(outcome.error), QString::fromStdString(outcome.details)});
+        });
       });
     };
   }

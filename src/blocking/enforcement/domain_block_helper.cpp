@@ -54,6 +54,10 @@ DomainBlockHelperError DomainBlockHelperError::commandFailed(std::string command
           "Command failed (" + std::to_string(exitCode) + "): " + command + "\n" + output};
 }
 
+DomainBlockHelperError DomainBlockHelperError::installFailed(std::string sentence) {
+  return {Kind::commandFailed, sentence};
+}
+
 DomainBlockHelperError DomainBlockHelperError::authorizationDenied() {
   return {Kind::authorizationDenied,
           "Administrator approval is required to install or update the kelvra domain blocking "

@@ -61,11 +61,22 @@ class DomainBlockHelperError : public std::runtime_error {
   static DomainBlockHelperError fileWriteFailed(std::string path);
   static DomainBlockHelperError commandFailed(std::string command, std::int32_t exitCode,
                                               std::string output);
+  // A failed installation in one plain sentence that says what to do (kind
+  // commandFailed; the command's own words go into the details).
+  static DomainBlockHelperError installFailed(std::string sentence);
   static DomainBlockHelperError authorizationDenied();
   static DomainBlockHelperError hostsFileNotUTF8();
 
   Kind kind() const { return m_kind; }
   std::string errorDescription() const { return what(); }
+  // What the failing command printed, kept out of the description (which
+  // is one plain sentence) for a screen's details; empty when nothing.
+  const std::string& details() const { return m_details; }
+  DomainBlockHelperError withDetails(std::string details) const {
+    auto copy = *this;
+    copy.m_details = std::move(details);
+    return copy;
+  }
   friend bool operator==(const DomainBlockHelperError& a, const DomainBlockHelperError& b) {
     return a.m_kind == b.m_kind && std::string_view(a.what()) == b.what();
   }
@@ -74,6 +85,7 @@ class DomainBlockHelperError : public std::runtime_error {
   DomainBlockHelperError(Kind kind, const std::string& description)
       : std::runtime_error(description), m_kind(kind) {}
   Kind m_kind;
+  std::string m_details;
 };
 
 // The hosts file with the markers of this account's block in it, and the

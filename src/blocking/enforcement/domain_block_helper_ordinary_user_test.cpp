@@ -144,7 +144,7 @@ class HelperAsRootClientAsUser : public ::testing::Test {
         });
     // The installer's own client steps ran as root here; the trigger is the user's.
     (void)!::chown(account.trigger().c_str(), account.uid, account.uid);
-    return installed;
+    return installed.error.empty() ? std::string() : installed.error + "\n" + installed.details;
   }
 
   // Runs `body` in a child switched to the account's user and returns what

@@ -189,6 +189,10 @@ DomainBlockHelperStatus PrivilegedDomainBlockHelperClient::status() {
   return current;
 }
 
+DomainBlockHelperError PrivilegedDomainBlockHelperClient::notInstalledError() {
+  return DomainBlockHelperError::helperUnavailable(kInstallHint);
+}
+
 DomainBlockHelperStatus PrivilegedDomainBlockHelperClient::lastStatus() const {
   std::lock_guard lock(m_statusMutex);
   return m_lastStatus;
@@ -416,7 +420,7 @@ DomainBlockHelperApplyResult PrivilegedDomainBlockHelperClient::applyCompiled(
         throw DomainBlockHelperError::helperUnavailable(*current.installProblem);
       throw DomainBlockHelperError::versionMismatch(current.appVersion, current.helperVersion);
     }
-    if (!installed) throw DomainBlockHelperError::helperUnavailable(kInstallHint);
+    if (!installed) throw notInstalledError();
 
     const std::string requestId = m_newRequestId();
     const auto setAwaited = [this](std::string id) {

@@ -72,6 +72,10 @@ class PrivilegedDomainBlockHelperClient final : public DomainBlockHelperClient {
     return m_configuration.statusDirectory / "status.env";
   }
 
+  // The refusal of a change while this account's helper is not set up: the
+  // helper card says so beside its set-up button.
+  static DomainBlockHelperError notInstalledError();
+
   // Records an installation outcome (the installer lives elsewhere).
   void recordInstalled();
   void recordFailure(const std::string& description);

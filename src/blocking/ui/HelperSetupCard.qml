@@ -10,6 +10,7 @@ GlassCard {
     id: card
 
     property BlockingHelperPane pane
+    property bool showsDetails: false
 
     padding: 16
 
@@ -98,6 +99,27 @@ GlassCard {
                 font: ThemeFont.caption
                 color: Theme.textTertiary
                 wrapMode: Text.Wrap
+            }
+            // What the failed command printed: only on request, as it stands.
+            KitButton {
+                objectName: "setupDetailsButton"
+                visible: card.pane.setupDetails !== ""
+                text: card.showsDetails ? "Hide details" : "Details"
+                onClicked: card.showsDetails = !card.showsDetails
+            }
+            TextEdit {
+                objectName: "setupDetails"
+                Layout.fillWidth: true
+                visible: card.showsDetails && card.pane.setupDetails !== ""
+                text: card.pane.setupDetails
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                font.family: ThemeFont.monospaceFamily
+                font.pixelSize: 12
+                color: Theme.textSecondary
+                selectionColor: Theme.accent
+                wrapMode: TextEdit.Wrap
             }
         }
     }

@@ -229,18 +229,15 @@ std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts
   if (!rule.enabled) return "Allowed. Switch on to block it again.";
   if (rule.target.type == BlockTargetType::domain) {
     if (!isWebsitePathTarget(rule.target.type, rule.target.value)) {
+      // Why it waits is the helper card's to say, once.
       switch (facts.websiteHelper) {
         case BlockingEnforcementFacts::WebsiteHelper::ready:
           return "Website is not viewable until you switch this off.";
         case BlockingEnforcementFacts::WebsiteHelper::notSetUp:
-          return "Waiting for the website blocking helper: the site stays viewable until the "
-                 "helper below is set up.";
         case BlockingEnforcementFacts::WebsiteHelper::needsUpgrade:
-          return "Waiting for the website blocking helper: the site stays viewable until the "
-                 "helper below is upgraded.";
+          return "Switched on; the site stays viewable for now.";
         case BlockingEnforcementFacts::WebsiteHelper::failing:
-          return "Waiting for the website blocking helper, which reported a problem: the site may "
-                 "stay viewable. See the helper card below.";
+          return "Switched on; the site may stay viewable for now.";
       }
     }
     if (facts.browserTabsScriptable) {

@@ -162,18 +162,13 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
       {row(BlockTargetType::app, "chat"), xwayland, BlockStateBadge::limited, appHidden,
        "Only while it runs through XWayland: native Wayland apps are not seen here (Settings, Window "
        "Tracking)."},
+      // Why it waits is said once, by the helper card.
       {site("example.com"), noHelper, BlockStateBadge::waiting,
-       "Waiting for the website blocking helper: the site stays viewable until the helper below "
-       "is set up.",
-       ""},
+       "Switched on; the site stays viewable for now.", ""},
       {site("example.com"), oldHelper, BlockStateBadge::waiting,
-       "Waiting for the website blocking helper: the site stays viewable until the helper below "
-       "is upgraded.",
-       ""},
+       "Switched on; the site stays viewable for now.", ""},
       {site("example.com"), failingHelper, BlockStateBadge::waiting,
-       "Waiting for the website blocking helper, which reported a problem: the site may stay "
-       "viewable. See the helper card below.",
-       ""},
+       "Switched on; the site may stay viewable for now.", ""},
       {site("example.com", false), noHelper, BlockStateBadge::viewable, "Allowed. Switch on to block it again.",
        ""},
       {row(BlockTargetType::app, "chat"), noHelper, BlockStateBadge::blocked, appHidden, ""},

@@ -29,6 +29,9 @@ class BlockingHelperPane : public QObject {
   Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY changed)  // empty: no button
   Q_PROPERTY(bool isInstalling READ isInstalling NOTIFY changed)
   Q_PROPERTY(QString setupStatus READ setupStatus NOTIFY changed)
+  // What the failed installation's command printed, for the card's
+  // "Details" only (plain text); empty when there is nothing to show.
+  Q_PROPERTY(QString setupDetails READ setupDetails NOTIFY changed)
 
  public:
   explicit BlockingHelperPane(BlockingScreenModel& screen);
@@ -41,6 +44,7 @@ class BlockingHelperPane : public QObject {
   QString actionTitle() const;
   bool isInstalling() const { return m_isInstalling; }
   QString setupStatus() const { return m_setupStatus; }
+  QString setupDetails() const { return m_setupDetails; }
 
   // Every symbol name the card can show.
   static QStringList symbolNames();
@@ -63,6 +67,7 @@ class BlockingHelperPane : public QObject {
   BlockingHelperSummary m_summary;
   bool m_isInstalling = false;
   QString m_setupStatus;
+  QString m_setupDetails;
 };
 
 }  // namespace kelvra

@@ -39,10 +39,18 @@ struct BlockingCapabilities {
   bool canScriptBrowserTabs() const { return browserTabs ? browserTabs->canScriptAnyBrowser() : browserTabsScriptable; }
 };
 
+// How an installation of the website-blocking helper ended: no error, or
+// one plain sentence that says what to do and, apart, what the failing
+// command printed (for a "Details" disclosure, never the message itself).
+struct DomainBlockHelperInstallResult {
+  QString error;
+  QString details;
+};
 // Installs or upgrades the website-blocking helper, waiting for the
 // administrator's approval off the main thread, then calls `done` on the
-// main thread with "" or the failure's text.
-using DomainBlockHelperInstalling = std::function<void(std::function<void(QString error)> done)>;
+// main thread.
+using DomainBlockHelperInstalling =
+    std::function<void(std::function<void(DomainBlockHelperInstallResult result)> done)>;
 
 // Fixed for the process; only the telemetry integration is consulted.
 struct FeatureFlags {
