@@ -69,6 +69,10 @@ DomainBlockHelperError DomainBlockHelperError::hostsFileNotUTF8() {
           "The hosts file is not valid UTF-8, so kelvra will not modify it automatically."};
 }
 
+DomainBlockHelperError DomainBlockHelperError::blocksTooLarge(std::string sentence) {
+  return {Kind::blocksTooLarge, sentence};
+}
+
 DomainBlockLaunchDaemonConfiguration DomainBlockLaunchDaemonConfiguration::forUser(
     unsigned uid, const std::filesystem::path& dataDirectory) {
   DomainBlockLaunchDaemonConfiguration configuration;
