@@ -416,6 +416,7 @@ static int runApplication(int argc, char* argv[]) {
   // this machine can do); none without live services.
   if (liveServices) {
     capabilities.browserTabs = liveServices->browserTabs();
+    capabilities.runningApps = [services = liveServices.get()] { return services->runningApplications(); };
     live.browserBridge = demo.browserBridge = liveServices->browserBridge();
   }
   live.blockingCapabilities = demo.blockingCapabilities = capabilities;

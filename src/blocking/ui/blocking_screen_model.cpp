@@ -97,8 +97,10 @@ void BlockingScreenModel::setContext(ScreenContext* context) {
             &BlockingScreenModel::stopListeningForEnforcementChanges);
     context->observePreference("appCategoryBlockEnforcementAction", this,
                                [this] { stateDidChange(); });
-    context->observePreference("appCategoryBlockEnforcementAllowProtectedApps", this,
-                               [this] { m_addForm.runFormCheck(); });
+    context->observePreference("appCategoryBlockEnforcementAllowProtectedApps", this, [this] {
+      m_addForm.runFormCheck();
+      stateDidChange();
+    });
   }
   Q_EMIT contextChanged();
   Q_EMIT isLoadingChanged();
@@ -211,6 +213,15 @@ BlockingEnforcementFacts BlockingScreenModel::readEnforcementFacts() const {
     facts.websiteHelper = Helper::notSetUp;
   } else if (status.lastErrorDescription && !status.lastErrorDescription->empty()) {
     facts.websiteHelper = Helper::failing;
+  }
+  if (status.installState == DomainBlockHelperInstallState::installed)
+    facts.skippedWebsiteHosts.insert(status.skippedDomains.begin(), status.skippedDomains.end());
+  // App blocks that can never act here; the open windows are not needed.
+  const auto context = m_addForm.inputContext(/*withRunningApps=*/false);
+  for (const auto& rule : m_state.rulesAsShown()) {
+    if (rule.target.type != BlockTargetType::app) continue;
+    if (auto idle = idleAppTarget(rule.target.value, context))
+      facts.idleAppTargets.emplace(rule.target.value, std::move(*idle));
   }
   return facts;
 }

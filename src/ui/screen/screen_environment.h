@@ -11,6 +11,7 @@
 #include "export/export_coordinator.h"
 #include "input/input_tracking_controlling.h"
 #include "platform/browser_bridge/browser_bridge.h"
+#include "platform/front_window/window_identity.h"
 #include "platform/input_capture/monitor_layout.h"
 #include "store/screen_time_data_serving.h"
 #include "telemetry/paddox_telemetry_serving.h"
@@ -36,6 +37,9 @@ struct BlockingCapabilities {
   // them: a browser bridge is connected now (asks no browser), else this.
   bool browserTabsScriptable = false;
   std::shared_ptr<const BrowserURLControlling> browserTabs;
+  // The applications with a window open now, as the tracker records them
+  // (asks the window system: main thread); none where nothing tells.
+  std::function<std::vector<platform::RunningWindowApp>()> runningApps;
   bool canScriptBrowserTabs() const { return browserTabs ? browserTabs->canScriptAnyBrowser() : browserTabsScriptable; }
 };
 

@@ -248,6 +248,7 @@ void GnomeShellFrontWindowSource::apply(const QString& appId, const QString& wmC
   identity.wmClassInstance = wmClassInstance.toStdString();
   if (pid > 0) identity.processExecutable = processExecutableName(static_cast<std::uint32_t>(pid));
   details.application = resolveApplicationId(identity, m_registry);
+  details.windowClassNames = classOnlyNames(identity, details.application, m_registry);
   details.title = title.toStdString();
   update([&] {
     m_answered = true;
