@@ -71,6 +71,17 @@ GlassCard {
                 color: Theme.textSecondary
                 wrapMode: Text.Wrap
             }
+            // What a website block does to the whole computer.
+            Text {
+                objectName: "helperMachineNote"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: card.pane.machineNote
+                textFormat: Text.PlainText
+                font: ThemeFont.caption
+                color: Theme.textTertiary
+                wrapMode: Text.Wrap
+            }
             RowLayout {
                 Layout.topMargin: 4
                 visible: card.pane.actionTitle !== ""

@@ -284,7 +284,7 @@ std::optional<IdleAppTarget> idleAppTarget(std::string_view value, const BlockIn
   // Stored IDs with a "." are lower-cased, as the enforcer's key is.
   if (!exact && text.find('.') != std::string::npos) {
     for (const auto& entry : entries) {
-      if (internal::lowercased(entry.id) == lowered) exact = entry;
+      if (internal::lowercased(entry.id) == text) exact = entry;
     }
   }
   if (!context.allowProtectedApps &&

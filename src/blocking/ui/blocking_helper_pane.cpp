@@ -134,6 +134,15 @@ QString BlockingHelperPane::problemText() const {
   return QString::fromStdString(*status.installProblem);
 }
 
+QString BlockingHelperPane::machineNote() const {
+  if (m_summary.kind == BlockingHelperSummary::Kind::noWebsiteBlocks && !offersEarlySetup())
+    return {};
+  return QStringLiteral(
+      "Website blocks apply to every account on this computer: the helper writes them to "
+      "/etc/hosts. Names the computer uses itself (in /etc/hosts, its own name, its package "
+      "sources) are never blocked.");
+}
+
 QString BlockingHelperPane::actionTitle() const {
   using Kind = BlockingHelperSummary::Kind;
   if (m_summary.kind == Kind::needsSetup) return QStringLiteral("Set up helper once");

@@ -26,6 +26,9 @@ class BlockingHelperPane : public QObject {
   // Why the helper asks for an upgrade, as the helper's status says (plain
   // text); empty when it says nothing or asks for none.
   Q_PROPERTY(QString problemText READ problemText NOTIFY changed)
+  // What website blocks do to the whole computer, whenever the card speaks
+  // of them; empty otherwise.
+  Q_PROPERTY(QString machineNote READ machineNote NOTIFY changed)
   Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY changed)  // empty: no button
   Q_PROPERTY(bool isInstalling READ isInstalling NOTIFY changed)
   Q_PROPERTY(QString setupStatus READ setupStatus NOTIFY changed)
@@ -41,6 +44,7 @@ class BlockingHelperPane : public QObject {
   QString tone() const;
   QString statusText() const;
   QString problemText() const;
+  QString machineNote() const;
   QString actionTitle() const;
   bool isInstalling() const { return m_isInstalling; }
   QString setupStatus() const { return m_setupStatus; }

@@ -428,6 +428,9 @@ TEST_F(BlockingScreenModelTest, TheHelperCardOffersWhatItsTextAsksFor) {
     EXPECT_EQ(model->helper()->tone(), c.tone);
     EXPECT_EQ(model->helper()->statusText(), c.text);
     EXPECT_EQ(model->helper()->problemText(), c.problem);
+    // Wherever it speaks of website blocks, it says they hold for the whole computer.
+    EXPECT_EQ(model->helper()->machineNote().contains(QStringLiteral("every account on this computer")),
+              c.action != QString() || c.websiteBlock);
     EXPECT_EQ(model->syncErrorMessage(), QString());
   }
   // Any other refusal is the header's.
@@ -512,6 +515,29 @@ TEST_F(BlockingScreenModelTest, AWebsiteBlockWaitsForTheHelperAndSaysSo) {
   EXPECT_EQ(lines()[0].text, QStringLiteral("Switched on; the site may stay viewable for now."));
   EXPECT_EQ(model->helper()->actionTitle(), QStringLiteral("Repair helper"));
   EXPECT_EQ(model->helper()->tone(), QStringLiteral("danger"));
+}
+
+// A block that can do nothing here says so on its row, and only there: a
+// website the computer uses itself, an app block no app is tracked by.
+TEST_F(BlockingScreenModelTest, ARowSaysWhenItsBlockCanDoNothing) {
+  store->seed({rule(BlockTargetType::domain, "nas.local", true),
+               rule(BlockTargetType::domain, "example.com", true),
+               rule(BlockTargetType::app, "Org.Gnome.Fractal", true, "Chat"),
+               rule(BlockTargetType::app, "xcalc", true)},
+              {});
+  provider->status.skippedDomains = {"nas.local"};
+  show();
+  ASSERT_TRUE(settle());
+  ASSERT_NE(line(QStringLiteral("nas.local")), nullptr);
+  EXPECT_EQ(line(QStringLiteral("nas.local"))->badgeText, QStringLiteral("NOT ENFORCED"));
+  EXPECT_TRUE(line(QStringLiteral("nas.local"))->text.startsWith(QStringLiteral("Not blocked: this computer uses nas.local itself")));
+  EXPECT_EQ(line(QStringLiteral("example.com"))->badgeText, QStringLiteral("BLOCKED"));
+  EXPECT_EQ(line(QStringLiteral("Chat"))->badgeText, QStringLiteral("NO MATCH"));
+  EXPECT_EQ(line(QStringLiteral("Chat"))->text,
+            QStringLiteral("Matches no app: the windows of Fractal are tracked as org.gnome.Fractal. "
+                           "Remove this block and add Fractal from the suggestions."));
+  EXPECT_EQ(line(QStringLiteral("xcalc"))->badgeText, QStringLiteral("BLOCKED"));
+  EXPECT_TRUE(model->syncErrorMessage().isEmpty());
 }
 
 TEST_F(BlockingScreenModelTest, TheDemoNeverReconcilesDiagnosesOrInstalls) {
