@@ -498,6 +498,7 @@ static int runApplication(int argc, char* argv[]) {
   // this machine can do); none without live services.
   if (liveServices) {
     capabilities.browserTabs = liveServices->browserTabs();
+    capabilities.runningApps = [services = liveServices.get()] { return services->runningApplications(); };
     live.browserBridge = demo.browserBridge = liveServices->browserBridge();
   }
   live.blockingCapabilities = demo.blockingCapabilities = capabilities;
@@ -511,10 +512,12 @@ static int runApplication(int argc, char* argv[]) {
         [preferences] { return AppBlockEnforcer::isEnforcementEnabled(*preferences); }, now, DomainBlockSystemPaths{}, std::filesystem::path{},
         liveServices->browserTabs());
     // Waits for the administrator's approval, so never on the main thread.
-    live.installDomainBlockHelper = [](std::function<void(QString)> done) {
+    live.installDomainBlockHelper = [](std::function<void(DomainBlockHelperInstallResult)> done) {
       BackgroundExecutor().submit([done = std::move(done)] {
-        const std::string error = installDomainBlockHelperForCurrentUser();
-        postToMainThread([done, error] { done(QString::fromStdString(error)); });
+        const auto outcome = installDomainBlockHelperForCurrentUser();
+        postToMainThread([done, outcome] {
+          done({QString::fromStdString(outcome.error), QString::fromStdString(outcome.details)});
+        });
       });
     };
   }
