@@ -1,5 +1,6 @@
 #include "platform/front_window/linux/wlr_front_window_source.h"
 
+#include "platform/app_registry/app_registry.h"
 #include "platform/front_window/window_identity.h"
 #include "platform/wayland/wlr_toplevel_list.h"
 
