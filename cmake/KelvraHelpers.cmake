@@ -4,11 +4,14 @@
 #       Static library kelvra_<name> that must not link Qt.
 #   kelvra_add_qt_library(<name> SOURCES ... [DEPENDS ...])
 #       Static library kelvra_<name> with AUTOMOC and the Qt strictness defines.
-#   kelvra_add_test(<name> SOURCES ... [DEPENDS ...] [QT] [XVFB] [SWAY] [DBUS])
+#   kelvra_add_test(<name> SOURCES ... [DEPENDS ...] [QT] [XVFB] [SWAY] [DBUS]
+#                   [DBUS_SERVICES <name>...])
 #       GoogleTest executable <name>_test, registered with ctest through the
-#       isolating runner (pinned TZ and locale, private HOME and XDG folders).
-#       XVFB runs it under a private X server, SWAY in a private headless
-#       sway session, DBUS on a private session bus.
+#       isolating runner (pinned TZ and locale, private HOME and XDG folders,
+#       a pinned font). XVFB runs it under a private X server, SWAY in a
+#       private headless sway session, DBUS on a private session bus, which
+#       activates none of the host's services but the DBUS_SERVICES named
+#       (org.a11y.Bus: the real accessibility bus).
 #   kelvra_add_benchmark(<name> SOURCES ... [DEPENDS ...])
 #       Google Benchmark executable <name>_benchmark. ctest runs it once as
 #       <name>_benchmark_smoke: every case, one iteration, on the smallest
@@ -52,7 +55,7 @@ function(kelvra_add_test name)
   if(NOT KELVRA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "QT;XVFB;SWAY;DBUS" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;XVFB;SWAY;DBUS" "" "SOURCES;DEPENDS;DBUS_SERVICES" ${ARGN})
   add_executable(${name}_test ${ARG_SOURCES})
   target_link_libraries(${name}_test PRIVATE ${ARG_DEPENDS} kelvra_test_support
                         GTest::gtest GTest::gmock)
@@ -78,6 +81,10 @@ function(kelvra_add_test name)
   add_test(NAME ${name}
            COMMAND "${PROJECT_SOURCE_DIR}/tests/support/run_test.sh" ${mode} $<TARGET_FILE:${name}_test>)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  if(ARG_DBUS_SERVICES)
+    list(JOIN ARG_DBUS_SERVICES " " _lent)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "KELVRA_TEST_LENT_DBUS_SERVICES=${_lent}")
+  endif()
 endfunction()
 
 function(kelvra_add_benchmark name)

@@ -1,9 +1,10 @@
 // The real application under a private X server and session bus: its main
 // window is closed as a window manager would close it, and the program has
 // to keep tracking and come back on a second launch, which never tracks
-// beside it.
+// beside it; also where the notification service never starts.
 #include <QDBusArgument>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "base/paths.h"
 #include "platform/testing/dbus_mock_process.h"
+#include "platform/testing/stalled_service_bus.h"
 #include "platform/testing/xcb_window_manager_stub.h"
 #include "sql/database.h"
 
@@ -107,6 +109,49 @@ TEST(AppWindowTest, ClosingTheWindowKeepsTrackingAndASecondLaunchShowsIt) {
   app.terminate();
   ASSERT_TRUE(app.waitForFinished(kPatienceMs));
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(app.exitCode(), 0);
+}
+
+// A notification service installed as D-Bus-activatable that never starts
+// (a desktop installed but not running): the close still hides the window at
+// once, and a second launch brings it back.
+TEST(AppWindowTest, ANotificationServiceThatNeverStartsDoesNotHoldTheCloseUp) {
+  platform::testing::StalledServiceBus bus(QStringLiteral("org.freedesktop.Notifications"));
+  ASSERT_TRUE(bus.isRunning()) << bus.errorText().toStdString();
+  XcbWindowManagerStub wm;
+  ASSERT_TRUE(wm.isConnected());
+  QProcessEnvironment environment = kelvraEnvironment();
+  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+  // Preferences of their own: the notice has never been said.
+  QTemporaryDir config;
+  ASSERT_TRUE(config.isValid());
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+
+  QProcess app;
+  app.setProcessEnvironment(environment);
+  app.setProcessChannelMode(QProcess::ForwardedChannels);
+  app.start(QStringLiteral(KELVRA_APP_BINARY), {});
+  ASSERT_TRUE(app.waitForStarted());
+  uint32_t window = 0;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    window = wm.findTopLevelWindow("Kelvra");
+    return wm.isViewable(window);
+  }, kPatienceMs)) << "the main window never showed";
+
+  wm.requestClose(window);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !wm.isViewable(window); }, kPatienceMs))
+      << "the window stayed on a close";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bus.serviceLaunched(); }, kPatienceMs)) << "nothing was said";
+
+  QProcess second;
+  second.setProcessEnvironment(environment);
+  second.setProcessChannelMode(QProcess::ForwardedChannels);
+  second.start(QStringLiteral(KELVRA_APP_BINARY), {});
+  ASSERT_TRUE(second.waitForFinished(kPatienceMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return wm.isViewable(window); }, kPatienceMs))
+      << "a second launch did not bring the window back";
+  app.terminate();
+  ASSERT_TRUE(app.waitForFinished(kPatienceMs));
   EXPECT_EQ(app.exitCode(), 0);
 }
 

@@ -155,7 +155,8 @@ std::optional<std::string> userCategory(const std::string& app) {
 
 LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
                            std::shared_ptr<ScreenTimeDataServing> liveData,
-                           std::shared_ptr<const platform::AppRegistry> registry, QObject* parent)
+                           std::shared_ptr<const platform::AppRegistry> registry, bool holdsInstanceLock,
+                           QObject* parent)
     : QObject(parent),
       m_preferences(std::move(preferences)),
       m_liveData(std::move(liveData)),
@@ -195,6 +196,7 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   trackingOptions.preferences = m_preferences;
   trackingOptions.registry = m_registry;
   trackingOptions.blockingDispatcher = m_dispatchAdapter.get();
+  trackingOptions.holdsInstanceLock = holdsInstanceLock;
   trackingOptions.shouldRunFormattedAutoExport = m_exports->shouldRunFormattedAutoExport();
   trackingOptions.formattedAutoExport = m_exports->formattedAutoExport();
   m_tracking = std::make_unique<TrackingServices>(trackingOptions);
@@ -289,6 +291,8 @@ LiveServices::~LiveServices() {
   // Its listener lives on the view: gone before the view is.
   m_frontApplications.reset();
   m_blockFrontWindow.reset();
+  // It listens to the tracking graph's secure-input source.
+  m_inputControl.reset();
   m_input.reset();
   m_inputCapture.reset();
   // The pool's runs (the export screen's, a snapshot cycle's auto-export)
@@ -296,12 +300,16 @@ LiveServices::~LiveServices() {
   // was stopped with the services, so it posts no new ones.
   const qint64 left = deadline.remainingTime();
   const bool poolEnded = QThreadPool::globalInstance()->waitForDone(static_cast<int>(std::max<qint64>(left, 0)));
-  if (!scheduledRunEnded || !poolEnded) {
+  // The tracker's queue hands sessions to the blocking dispatcher.
+  const bool trackingEnded = m_tracking->waitForQueue(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
+  if (!scheduledRunEnded || !poolEnded || !trackingEnded) {
     logLine("KelvraApp", "Background work was still running at quit; its services are left in place",
             LogLevel::Warning);
     // A late worker still finds what it uses; the process ends regardless.
     (void)m_exports.release();
     (void)m_tracking.release();
+    (void)m_dispatchAdapter.release();
+    (void)m_dispatcher.release();
     return;
   }
   m_tracking.reset();
@@ -310,6 +318,16 @@ LiveServices::~LiveServices() {
 
 std::shared_ptr<WindowTrackingControlling> LiveServices::windowTrackingControl() const {
   return m_tracking->windowTrackingControl();
+}
+
+OpenSessionSource LiveServices::openSessionSource() const {
+  // The tracking graph outlives every worker that reads through this (see
+  // the destructor).
+  return [tracking = m_tracking.get()]() -> std::optional<OpenSession> {
+    const CurrentAppSnapshot state = tracking->tracker().currentSnapshot();
+    if (!state.isScreenActive || !state.bundleID || !state.switchTime) return std::nullopt;
+    return OpenSession{*state.bundleID, *state.switchTime};
+  };
 }
 
 std::shared_ptr<const platform::AppRegistry> LiveServices::appRegistry() const { return m_registry; }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/change_listeners.h"
+#include "store/open_session.h"
 
 namespace kelvra {
 
@@ -56,8 +57,10 @@ class LiveServices : public QObject {
  public:
   // `registry`: the installed applications the whole process shares (names,
   // icons, categories, the front window's identity); its own when null.
+  // `holdsInstanceLock`: this process holds the data folder's instance lock.
   LiveServices(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<ScreenTimeDataServing> liveData,
-               std::shared_ptr<const platform::AppRegistry> registry = nullptr, QObject* parent = nullptr);
+               std::shared_ptr<const platform::AppRegistry> registry = nullptr, bool holdsInstanceLock = false,
+               QObject* parent = nullptr);
   ~LiveServices() override;
 
   // The installed applications (desktop entries), shared with the views.
@@ -68,6 +71,9 @@ class LiveServices : public QObject {
   std::shared_ptr<InputTrackingControlling> inputTrackingControl() const { return m_inputControl; }
   // How the front window is seen (settings window, onboarding).
   std::shared_ptr<WindowTrackingControlling> windowTrackingControl() const;
+  // The session the tracker has open now, for the data service the screens
+  // and the tray read (any thread; none while paused or stopped).
+  OpenSessionSource openSessionSource() const;
 
   // The blocking screen's share: the queue the launch synchronisation and
   // domain-block reconciliation run on (its reconciles queue behind them).

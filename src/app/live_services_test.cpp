@@ -90,7 +90,27 @@ TEST(LiveServicesTest, StartTableAndItsBackgroundWorkReadOnlyInScopes) {
     QThreadPool::globalInstance()->waitForDone(10'000);
     QCoreApplication::processEvents();
 
+    // What the screens and the tray read: the editor, in front now, counts
+    // before its session is stored, and once only after it is.
+    SQLiteScreenTimeDataService::Dependencies screens = dependencies;
+    screens.openSession = services.openSessionSource();
+    SQLiteScreenTimeDataService withOpen(SQLiteScreenTimeDataService::environmentOverridePath(), screens);
+    const auto editorSeconds = [](SQLiteScreenTimeDataService& service) {
+      double seconds = 0;
+      DataAccessContext::withScope(DataAccessScope::background("test"), [&] {
+        FilterSnapshot today;
+        today.startDate = Clock::system().now() - std::chrono::hours(1);
+        today.endDate = Clock::system().now() + std::chrono::hours(1);
+        for (const auto& app : service.fetchTopApps(today, 10))
+          if (app.appName == "Editor") seconds = app.totalSeconds;
+      });
+      return seconds;
+    };
+    ASSERT_TRUE(testing::waitUntil([&] { return editorSeconds(withOpen) > editorSeconds(*liveData); }))
+        << "the editor in front was not counted";
     app.stopAppServices();
+    QThreadPool::globalInstance()->waitForDone(10'000);
+    EXPECT_DOUBLE_EQ(editorSeconds(withOpen), editorSeconds(*liveData)) << "counted twice once stored";
   }  // every queue drains here
   QThreadPool::globalInstance()->waitForDone(10'000);
   setLogSinkForTesting({});

@@ -6,6 +6,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickStyle>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
@@ -221,6 +222,62 @@ void whenScreensSettle(QObject* owner, std::function<int()> pendingWork, std::fu
   poll->start();
 }
 
+// The onboarding's page preview as drawn in `picture` (the window's grab),
+// with the screen it previews; none on a page without one.
+struct OnboardingPreview {
+  QString destination;
+  QImage picture;
+};
+QQuickItem* findItem(QQuickItem* item, const QString& objectName) {
+  if (!item || item->objectName() == objectName) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = findItem(child, objectName)) return found;
+  }
+  return nullptr;
+}
+
+std::optional<OnboardingPreview> onboardingPreview(QQuickWindow& window, const QImage& grab) {
+  QQuickItem* preview = findItem(window.contentItem(), QStringLiteral("onboardingPreview"));
+  if (!preview || !preview->isVisible()) return std::nullopt;
+  const QString destination = preview->property("loaded").toString();
+  if (destination.isEmpty()) return std::nullopt;
+  const QRectF scene = preview->mapRectToScene(QRectF(0, 0, preview->width(), preview->height()));
+  const qreal ratio = grab.devicePixelRatio();
+  const QRect area = QRectF(scene.topLeft() * ratio, scene.size() * ratio).toAlignedRect() & grab.rect();
+  return OnboardingPreview{destination, grab.copy(area)};
+}
+
+// Steps through the first-run tour from its first page to `lastStep` (a
+// 0-based step) as a person does, each page drawn once its screens have
+// settled, so a picture shows what that person sees. `seen(step, grab)`
+// receives every page drawn; `done(timedOut)` ends the walk.
+void walkOnboarding(QObject* owner, OnboardingModel& onboarding, QQuickWindow& window, int lastStep,
+                    std::function<int()> pendingWork, std::function<void(int, const QImage&)> seen,
+                    std::function<void(bool)> done) {
+  struct Walk {
+    int step = 0;
+    bool timedOut = false;
+    std::function<void()> next;
+  };
+  auto walk = std::make_shared<Walk>();
+  walk->next = [=, &onboarding, &window] {
+    onboarding.showStep(walk->step);
+    whenScreensSettle(owner, pendingWork, [=, &window](bool timedOut) {
+      walk->timedOut = walk->timedOut || timedOut;
+      seen(walk->step, window.grabWindow());
+      if (walk->step >= lastStep) {
+        const bool late = walk->timedOut;
+        walk->next = nullptr;  // the walk owns itself through this
+        done(late);
+        return;
+      }
+      ++walk->step;
+      walk->next();
+    });
+  };
+  walk->next();
+}
+
 // The app-block notice as a screenshot shows it: a category's cooldown that
 // minimised the app, or (sway) an on/off block that put it in the scratchpad.
 std::unique_ptr<AppBlockNoticeWindowController> sampleBlockNotice(const AppBlockNoticeColors& colors, double now,
@@ -284,14 +341,24 @@ static int runApplication(int argc, char* argv[]) {
   SingleInstanceGuard instance(
       interactive ? SingleInstanceGuard::defaultSocketName() : QString(),
       interactive ? SingleInstanceGuard::defaultLockFile() : std::filesystem::path());
-  if (interactive && !instance.claim()) return 0;
+  if (interactive) {
+    switch (instance.claim()) {
+      case SingleInstanceGuard::Claim::primary:
+        break;
+      case SingleInstanceGuard::Claim::anotherRuns:
+        return 0;
+      case SingleInstanceGuard::Claim::lockedByOther:
+        return 1;
+    }
+  }
 
   // Self-tests and screenshots never touch the user's data or preferences.
   std::shared_ptr<PreferencesStore> preferences =
       interactive ? standardPreferences() : std::make_shared<InMemoryPreferencesStore>();
   setStandardPreferences(preferences);
-  // "--screenshot onboarding" shows the first-run tour instead of a screen.
-  if (options.selfTest || (options.screenshot && options.screenshot->destination)) {
+  // "--screenshot onboarding" shows the first-run tour instead of a screen;
+  // the self-test walks the tour first.
+  if (options.screenshot && options.screenshot->destination) {
     preferences->setBool("hasCompletedMacOnboarding", true);
   }
   for (const QString& assignment : options.preferences) {
@@ -328,16 +395,25 @@ static int runApplication(int argc, char* argv[]) {
   liveDependencies.inputStatistics = std::make_shared<InputStatisticsQueries>();
   liveDependencies.displayName = appNames;
   // The self-test never reads data; screenshots read the private copy.
-  std::shared_ptr<ScreenTimeDataServing> liveData =
+  std::shared_ptr<ScreenTimeDataServing> storedData =
       !options.selfTest ? std::shared_ptr<ScreenTimeDataServing>(std::make_shared<SQLiteScreenTimeDataService>(
                               SQLiteScreenTimeDataService::environmentOverridePath(), liveDependencies))
                         : std::make_shared<EmptyScreenTimeDataService>();
   auto blockRules = std::make_shared<const BlockRuleStore>();
 
   // Background services always work on live data; self-tests and screenshots
-  // start none of them.
+  // start none of them. The snapshot writer and the exports read the stored
+  // sessions.
   std::unique_ptr<LiveServices> liveServices;
-  if (interactive) liveServices = std::make_unique<LiveServices>(preferences, liveData, registry);
+  if (interactive) liveServices = std::make_unique<LiveServices>(preferences, storedData, registry, instance.holdsLock());
+  // The screens and the tray count the app in front too, as it will be
+  // stored, so Today grows while it stays in front.
+  std::shared_ptr<ScreenTimeDataServing> liveData = storedData;
+  if (liveServices) {
+    liveDependencies.openSession = liveServices->openSessionSource();
+    liveData = std::make_shared<SQLiteScreenTimeDataService>(SQLiteScreenTimeDataService::environmentOverridePath(),
+                                                             liveDependencies);
+  }
 
   auto liveBrowsing =
       std::make_shared<web_history::SQLiteBrowsingHistoryService>(web_history::makeLiveBrowsingHistoryService());
@@ -370,7 +446,7 @@ static int runApplication(int argc, char* argv[]) {
   demoHelper.lastAppliedAt = clock.secondsSince1970();
   ScreenEnvironment live{AppMode::live, liveData, liveBrowsing, std::make_shared<LiveBlockingRuleStore>(blockRules),
                          liveServices ? std::shared_ptr<ExportCoordinating>(liveServices->exportServices().coordinator())
-                                      : coordinatorFor(liveData.get(), liveBrowsing.get()),
+                                      : coordinatorFor(storedData.get(), liveBrowsing.get()),
                          interactive ? std::shared_ptr<BlockingHelperStatusProviding>(
                                            std::make_shared<LiveBlockingHelperStatusProvider>())
                                      : std::make_shared<StaticBlockingHelperStatusProvider>(
@@ -549,9 +625,6 @@ static int runApplication(int argc, char* argv[]) {
   if (options.screenshot) {
     if (options.screenshot->destination) kelvra.pinDestination(*options.screenshot->destination);
     screenContext.setInitialPage(options.screenshot->page);
-    if (!options.screenshot->destination && !options.screenshot->page.isEmpty()) {
-      kelvra.onboarding()->showStep(options.screenshot->page.toInt() - 1);
-    }
     if (!options.granularity.isEmpty()) kelvra.selectGranularity(options.granularity);
   }
   if (options.demo) kelvra.startDemo();
@@ -682,7 +755,7 @@ static int runApplication(int argc, char* argv[]) {
     mainWindow->resize(options.width, options.height);
     // Delayed loads are in the picture: wait until the screen has settled.
     int status = 0;
-    whenScreensSettle(&app, pendingScreenWork, [&](bool timedOut) {
+    const auto shoot = [&](bool timedOut) {
       if (timedOut) {
         logLine("Kelvra", "The screen was still loading after 10 s", LogLevel::Error);
         status = 1;
@@ -700,7 +773,15 @@ static int runApplication(int argc, char* argv[]) {
         status = 1;
       }
       app.quit();
-    });
+    };
+    if (options.screenshot->destination) {
+      whenScreensSettle(&app, pendingScreenWork, shoot);
+    } else {
+      // A step of the tour is reached through the steps before it.
+      const int step = options.screenshot->page.isEmpty() ? 0 : options.screenshot->page.toInt() - 1;
+      walkOnboarding(&app, *kelvra.onboarding(), *mainWindow, std::min(step, kelvra.onboarding()->stepCount() - 1),
+                     pendingScreenWork, [](int, const QImage&) {}, shoot);
+    }
     app.exec();
     if (status == 0 && !messages.failureReason().empty()) {
       logLine("Kelvra", "Screenshot failed: " + messages.failureReason(), LogLevel::Error);
@@ -710,12 +791,14 @@ static int runApplication(int argc, char* argv[]) {
   }
 
   if (options.selfTest) {
-    // Show the popup, then every destination's screen, live and then in the
-    // demo, each until its loads are done; any QML warning fails the test.
+    // Show the popup, the onboarding, then every destination's screen, live
+    // and then in the demo, each until its loads are done; any QML warning
+    // fails the test.
     if (popup) popup->show();
     std::vector<NavigationDestination> visits = allNavigationDestinations();
     size_t next = 0;
     bool stuck = false;
+    bool stalePreview = false;
     std::function<void()> visitNext = [&] {
       if (next == visits.size()) {
         if (kelvra.isShowingDemo()) {
@@ -735,10 +818,35 @@ static int runApplication(int argc, char* argv[]) {
         visitNext();
       });
     };
-    whenScreensSettle(&app, pendingScreenWork, [&](bool) { visitNext(); });
+    // The tour first, page by page, each page previewing its own screen
+    // (a preview left showing the page before's screen fails); finishing
+    // it opens the main window.
+    std::optional<OnboardingPreview> previous;
+    const auto checkPreview = [&](int step, const QImage& grab) {
+      auto preview = onboardingPreview(*mainWindow, grab);
+      if (preview && previous && preview->destination != previous->destination &&
+          preview->picture == previous->picture) {
+        logLine("Kelvra", "Self-test: onboarding step " + std::to_string(step + 1) + " still previews " +
+                              previous->destination.toStdString() + ", not " + preview->destination.toStdString(),
+                LogLevel::Error);
+        stalePreview = true;
+      }
+      previous = std::move(preview);
+    };
+    OnboardingModel& onboarding = *kelvra.onboarding();
+    walkOnboarding(&app, onboarding, *mainWindow, onboarding.stepCount() - 1, pendingScreenWork, checkPreview,
+                   [&](bool timedOut) {
+                     if (timedOut) {
+                       logLine("Kelvra", "Self-test: the onboarding was still loading after 10 s", LogLevel::Error);
+                       stuck = true;
+                     }
+                     onboarding.advance();
+                     whenScreensSettle(&app, pendingScreenWork, [&](bool) { visitNext(); });
+                   });
     app.exec();
     std::string failure = popup ? messages.failureReason() : "the tray popup could not be created";
     if (failure.empty() && stuck) failure = "a screen was still loading after 10 s";
+    if (failure.empty() && stalePreview) failure = "an onboarding page previewed the page before's screen";
     if (!failure.empty()) {
       logLine("Kelvra", "Self-test failed: " + failure, LogLevel::Error);
       return 1;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/window_placement.h"
@@ -78,27 +79,42 @@ QString MainWindowController::noticeBody() {
       "bring the window back. To stop it, choose File \u2192 Quit (Ctrl+Q).");
 }
 
+// The same words, read once the window is back.
+QString MainWindowController::noticeInWindowBody() {
+  return tr(
+      "When its window is closed, Kelvra keeps recording your screen time. Open Kelvra again to "
+      "bring the window back. To stop it, choose File \u2192 Quit (Ctrl+Q).");
+}
+
 void MainWindowController::closedByUser() {
   if (!m_window || !m_window->isVisible()) return;
   // A close while the window shows the notice: it has been seen.
-  if (!m_closeNotice.isEmpty()) {
-    hideAfterNotice();
-    return;
-  }
-  // Waiting for the server's answer; the window goes with it.
-  if (m_noticePending) return;
+  if (!m_closeNotice.isEmpty()) noticeRead();
+  hideWindow();
   const bool trayShown = m_deps.trayShown && m_deps.trayShown();
-  if (trayShown || m_deps.preferences->boolValue(kNoticeShownKey).value_or(false)) {
-    hideWindow();
-    return;
-  }
+  if (trayShown || m_noticeOwed || m_deps.preferences->boolValue(kNoticeShownKey).value_or(false)) return;
+  // Said once: remembered when a notification server showed it, or when
+  // the window's own words were read.
+  m_noticeOwed = true;
+  sendNotice();
+}
+
+void MainWindowController::sendNotice() {
   if (!m_deps.notifier || !m_deps.notifier->isAvailable()) {
-    showNoticeInWindow();
+    logLine("KelvraApp", "No session bus to say that Kelvra keeps running; the window says it when it is back");
     return;
   }
-  // Said once: remembered when a notification server showed it. The window
-  // stays until the server answers, so that without one it can say it itself.
-  m_noticePending = true;
+  m_noticeSending = true;
+  if (!m_noticeDeadline) {
+    m_noticeDeadline = new QTimer(this);
+    m_noticeDeadline->setSingleShot(true);
+    connect(m_noticeDeadline, &QTimer::timeout, this, [this] {
+      logLine("KelvraApp", "No notification server showed that Kelvra keeps running within " +
+                               std::to_string(m_deps.noticeDeadline.count()) + " ms; the window says it");
+      showOwedNoticeInWindow();
+    });
+  }
+  m_noticeDeadline->start(m_deps.noticeDeadline);
   QPointer<MainWindowController> self(this);
   platform::DesktopNotification notice;
   notice.summary = noticeTitle();
@@ -106,15 +122,19 @@ void MainWindowController::closedByUser() {
   notice.hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("kelvra"));
   m_deps.notifier->notify(notice, [self](quint32 id, const QString& error) {
     if (!self) return;
-    self->m_noticePending = false;
+    self->m_noticeSending = false;
+    const bool late = !self->m_noticeDeadline->isActive();
+    self->m_noticeDeadline->stop();
     if (id == 0) {
-      logLine("KelvraApp", "No notification server showed that Kelvra keeps running (" +
-                               error.toStdString() + "); the window says it");
-      self->showNoticeInWindow();
+      logLine("KelvraApp", "No notification server showed that Kelvra keeps running (" + error.toStdString() +
+                               "); the window says it");
+      self->showOwedNoticeInWindow();
       return;
     }
+    if (late) logLine("KelvraApp", "The notification server showed that Kelvra keeps running after all");
+    // Words the window shows already stay until they are read.
+    self->m_noticeOwed = false;
     self->m_deps.preferences->setBool(kNoticeShownKey, true);
-    self->hideWindow();
   });
 }
 
@@ -126,21 +146,20 @@ void MainWindowController::hideWindow() {
   Q_EMIT hiddenByClose();
 }
 
-void MainWindowController::showNoticeInWindow() {
-  if (!m_window || !m_window->isVisible()) {
-    // Gone meanwhile (Quit, a second close): said the next time.
-    return;
-  }
-  m_closeNotice = noticeBody();
+void MainWindowController::showOwedNoticeInWindow() {
+  // Still on its way to the server, hidden, or said already: later.
+  if (!m_noticeOwed || !m_closeNotice.isEmpty() || !m_window || !m_window->isVisible()) return;
+  if (m_noticeSending && m_noticeDeadline && m_noticeDeadline->isActive()) return;
+  m_closeNotice = noticeInWindowBody();
   Q_EMIT closeNoticeChanged();
 }
 
-void MainWindowController::hideAfterNotice() {
+void MainWindowController::noticeRead() {
   if (m_closeNotice.isEmpty()) return;
   m_closeNotice.clear();
+  m_noticeOwed = false;
   m_deps.preferences->setBool(kNoticeShownKey, true);
   Q_EMIT closeNoticeChanged();
-  hideWindow();
 }
 
 void MainWindowController::show() {
@@ -150,6 +169,7 @@ void MainWindowController::show() {
   m_window->show();
   m_window->raise();
   m_window->requestActivate();
+  showOwedNoticeInWindow();
 }
 
 void MainWindowController::rememberGeometry() {

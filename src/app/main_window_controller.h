@@ -5,9 +5,11 @@
 #include <QRect>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
+class QTimer;
 class QWindow;
 
 namespace kelvra {
@@ -19,14 +21,15 @@ class DesktopNotifier;
 }
 
 // The main window of a tracker that keeps running: closing the window hides
-// it while the application and its services go on; a second launch, the tray
-// and its popup show it again; only Quit ends the process. The first time the
-// window closes while no tray icon shows that Kelvra runs, a desktop
-// notification says so and how to quit, and the window hides once the
-// notification server has shown it; with no server to show it, the window
-// shows the same words itself (`closeNotice`) and hides when they have been
-// read (hideAfterNotice, or a second close). The window's place and size are
-// remembered between runs. Main thread only.
+// it at once while the application and its services go on; a second launch,
+// the tray and its popup show it again; only Quit ends the process. The
+// first time the window closes while no tray icon shows that Kelvra runs, a
+// desktop notification says so and how to quit. Nothing waits for the
+// notification server: when it has not shown the notification within
+// `noticeDeadline` (none installed, one that never starts, a session without
+// a bus), the window says the same words itself (`closeNotice`) the next
+// time it is on screen, until they are read. The window's place and size
+// are remembered between runs. Main thread only.
 class MainWindowController : public QObject {
   Q_OBJECT
   // The notice's title and words while the window shows them; empty otherwise.
@@ -40,6 +43,9 @@ class MainWindowController : public QObject {
     platform::DesktopNotifier* notifier = nullptr;
     // Whether a tray icon is on show now.
     std::function<bool()> trayShown;
+    // How long the notification server has to show the notice before the
+    // window says it.
+    std::chrono::milliseconds noticeDeadline = std::chrono::seconds(3);
   };
 
   explicit MainWindowController(Dependencies dependencies, QObject* parent = nullptr);
@@ -55,8 +61,8 @@ class MainWindowController : public QObject {
 
   QString closeNoticeTitle() const { return m_closeNotice.isEmpty() ? QString() : noticeTitle(); }
   QString closeNotice() const { return m_closeNotice; }
-  // The notice in the window has been read: it is said, and the window hides.
-  Q_INVOKABLE void hideAfterNotice();
+  // The notice in the window has been read: it is said, and it goes.
+  Q_INVOKABLE void noticeRead();
 
  public Q_SLOTS:
   // Brings the window back: shown, no longer minimised, raised and active.
@@ -81,15 +87,23 @@ class MainWindowController : public QObject {
  private:
   void closedByUser();
   void hideWindow();
-  void showNoticeInWindow();
+  void sendNotice();
+  // The notice is owed and the server had its chance: the window says it
+  // while it is on screen.
+  void showOwedNoticeInWindow();
   void noteNormalGeometry();
   static QString noticeTitle();
   static QString noticeBody();
+  static QString noticeInWindowBody();
 
   Dependencies m_deps;
   QPointer<QWindow> m_window;
   QRect m_normalGeometry;
-  bool m_noticePending = false;
+  // The notice has to be said and has not been yet.
+  bool m_noticeOwed = false;
+  // A notification is on its way to the server.
+  bool m_noticeSending = false;
+  QTimer* m_noticeDeadline = nullptr;
   QString m_closeNotice;
 };
 

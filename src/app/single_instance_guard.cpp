@@ -13,9 +13,11 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/process_identity.h"
 
 namespace kelvra {
 namespace {
@@ -55,27 +57,39 @@ struct flock wholeFile(short type) {
   return lock;
 }
 
-// What the holder wrote: its pid and its socket (empty when unreadable).
+// What the holder wrote, one per line: its pid, its socket (empty until it
+// listens) and the tick its process started at. Empty fields when unreadable.
 struct LockHolder {
   std::string pid;
   QString socket;
+  std::string processStart;
 };
 
 LockHolder readLockHolder(int fd) {
   char buffer[4096];
   const ssize_t size = ::pread(fd, buffer, sizeof buffer - 1, 0);
   if (size <= 0) return {};
-  const std::string text(buffer, static_cast<size_t>(size));
-  const auto firstEnd = text.find('\n');
-  if (firstEnd == std::string::npos) return {};
+  std::vector<std::string> lines;
+  std::string text(buffer, static_cast<size_t>(size));
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
   LockHolder holder;
-  holder.pid = text.substr(0, firstEnd);
-  const auto secondEnd = text.find('\n', firstEnd + 1);
-  if (secondEnd != std::string::npos) {
-    const std::string socket = text.substr(firstEnd + 1, secondEnd - firstEnd - 1);
-    if (!socket.empty() && socket.front() == '/') holder.socket = QString::fromStdString(socket);
-  }
+  if (lines.size() > 0) holder.pid = lines[0];
+  if (lines.size() > 1 && !lines[1].empty() && lines[1].front() == '/')
+    holder.socket = QString::fromStdString(lines[1]);
+  if (lines.size() > 2) holder.processStart = lines[2];
   return holder;
+}
+
+// A whole positive decimal number, else 0.
+std::int64_t positiveNumber(const std::string& text) {
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoll(text);
+}
+
+std::string programOf(std::int64_t pid) {
+  const auto program = processProgramName(pid);
+  return program ? " (" + *program + ")" : std::string();
 }
 
 }  // namespace
@@ -122,6 +136,8 @@ SingleInstanceGuard::LockState SingleInstanceGuard::takeLock() {
     struct flock lock = wholeFile(F_WRLCK);
     if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) {
       m_lockFd = fd;
+      // Named at once, so that a launch in the next moment knows the holder.
+      writeLockFile();
       return LockState::taken;
     }
     const int error = errno;
@@ -140,13 +156,20 @@ SingleInstanceGuard::LockState SingleInstanceGuard::takeLock() {
         if (asked || waited.elapsed() >= kListenPatienceMs) break;
         QThread::msleep(kRetryMs);
       }
-      ::close(fd);
-      const std::string who = holder.pid.empty() ? std::string() : " (pid " + holder.pid + ")";
-      logLine(kLogComponent,
-              asked ? "Kelvra is already running" + who + "; asked it to come to the front"
-                    : "Kelvra is already running" + who +
-                          " but did not answer; not starting a second one");
-      return LockState::heldByOther;
+      if (asked) {
+        ::close(fd);
+        const std::string who = holder.pid.empty() ? std::string() : " (pid " + holder.pid + ")";
+        logLine(kLogComponent, "Kelvra is already running" + who + "; asked it to come to the front");
+        return LockState::heldByInstance;
+      }
+      const LockState state = judgeHolder(fd, holder.pid, holder.processStart);
+      if (state == LockState::taken) {
+        m_lockFd = fd;
+        writeLockFile();
+      } else {
+        ::close(fd);
+      }
+      return state;
     }
     ::close(fd);
     problem = std::strerror(error);
@@ -160,11 +183,59 @@ SingleInstanceGuard::LockState SingleInstanceGuard::takeLock() {
   return LockState::unavailable;
 }
 
+SingleInstanceGuard::LockState SingleInstanceGuard::judgeHolder(int fd, const std::string& namedPid,
+                                                                const std::string& namedStart) {
+  const std::string file = m_lockFile.string();
+  struct flock probe = wholeFile(F_WRLCK);
+  if (::fcntl(fd, F_OFD_GETLK, &probe) == 0) {
+    if (probe.l_type == F_UNLCK) {
+      // Let go while we waited (an instance that quit): ours now, if still free.
+      struct flock lock = wholeFile(F_WRLCK);
+      if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return LockState::taken;
+    } else if (probe.l_pid > 0) {
+      // A lock owned by a process (fcntl F_SETLK, lockf) names its holder;
+      // an instance's never does.
+      logLine(kLogComponent,
+              "Cannot start: " + file + " is locked by process " + std::to_string(probe.l_pid) +
+                  programOf(probe.l_pid) + ", which is not Kelvra; Kelvra can start once that process lets it go",
+              LogLevel::Error);
+      return LockState::heldByOther;
+    }
+  }
+  const std::int64_t pid = positiveNumber(namedPid);
+  const auto program = processProgramName(pid);
+  ProcessIdentity named;
+  named.pid = pid;
+  named.processStart = static_cast<std::uint64_t>(positiveNumber(namedStart));
+  if (pid > 0 && named.isRunning() && program && program == processProgramName(::getpid())) {
+    logLine(kLogComponent, "Kelvra is already running (pid " + namedPid + ") but did not answer; not starting a second one");
+    return LockState::heldByInstance;
+  }
+  std::string reason;
+  if (pid <= 0) {
+    reason = "it names no process";
+  } else if (!named.isRunning()) {
+    reason = "the process it names, " + namedPid + ", is gone";
+  } else if (program) {
+    reason = "the process it names, " + namedPid + ", runs " + *program;
+  } else {
+    reason = "the process it names, " + namedPid + ", cannot be looked at";
+  }
+  logLine(kLogComponent,
+          "Cannot start: " + file + " is locked, but not by a running Kelvra (" + reason +
+              "); Kelvra can start once whatever holds it lets it go",
+          LogLevel::Error);
+  return LockState::heldByOther;
+}
+
 void SingleInstanceGuard::writeLockFile() {
   const std::string text = std::to_string(::getpid()) + "\n" +
-                           (isListening() ? m_server.fullServerName().toStdString() : "") + "\n";
-  // Only informs a later launch; the lock itself is what counts.
-  if (::ftruncate(m_lockFd, 0) != 0 || ::pwrite(m_lockFd, text.data(), text.size(), 0) < 0) {
+                           (isListening() ? m_server.fullServerName().toStdString() : "") + "\n" +
+                           std::to_string(ProcessIdentity::current().processStart) + "\n";
+  // Only informs a later launch; the lock itself is what counts. Written
+  // before it is cut to size, so a reader never finds it empty.
+  if (::pwrite(m_lockFd, text.data(), text.size(), 0) < 0 ||
+      ::ftruncate(m_lockFd, static_cast<off_t>(text.size())) != 0) {
     logLine(kLogComponent, "Cannot write " + m_lockFile.string() + ": " + std::strerror(errno),
             LogLevel::Warning);
   }
@@ -183,9 +254,10 @@ bool SingleInstanceGuard::askToActivate(const QStringList& sockets) const {
   return false;
 }
 
-bool SingleInstanceGuard::claim() {
+SingleInstanceGuard::Claim SingleInstanceGuard::claim() {
   const LockState lock = m_lockFile.empty() ? LockState::unavailable : takeLock();
-  if (lock == LockState::heldByOther) return false;
+  if (lock == LockState::heldByInstance) return Claim::anotherRuns;
+  if (lock == LockState::heldByOther) return Claim::lockedByOther;
   if (m_socketName.isEmpty()) {
     logLine(
         kLogComponent,
@@ -195,14 +267,14 @@ bool SingleInstanceGuard::claim() {
             : "No private folder for the single-instance socket: a second launch cannot be "
               "detected and would run beside this one",
         LogLevel::Warning);
-    return true;
+    return Claim::primary;
   }
   // One that could not take the lock may still listen here.
   if (askToActivate({m_socketName})) {
     logLine(kLogComponent, "Kelvra is already running; asked it to come to the front");
     if (m_lockFd >= 0) ::close(m_lockFd);
     m_lockFd = -1;
-    return false;
+    return Claim::anotherRuns;
   }
   // Nobody answered: a socket file left by a crashed instance is stale.
   QLocalServer::removeServer(m_socketName);
@@ -215,7 +287,7 @@ bool SingleInstanceGuard::claim() {
             LogLevel::Warning);
   }
   if (lock == LockState::taken) writeLockFile();
-  return true;
+  return Claim::primary;
 }
 
 void SingleInstanceGuard::handleConnection() {

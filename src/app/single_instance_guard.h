@@ -27,19 +27,28 @@ namespace kelvra {
 // private 0700 folder of its own under the cache folder. When neither the
 // lock nor a socket can be had, claim() says once that a second instance
 // cannot be detected and lets this one run.
+//
+// A held lock means another instance only when the holder is one: the pid
+// the file names is alive (started at the tick the file names) and runs
+// this program. Any other holder (another program's lock on the file, a
+// stale pid) is named as plainly as it can be, and this launch fails.
 class SingleInstanceGuard : public QObject {
   Q_OBJECT
 
  public:
+  enum class Claim {
+    primary,         // this process runs (it holds the lock, or no other instance can be detected)
+    anotherRuns,     // another instance runs; it has been asked to come to the front when it could be reached
+    lockedByOther,   // the lock is held by something that is not a running instance: do not run
+  };
+
   explicit SingleInstanceGuard(QString socketName = defaultSocketName(),
                                std::filesystem::path lockFile = defaultLockFile(),
                                QObject* parent = nullptr);
   ~SingleInstanceGuard() override;
 
-  // True when this process became the primary instance, or when another one
-  // cannot be detected. False means another instance runs (it has been asked
-  // to activate when it could be reached; the guard logs which).
-  bool claim();
+  // Logs what it found.
+  Claim claim();
   bool isListening() const { return m_server.isListening(); }
   bool holdsLock() const { return m_lockFd >= 0; }
 
@@ -53,8 +62,11 @@ class SingleInstanceGuard : public QObject {
   void activationRequested();
 
  private:
-  enum class LockState { taken, heldByOther, unavailable };
+  enum class LockState { taken, heldByInstance, heldByOther, unavailable };
   LockState takeLock();
+  // What holds the lock on `fd` when no instance answered: another
+  // instance, or something named in plain words.
+  LockState judgeHolder(int fd, const std::string& namedPid, const std::string& namedStart);
   void writeLockFile();
   // Asks a running instance to show its window; answers whether one listened.
   bool askToActivate(const QStringList& sockets) const;

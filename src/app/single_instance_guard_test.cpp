@@ -19,17 +19,19 @@
 namespace kelvra {
 namespace {
 
+using Claim = SingleInstanceGuard::Claim;
+
 TEST(SingleInstanceGuardTest, SecondLaunchActivatesTheFirst) {
   kelvra::testing::TempDir dir;
   const QString name = QString::fromStdString((dir / "kelvra.sock").string());
   SingleInstanceGuard first(name);
-  ASSERT_TRUE(first.claim());
+  ASSERT_EQ(first.claim(), Claim::primary);
   QSignalSpy activations(&first, &SingleInstanceGuard::activationRequested);
 
   bool secondClaimed = true;
   std::thread second([&] {
     SingleInstanceGuard other(name);
-    secondClaimed = other.claim();
+    secondClaimed = other.claim() == Claim::primary;
   });
   QElapsedTimer timer;
   timer.start();
@@ -45,7 +47,7 @@ TEST(SingleInstanceGuardTest, OtherMessagesAreIgnoredAndStaleSocketIsReplaced) {
   const QString name = QString::fromStdString((dir / "kelvra.sock").string());
   kelvra::testing::writeFile(dir / "kelvra.sock", "stale");  // left by a crash
   SingleInstanceGuard guard(name);
-  ASSERT_TRUE(guard.claim());
+  ASSERT_EQ(guard.claim(), Claim::primary);
   QSignalSpy activations(&guard, &SingleInstanceGuard::activationRequested);
   QLocalSocket socket;
   socket.connectToServer(name);
@@ -78,13 +80,13 @@ TEST(SingleInstanceGuardTest, WithoutAPrivateRuntimeFolderTheSocketLivesInAPriva
 
   kelvra::testing::ScopedEnv unset("XDG_RUNTIME_DIR", nullptr);
   SingleInstanceGuard first;
-  ASSERT_TRUE(first.claim());
+  ASSERT_EQ(first.claim(), Claim::primary);
   EXPECT_TRUE(first.isListening());
   QSignalSpy activations(&first, &SingleInstanceGuard::activationRequested);
   bool secondClaimed = true;
   std::thread second([&] {
     SingleInstanceGuard other;
-    secondClaimed = other.claim();
+    secondClaimed = other.claim() == Claim::primary;
   });
   QElapsedTimer timer;
   timer.start();
@@ -109,7 +111,7 @@ TEST(SingleInstanceGuardTest, LaunchesWithAndWithoutARuntimeFolderLeaveOneInstan
     std::optional<kelvra::testing::ScopedEnv> firstEnvironment;
     firstEnvironment.emplace("XDG_RUNTIME_DIR", firstHasRuntime ? runtime.c_str() : nullptr);
     SingleInstanceGuard first;
-    ASSERT_TRUE(first.claim());
+    ASSERT_EQ(first.claim(), Claim::primary);
     EXPECT_TRUE(first.holdsLock());
     EXPECT_TRUE(first.isListening());
     const auto lockText = kelvra::testing::readFile(SingleInstanceGuard::defaultLockFile());
@@ -124,7 +126,7 @@ TEST(SingleInstanceGuardTest, LaunchesWithAndWithoutARuntimeFolderLeaveOneInstan
     bool secondHeldLock = true;
     std::thread second([&] {
       SingleInstanceGuard other;
-      secondClaimed = other.claim();
+      secondClaimed = other.claim() == Claim::primary;
       secondHeldLock = other.holdsLock();
     });
     QElapsedTimer timer;
@@ -151,11 +153,11 @@ TEST(SingleInstanceGuardTest, WithoutASocketTheLockStillKeepsOneInstance) {
     lines.push_back(line);
   });
   SingleInstanceGuard guard;
-  EXPECT_TRUE(guard.claim());
+  EXPECT_EQ(guard.claim(), Claim::primary);
   EXPECT_FALSE(guard.isListening());
   EXPECT_TRUE(guard.holdsLock());
   SingleInstanceGuard second;
-  EXPECT_FALSE(second.claim());
+  EXPECT_EQ(second.claim(), Claim::anotherRuns);
   setLogSinkForTesting({});
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("a second launch cannot bring this window to the front"),
@@ -174,7 +176,7 @@ TEST(SingleInstanceGuardTest, WithNeitherLockNorSocketItSaysSoAndRuns) {
   setLogSinkForTesting([&](LogLevel, const std::string& line) { lines.push_back(line); });
   SingleInstanceGuard guard(SingleInstanceGuard::defaultSocketName(),
                             dir / "file" / "kelvra" / "instance.lock");
-  EXPECT_TRUE(guard.claim());
+  EXPECT_EQ(guard.claim(), Claim::primary);
   setLogSinkForTesting({});
   EXPECT_FALSE(guard.isListening());
   EXPECT_FALSE(guard.holdsLock());

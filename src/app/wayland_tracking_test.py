@@ -184,9 +184,11 @@ def main():
         check(today_total() == after_kill, "kelvra today grows after the kill")
 
         # The restart stores the killed session up to its last sign of life.
-        # A mark comes once a minute, too slow for this test: the file is aged
-        # by 90 s, as a session that opened earlier would have left it.
-        left["start_timestamp"] -= 90
+        # A mark comes once a minute, too slow for this test: the file gets
+        # the mark such a timer would have written a moment before the kill.
+        # (Its start stays: a session cannot begin before its process did,
+        # nor before the stored session that it followed ended.)
+        left["last_seen_timestamp"] = killed_at - 0.2
         with open(SESSION_FILE, "w") as file:
             json.dump(left, file)
         kelvra = start_kelvra()

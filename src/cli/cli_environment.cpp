@@ -11,11 +11,13 @@
 namespace kelvra::cli {
 namespace {
 
+// $HOME, then the user database's entry: the application's order, so both
+// find the same data folder when HOME points elsewhere.
 std::string userHome() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
   if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir) {
     return entry->pw_dir;
   }
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
   return "/";
 }
 

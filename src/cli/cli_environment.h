@@ -14,8 +14,8 @@ struct CliEnvironment {
   std::function<double()> now;  // seconds since 1970
   int firstWeekday = 0;         // 0 = Sunday … 6 = Saturday
 
-  // The live process: getenv, the user database's home folder, the system
-  // clock and the first weekday of the LC_TIME locale.
+  // The live process: getenv, the home folder ($HOME, else the user
+  // database's), the system clock and the first weekday of the LC_TIME locale.
   static CliEnvironment system();
 };
 

@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "base/process_identity.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvra::cli::testing {
@@ -49,7 +51,17 @@ FixtureWorld::~FixtureWorld() {
 }
 
 void FixtureWorld::writeCurrentSession(const std::string& json, bool writerRunning) const {
-  kelvra::testing::writeFile(m_dataDir / "current_session.json", json);
+  // Written as the application writes it: naming its writer, this process.
+  auto object = nlohmann::json::parse(json, nullptr, false);
+  if (object.is_object() && !object.contains("pid")) {
+    const auto self = ProcessIdentity::current();
+    object["pid"] = self.pid;
+    object["boot_id"] = self.bootId;
+    object["process_start"] = self.processStart;
+    kelvra::testing::writeFile(m_dataDir / "current_session.json", object.dump());
+  } else {
+    kelvra::testing::writeFile(m_dataDir / "current_session.json", json);
+  }
   if (writerRunning && m_lockFd < 0) {
     m_lockFd = ::open((m_dataDir / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     struct flock lock {};

@@ -35,8 +35,9 @@ class FixtureWorld {
 
   const std::filesystem::path& dataDir() const { return m_dataDir; }
   std::filesystem::path file(const std::string& name) const { return m_dataDir / name; }
-  // current_session.json as the running application writes it, holding its
-  // instance lock; with `writerRunning` false, as a dead process left it.
+  // current_session.json as the running application writes it (naming this
+  // process as its writer unless the text names one), holding its instance
+  // lock; with `writerRunning` false, as a dead process left it.
   void writeCurrentSession(const std::string& json, bool writerRunning = true) const;
 
   // Variables seen by the tool (nothing from the real process).

@@ -1,11 +1,17 @@
 #include "cli/database.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace kelvra::cli {
@@ -83,8 +89,10 @@ DataPaths resolveDataPaths(const CliEnvironment& env) {
   } else if (dbPath) {
     paths.dataDirectory = parentFolder(*dbPath);
   } else {
+    // As the application resolves it: an absolute $XDG_DATA_HOME, else the
+    // home folder's .local/share (a relative value is invalid).
     auto xdg = env.variable ? env.variable("XDG_DATA_HOME") : std::nullopt;
-    std::string base = xdg ? trimmed(*xdg) : std::string();
+    std::string base = xdg ? *xdg : std::string();
     if (base.empty() || base.front() != '/') base = env.homeDirectory + "/.local/share";
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     paths.dataDirectory = base + "/kelvra";
@@ -267,12 +275,60 @@ bool Database::isHardened() const {
   return true;
 }
 
+namespace {
+
+constexpr std::size_t kMaximumSessionFileSize = 64 * 1024;
+
+std::optional<std::string> readSmallRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_size > static_cast<off_t>(kMaximumSessionFileSize)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string text(kMaximumSessionFileSize + 1, '\0');
+  std::size_t size = 0;
+  while (size < text.size()) {
+    const ssize_t got = ::read(fd, text.data() + size, text.size() - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  if (size > kMaximumSessionFileSize) return std::nullopt;
+  text.resize(size);
+  return text;
+}
+
+std::string firstLine(const std::string& path) {
+  std::ifstream file(path);
+  std::string line;
+  std::getline(file, line);
+  return line;
+}
+
+// Field 22 of /proc/<pid>/stat, counted after the command name, which may
+// itself hold blanks and parentheses.
+std::uint64_t processStartTicks(std::int64_t pid) {
+  const std::string stat = firstLine("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int index = 3; index <= 22 && fields >> field; ++index) {
+    if (index == 22) return std::strtoull(field.c_str(), nullptr, 10);
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::optional<LiveSession> readCurrentSession(const DataPaths& paths) {
-  std::ifstream file(paths.currentSessionPath, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  const Json json = Json::parse(contents.str(), nullptr, false);
+  const auto text = readSmallRegularFile(paths.currentSessionPath);
+  if (!text) return std::nullopt;
+  const Json json = Json::parse(*text, nullptr, false);
   if (json.is_discarded() || !json.is_object()) return std::nullopt;
   const auto app = json.find("app_name");
   const auto start = json.find("start_timestamp");
@@ -280,26 +336,53 @@ std::optional<LiveSession> readCurrentSession(const DataPaths& paths) {
     return std::nullopt;
   }
   const double timestamp = start->get<double>();
-  if (!(timestamp > 0)) return std::nullopt;
-  LiveSession session{app->get<std::string>(), timestamp, "app_usage"};
+  if (!(timestamp > 0) || !std::isfinite(timestamp)) return std::nullopt;
+  LiveSession session{app->get<std::string>(), timestamp, "app_usage", {}};
   if (const auto stream = json.find("stream_type"); stream != json.end() && stream->is_string()) {
     session.streamType = stream->get<std::string>();
+  }
+  if (const auto pid = json.find("pid"); pid != json.end() && pid->is_number_integer()) {
+    session.writer.pid = pid->get<std::int64_t>();
+  }
+  if (const auto boot = json.find("boot_id"); boot != json.end() && boot->is_string()) {
+    session.writer.bootId = boot->get<std::string>();
+  }
+  if (const auto since = json.find("process_start");
+      since != json.end() && since->is_number_unsigned()) {
+    session.writer.processStart = since->get<std::uint64_t>();
   }
   return session;
 }
 
-bool isSessionWriterRunning(const DataPaths& paths) {
+InstanceLock instanceLockState(const DataPaths& paths) {
   const int fd =
-      ::open(paths.instanceLockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
+      ::open(paths.instanceLockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? InstanceLock::free : InstanceLock::unusable;
+  struct stat st {};
+  // The application opens it for writing: a file it cannot write, it cannot lock.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::faccessat(AT_FDCWD, paths.instanceLockPath.c_str(), W_OK, AT_EACCESS) != 0) {
+    ::close(fd);
+    return InstanceLock::unusable;
+  }
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   // The application's lock belongs to its open file, so this asks about
   // every holder, this process included.
-  const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  const bool asked = ::fcntl(fd, F_OFD_GETLK, &lock) == 0;
   ::close(fd);
-  return held;
+  if (!asked) return InstanceLock::unusable;
+  return lock.l_type != F_UNLCK ? InstanceLock::held : InstanceLock::free;
+}
+
+bool isSessionWriterAlive(const SessionWriter& writer) {
+  if (writer.pid <= 0 || writer.pid > std::numeric_limits<pid_t>::max()) return false;
+  const std::string boot = firstLine("/proc/sys/kernel/random/boot_id");
+  if (!writer.bootId.empty() && !boot.empty() && writer.bootId != boot) return false;
+  if (::kill(static_cast<pid_t>(writer.pid), 0) != 0 && errno != EPERM) return false;
+  // The number may have gone to another process since.
+  return writer.processStart == 0 || processStartTicks(writer.pid) == writer.processStart;
 }
 
 }  // namespace kelvra::cli

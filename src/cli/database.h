@@ -73,19 +73,39 @@ class Database {
   sqlite3* m_handle = nullptr;
 };
 
+// The process that wrote current_session.json, as it names itself.
+struct SessionWriter {
+  std::int64_t pid = 0;
+  std::string bootId;              // /proc/sys/kernel/random/boot_id of its boot
+  std::uint64_t processStart = 0;  // its start in clock ticks after boot; 0: unknown
+};
+
 struct LiveSession {
   std::string appName;
   double startTimestamp = 0;
   std::string streamType;
+  SessionWriter writer;
 };
 
+// current_session.json, read without ever waiting or reading without end:
+// a link is not followed, anything but a regular file of at most 64 KiB is
+// refused, and so is anything but the expected object.
 std::optional<LiveSession> readCurrentSession(const DataPaths& paths);
 
-// Whether the application that writes current_session.json still runs: it
-// holds a lock on instance.lock for its whole life, and the kernel drops
-// the lock with the process however that ends (kill -9 included). Tested
-// without taking the lock, so the tool never keeps the application from
-// starting. No lock file, or none held: the file is a dead process's.
-bool isSessionWriterRunning(const DataPaths& paths);
+// What instance.lock says about the application of the data folder, which
+// holds a lock on it for its whole life (the kernel drops the lock with the
+// process however that ends). Asked without taking the lock, so the tool
+// never keeps the application from starting.
+enum class InstanceLock {
+  held,      // some process holds it
+  free,      // no file, or nobody holds it: no application runs
+  unusable,  // a file the application could not lock either (not a regular
+             // file, a link, not writable): the lock tells nothing
+};
+InstanceLock instanceLockState(const DataPaths& paths);
+
+// Whether the writer still runs: its pid lives, in the same boot, started at
+// the same tick. A writer without a pid counts as gone.
+bool isSessionWriterAlive(const SessionWriter& writer);
 
 }  // namespace kelvra::cli

@@ -127,6 +127,55 @@ TEST(CliHandlers, LiveSessionCountsOnlyWhileItsWriterRuns) {
   }
 }
 
+// The lock says whether an application runs, the file whether it is the
+// one that wrote it: a dead run's file counts under nobody's lock.
+TEST(CliHandlers, LiveSessionCountsOnlyWhenItsOwnWriterIsAlive) {
+  // A pid no process can have (above any pid_max).
+  const std::string deadWriter =
+      R"({"app_name":"com.apple.Terminal","start_timestamp":1715785200,"pid":2147483632})";
+  struct Case {
+    const char* name;
+    bool lockHeld;
+    bool lockUnusable;  // a folder at instance.lock: no application could lock it
+    bool writerAlive;
+    double live;
+  };
+  const Case cases[] = {
+      {"held, its writer alive", true, false, true, 1800},
+      {"held, by something else than the dead writer", true, false, false, 0},
+      {"nobody holds it, the writer alive", false, false, true, 0},
+      {"unusable, the writer alive", false, true, true, 1800},
+      {"unusable, the writer gone", false, true, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureWorld world;
+    if (c.lockUnusable) std::filesystem::create_directories(world.file("instance.lock"));
+    world.writeCurrentSession(c.writerAlive ? std::string(kLiveTerminal) : deadWriter, c.lockHeld);
+    EXPECT_EQ(answer(world, {"today"})["total_seconds"].get<double>(), 4814.5 + c.live);
+  }
+}
+
+// A start ahead of the clock (a clock set back) counts 0 s, the same in the
+// total, the streams and the apps; never a negative figure.
+TEST(CliHandlers, LiveSessionStartingAheadOfTheClockCountsNothing) {
+  for (const double ahead : {3600.0, 300.0 * 86400}) {
+    SCOPED_TRACE(ahead);
+    FixtureWorld world;
+    world.writeCurrentSession(R"({"app_name":"new.app","start_timestamp":)" +
+                              std::to_string(static_cast<std::int64_t>(testing::kFixedNow + ahead)) + "}");
+    const Json today = answer(world, {"today"});
+    EXPECT_EQ(today["total_seconds"].get<double>(), 4814.5);
+    double streams = 0;
+    for (const auto& row : today["by_stream"]) streams += row["total_seconds"].get<double>();
+    EXPECT_EQ(streams, 4814.5);
+    for (const auto& row : today["top_apps"]) EXPECT_GE(row["total_seconds"].get<double>(), 0) << row.dump();
+    for (const auto& row : answer(world, {"top-apps"})["apps"])
+      EXPECT_GE(row["total_seconds"].get<double>(), 0) << row.dump();
+    EXPECT_NEAR(answer(world, {"range-totals"})["total_seconds"].get<double>(), 22944.4, 1e-9);
+  }
+}
+
 TEST(CliHandlers, LiveSessionIsLeftOutWhenStartedBeforeTheRangeOrBroken) {
   FixtureWorld world;
   // Started 23:50 yesterday: not clipped into today, not merged at all.

@@ -121,9 +121,10 @@ Json getToday(const Arguments& args, ToolContext& context) {
   double total = 0;
   for (const auto& row : byStream) total += numberOf(row, "total_seconds");
   if (auto live = liveSessionInRange(range, context)) {
-    mergeLiveStreamSeconds(byStream, live->streamType, liveSeconds(*live, context));
-    mergeLiveAppSeconds(topApps, live->appName, liveSeconds(*live, context));
-    total += liveSeconds(*live, context);
+    const double seconds = liveSeconds(*live, context);
+    mergeLiveStreamSeconds(byStream, live->streamType, seconds);
+    mergeLiveAppSeconds(topApps, live->appName, seconds);
+    total += seconds;
   }
   return Json{{"date", range.start},
               {"total_seconds", total},

@@ -79,17 +79,24 @@ std::string resolveAppName(const std::string& name, Database& database) {
 }
 
 std::optional<LiveSession> liveSessionInRange(const DateRange& range, ToolContext& context) {
-  const std::string now = formatLocalTimestamp(context.now());
+  const double nowSeconds = context.now();
+  const std::string now = formatLocalTimestamp(nowSeconds);
   if (!(range.start <= now && now < range.end)) return std::nullopt;
+  // The lock first: when no application holds it, no file is even opened.
+  if (instanceLockState(context.paths) == InstanceLock::free) return std::nullopt;
   auto session = readCurrentSession(context.paths);
-  // A file whose writer is gone (killed, crashed) is not a running session.
-  if (!session || !isSessionWriterRunning(context.paths)) return std::nullopt;
-  if (formatLocalTimestamp(session->startTimestamp) < range.start) return std::nullopt;
+  // A file whose writer is gone (killed, crashed) is not a running session,
+  // whatever else holds the lock.
+  if (!session || !isSessionWriterAlive(session->writer)) return std::nullopt;
+  // A start ahead of the clock (a clock set back) counts as now: nothing
+  // until the clock reaches it.
+  if (formatLocalTimestamp(std::min(session->startTimestamp, nowSeconds)) < range.start)
+    return std::nullopt;
   return session;
 }
 
 double liveSeconds(const LiveSession& session, ToolContext& context) {
-  return context.now() - session.startTimestamp;
+  return std::max(0.0, context.now() - session.startTimestamp);
 }
 
 namespace {

@@ -35,7 +35,12 @@ std::string directObservationFilter(const std::string& alias);
 // name contains the given text (wildcards escaped), else the text itself.
 std::string resolveAppName(const std::string& name, Database& database);
 
+// The session of current_session.json when the present moment lies in
+// `range`, its application still runs (instance.lock held, or unusable,
+// and the writer the file names alive) and it began in the range.
 std::optional<LiveSession> liveSessionInRange(const DateRange& range, ToolContext& context);
+// Its seconds at the present moment; never negative. Read once per answer,
+// so that its totals, streams and apps agree.
 double liveSeconds(const LiveSession& session, ToolContext& context);
 void mergeLiveStreamSeconds(std::vector<Json>& rows, const std::string& streamType, double seconds);
 void mergeLiveAppSeconds(std::vector<Json>& rows, const std::string& appName, double seconds);

@@ -4,6 +4,15 @@
 
 namespace kelvra {
 
+InputTrackingControl::InputTrackingControl(InputTrackingServices& services)
+    : m_services(services), m_secureInput(services.tracker().secureInputSource()) {
+  if (m_secureInput) m_detectionListener = m_secureInput->addDetectionListener([this] { notifyChanged(); });
+}
+
+InputTrackingControl::~InputTrackingControl() {
+  if (m_secureInput) m_secureInput->removeDetectionListener(m_detectionListener);
+}
+
 void InputTrackingControl::start() {
   m_services.start();
 }

@@ -6,11 +6,17 @@ namespace kelvra {
 
 class InputTrackingServices;
 
-// The settings' control over the live input services. The services outlive
-// it: the composition root owns both and drops the environments first.
+// The settings' control over the live input services. The services and the
+// tracker's secure-input source outlive it: the composition root owns them
+// all, drops the environments first and this before the services.
 class InputTrackingControl final : public InputTrackingControlling {
  public:
-  explicit InputTrackingControl(InputTrackingServices& services) : m_services(services) {}
+  // Tells its listeners of every change of the tracker's secure-input
+  // detection.
+  explicit InputTrackingControl(InputTrackingServices& services);
+  ~InputTrackingControl() override;
+  InputTrackingControl(const InputTrackingControl&) = delete;
+  InputTrackingControl& operator=(const InputTrackingControl&) = delete;
 
   void start() override;
   void stop() override;
@@ -26,6 +32,8 @@ class InputTrackingControl final : public InputTrackingControlling {
 
  private:
   InputTrackingServices& m_services;
+  const platform::SecureInputSource* m_secureInput;
+  ChangeListeners::Id m_detectionListener = 0;
 };
 
 }  // namespace kelvra

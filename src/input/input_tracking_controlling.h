@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/change_listeners.h"
 #include "platform/input_capture/input_capture_source.h"
 #include "platform/secure_input/secure_input_source.h"
 
@@ -38,11 +39,25 @@ class InputTrackingControlling {
   virtual void checkStoredData(std::function<void(bool hasData)> done) = 0;
   virtual platform::InputCaptureAvailability availability() const = 0;
   virtual platform::InputMonitoringPermission permission() const = 0;
-  // Whether password fields can be told apart; when not, typed text is
-  // never stored (every field counts as one).
+  // Whether password fields can be told apart, and if not why; when not,
+  // typed text is never stored (every field counts as one).
   virtual platform::SecureInputDetection secureInputDetection() const = 0;
   // Capture runs (started, and the display server allowed it).
   virtual bool isRunning() const = 0;
+
+  // `listener` runs on the main thread whenever secureInputDetection()
+  // changed by itself (the desktop switched accessibility on, an application
+  // reported its focus), until its id is removed.
+  ChangeListeners::Id addChangeListener(std::function<void()> listener) const {
+    return m_changeListeners.add(std::move(listener));
+  }
+  void removeChangeListener(ChangeListeners::Id id) const { m_changeListeners.remove(id); }
+
+ protected:
+  void notifyChanged() const { m_changeListeners.notify(); }
+
+ private:
+  mutable ChangeListeners m_changeListeners;
 };
 
 // Records what it is asked and answers with the availability it was given.
@@ -82,6 +97,11 @@ class FakeInputTrackingControl final : public InputTrackingControlling {
   }
   platform::SecureInputDetection secureInputDetection() const override { return secureDetection; }
   bool isRunning() const override { return m_running; }
+  // A new detection, told to the listeners as the live control does.
+  void setSecureDetection(platform::SecureInputDetection detection) {
+    secureDetection = detection;
+    notifyChanged();
+  }
 
   // Answers the oldest deletion still waiting.
   void finishDeletion(const std::string& error = {}) {

@@ -25,6 +25,9 @@ std::filesystem::path applicationSupportDirectory();
 
 // Creates or migrates screentime.db. Throws ScreenTimeDataError.
 void ensureScreenTimeSchema(const std::filesystem::path& databasePath);
+// The same on an open read-write connection (`databasePath` names it in
+// errors and places the copy kept before a migration deletes rows).
+void applyScreenTimeSchema(sql::Database& db, const std::filesystem::path& databasePath);
 // Rebuilds usage_hourly_app_rollups from usage unless the marker says it was done.
 void backfillHourlyAppRollups(sql::Database& db, const std::string& path);
 // Builds the day-level roll-ups (the hourly roll-up summed per day, whole

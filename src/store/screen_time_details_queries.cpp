@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "store/internal/open_session_overlay.h"
 #include "store/internal/screen_time_query_support.h"
 #include "store/text.h"
 
@@ -95,11 +96,21 @@ std::optional<SwitchCounts> ScreenTimeQueries::walkSwitches(const FilterSnapshot
   // The partial index serves exactly the statements of the direct scope.
   const bool direct =
       built.clause.find("u.metadata_hash = 'direct_observation'") != std::string::npos;
-  const std::string sql = std::string("SELECT u.start_time, u.app_name\nFROM usage u") +
-                          (direct ? " INDEXED BY idx_usage_direct_start_app" : "") +
-                          (built.needsCategoryJoin ? kCategoryJoin : " ") + "\nWHERE " +
-                          built.clause + "\nORDER BY u.start_time, u.app_name";
-  const auto& bindings = built.bindings;
+  const auto arm = [&](const std::string& table, bool indexed) {
+    return "SELECT u.start_time, u.app_name\nFROM " + table + " u" +
+           (indexed ? " INDEXED BY idx_usage_direct_start_app" : "") +
+           (built.needsCategoryJoin ? kCategoryJoin : " ") + "\nWHERE " + built.clause;
+  };
+  std::string sql;
+  SQLiteBindings bindings = built.bindings;
+  if (m_hasOpenSession) {
+    // `usage` is a view with the open session, which takes no index: the
+    // stored rows are read through it and merged with the open session.
+    sql = arm("main.usage", direct) + "\nUNION ALL\n" + arm(std::string(kOpenSessionSchema) + ".usage", false) + "\nORDER BY 1, 2";
+    bindings.insert(bindings.end(), built.bindings.begin(), built.bindings.end());
+  } else {
+    sql = arm("usage", direct) + "\nORDER BY u.start_time, u.app_name";
+  }
 
   SwitchCounts counts;
   std::vector<std::string> names;       // by id

@@ -217,8 +217,11 @@ std::optional<LongestSession> ScreenTimeQueries::longestSession(const FilterSnap
       });
     }
     if (!longest) return std::nullopt;
+    // Every ORDER BY term among the columns: with the open session `usage`
+    // is a UNION ALL view, which SQLite then reads arm by arm in index order
+    // (a sorted merge) instead of sorting the whole range.
     auto [sql, bindings] = raw(
-        filters, "SELECT u.app_name, u.duration_seconds, u.start_time\nFROM usage u\n",
+        filters, "SELECT u.app_name, u.duration_seconds, u.start_time, u.id\nFROM usage u\n",
         " AND u.duration_seconds = ?\nORDER BY u.start_time, u.id\nLIMIT 1", "\nWHERE ", false);
     bindings.push_back(SQLiteBinding::real(*longest));
     auto rows = run<LongestSession>(sql, bindings, reader);

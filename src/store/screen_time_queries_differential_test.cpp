@@ -791,5 +791,134 @@ TEST_F(DifferentialTest, IrregularStartTextsAreReadFromUsage) {
   ASSERT_EQ(s.fetchContextSwitchRate(f).size(), switches.size());
 }
 
+// ---- the open session --------------------------------------------------------
+
+void expectSameAnswers(SQLiteScreenTimeDataService& a, SQLiteScreenTimeDataService& b, const FilterSnapshot& f) {
+  const auto dashboardA = a.fetchDashboardComposite(f, 30);
+  const auto dashboardB = b.fetchDashboardComposite(f, 30);
+  expectSame(dashboardA.summary, dashboardB.summary);
+  expectSame(dashboardA.topApps, dashboardB.topApps, "top apps");
+  expectSame(dashboardA.periodSummary, dashboardB.periodSummary);
+  expectSameSeries(dashboardA.sparklinePoints, dashboardB.sparklinePoints, "sparkline");
+  expectSameSeries(dashboardA.hourlyTrendPoints, dashboardB.hourlyTrendPoints, "hourly trend");
+  expectSame(dashboardA.heatmapCells, dashboardB.heatmapCells);
+  expectSame(dashboardA.longestSession, dashboardB.longestSession);
+  expectSame(dashboardA.insights, dashboardB.insights);
+  expectSame(dashboardA.periodDelta, dashboardB.periodDelta);
+  expectSame(a.fetchTopApps(f, 5), b.fetchTopApps(f, 5), "fetchTopApps");
+  expectSame(a.fetchReportCore(f, 6, 3).topCategories, b.fetchReportCore(f, 6, 3).topCategories);
+  expectSame(a.fetchReviewData(f, 6, 3, 3).dailyBreakdown, b.fetchReviewData(f, 6, 3, 3).dailyBreakdown);
+  const auto detailsA = a.fetchDetailsData(f, std::nullopt, 500);
+  const auto detailsB = b.fetchDetailsData(f, std::nullopt, 500);
+  EXPECT_EQ(detailsA.totalSessionCount, detailsB.totalSessionCount);
+  expectSeconds(detailsA.totalSeconds, detailsB.totalSeconds, "details total");
+  ASSERT_EQ(detailsA.sessions.size(), detailsB.sessions.size());
+  for (std::size_t i = 0; i < detailsA.sessions.size(); ++i) {
+    EXPECT_EQ(detailsA.sessions[i].appName, detailsB.sessions[i].appName) << i;
+    EXPECT_EQ(detailsA.sessions[i].startTime, detailsB.sessions[i].startTime) << i;
+    expectSeconds(detailsA.sessions[i].durationSeconds, detailsB.sessions[i].durationSeconds, "session");
+  }
+  const auto analyticsA = a.fetchDetailsAnalytics(f);
+  const auto analyticsB = b.fetchDetailsAnalytics(f);
+  ASSERT_EQ(analyticsA.contextSwitches.size(), analyticsB.contextSwitches.size());
+  for (std::size_t i = 0; i < analyticsA.contextSwitches.size(); ++i) {
+    EXPECT_EQ(analyticsA.contextSwitches[i].id(), analyticsB.contextSwitches[i].id());
+    EXPECT_EQ(analyticsA.contextSwitches[i].switchCount, analyticsB.contextSwitches[i].switchCount);
+  }
+  ASSERT_EQ(analyticsA.transitions.size(), analyticsB.transitions.size());
+  for (std::size_t i = 0; i < analyticsA.transitions.size(); ++i) {
+    EXPECT_EQ(analyticsA.transitions[i].id(), analyticsB.transitions[i].id());
+    EXPECT_EQ(analyticsA.transitions[i].count, analyticsB.transitions[i].count);
+  }
+}
+
+// The app in front counts, wherever a range holds it, as the row the tracker
+// will store when it ends (were that now): every figure of every screen
+// equals the one read with that row stored. A session stored meanwhile
+// counts once; one that starts after now or has lasted less than 2 s, not
+// at all.
+TEST_F(DifferentialTest, TheOpenSessionCountsAsTheRowItWillBeStoredAs) {
+  HistoryStore::ensureScreenTimeSchema(path);
+  insert(year(11, 330, 366));
+  const auto now = timePointFromSeconds(1719748800.0);  // 2024-06-30 14:00 in Berlin
+  std::optional<OpenSession> open;
+  auto withOpen = [&] {
+    SQLiteScreenTimeDataService::Dependencies deps;
+    deps.categories = std::make_shared<CategoryMappingStoreSource>();
+    deps.calendar = calendar;
+    deps.clock = std::make_shared<ManualClock>(now);
+    deps.openSession = [&] { return open; };
+    return SQLiteScreenTimeDataService(path.string(), deps);
+  }();
+  const auto stored = dir / "stored.db";
+  const auto storedAs = [&](const OpenSession& session) {
+    {
+      auto source = sql::Database::open(path, {.mode = sql::OpenMode::ReadOnly});
+      auto target = sql::Database::open(stored, {.mode = sql::OpenMode::ReadWriteCreate});
+      source.backupTo(target);
+      auto insert = target.prepare(
+          "INSERT INTO usage (app_name, duration_seconds, start_time, stream_type, source_timestamp, "
+          "metadata_hash) VALUES (?, ?, ?, 'app_usage', ?, 'direct_observation')");
+      insert.bind(1, session.appName)
+          .bind(2, std::chrono::duration<double>(now - session.start).count())
+          .bind(3, calendar->formatTimestamp(session.start))
+          .bind(4, secondsFromTimePoint(session.start));
+      insert.run();
+    }
+    SQLiteScreenTimeDataService::Dependencies deps;
+    deps.categories = std::make_shared<CategoryMappingStoreSource>();
+    deps.calendar = calendar;
+    deps.clock = std::make_shared<ManualClock>(now);
+    return SQLiteScreenTimeDataService(stored.string(), deps);
+  };
+  auto storedOnly = service();
+
+  const std::vector<FilterSnapshot> filters = [&] {
+    std::vector<FilterSnapshot> all;
+    for (const auto& f : {range(2024, 6, 30, 2024, 6, 30, TimeGranularity::day),
+                          range(2024, 6, 24, 2024, 6, 30, TimeGranularity::week),
+                          range(2023, 7, 1, 2024, 6, 30, TimeGranularity::year)}) {
+      all.push_back(f);
+      auto app = f;
+      app.selectedApps = {"gimp", "code"};
+      all.push_back(app);
+      auto category = f;
+      category.selectedCategories = {"Work", "Uncategorized"};
+      all.push_back(category);
+      auto hours = f;
+      hours.timeOfDayRanges = {TimeOfDayRange{.startHour = 12, .endHour = 14}};
+      all.push_back(hours);
+    }
+    return all;
+  }();
+  // An hour and a half over two clock hours, a focus block; one from before
+  // midnight; one in an app with no stored row.
+  for (const OpenSession& session : {OpenSession{"code", now - std::chrono::minutes(95)},
+                                     OpenSession{"org.gnome.Terminal", now - std::chrono::hours(15)},
+                                     OpenSession{"gimp", now - std::chrono::seconds(42)}}) {
+    SCOPED_TRACE(session.appName);
+    open = session;
+    auto reference = storedAs(session);
+    for (const auto& f : filters) expectSameAnswers(withOpen, reference, f);
+    expectSeconds(withOpen.fetchTodaySummary().todayTotalSeconds, reference.fetchTodaySummary().todayTotalSeconds,
+                  "today");
+  }
+  const double storedToday = storedOnly.fetchTodaySummary().todayTotalSeconds;
+  expectSeconds(withOpen.fetchTodaySummary().todayTotalSeconds, storedToday + 42, "today with the open session");
+
+  // Stored meanwhile (the switch's insert landed before this read): once.
+  std::filesystem::copy_file(stored, path, std::filesystem::copy_options::overwrite_existing);
+  const double storedWithIt = storedOnly.fetchTodaySummary().todayTotalSeconds;
+  expectSeconds(storedWithIt, storedToday + 42, "stored");
+  expectSeconds(withOpen.fetchTodaySummary().todayTotalSeconds, storedWithIt, "stored meanwhile");
+  // Nothing, and never less, for a session that cannot be stored.
+  for (const OpenSession& session : {OpenSession{"gimp", now + std::chrono::hours(1)},
+                                     OpenSession{"gimp", now - std::chrono::milliseconds(1500)}}) {
+    open = session;
+    expectSeconds(withOpen.fetchTodaySummary().todayTotalSeconds, storedWithIt, "unstorable");
+    expectSame(withOpen.fetchTopApps(filters[0], 5), storedOnly.fetchTopApps(filters[0], 5), "unstorable");
+  }
+}
+
 }  // namespace
 }  // namespace kelvra

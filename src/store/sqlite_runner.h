@@ -31,6 +31,8 @@ struct SQLiteConnectionContext {
   std::filesystem::path sourceURL;
   bool hasCategoryMap = false;
   sql::Database* db = nullptr;
+  // `usage` and its roll-ups are views that add the open session.
+  bool hasOpenSession = false;
 };
 
 // The one runner through which every statement of the screen-time data

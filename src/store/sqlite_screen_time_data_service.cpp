@@ -9,6 +9,7 @@
 
 #include "base/preference_types.h"
 #include "store/history_store.h"
+#include "store/internal/open_session_overlay.h"
 #include "store/internal/sqlite_message.h"
 #include "store/screen_time_data_error.h"
 #include "store/text.h"
@@ -45,7 +46,8 @@ SQLiteScreenTimeDataService::SQLiteScreenTimeDataService(std::optional<std::stri
       m_inputStatistics(std::move(dependencies.inputStatistics)),
       m_clock(std::move(dependencies.clock)),
       m_calendar(std::move(dependencies.calendar)),
-      m_displayName(std::move(dependencies.displayName)) {
+      m_displayName(std::move(dependencies.displayName)),
+      m_openSession(std::move(dependencies.openSession)) {
   if (!m_clock) m_clock = std::shared_ptr<const Clock>(&Clock::system(), [](const Clock*) {});
   if (!m_calendar) m_calendar = std::make_shared<LocalCalendar>();
   if (!m_displayName) m_displayName = fallbackAppDisplayName;
@@ -153,7 +155,20 @@ std::unique_ptr<SQLiteScreenTimeDataService::Connection> SQLiteScreenTimeDataSer
           path, "Failed to install temporary category mappings. Underlying error: " + dataLoadErrorMessage(error));
     }
   }
-  connection->context = SQLiteConnectionContext{resolved.url, categoryMap, &connection->db};
+  bool openSession = false;
+  if (m_openSession) {
+    if (const auto session = m_openSession()) {
+      const double duration = std::chrono::duration<double>(m_clock->now() - session->start).count();
+      // As the tracker stores it: a start after now, or one less than 2 s
+      // ago, is no session.
+      if (duration >= kMinimumSessionSeconds) {
+        openSession = internal::addOpenSession(
+            connection->db, {session->appName, m_calendar->formatTimestamp(session->start),
+                             std::chrono::duration<double>(session->start.time_since_epoch()).count(), duration});
+      }
+    }
+  }
+  connection->context = SQLiteConnectionContext{resolved.url, categoryMap, &connection->db, openSession};
   return connection;
 }
 

@@ -12,6 +12,7 @@
 #include "sql/database.h"
 #include "store/category_mapping_source.h"
 #include "store/local_calendar.h"
+#include "store/open_session.h"
 #include "store/input_statistics_source.h"
 #include "store/screen_time_data_serving.h"
 #include "store/sqlite_runner.h"
@@ -22,11 +23,16 @@ struct ResolvedDatabase {
   std::filesystem::path url;
 };
 
+
 // The SQLite implementation of the screen-time data service. Holds no
 // connection and no cache: every operation resolves the database (applying
 // the schema to the canonical file), opens one fresh read-only connection,
 // runs its statements one after another and closes it. Any number of
-// operations may run at once on different threads.
+// operations may run at once on different threads. Given the tracker's open
+// session, every operation counts it as the row it will be stored as were
+// it to end now (nothing under the 2 s a session needs, nothing for a start
+// after now, nothing once it is stored), so today's figures include the app
+// in front.
 class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
  public:
   struct Dependencies {
@@ -36,6 +42,9 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
     AppDisplayNameFunction displayName{};               // fallbackAppDisplayName when empty
     // The nine input operations; they report "not available" without it.
     std::shared_ptr<const InputStatisticsSource> inputStatistics{};
+    // The open session to count; none: the stored sessions alone. Called
+    // from any thread.
+    OpenSessionSource openSession{};
   };
 
   SQLiteScreenTimeDataService(std::optional<std::string> overridePath, Dependencies dependencies);
@@ -212,6 +221,7 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
   std::shared_ptr<const Clock> m_clock;
   std::shared_ptr<const LocalCalendar> m_calendar;
   AppDisplayNameFunction m_displayName;
+  OpenSessionSource m_openSession;
 };
 
 }  // namespace kelvra

@@ -2,6 +2,7 @@
 // scripts/generate-usage.py (or the database named by KELVRA_BENCH_DB).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -275,5 +276,46 @@ BENCHMARK(BM_DetailsAnalyticsYear)
     ->Arg(kNoFilter)
     ->Apply(filterKinds)
     ->Unit(benchmark::kMillisecond);
+
+// The same reads while an app is in front since an hour (the tracker's
+// open session, counted as if stored): /0 without it, /1 with it.
+kelvra::SQLiteScreenTimeDataService& serviceAtEndOfYear(bool openSession) {
+  const auto make = [](bool open) {
+    yearService();  // the year and the category map
+    kelvra::SQLiteScreenTimeDataService::Dependencies deps;
+    deps.categories = std::make_shared<kelvra::CategoryMappingStoreSource>();
+    const auto now = *kelvra::LocalCalendar().dateFromComponents(2024, 6, 30, 14);
+    deps.clock = std::make_shared<kelvra::ManualClock>(now);
+    if (open) deps.openSession = [now] { return kelvra::OpenSession{"code", now - std::chrono::hours(1)}; };
+    return new kelvra::SQLiteScreenTimeDataService(yearDatabase().string(), deps);
+  };
+  static kelvra::SQLiteScreenTimeDataService* without = make(false);
+  static kelvra::SQLiteScreenTimeDataService* with = make(true);
+  return openSession ? *with : *without;
+}
+
+// Arguments: days, open session.
+void BM_DashboardCompositeOpenSession(benchmark::State& state) {
+  const int days = static_cast<int>(state.range(0));
+  auto& service = serviceAtEndOfYear(state.range(1) != 0);
+  const auto filter = lastDays(days, days == 1 ? kelvra::TimeGranularity::day : granularityFor(days));
+  for (auto _ : state) benchmark::DoNotOptimize(service.fetchDashboardComposite(filter, 30));
+}
+BENCHMARK(BM_DashboardCompositeOpenSession)->ArgsProduct({{1, 365}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// Arguments: open session.
+void BM_TodaySummaryOpenSession(benchmark::State& state) {
+  auto& service = serviceAtEndOfYear(state.range(0) != 0);
+  for (auto _ : state) benchmark::DoNotOptimize(service.fetchTodaySummary());
+}
+BENCHMARK(BM_TodaySummaryOpenSession)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Arguments: open session.
+void BM_DetailsAnalyticsYearOpenSession(benchmark::State& state) {
+  auto& service = serviceAtEndOfYear(state.range(0) != 0);
+  const auto filter = lastDays(365, kelvra::TimeGranularity::year);
+  for (auto _ : state) benchmark::DoNotOptimize(service.fetchDetailsAnalytics(filter));
+}
+BENCHMARK(BM_DetailsAnalyticsYearOpenSession)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -49,21 +49,25 @@ void ActiveAppTracker::start() {
     queueDeleteCurrentSessionFile();
     return;
   }
-  // Both ask other processes: outside the lock.
+  // These ask other processes: outside the lock.
+  auto sleepDelay = m_deps.sleepInhibitor ? m_deps.sleepInhibitor->delaySleep() : nullptr;
   const auto reasons = m_deps.sessionEvents->currentPauseReasons();
-  const auto front = reasons.empty() ? m_deps.frontWindow->frontmostApplication() : std::nullopt;
+  const auto front = reasons.empty() ? m_deps.frontWindow->frontWindowDetails() : platform::FrontWindowDetails{};
   std::lock_guard lock(m_mutex);
   m_started = true;
+  m_sleepDelay = std::move(sleepDelay);
   m_deps.frontWindow->setActivationListener(
       [this](const platform::FrontApplicationId& id) { handleActivation(id); });
   m_deps.sessionEvents->setListener(
       [this](platform::SessionStateChange change) { handleSessionChange(change); });
   m_pauseReasons = reasons;
   m_isScreenActive = reasons.empty();
-  m_currentApp = front;
+  m_currentApp = front.application;
+  m_frontProcess = front.processId;
   m_switchTime.reset();
   if (m_isScreenActive) {
     m_switchTime = m_deps.clock->now();
+    m_suspendedAtSwitch = suspendedSeconds();
   } else {
     logLine(kLogComponent, "Started paused: " + reasons.describe());
   }
@@ -84,6 +88,7 @@ void ActiveAppTracker::stop() {
     m_deps.sessionEvents->setListener({});
     m_started = false;
     updateLiveMarkLocked();
+    queueReleaseSleepDelayLocked();
   }
   // The last session is queued; give it a chance to land before the process quits.
   if (!m_deps.queue->waitForIdle(kStopWaitMs)) {
@@ -97,13 +102,18 @@ CurrentAppSnapshot ActiveAppTracker::currentSnapshot() const {
   snapshot.bundleID = m_currentApp;
   snapshot.switchTime = m_switchTime;
   snapshot.isScreenActive = m_isScreenActive;
-  snapshot.secureInput = m_deps.secureInput ? m_deps.secureInput->isSecureInputActive() : true;
+  snapshot.secureInput = m_deps.secureInput ? m_deps.secureInput->isSecureInputActive(m_frontProcess) : true;
   return snapshot;
 }
 
 void ActiveAppTracker::handleActivation(const platform::FrontApplicationId& id) {
+  // Inside the listener call the details are those of the reported window.
+  const auto process = m_deps.frontWindow->frontWindowDetails().processId;
   std::lock_guard lock(m_mutex);
   if (!m_started) return;
+  // Whose focus reports count for typed text: also when another window of
+  // the same application came to the front.
+  m_frontProcess = process;
   if (!m_isScreenActive) {
     // A Lock request that no locker confirmed (no LockedHint, as with a
     // locker started by hand) is never followed by a report of the unlock:
@@ -122,6 +132,7 @@ void ActiveAppTracker::handleActivation(const platform::FrontApplicationId& id) 
   finishCurrentSessionLocked(now);
   m_currentApp = id;
   m_switchTime = now;
+  m_suspendedAtSwitch = suspendedSeconds();
   updateLiveMarkLocked();
   if (!id) {
     queueDeleteCurrentSessionFile();  // nothing tracked: no live session to report
@@ -135,17 +146,26 @@ void ActiveAppTracker::handleActivation(const platform::FrontApplicationId& id) 
 }
 
 void ActiveAppTracker::handleSessionChange(platform::SessionStateChange change) {
+  const bool sleepStarts = change.reason == platform::PauseReason::asleep && change.holds;
+  const bool wake = change.reason == platform::PauseReason::asleep && !change.holds;
+  // The hold for the next sleep, asked for outside the lock.
+  std::unique_ptr<platform::SleepDelay> nextDelay;
+  if (wake && m_deps.sleepInhibitor && isStarted()) nextDelay = m_deps.sleepInhibitor->delaySleep();
   {
     std::lock_guard lock(m_mutex);
     if (!m_started) return;
+    if (!m_sleepDelay) m_sleepDelay = std::move(nextDelay);
     const auto before = m_pauseReasons;
     m_pauseReasons.set(change.reason, change.holds);
-    if (m_pauseReasons == before) return;
-    if (before.empty()) {
+    const bool pausing = before.empty() && !m_pauseReasons.empty();
+    if (pausing) {
       logLine(kLogComponent, "Paused: " + m_pauseReasons.describe());
       pauseLocked(m_deps.clock->now());
-      return;
     }
+    // The session open at the sleep is closed and queued: the sleep may go
+    // ahead once it is stored.
+    if (sleepStarts) queueReleaseSleepDelayLocked();
+    if (pausing || m_pauseReasons == before) return;
     if (!m_pauseReasons.empty()) return;  // another reason still holds
   }
   resume();
@@ -161,17 +181,19 @@ void ActiveAppTracker::pauseLocked(Clock::TimePoint now) {
 
 void ActiveAppTracker::resume() {
   // The front window comes from another process: asked outside the lock.
-  const auto front = m_deps.frontWindow->frontmostApplication();
+  const auto front = m_deps.frontWindow->frontWindowDetails();
   std::lock_guard lock(m_mutex);
   if (!m_started || m_isScreenActive || !m_pauseReasons.empty()) return;
   logLine(kLogComponent, "Resumed: no reason to pause holds");
-  resumeLocked(front, m_deps.clock->now());
+  m_frontProcess = front.processId;
+  resumeLocked(front.application, m_deps.clock->now());
 }
 
 void ActiveAppTracker::resumeLocked(const platform::FrontApplicationId& app, Clock::TimePoint now) {
   m_isScreenActive = true;
   m_currentApp = app;
   m_switchTime = now;
+  m_suspendedAtSwitch = suspendedSeconds();
   // The command-line tool should see the live session again at once.
   if (m_currentApp) queueWriteCurrentSessionFile(*m_currentApp, now, now);
   updateLiveMarkLocked();
@@ -185,7 +207,13 @@ void ActiveAppTracker::finishCurrentSessionLocked(Clock::TimePoint end) {
   }
   const auto start = *m_switchTime;
   const std::string app = *m_currentApp;
-  const double duration = std::chrono::duration<double>(end - start).count();
+  double duration = std::chrono::duration<double>(end - start).count();
+  // A sleep that came before its signal was handled (a process stalled past
+  // the system's patience, no logind at all) is not use.
+  if (const double suspended = suspendedSeconds() - m_suspendedAtSwitch; suspended > 0) {
+    duration -= suspended;
+    logLine(kLogComponent, "Left " + seconds(suspended) + " the machine was suspended out of the session of " + app);
+  }
   m_currentApp.reset();
   m_switchTime.reset();
   if (!(duration >= kMinimumSessionDuration)) return;
@@ -195,13 +223,15 @@ void ActiveAppTracker::finishCurrentSessionLocked(Clock::TimePoint end) {
 namespace {
 
 // Stores one session on the tracker's queue: the insert, the signal on the
-// main thread when it completed, and the block rules when asked.
-void storeSession(RecordedSession session, UsageRowWriting* writer,
+// main thread when it completed, and the block rules when asked. Answers
+// whether the insert completed.
+bool storeSession(RecordedSession session, UsageRowWriting* writer,
                   AppBlockingEventDispatching* dispatcher,
                   const std::function<std::string()>& deviceId,
                   QPointer<ActiveAppTracker> tracker) {
   session.deviceId = deviceId ? deviceId() : std::string();
-  if (writer->insertUsageRow(session)) {
+  const bool stored = writer->insertUsageRow(session);
+  if (stored) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [tracker] {
@@ -210,6 +240,7 @@ void storeSession(RecordedSession session, UsageRowWriting* writer,
         Qt::QueuedConnection);
   }
   if (dispatcher) dispatcher->dispatch(session.appName, session.start, session.durationSeconds);
+  return stored;
 }
 
 RecordedSession recordedSession(const std::string& app, Clock::TimePoint start,
@@ -234,13 +265,23 @@ void ActiveAppTracker::queueRecordSession(const std::string& app, Clock::TimePoi
   });
 }
 
+void ActiveAppTracker::queueReleaseSleepDelayLocked() {
+  if (!m_sleepDelay) return;
+  // Shared by every copy of the job, so the one run drops the hold.
+  auto hold = std::make_shared<std::unique_ptr<platform::SleepDelay>>(std::move(m_sleepDelay));
+  m_deps.queue->post([hold] { hold->reset(); });
+}
+
 void ActiveAppTracker::queueRecoverLeftOverSession() {
   m_deps.queue->post([path = m_deps.currentSessionFile, self = m_deps.fileWriter,
+                      soleWriter = m_deps.holdsInstanceLock, bounds = m_deps.recoveryBounds,
                       clock = m_deps.clock, writer = m_deps.usageWriter, deviceId = m_deps.deviceId,
                       tracker = QPointer<ActiveAppTracker>(this)] {
     const auto record = readCurrentSessionFile(path);
     if (!record || record->writer == self) return;
-    if (isSessionFileWriterRunning(record->writer)) {
+    // Holding the instance lock, this process is the folder's only writer:
+    // whatever runs under the record's pid now did not write it.
+    if (!soleWriter && record->writer.isRunning()) {
       // Another instance of the same data folder; its session is its own.
       logLine(kLogComponent,
               "current_session.json belongs to a running process (pid " +
@@ -248,21 +289,32 @@ void ActiveAppTracker::queueRecoverLeftOverSession() {
               LogLevel::Warning);
       return;
     }
-    const auto left =
-        sessionLeftByDeadWriter(*record, clock->secondsSince1970(), kMinimumSessionDuration);
-    if (!left) {
-      logLine(kLogComponent,
-              "The session left by a process that ended without stopping has nothing to store");
+    const double now = clock->secondsSince1970();
+    RecoveryBounds limits = bounds ? bounds(now) : RecoveryBounds::forThisBoot(now);
+    limits.lastStoredEnd = writer->lastStoredObservationEnd();
+    const auto left = sessionLeftByDeadWriter(*record, limits, kMinimumSessionDuration);
+    const std::string what = "the session left by a process that ended without stopping";
+    if (!left.session) {
+      logLine(kLogComponent, "Nothing to store of " + what + " (" + record->appName + "): " + left.note);
       return;
     }
-    logLine(kLogComponent,
-            "Storing the session left by a process that ended without stopping: " + left->appName +
-                ", " + seconds(left->durationSeconds) + " up to its last sign of life");
+    const auto& session = *left.session;
     // The block rules act on use as it happens, not on what a crash left.
-    storeSession(recordedSession(left->appName, timePointFromSeconds(left->startTimestamp),
-                                 left->durationSeconds),
-                 writer, nullptr, deviceId, tracker);
+    const bool stored = storeSession(
+        recordedSession(session.appName, timePointFromSeconds(session.startTimestamp), session.durationSeconds),
+        writer, nullptr, deviceId, tracker);
+    const std::string told = session.appName + ", " + seconds(session.durationSeconds) + " up to its last sign of life" +
+                             (left.note.empty() ? std::string() : "; " + left.note);
+    if (stored) {
+      logLine(kLogComponent, "Stored " + what + ": " + told);
+    } else {
+      logLine(kLogComponent, "Could not store " + what + ": " + told, LogLevel::Warning);
+    }
   });
+}
+
+double ActiveAppTracker::suspendedSeconds() const {
+  return m_deps.suspendedSeconds ? m_deps.suspendedSeconds() : 0;
 }
 
 void ActiveAppTracker::markAliveLocked() {

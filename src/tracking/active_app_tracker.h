@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/front_window/front_window_source.h"
 #include "platform/secure_input/secure_input_source.h"
 #include "platform/session/session_event_source.h"
+#include "platform/session/sleep_inhibitor.h"
 #include "tracking/current_session_file.h"
 #include "tracking/tracker_services.h"
 #include "tracking/work_queue.h"
@@ -27,10 +29,16 @@ namespace kelvra {
 // called from any thread. The application makes one and starts it once.
 //
 // Tracking pauses while any pause reason holds (asleep, locked, session
-// inactive, screen saver) and resumes only when none does. While a session
-// is open the tracker refreshes its last sign of life in current_session.json
-// once a minute, so that after a crash the next start stores that session up
-// to then: at most about a minute is lost, and never time after the crash.
+// inactive, screen saver) and resumes only when none does. While started it
+// holds a delay on system sleep, which it lets go once the session open at
+// the sleep is stored and takes again at the wake, so the system sleeps only
+// after that (or once it stops waiting). Time the machine spent suspended
+// inside a session, as when the sleep signal is handled only after the
+// wake, is never counted. While a session is open the tracker refreshes its
+// last sign of life in current_session.json once a minute, so that after a
+// crash the next start stores that session up to then: at most about a
+// minute is lost, never time after the crash, and never time the dead run
+// could not have seen or that is stored already.
 class ActiveAppTracker final : public QObject {
   Q_OBJECT
  public:
@@ -39,6 +47,10 @@ class ActiveAppTracker final : public QObject {
     platform::SessionEventSource* sessionEvents = nullptr;
     const platform::SecureInputSource* secureInput = nullptr;
     const Clock* clock = nullptr;
+    // Holds off system sleep until the open session is stored; none: no delay.
+    platform::SleepInhibiting* sleepInhibitor = nullptr;
+    // Seconds the machine has been suspended (only growth counts); none: never.
+    std::function<double()> suspendedSeconds;
     // The once-a-minute mark of life; none: the file's mark is only ever
     // the session's start.
     Scheduler* scheduler = nullptr;
@@ -50,6 +62,13 @@ class ActiveAppTracker final : public QObject {
     std::filesystem::path currentSessionFile;
     // Who writes the file; pid 0: this process.
     SessionFileWriter fileWriter;
+    // This process holds the data folder's instance lock, so no other
+    // instance writes current_session.json: a record of another writer is
+    // a dead one's, whatever runs under its pid now.
+    bool holdsInstanceLock = false;
+    // What bounds a dead writer's session at `now`; RecoveryBounds::forThisBoot
+    // when empty (lastStoredEnd comes from the usage writer either way).
+    std::function<RecoveryBounds(double now)> recoveryBounds;
     WorkQueue* queue = nullptr;
   };
 
@@ -86,8 +105,11 @@ class ActiveAppTracker final : public QObject {
   // starts the next one with, so sessions meet without a gap.
   void finishCurrentSessionLocked(Clock::TimePoint end);
   void queueRecordSession(const std::string& app, Clock::TimePoint start, double durationSeconds);
+  // Lets the sleep delay go once everything queued so far has run.
+  void queueReleaseSleepDelayLocked();
   void queueRecoverLeftOverSession();
   void markAliveLocked();
+  double suspendedSeconds() const;
   // Runs the mark timer exactly while a session is open and not paused.
   void updateLiveMarkLocked();
   void queueWriteCurrentSessionFile(const std::string& appName, Clock::TimePoint start,
@@ -98,7 +120,13 @@ class ActiveAppTracker final : public QObject {
   mutable std::mutex m_mutex;
   bool m_started = false;
   std::optional<std::string> m_currentApp;
+  // The front window's process, as the window system tells it; asked of the
+  // secure-input source, which trusts only that process's focus reports.
+  std::optional<std::int32_t> m_frontProcess;
   std::optional<Clock::TimePoint> m_switchTime;
+  // suspendedSeconds() at m_switchTime.
+  double m_suspendedAtSwitch = 0;
+  std::unique_ptr<platform::SleepDelay> m_sleepDelay;
   bool m_isScreenActive = true;
   platform::PauseReasons m_pauseReasons;
   std::set<std::string> m_categorizedApps;

@@ -10,8 +10,10 @@
 #include <optional>
 #include <vector>
 
+#include "base/log.h"
 #include "platform/front_window/fake/fake_front_window_source.h"
 #include "platform/session/fake/fake_session_event_source.h"
+#include "platform/session/fake/fake_sleep_inhibitor.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvra {
@@ -30,8 +32,10 @@ class RecordingUsageWriter final : public UsageRowWriting {
     rows.push_back(session);
     return succeed;
   }
+  std::optional<double> lastStoredObservationEnd() override { return lastStoredEnd; }
   std::vector<RecordedSession> rows;
   bool succeed = true;
+  std::optional<double> lastStoredEnd;
 };
 
 class RecordingDispatcher final : public AppBlockingEventDispatching {
@@ -63,6 +67,18 @@ class ActiveAppTrackerTest : public ::testing::Test {
     deps.currentSessionFile = sessionFile;
     deps.scheduler = &scheduler;
     deps.queue = &queue;
+    deps.sleepInhibitor = &sleepInhibitor;
+    deps.suspendedSeconds = [this] { return suspended; };
+    deps.holdsInstanceLock = holdsInstanceLock;
+    // This boot began a day before the clock's start.
+    deps.recoveryBounds = [boot = SessionFileWriter::current().bootId, start = clock.secondsSince1970()](double now) {
+      RecoveryBounds bounds;
+      bounds.now = now;
+      bounds.bootId = boot;
+      bounds.bootTimestamp = start - 86400;
+      bounds.ticksPerSecond = 100;
+      return bounds;
+    };
     return std::make_unique<ActiveAppTracker>(std::move(deps));
   }
 
@@ -78,6 +94,9 @@ class ActiveAppTrackerTest : public ::testing::Test {
   RecordingUsageWriter writer;
   RecordingDispatcher dispatcher;
   RecordingCategorizer categorizer;
+  platform::FakeSleepInhibitor sleepInhibitor;
+  double suspended = 0;
+  bool holdsInstanceLock = false;
   InlineWorkQueue queue;
 };
 
@@ -350,11 +369,21 @@ TEST_F(ActiveAppTrackerTest, SignalsOncePerCompletedInsert) {
 // which runs for as long as the test does.
 constexpr std::int64_t kDeadPid = 0x7ffffff0;
 
-TEST_F(ActiveAppTrackerTest, StartStoresWhatADeadProcessLeftUpToItsLastSignOfLife) {
+// Stores what a dead process left, never more than it could have seen: not
+// before this boot or its own start, not over what is stored already, not
+// past its last sign of life, and never past this boot's start for a writer
+// of an earlier boot. The fixture's boot began a day before the clock.
+TEST_F(ActiveAppTrackerTest, StartStoresWhatADeadProcessLeftWithinWhatItCouldHaveSeen) {
   const double now = clock.secondsSince1970();
+  const double boot = now - 86400;
+  const double day = 86400;
   const auto self = SessionFileWriter::current();
   SessionFileWriter dead = self;
   dead.pid = kDeadPid;
+  dead.processStart = 100 * 3600;  // an hour into the boot
+  const double deadStarted = boot + 3600;
+  SessionFileWriter unknownStart = dead;
+  unknownStart.processStart = 0;
   SessionFileWriter running = self;
   running.pid = ::getppid();
   running.processStart = 0;  // any process of that number
@@ -365,33 +394,60 @@ TEST_F(ActiveAppTrackerTest, StartStoresWhatADeadProcessLeftUpToItsLastSignOfLif
     SessionFileWriter writer;
     double start;
     double lastSeen;
-    double stored;  // 0: nothing
+    std::optional<double> lastStoredEnd;
+    bool holdsLock;
+    double storedStart;  // 0: nothing stored
+    double storedEnd;
   };
   const Case cases[] = {
-      {"killed", dead, now - 300, now - 40, 260},
-      {"rebooted since (the pid is someone else's now)", otherBoot, now - 300, now - 40, 260},
-      {"its mark was its start", dead, now - 300, now - 300, 0},
-      {"shorter than the minimum", dead, now - 300, now - 298.5, 0},
-      {"a mark before the start", dead, now - 300, now - 400, 0},
-      {"a mark in the future", dead, now - 300, now + 60, 0},
-      {"no mark (an older file)", dead, now - 300, 0, 0},
-      {"the writer still runs", running, now - 300, now - 40, 0},
-      {"this process wrote it", self, now - 300, now - 40, 0},
+      {"killed", dead, now - 300, now - 40, now - 900, false, now - 300, now - 40},
+      {"an earlier boot (its pid is someone else's now)", otherBoot, boot - 600, boot - 100, {}, false,
+       boot - 600, boot - 100},
+      {"an earlier boot's mark after this boot began", otherBoot, boot - 300, now - 40, {}, false, boot - 300, boot},
+      {"a start 30 days before its process", dead, boot - 30 * day, now - 40, {}, false, deadStarted, now - 40},
+      {"a start before this boot, the process's start unknown", unknownStart, boot - 1000, now - 40, {}, false, boot,
+       now - 40},
+      {"a start before the end of the last stored session", dead, now - 300, now - 40, now - 200, false, now - 200,
+       now - 40},
+      {"all of it stored already", dead, now - 300, now - 40, now - 30, false, 0, 0},
+      {"its mark was its start", dead, now - 300, now - 300, {}, false, 0, 0},
+      {"shorter than the minimum", dead, now - 300, now - 298.5, {}, false, 0, 0},
+      {"a mark before the start", dead, now - 300, now - 400, {}, false, 0, 0},
+      {"a mark in the future", dead, now - 300, now + 60, {}, false, 0, 0},
+      {"no mark (an older file)", dead, now - 300, 0, {}, false, 0, 0},
+      {"the writer still runs", running, now - 300, now - 40, {}, false, 0, 0},
+      // Holding the lock, no other instance can have written it.
+      {"its pid is alive, but this process holds the lock", running, now - 300, now - 40, {}, true, now - 300,
+       now - 40},
+      {"this process wrote it", self, now - 300, now - 40, {}, true, 0, 0},
   };
+  std::vector<std::string> lines;
+  setLogSinkForTesting([&](LogLevel, const std::string& line) { lines.push_back(line); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     writer.rows.clear();
+    writer.lastStoredEnd = c.lastStoredEnd;
     dispatcher.calls.clear();
+    lines.clear();
+    holdsInstanceLock = c.holdsLock;
     writeCurrentSessionFile(sessionFile, {"org.example.Editor", c.start, c.lastSeen, c.writer});
     front.setFrontSilently("code");
     auto tracker = makeTracker();
     tracker->start();
-    if (c.stored > 0) {
+    if (c.storedStart > 0) {
       ASSERT_EQ(writer.rows.size(), 1u);
       EXPECT_EQ(writer.rows[0].appName, "org.example.Editor");
-      EXPECT_DOUBLE_EQ(writer.rows[0].sourceTimestamp, c.start);
-      EXPECT_DOUBLE_EQ(writer.rows[0].durationSeconds, c.stored);
+      EXPECT_DOUBLE_EQ(writer.rows[0].sourceTimestamp, c.storedStart);
+      EXPECT_DOUBLE_EQ(writer.rows[0].durationSeconds, c.storedEnd - c.storedStart);
       EXPECT_TRUE(dispatcher.calls.empty()) << "the block rules act only on use as it happens";
+      // Said after the fact, with what was cut.
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines[0].rfind("[ActiveAppTracker] Stored the session left by a process that ended without stopping: "
+                               "org.example.Editor, ",
+                               0),
+                0u)
+          << lines[0];
+      EXPECT_EQ(lines[0].find("; counted from") != std::string::npos, c.storedStart != c.start) << lines[0];
     } else {
       EXPECT_TRUE(writer.rows.empty());
     }
@@ -400,6 +456,18 @@ TEST_F(ActiveAppTrackerTest, StartStoresWhatADeadProcessLeftUpToItsLastSignOfLif
     EXPECT_EQ(sessionFileJson()["pid"], ::getpid());
     tracker->stop();
   }
+  // An insert that fails is not reported as stored.
+  writer.rows.clear();
+  writer.succeed = false;
+  lines.clear();
+  writeCurrentSessionFile(sessionFile, {"org.example.Editor", now - 300, now - 40, dead});
+  makeTracker()->start();
+  ASSERT_EQ(writer.rows.size(), 1u);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("[ActiveAppTracker] Could not store the session left by", 0), 0u) << lines[0];
+  setLogSinkForTesting({});
+  writer.succeed = true;
+
   // Garbage is replaced and stores nothing.
   writer.rows.clear();
   for (const char* garbage : {"{", "[]", R"({"app_name":"x","start_timestamp":"1"})"}) {
@@ -441,12 +509,23 @@ TEST_F(ActiveAppTrackerTest, RecordsNothingWithoutAFrontWindowSource) {
   EXPECT_FALSE(std::filesystem::exists(sessionFile));
 }
 
-TEST_F(ActiveAppTrackerTest, SnapshotCarriesSecureInput) {
+TEST_F(ActiveAppTrackerTest, SnapshotCarriesSecureInputOfTheFrontWindowsProcess) {
+  front.setFrontSilently("code", 4100);
   auto tracker = makeTracker();
   tracker->start();
   EXPECT_FALSE(tracker->currentSnapshot().secureInput);
+  EXPECT_EQ(secure.lastProcessAsked(), 4100);
   secure.setSecure(true);
   EXPECT_TRUE(tracker->currentSnapshot().secureInput);
+  // Focus reports count only for the process they came from: another window
+  // of the same application, or one whose process the window system does
+  // not tell, is asked about as such.
+  front.activate("code", 4200);
+  tracker->currentSnapshot();
+  EXPECT_EQ(secure.lastProcessAsked(), 4200);
+  front.activate("xterm");
+  tracker->currentSnapshot();
+  EXPECT_EQ(secure.lastProcessAsked(), -1);
 }
 
 TEST(SerialWorkQueue, RunsInOrderAndWaitsForIdle) {

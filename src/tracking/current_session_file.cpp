@@ -1,78 +1,56 @@
 #include "tracking/current_session_file.h"
 
-#include <signal.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "base/atomic_file.h"
 #include "base/paths.h"
+#include "tracking/local_time.h"
 
 namespace kelvra {
 
 namespace {
 
-// A real file is well under a kilobyte; anything far larger is not ours.
-constexpr std::streamsize kMaximumFileSize = 64 * 1024;
-
-std::string firstLine(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  std::string line;
-  std::getline(file, line);
-  return line;
-}
-
-// Field 22 of /proc/<pid>/stat, counted after the command name, which may
-// itself hold blanks and parentheses.
-std::uint64_t processStartTicks(std::int64_t pid) {
-  const std::string stat = firstLine(std::filesystem::path("/proc") / std::to_string(pid) / "stat");
-  const auto close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(close + 1));
-  std::string field;
-  // After ")": state is field 3, so start time is the 20th field read.
-  for (int index = 3; index <= 22 && fields >> field; ++index) {
-    if (index == 22) {
-      try {
-        return std::stoull(field);
-      } catch (const std::exception&) {
-        return 0;
-      }
-    }
+// At most kMaximumCurrentSessionFileSize + 1 bytes of a regular file, never
+// following a link and never waiting on a FIFO or device; none otherwise.
+std::optional<std::string> readSmallRegularFile(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_size > static_cast<off_t>(kMaximumCurrentSessionFileSize)) {
+    ::close(fd);
+    return std::nullopt;
   }
-  return 0;
+  std::string text(kMaximumCurrentSessionFileSize + 1, '\0');
+  std::size_t size = 0;
+  while (size < text.size()) {
+    const ssize_t got = ::read(fd, text.data() + size, text.size() - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  // Grown past the limit while being read: not ours either.
+  if (size > kMaximumCurrentSessionFileSize) return std::nullopt;
+  text.resize(size);
+  return text;
 }
 
-std::string currentBootId() {
-  return firstLine("/proc/sys/kernel/random/boot_id");
+std::string at(double timestamp) {
+  return local_time::localDateTime(timePointFromSeconds(timestamp));
 }
 
 }  // namespace
 
 std::filesystem::path currentSessionFilePath() { return xdgDataHome() / "kelvra" / "current_session.json"; }
-
-SessionFileWriter SessionFileWriter::current() {
-  SessionFileWriter writer;
-  writer.pid = ::getpid();
-  writer.bootId = currentBootId();
-  writer.processStart = processStartTicks(writer.pid);
-  return writer;
-}
-
-bool isSessionFileWriterRunning(const SessionFileWriter& writer) {
-  if (writer.pid <= 0) return false;
-  const std::string boot = currentBootId();
-  if (!writer.bootId.empty() && !boot.empty() && writer.bootId != boot)
-    return false;  // rebooted since
-  if (::kill(static_cast<pid_t>(writer.pid), 0) != 0 && errno != EPERM) return false;
-  // The number may have gone to another process since.
-  return writer.processStart == 0 || processStartTicks(writer.pid) == writer.processStart;
-}
 
 void writeCurrentSessionFile(const std::filesystem::path& path,
                              const CurrentSessionRecord& record) {
@@ -95,13 +73,9 @@ void writeCurrentSessionFile(const std::filesystem::path& path,
 }
 
 std::optional<CurrentSessionRecord> readCurrentSessionFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string text(static_cast<size_t>(kMaximumFileSize) + 1, '\0');
-  file.read(text.data(), kMaximumFileSize + 1);
-  if (file.gcount() > kMaximumFileSize) return std::nullopt;
-  text.resize(static_cast<size_t>(file.gcount()));
-  const auto json = nlohmann::json::parse(text, nullptr, false);
+  const auto text = readSmallRegularFile(path);
+  if (!text) return std::nullopt;
+  const auto json = nlohmann::json::parse(*text, nullptr, false);
   if (json.is_discarded() || !json.is_object()) return std::nullopt;
   auto number = [&](const char* key) -> std::optional<double> {
     const auto it = json.find(key);
@@ -133,17 +107,65 @@ void deleteCurrentSessionFile(const std::filesystem::path& path) {
   std::filesystem::remove(path, ignored);
 }
 
-std::optional<LeftOverSession> sessionLeftByDeadWriter(const CurrentSessionRecord& record,
-                                                       double now, double minimumSeconds) {
-  const double start = record.startTimestamp;
-  const double end = record.lastSeenTimestamp;
-  if (record.appName.empty() || !std::isfinite(start) || !std::isfinite(end) || !(start > 0))
-    return std::nullopt;
-  // A last sign of life before the start or after now is not one.
-  if (end < start || end > now) return std::nullopt;
+RecoveryBounds RecoveryBounds::forThisBoot(double now) {
+  RecoveryBounds bounds;
+  bounds.now = now;
+  bounds.bootId = currentBootId();
+  if (const double up = secondsSinceBoot(); up > 0) bounds.bootTimestamp = now - up;
+  bounds.ticksPerSecond = clockTicksPerSecond();
+  return bounds;
+}
+
+LeftOverOutcome sessionLeftByDeadWriter(const CurrentSessionRecord& record,
+                                        const RecoveryBounds& bounds, double minimumSeconds) {
+  double start = record.startTimestamp;
+  double end = record.lastSeenTimestamp;
+  if (record.appName.empty() || !std::isfinite(start) || !(start > 0))
+    return {std::nullopt, "it names no session"};
+  if (!std::isfinite(end) || end <= 0) return {std::nullopt, "it holds no last sign of life"};
+  if (end < start) return {std::nullopt, "its last sign of life comes before its start"};
+  if (end > bounds.now) return {std::nullopt, "its last sign of life lies ahead of the clock"};
+
+  // The earliest moment the writer could have seen, and why.
+  struct Bound {
+    double at;
+    const char* what;
+  };
+  std::vector<Bound> earliest;
+  const auto& writer = record.writer;
+  const bool bootKnown = !writer.bootId.empty() && !bounds.bootId.empty();
+  if (bootKnown && writer.bootId == bounds.bootId && bounds.bootTimestamp) {
+    earliest.push_back({*bounds.bootTimestamp, "this boot began"});
+    if (writer.processStart > 0 && bounds.ticksPerSecond > 0) {
+      earliest.push_back({*bounds.bootTimestamp + static_cast<double>(writer.processStart) / bounds.ticksPerSecond,
+                          "its process started"});
+    }
+  }
+  if (bounds.lastStoredEnd && std::isfinite(*bounds.lastStoredEnd))
+    earliest.push_back({*bounds.lastStoredEnd, "the last stored session ended"});
+
+  std::string note;
+  const Bound* cut = nullptr;
+  for (const auto& bound : earliest) {
+    if (bound.at > start && (!cut || bound.at > cut->at)) cut = &bound;
+  }
+  if (cut) {
+    note = "counted from " + at(cut->at) + ", when " + cut->what + ", not from " + at(start);
+    start = cut->at;
+  }
+  // A writer of an earlier boot saw nothing of this one.
+  if (bootKnown && writer.bootId != bounds.bootId && bounds.bootTimestamp && end > *bounds.bootTimestamp) {
+    note += std::string(note.empty() ? "" : "; ") + "cut at " + at(*bounds.bootTimestamp) +
+            ", when this boot began, not at its last sign of life " + at(end);
+    end = *bounds.bootTimestamp;
+  }
   const double duration = end - start;
-  if (!(duration >= minimumSeconds)) return std::nullopt;
-  return LeftOverSession{record.appName, start, duration};
+  if (!(duration >= minimumSeconds)) {
+    if (cut) return {std::nullopt, "nothing of it is left after " + at(cut->at) + ", when " + cut->what};
+    if (!note.empty()) return {std::nullopt, "nothing of it is left before this boot began"};
+    return {std::nullopt, "it lasted less than " + std::to_string(static_cast<int>(minimumSeconds)) + " s"};
+  }
+  return {LeftOverSession{record.appName, start, duration}, note};
 }
 
 }  // namespace kelvra

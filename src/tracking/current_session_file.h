@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/process_identity.h"
+
 namespace kelvra {
 
 // current_session.json in the data folder: the application in front and
@@ -13,19 +15,7 @@ std::filesystem::path currentSessionFilePath();
 
 // The process that writes the file, so that a later reader can tell a
 // running writer from one that is gone.
-struct SessionFileWriter {
-  std::int64_t pid = 0;
-  std::string bootId;              // /proc/sys/kernel/random/boot_id
-  std::uint64_t processStart = 0;  // clock ticks after boot (/proc/<pid>/stat), against pid reuse
-  bool operator==(const SessionFileWriter&) const = default;
-
-  // This process; empty fields where /proc cannot tell.
-  static SessionFileWriter current();
-};
-
-// Whether `writer` still runs: the same boot, and its pid names a process
-// that started at the same tick. A writer without a pid counts as gone.
-bool isSessionFileWriterRunning(const SessionFileWriter& writer);
+using SessionFileWriter = ProcessIdentity;
 
 // The file's content. Beside the three keys the command-line tool reads
 // ("app_name", "start_timestamp", "stream_type" = "app_usage") it carries
@@ -38,23 +28,50 @@ struct CurrentSessionRecord {
   SessionFileWriter writer;
 };
 
+// The most a real file can hold; anything larger is not ours.
+inline constexpr std::size_t kMaximumCurrentSessionFileSize = 64 * 1024;
+
 // Written atomically with mode 0600. Failures are ignored (the file is advisory).
 void writeCurrentSessionFile(const std::filesystem::path& path, const CurrentSessionRecord& record);
-// None when the file is missing, unreadable or not such a record.
+// None when the file is missing, unreadable, not such a record, larger than
+// kMaximumCurrentSessionFileSize or not a regular file: a link is never
+// followed and a FIFO or device never waited on or read without end.
 std::optional<CurrentSessionRecord> readCurrentSessionFile(const std::filesystem::path& path);
 // Removes the file; a missing file is no failure.
 void deleteCurrentSessionFile(const std::filesystem::path& path);
 
+// What a dead writer could have seen, which bounds what a start stores of
+// the session it left.
+struct RecoveryBounds {
+  double now = 0;                       // seconds since 1970
+  std::string bootId;                   // this boot; empty when unknown
+  std::optional<double> bootTimestamp;  // when this boot began, seconds since 1970
+  double ticksPerSecond = 100;          // of SessionFileWriter::processStart
+  // The end of the latest session of the tracker's own stream already
+  // stored; none when nothing is.
+  std::optional<double> lastStoredEnd;
+
+  // This boot as /proc describes it at `now`; lastStoredEnd left empty.
+  static RecoveryBounds forThisBoot(double now);
+};
+
 // What a start stores of the live session a dead writer left behind: its
-// start up to its last sign of life, never past `now`. None for a record
-// without a last sign of life, with times out of order or in the future, or
-// shorter than `minimumSeconds`.
+// start up to its last sign of life, never past `now`, never before this
+// boot or the writer's process began when the writer ran in this boot, never
+// past this boot's start when it ran in an earlier one, and never before the
+// end of the last stored session, so no second is stored twice.
 struct LeftOverSession {
   std::string appName;
   double startTimestamp = 0;
   double durationSeconds = 0;
 };
-std::optional<LeftOverSession> sessionLeftByDeadWriter(const CurrentSessionRecord& record,
-                                                       double now, double minimumSeconds);
+struct LeftOverOutcome {
+  std::optional<LeftOverSession> session;
+  // Plain words for the log: why nothing is stored, or how the stored
+  // session was cut; empty when it is stored as the file says.
+  std::string note;
+};
+LeftOverOutcome sessionLeftByDeadWriter(const CurrentSessionRecord& record,
+                                        const RecoveryBounds& bounds, double minimumSeconds);
 
 }  // namespace kelvra

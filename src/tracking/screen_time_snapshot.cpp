@@ -103,8 +103,9 @@ void addRunningSession(SnapshotDays& days, const CurrentAppSnapshot& tracker, Ti
                        TimePoint now) {
   if (!tracker.isScreenActive || !tracker.bundleID || !tracker.switchTime) return;
   const auto start = *tracker.switchTime;
-  if (start < rangeStart || start > now) return;
-  const double duration = std::chrono::duration<double>(now - start).count();
+  if (start < rangeStart) return;
+  // A start ahead of the clock (a clock set back) counts nothing yet.
+  const double duration = liveSessionSeconds(start, now);
   if (!(duration >= 2.0)) return;
   const auto day = local_time::startOfDay(start);
   if (!inRange(day, rangeStart, lastDay)) return;

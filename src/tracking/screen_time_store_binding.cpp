@@ -62,6 +62,26 @@ bool ScreenTimeUsageRowWriter::insertUsageRow(const RecordedSession& session) {
   return true;
 }
 
+std::optional<double> ScreenTimeUsageRowWriter::lastStoredObservationEnd() {
+  try {
+    const auto databasePath = m_folder() / "screentime.db";
+    std::error_code missing;
+    if (!std::filesystem::exists(databasePath, missing)) return std::nullopt;
+    auto db = sql::Database::open(databasePath, {.mode = sql::OpenMode::ReadOnly, .busyTimeoutMs = 5000});
+    // Rows of one writer never overlap, but a long row may end after a later
+    // short one began: the largest end, not the latest start's.
+    auto query = db.prepare(
+        "SELECT MAX(source_timestamp + duration_seconds) FROM usage "
+        "WHERE metadata_hash = 'direct_observation' AND stream_type = 'app_usage'");
+    if (!query.step() || query.isNull(0)) return std::nullopt;
+    return query.columnDouble(0);
+  } catch (const std::exception& error) {
+    logLine(kTrackerLog, std::string("Cannot read the end of the last stored session: ") + error.what(),
+            LogLevel::Warning);
+    return std::nullopt;
+  }
+}
+
 void AutomaticSessionCategorizer::categorizeIfUnmapped(const std::string& applicationId) {
   try {
     if (CategoryMappingStore::category(applicationId)) return;

@@ -24,6 +24,8 @@ class ScreenTimeUsageRowWriter final : public UsageRowWriting {
   // `folder` yields the data folder; HistoryStore::applicationSupportDirectory when empty.
   explicit ScreenTimeUsageRowWriter(std::function<std::filesystem::path()> folder = {});
   bool insertUsageRow(const RecordedSession& session) override;
+  // The latest end of the tracker's own rows (app_usage, direct_observation).
+  std::optional<double> lastStoredObservationEnd() override;
 
  private:
   std::function<std::filesystem::path()> m_folder;

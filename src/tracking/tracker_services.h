@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -14,6 +16,13 @@ struct CurrentAppSnapshot {
   bool secureInput = false;
   bool isScreenActive = false;
 };
+
+// How long a live session that began at `start` has lasted at `now`: never
+// negative, so a start ahead of the clock (a clock stepped back, a record
+// written under a fast clock) counts 0 until the clock reaches it.
+inline double liveSessionSeconds(Clock::TimePoint start, Clock::TimePoint now) {
+  return std::max(0.0, std::chrono::duration<double>(now - start).count());
+}
 
 // One closed session of at least the minimum length, ready to be stored.
 struct RecordedSession {
@@ -32,6 +41,9 @@ class UsageRowWriting {
  public:
   virtual ~UsageRowWriting() = default;
   virtual bool insertUsageRow(const RecordedSession& session) = 0;
+  // The end (seconds since 1970) of the latest session of this stream
+  // already stored; none when nothing is, or it cannot be read.
+  virtual std::optional<double> lastStoredObservationEnd() { return std::nullopt; }
 };
 
 // Hands each recorded session to the app-blocking rules. Returns at once and

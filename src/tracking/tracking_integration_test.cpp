@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QSignalSpy>
 #include <QTest>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include "platform/secure_input/secure_input_source.h"
 #include "platform/session/fake/fake_session_event_source.h"
 #include "platform/session/linux/logind_session_event_source.h"
+#include "platform/session/linux/logind_sleep_inhibitor.h"
 #include "platform/testing/dbus_mock_process.h"
 #include "platform/testing/fake_gnome_shell.h"
 #include "platform/testing/xcb_window_manager_stub.h"
@@ -141,7 +144,36 @@ TEST(TrackingIntegration, WindowSwitchesUnderXvfbBecomeUsageRows) {
   EXPECT_FALSE(std::filesystem::exists(world.dir / "kelvra/current_session.json"));
 }
 
-TEST(TrackingIntegration, LogindPrepareForSleepPausesAndResumes) {
+// How many sleep delays `who` holds, as logind lists them; -1 when it cannot say.
+int sleepDelaysHeldBy(const QString& who) {
+  auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
+                                             QStringLiteral("/org/freedesktop/login1"),
+                                             QStringLiteral("org.freedesktop.login1.Manager"),
+                                             QStringLiteral("ListInhibitors"));
+  const auto reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return -1;
+  const auto list = reply.arguments().first().value<QDBusArgument>();
+  int count = 0;
+  list.beginArray();
+  while (!list.atEnd()) {
+    QString what, by, why, mode;
+    uint uid = 0, pid = 0;
+    list.beginStructure();
+    list >> what >> by >> why >> mode >> uid >> pid;
+    list.endStructure();
+    if (what == QStringLiteral("sleep") && by == who && mode == QStringLiteral("delay")) ++count;
+  }
+  list.endArray();
+  return count;
+}
+
+// Sleep through logind on a private bus. While tracking, a delay on sleep is
+// held; at PrepareForSleep(true) it is let go only once the open session is
+// stored, so a process that handles the signal late (a busy main thread)
+// still ends the session before the machine sleeps, and it is taken again
+// at the wake. A process frozen past logind's patience handles the signal
+// after the machine slept: that sleep is left out too.
+TEST(TrackingIntegration, SleepWaitsForTheOpenSessionAndIsNeverStored) {
   DbusMockProcess logind(QStringLiteral("org.freedesktop.login1"), {QStringLiteral("-t"), QStringLiteral("logind")});
   ASSERT_TRUE(logind.isRunning()) << logind.errorText().toStdString();
   World world;
@@ -152,29 +184,77 @@ TEST(TrackingIntegration, LogindPrepareForSleepPausesAndResumes) {
   wm.activate(browser);
   auto bus = QDBusConnection::sessionBus();
   platform::LogindSessionEventSource session(bus, bus, QStringLiteral("none"));
-
-  ActiveAppTracker tracker(world.dependencies(front, session));
+  platform::LogindSleepInhibitor inhibitor(bus, QStringLiteral("Kelvra"), QStringLiteral("test"));
+  double suspended = 0;  // read and changed on this thread only
+  auto deps = world.dependencies(front, session);
+  deps.sleepInhibitor = &inhibitor;
+  deps.suspendedSeconds = [&] { return suspended; };
+  const auto sessionFile = deps.currentSessionFile;
+  ActiveAppTracker tracker(std::move(deps));
+  const QString kelvra = QStringLiteral("Kelvra");
   tracker.start();
-  world.clock.advanceSeconds(20);
+  ASSERT_TRUE(kelvra::testing::waitUntil([&] { return sleepDelaysHeldBy(kelvra) == 1; }))
+      << "no delay on sleep while tracking";
+
   const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
   const QString path = QStringLiteral("/org/freedesktop/login1");
-  ASSERT_TRUE(logind.emitSignal(path, manager, QStringLiteral("PrepareForSleep"), QStringLiteral("b"), {true}));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !tracker.currentSnapshot().isScreenActive; }, 5000));
-  ASSERT_TRUE(world.queue.waitForIdle(5000));
-  ASSERT_EQ(world.writer.snapshot().size(), 1u);
-  EXPECT_DOUBLE_EQ(world.writer.snapshot()[0].durationSeconds, 20);
-  EXPECT_FALSE(std::filesystem::exists(world.dir / "kelvra/current_session.json"));
+  auto prepareForSleep = [&](bool start) {
+    return logind.emitSignal(path, manager, QStringLiteral("PrepareForSleep"), QStringLiteral("b"), {start});
+  };
+  // Each sleep as logind runs it: the signal, then the sleep once no delay
+  // is held (or logind stops waiting), then the wake.
+  std::vector<std::pair<double, double>> asleep;
+  auto wake = [&] {
+    asleep.back().second = world.clock.secondsSince1970();
+    ASSERT_TRUE(prepareForSleep(false));
+    ASSERT_TRUE(kelvra::testing::waitUntil(
+        [&] { return tracker.currentSnapshot().isScreenActive && sleepDelaysHeldBy(kelvra) == 1; }))
+        << "the delay is not taken again at the wake";
+    EXPECT_EQ(tracker.currentSnapshot().bundleID, "firefox-esr");
+    EXPECT_EQ(tracker.currentSnapshot().switchTime, world.clock.now());
+  };
 
-  world.clock.advanceSeconds(3600);  // asleep
-  ASSERT_TRUE(logind.emitSignal(path, manager, QStringLiteral("PrepareForSleep"), QStringLiteral("b"), {false}));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tracker.currentSnapshot().isScreenActive; }, 5000));
-  EXPECT_EQ(tracker.currentSnapshot().bundleID, "firefox-esr");
-  EXPECT_EQ(tracker.currentSnapshot().switchTime, world.clock.now());
+  // 1. The signal waits 5 s before it is handled; logind waits with it.
+  world.clock.advanceSeconds(20);
+  ASSERT_TRUE(prepareForSleep(true));
+  world.clock.advanceSeconds(5);
+  ASSERT_TRUE(kelvra::testing::waitUntil([&] { return sleepDelaysHeldBy(kelvra) == 0; }))
+      << "the delay on sleep is never let go";
+  // Let go only after the session was stored.
+  ASSERT_EQ(world.writer.snapshot().size(), 1u);
+  EXPECT_DOUBLE_EQ(world.writer.snapshot()[0].durationSeconds, 25);
+  EXPECT_FALSE(std::filesystem::exists(sessionFile));
+  asleep.emplace_back(world.clock.secondsSince1970(), 0);
+  world.clock.advanceSeconds(3600);
+  suspended += 3600;
+  wake();
+
+  // 2. Frozen past logind's patience: the machine slept an hour before the
+  // signal was handled.
+  world.clock.advanceSeconds(30);
+  ASSERT_TRUE(prepareForSleep(true));
+  asleep.emplace_back(world.clock.secondsSince1970(), 0);
+  world.clock.advanceSeconds(3600);
+  suspended += 3600;
+  ASSERT_TRUE(kelvra::testing::waitUntil([&] { return sleepDelaysHeldBy(kelvra) == 0; }));
+  wake();
+
   world.clock.advanceSeconds(7);
   tracker.stop();
+  EXPECT_TRUE(kelvra::testing::waitUntil([&] { return sleepDelaysHeldBy(kelvra) == 0; }))
+      << "a stopped tracker still delays sleep";
   const auto rows = world.writer.snapshot();
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_DOUBLE_EQ(rows[1].durationSeconds, 7);  // the sleep itself is not counted
+  ASSERT_EQ(rows.size(), 3u);
+  const double durations[] = {25, 30, 7};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_DOUBLE_EQ(rows[i].durationSeconds, durations[i]) << i;
+    const double start = rows[i].sourceTimestamp;
+    const double end = start + rows[i].durationSeconds;
+    for (const auto& [from, until] : asleep) {
+      EXPECT_TRUE(end <= from || start >= until)
+          << "a row from " << start << " to " << end << " covers the sleep from " << from << " to " << until;
+    }
+  }
 }
 
 const ShellFocus kFiles{QStringLiteral("org.gnome.Nautilus.desktop"),
@@ -361,7 +441,7 @@ TEST(TrackingIntegration, LiveServicesStartAndStop) {
   TrackingServices services({std::make_shared<SQLiteScreenTimeDataService>(std::nullopt, deps), nullptr, nullptr});
   services.start();
   EXPECT_EQ(services.tracker().currentSnapshot().bundleID, "XTerm");
-  EXPECT_TRUE(services.secureInput().isSecureInputActive()) << "nothing has been focused yet: fail closed";
+  EXPECT_TRUE(services.tracker().currentSnapshot().secureInput) << "nothing has been focused yet: fail closed";
   ASSERT_TRUE(QTest::qWaitFor([] { return std::filesystem::exists(currentSessionFilePath()); }, 5000));
   services.stop();
   EXPECT_FALSE(std::filesystem::exists(currentSessionFilePath()));

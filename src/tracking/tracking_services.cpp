@@ -1,6 +1,8 @@
 #include "tracking/tracking_services.h"
 
+#include "base/log.h"
 #include "base/preferences.h"
+#include "base/process_identity.h"
 #include "platform/app_registry/linux/desktop_entry_registry.h"
 #include "platform/front_window/session_backend.h"
 #include "platform/front_window/shared_front_window_source.h"
@@ -13,6 +15,8 @@ namespace kelvra {
 
 namespace {
 constexpr const char* kRefreshIntervalKey = "dataSourceRefreshInterval";
+// Outlives any queue job, also one left running at quit.
+NullAppBlockingEventDispatcher noBlocking;
 }
 
 TrackingServices::TrackingServices(Options options, QObject* parent)
@@ -26,6 +30,7 @@ TrackingServices::TrackingServices(Options options, QObject* parent)
                                                                  platform::isWaylandSession(),
                                                                  platform::createGnomeShellExtensionInstaller());
   m_sessionEvents = platform::createLinuxSessionEventSource();
+  m_sleepInhibitor = platform::createLinuxSleepInhibitor();
   m_secureInput = platform::createLinuxSecureInputSource();
   m_usageWriter = std::make_unique<ScreenTimeUsageRowWriter>();
   m_categorizer = std::make_unique<AutomaticSessionCategorizer>(*m_registry);
@@ -38,9 +43,12 @@ TrackingServices::TrackingServices(Options options, QObject* parent)
   tracker.sessionEvents = m_sessionEvents.get();
   tracker.secureInput = m_secureInput.get();
   tracker.clock = &Clock::system();
+  tracker.sleepInhibitor = m_sleepInhibitor.get();
+  tracker.suspendedSeconds = secondsSuspendedSinceBoot;
+  tracker.holdsInstanceLock = m_options.holdsInstanceLock;
   tracker.scheduler = m_trackerScheduler.get();
   tracker.usageWriter = m_usageWriter.get();
-  tracker.blockingDispatcher = m_options.blockingDispatcher ? m_options.blockingDispatcher : &m_noBlocking;
+  tracker.blockingDispatcher = m_options.blockingDispatcher ? m_options.blockingDispatcher : &noBlocking;
   tracker.categorizer = m_categorizer.get();
   tracker.deviceId = [] { return DeviceInfo::current().id; };
   tracker.currentSessionFile = currentSessionFilePath();
@@ -66,7 +74,19 @@ TrackingServices::TrackingServices(Options options, QObject* parent)
 
 TrackingServices::~TrackingServices() {
   if (m_tracker->isStarted()) stop();
+  if (!waitForQueue(ActiveAppTracker::kStopWaitMs)) {
+    // A job that never returns (a file system that hangs) must not hold the
+    // quit: the queue and what its jobs use stay until the process ends.
+    logLine("ActiveAppTracker", "The tracker's queue was still busy at quit; it is left to the process's end",
+            LogLevel::Warning);
+    (void)m_queue.release();
+    (void)m_usageWriter.release();
+    (void)m_categorizer.release();
+    (void)new std::shared_ptr<const platform::AppRegistry>(m_registry);
+  }
 }
+
+bool TrackingServices::waitForQueue(int timeoutMs) { return m_queue->waitForIdle(timeoutMs); }
 
 const platform::AppRegistry& TrackingServices::appRegistry() const { return *m_registry; }
 

@@ -35,6 +35,9 @@ class TrackingServices final : public QObject {
     // desktop-entry registry of its own when null.
     std::shared_ptr<const platform::AppRegistry> registry;
     AppBlockingEventDispatching* blockingDispatcher = nullptr;  // none until block policy exists
+    // This process holds the data folder's instance lock (no other instance
+    // writes it).
+    bool holdsInstanceLock = false;
     // The formatted auto-export after each snapshot; none when empty.
     std::function<bool()> shouldRunFormattedAutoExport;
     std::function<void(Clock::TimePoint generationTime)> formattedAutoExport;
@@ -47,6 +50,10 @@ class TrackingServices final : public QObject {
   void start();
   // Stops the tracker (waiting a few seconds for its last session), then the writer.
   void stop();
+  // Whether the tracker's queue ran everything posted to it within
+  // `timeoutMs`. The destructor waits the same few seconds at most; a queue
+  // still busy then is left, with what its jobs use, to the process's end.
+  bool waitForQueue(int timeoutMs);
 
   ActiveAppTracker& tracker() { return *m_tracker; }
   ScreenTimeAutoSaveWriter& snapshotWriter() { return *m_writer; }
@@ -65,10 +72,10 @@ class TrackingServices final : public QObject {
   std::unique_ptr<platform::SharedFrontWindowSource> m_sharedFrontWindow;
   std::unique_ptr<platform::FrontWindowSource> m_frontWindow;
   std::unique_ptr<platform::SessionEventSource> m_sessionEvents;
+  std::unique_ptr<platform::SleepInhibiting> m_sleepInhibitor;
   std::unique_ptr<platform::SecureInputSource> m_secureInput;
   std::unique_ptr<UsageRowWriting> m_usageWriter;
   std::unique_ptr<SessionAppCategorizing> m_categorizer;
-  NullAppBlockingEventDispatcher m_noBlocking;
   std::unique_ptr<WorkQueue> m_queue;
   std::unique_ptr<QtScheduler> m_scheduler;
   std::unique_ptr<QtScheduler> m_trackerScheduler;

@@ -12,18 +12,68 @@ world=$(mktemp -d "$outer_tmp/kelvra-test.XXXXXX")
 trap 'rm -rf "$world"' EXIT
 mkdir -p "$world/home" "$world/data" "$world/config" "$world/cache" "$world/runtime" "$world/state" "$world/share"
 chmod 0700 "$world/runtime"
-# The system data folders without their desktop entries and icon themes, so
-# no test sees the host's applications: only the D-Bus services (the session
-# bus activates the accessibility bus from there), the MIME database and the
-# GSettings schemas are lent from the system, and the window managers'
-# themes (a window manager without one manages no window).
-for shared in dbus-1 mime glib-2.0 themes; do
+# The system data folders without their desktop entries, icon themes and
+# D-Bus services, so no test sees the host's applications or starts its
+# desktop services: only the MIME database and the GSettings schemas are
+# lent from the system, and the window managers' themes (a window manager
+# without one manages no window).
+for shared in mime glib-2.0 themes; do
   for system in /usr/local/share /usr/share; do
     if [ -e "$system/$shared" ] && [ ! -e "$world/share/$shared" ]; then
       ln -s "$system/$shared" "$world/share/$shared"
     fi
   done
 done
+
+# The private session bus activates only what a test installs in
+# $KELVRA_TEST_DBUS_SERVICES (its own fakes), never the host's services: a
+# desktop machine's portals and keyrings would otherwise start on the first
+# call that names them, and outlive the test.
+mkdir -p "$world/dbus-services"
+cat >"$world/session-bus.conf" <<BUS
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:dir=$world</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$world/dbus-services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+  <limit name="service_start_timeout">30000</limit>
+</busconfig>
+BUS
+export KELVRA_TEST_DBUS_SERVICES="$world/dbus-services"
+# The host services a test asks for by name (kelvra_add_test's DBUS_SERVICES).
+for name in ${KELVRA_TEST_LENT_DBUS_SERVICES:-}; do
+  for system in /usr/local/share /usr/share; do
+    if [ -f "$system/dbus-1/services/$name.service" ] && [ ! -e "$world/dbus-services/$name.service" ]; then
+      ln -s "$system/dbus-1/services/$name.service" "$world/dbus-services/$name.service"
+    fi
+  done
+done
+unset KELVRA_TEST_LENT_DBUS_SERVICES
+
+# Screens render with the same font on every machine: the one font family
+# scripts/install-deps.sh installs, whatever else the host has (a desktop's
+# fonts change every text's width).
+mkdir -p "$world/fontconfig-cache"
+cat >"$world/fonts.conf" <<FONTS
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>$world/fontconfig-cache</cachedir>
+  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias><family>serif</family><prefer><family>DejaVu Serif</family></prefer></alias>
+  <alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+</fontconfig>
+FONTS
+export FONTCONFIG_FILE="$world/fonts.conf"
 
 export HOME="$world/home"
 export XDG_DATA_HOME="$world/data"
@@ -111,12 +161,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Whatever the test starts ends with it (run_reaped.py): a service its bus
+# activated, a daemon that forked away, so none outlives the test or holds
+# ctest's output open.
+reaped=(python3 "$(dirname "$0")/run_reaped.py")
+private_bus=(dbus-run-session --config-file="$world/session-bus.conf" --)
 case "$mode" in
-  plain) "$@" ;;
-  xvfb) start_xvfb; "$@" ;;
-  dbus) dbus-run-session -- "$@" ;;
-  xvfb-dbus) start_xvfb; dbus-run-session -- "$@" ;;
-  sway) start_sway; "$@" ;;
-  sway-dbus) start_sway; dbus-run-session -- "$@" ;;
+  plain) "${reaped[@]}" "$@" ;;
+  xvfb) start_xvfb; "${reaped[@]}" "$@" ;;
+  dbus) "${reaped[@]}" "${private_bus[@]}" "$@" ;;
+  xvfb-dbus) start_xvfb; "${reaped[@]}" "${private_bus[@]}" "$@" ;;
+  sway) start_sway; "${reaped[@]}" "$@" ;;
+  sway-dbus) start_sway; "${reaped[@]}" "${private_bus[@]}" "$@" ;;
   *) echo "run_test.sh: unknown mode $mode" >&2; exit 2 ;;
 esac

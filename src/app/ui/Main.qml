@@ -55,8 +55,8 @@ ApplicationWindow {
         }
     }
 
-    // Said in the window when no notification server could say it: the
-    // window stays until the words are read, then hides.
+    // Said in the window, once it is back, when no notification server said
+    // it on the close; it goes once read.
     Rectangle {
         id: closeNotice
         objectName: "closeNotice"
@@ -64,7 +64,7 @@ ApplicationWindow {
         z: 100
         visible: MainWindow.closeNotice.length > 0 // qmllint disable unqualified
         color: Theme.withAlpha(Theme.background, 0.72)
-        onVisibleChanged: if (visible) hideButton.forceActiveFocus()
+        onVisibleChanged: if (visible) readButton.forceActiveFocus()
 
         // The page under the notice takes no clicks or wheel turns.
         MouseArea {
@@ -101,11 +101,14 @@ ApplicationWindow {
                     wrapMode: Text.Wrap
                 }
                 PrimaryButton {
-                    id: hideButton
-                    objectName: "hideAfterNotice"
+                    id: readButton
+                    objectName: "closeNoticeRead"
                     anchors.right: parent.right
-                    text: qsTr("Hide Window")
-                    onClicked: MainWindow.hideAfterNotice() // qmllint disable unqualified
+                    text: qsTr("OK")
+                    onClicked: MainWindow.noticeRead() // qmllint disable unqualified
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    Keys.onEscapePressed: clicked()
                 }
             }
         }

@@ -113,10 +113,15 @@ Item {
                     Popup {
                         id: advancedPopup
                         objectName: "advancedFiltersPopup"
+                        // Below the button, as high as the panel asks and
+                        // the window allows: the panel scrolls what is left.
+                        property real topInRoot: 0
+                        onAboutToShow: topInRoot = advancedFilters.mapToItem(root, 0, advancedFilters.height + 6).y
                         y: advancedFilters.height + 6
                         x: advancedFilters.width - width
                         width: 360
-                        height: 520
+                        height: Math.max(0, Math.min(advancedPanel.status === Loader.Ready ? advancedPanel.implicitHeight : 520,
+                                                     root.height - topInRoot - 12))
                         padding: 0
                         focus: true
                         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

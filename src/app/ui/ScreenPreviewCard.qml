@@ -64,7 +64,10 @@ Item {
             }
 
             // Laid out at window size, then drawn scaled from one smoothed
-            // texture so small text stays legible.
+            // texture so small text stays legible. Qt Quick's software
+            // renderer keeps drawing a layer's earlier screen after the
+            // Loader replaces it: there the stage is drawn directly, its
+            // painter scaling the text.
             Item {
                 id: stage
                 width: card.stageSize.width
@@ -72,7 +75,7 @@ Item {
                 transformOrigin: Item.TopLeft
                 scale: viewport.width / width
                 enabled: false
-                layer.enabled: screen.status === Loader.Ready
+                layer.enabled: screen.status === Loader.Ready && GraphicsInfo.api !== GraphicsInfo.Software
                 layer.smooth: true
                 layer.mipmap: true
 

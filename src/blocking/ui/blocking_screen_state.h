@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "blocking/block_models.h"
+#include "blocking/block_policy_engine.h"
 #include "blocking/enforcement/domain_block_helper.h"
 
 namespace kelvra {

@@ -81,7 +81,11 @@ WebHistorySummary makeWebHistorySummary(const web_history::BrowsingHistoryCompos
     summary.domains.append(
         QVariantMap{{QStringLiteral("rank"), QString::fromStdString(rankLabel(i))},
                     {QStringLiteral("domain"), QString::fromStdString(domain.domain)},
-                    {QStringLiteral("visitsText"), QString::number(domain.visitCount)},
+                    // With its unit: bare counts in a right-aligned column beside
+                    // the hourly chart read as that chart's axis.
+                    {QStringLiteral("visitsText"), domain.visitCount == 1
+                                                       ? QStringLiteral("1 visit")
+                                                       : QString::number(domain.visitCount) + QStringLiteral(" visits")},
                     {QStringLiteral("share"), std::clamp(share, 0.0, 1.0)}});
   }
   // Hours with visits only: the archive answers all 24, zeros included.

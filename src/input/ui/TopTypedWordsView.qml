@@ -82,7 +82,8 @@ GlassCard {
             }
         }
 
-        // Full content, but no accessibility bus: nothing typed is stored.
+        // Full content, but password fields can't be told apart: nothing
+        // typed is stored.
         Column {
             objectName: "unprotectedNotice"
             Layout.fillWidth: true
@@ -100,11 +101,9 @@ GlassCard {
                 color: Theme.warning
             }
             Text {
+                objectName: "unprotectedDetail"
                 width: parent.width
-                text: "The accessibility bus (AT-SPI) is not running, so kelvra cannot tell password fields "
-                      + "from other fields and stores no typed characters; key counts still work. Start the "
-                      + "at-spi bus (package at-spi2-core) or turn on accessibility in your desktop's settings, "
-                      + "then restart kelvra."
+                text: typed.typedTextNotice
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 14

@@ -89,13 +89,34 @@ void InputTrackingSettingsModel::setContext(ScreenContext* context) {
       });
     }
     connect(m_context, &ScreenContext::environmentChanged, this, [this] {
+      listenToControl();
       refresh();
       checkStoredData();
     });
   }
+  listenToControl();
   refresh();
   checkStoredData();
   Q_EMIT contextChanged();
+}
+
+InputTrackingSettingsModel::~InputTrackingSettingsModel() { stopListeningToControl(); }
+
+void InputTrackingSettingsModel::listenToControl() {
+  std::shared_ptr<const InputTrackingControlling> control =
+      m_context ? m_context->environment().inputTracking : nullptr;
+  if (control == m_listenedControl) return;
+  stopListeningToControl();
+  // Told on the main thread, never inside a call of ours: the desktop
+  // switched accessibility on, an app reported its focus.
+  if ((m_listenedControl = std::move(control)))
+    m_controlListener = m_listenedControl->addChangeListener([this] { refresh(); });
+}
+
+void InputTrackingSettingsModel::stopListeningToControl() {
+  if (m_listenedControl) m_listenedControl->removeChangeListener(m_controlListener);
+  m_listenedControl.reset();
+  m_controlListener = 0;
 }
 
 void InputTrackingSettingsModel::checkStoredData() {
@@ -189,24 +210,18 @@ InputTrackingSettingsModel::Tone InputTrackingSettingsModel::typedTextTone() con
 }
 
 QString InputTrackingSettingsModel::typedTextDetail() const {
-  if (m_secureDetection == platform::SecureInputDetection::available) {
+  const auto blocker = typedTextBlocker(m_secureDetection);
+  if (!blocker.blocks()) {
     return QStringLiteral(
-        "Password fields are recognised through the accessibility bus (AT-SPI); nothing typed into them "
-        "is stored.");
+        "Password fields are recognised through the accessibility bus (AT-SPI): nothing typed into them "
+        "is stored, nor anything typed in apps that don't report which field has the focus.");
   }
-  const QString howTo = QStringLiteral(
-      "Start the at-spi bus (package at-spi2-core) or turn on accessibility in your desktop's settings, "
-      "then restart kelvra.");
   if (m_keystrokeLevel == KeystrokeTrackingLevel::fullContent) {
-    return QStringLiteral(
-               "Typed text can't be recorded safely: the accessibility bus (AT-SPI) is not running, so "
-               "password fields cannot be told apart and no typed characters are stored. ") +
-           howTo;
+    return QStringLiteral("No typed text is stored: ") + blocker.reason +
+           QStringLiteral("; every field counts as a password field. ") + blocker.remedy;
   }
-  return QStringLiteral(
-             "The accessibility bus (AT-SPI) is not running: Full content would store no typed "
-             "characters, since password fields cannot be told apart. ") +
-         howTo;
+  return QStringLiteral("Full content would store no typed text: ") + blocker.reason + QStringLiteral(". ") +
+         blocker.remedy;
 }
 
 QString InputTrackingSettingsModel::pauseStatus() const {

@@ -7,10 +7,12 @@
 #include <QString>
 #include <QTimer>
 #include <QList>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "base/change_listeners.h"
 #include "base/clock.h"
 #include "input/input_tracking_types.h"
 #include "input/ui/input_picker_options.h"
@@ -39,7 +41,8 @@ class InputTrackingSettingsModel : public QObject {
   Q_PROPERTY(bool captureGranted READ captureGranted NOTIFY stateChanged)
   Q_PROPERTY(QString captureDetail READ captureDetail NOTIFY stateChanged)
   // Whether typed text can be kept apart from passwords (the accessibility
-  // bus), and what that means at the chosen level.
+  // bus), and if not why, what that means at the chosen level and what
+  // would make it work.
   Q_PROPERTY(Tone typedTextTone READ typedTextTone NOTIFY stateChanged)
   Q_PROPERTY(QString typedTextDetail READ typedTextDetail NOTIFY stateChanged)
   // Input is stored: retention and deletion are offered also while capture
@@ -68,6 +71,7 @@ class InputTrackingSettingsModel : public QObject {
   static constexpr int kDefaultRetentionDays = 14;
 
   explicit InputTrackingSettingsModel(QObject* parent = nullptr);
+  ~InputTrackingSettingsModel() override;
 
   ScreenContext* context() const { return m_context; }
   void setContext(ScreenContext* context);
@@ -132,8 +136,14 @@ class InputTrackingSettingsModel : public QObject {
   // Asks the control whether input is stored; the answer arrives later.
   void checkStoredData();
   void setHasStoredData(bool hasData);
+  // Follows the environment's control: it tells when password fields
+  // become recognisable (or stop being).
+  void listenToControl();
+  void stopListeningToControl();
 
   QPointer<ScreenContext> m_context;
+  std::shared_ptr<const InputTrackingControlling> m_listenedControl;
+  ChangeListeners::Id m_controlListener = 0;
   std::pair<std::optional<std::string>, std::optional<std::string>> m_storedLevels;
   const Clock* m_clock = &Clock::system();
   QTimer m_pauseTick;

@@ -220,33 +220,54 @@ TEST_F(SettingsTest, StoredInputIsAskedAfterwardsForTheOffState) {
   EXPECT_EQ(changed.count(), 1);
 }
 
-TEST_F(SettingsTest, PasswordFieldTextsFollowTheAccessibilityBusAndTheLevel) {
-  struct Case {
-    platform::SecureInputDetection detection;
-    const char* level;
-    InputTrackingSettingsModel::Tone tone;
-    const char* start;
-  };
+TEST_F(SettingsTest, PasswordFieldTextsSayWhyTypedTextIsNotStoredAndWhatWouldMakeItWork) {
+  using platform::SecureInputDetection;
   using Tone = InputTrackingSettingsModel::Tone;
+  struct Case {
+    SecureInputDetection detection;
+    const char* level;
+    Tone tone;
+    std::vector<const char*> says;
+  };
   const Case cases[] = {
-      {platform::SecureInputDetection::available, "fullContent", Tone::Positive, "Password fields are recognised"},
-      {platform::SecureInputDetection::unavailable, "fullContent", Tone::Warning,
-       "Typed text can't be recorded safely: the accessibility bus (AT-SPI) is not running"},
-      {platform::SecureInputDetection::unavailable, "perKey", Tone::Tertiary,
-       "The accessibility bus (AT-SPI) is not running: Full content would store no typed characters"},
+      {SecureInputDetection::available, "fullContent", Tone::Positive,
+       {"Password fields are recognised", "apps that don't report which field has the focus"}},
+      {SecureInputDetection::noAccessibilityBus, "fullContent", Tone::Warning,
+       {"No typed text is stored: the accessibility bus (AT-SPI) is not running", "at-spi2-core",
+        "restart kelvra"}},
+      {SecureInputDetection::accessibilityOff, "fullContent", Tone::Warning,
+       {"No typed text is stored: accessibility is switched off",
+        "gsettings set org.gnome.desktop.interface toolkit-accessibility true", "restart the apps you type in"}},
+      {SecureInputDetection::noFocusReported, "fullContent", Tone::Warning,
+       {"No typed text is stored: no app has reported yet", "restart the apps you type in",
+        "Apps without accessibility support never do"}},
+      {SecureInputDetection::accessibilityOff, "perKey", Tone::Tertiary,
+       {"Full content would store no typed text: accessibility is switched off", "toolkit-accessibility"}},
   };
   for (const auto& c : cases) {
     control->secureDetection = c.detection;
     world.preferences->setBool(InputTrackingKeys::kEnabled, true);
     world.preferences->setString(InputTrackingKeys::kKeystrokeLevel, c.level);
     auto model = makeModel();
-    EXPECT_EQ(model->typedTextTone(), c.tone) << c.level;
-    EXPECT_TRUE(model->typedTextDetail().startsWith(QString::fromUtf8(c.start))) << model->typedTextDetail().toStdString();
-    if (c.detection == platform::SecureInputDetection::unavailable) {
-      EXPECT_TRUE(model->typedTextDetail().contains(QStringLiteral("at-spi2-core")));
-      EXPECT_TRUE(model->typedTextDetail().contains(QStringLiteral("accessibility in your desktop's settings")));
-    }
+    const auto detail = model->typedTextDetail();
+    EXPECT_EQ(model->typedTextTone(), c.tone) << detail.toStdString();
+    for (const char* text : c.says) EXPECT_TRUE(detail.contains(QString::fromUtf8(text))) << detail.toStdString();
   }
+}
+
+TEST_F(SettingsTest, PasswordFieldsRowFollowsTheDesktopWhileShown) {
+  control->secureDetection = platform::SecureInputDetection::accessibilityOff;
+  world.preferences->setBool(InputTrackingKeys::kEnabled, true);
+  world.preferences->setString(InputTrackingKeys::kKeystrokeLevel, "fullContent");
+  auto model = makeModel();
+  ASSERT_EQ(model->typedTextTone(), InputTrackingSettingsModel::Warning);
+  QSignalSpy changed(model.get(), &InputTrackingSettingsModel::stateChanged);
+  // An app reports its focus: no preference changed, yet the row turns.
+  control->setSecureDetection(platform::SecureInputDetection::available);
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(model->typedTextTone(), InputTrackingSettingsModel::Positive);
+  model.reset();
+  control->setSecureDetection(platform::SecureInputDetection::accessibilityOff);  // no listener left behind
 }
 
 TEST_F(SettingsTest, DeletionReportsItsFailure) {

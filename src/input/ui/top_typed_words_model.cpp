@@ -3,6 +3,7 @@
 #include <QTextBoundaryFinder>
 
 #include "input/input_tracking_controlling.h"
+#include "input_capture_status.h"
 #include "store/screen_time_data_error.h"
 
 namespace kelvra {
@@ -41,7 +42,33 @@ void TypedRowsModel::setRows(std::vector<Row> rows) {
 }
 
 TopTypedWordsModel::TopTypedWordsModel(QObject* parent)
-    : InputCardModel("TopTypedWordsView.load", parent) {}
+    : InputCardModel("TopTypedWordsView.load", parent) {
+  connect(this, &InputCardModel::contextChanged, this, [this] {
+    if (auto* c = context())
+      connect(c, &ScreenContext::environmentChanged, this, &TopTypedWordsModel::listenToControl);
+    listenToControl();
+  });
+}
+
+TopTypedWordsModel::~TopTypedWordsModel() { stopListeningToControl(); }
+
+void TopTypedWordsModel::listenToControl() {
+  std::shared_ptr<const InputTrackingControlling> control =
+      context() ? context()->environment().inputTracking : nullptr;
+  if (control == m_listenedControl) return;
+  stopListeningToControl();
+  // Whether typed text can be kept changes with the desktop's accessibility
+  // (told on the main thread, never inside a call of ours).
+  if ((m_listenedControl = std::move(control)))
+    m_controlListener = m_listenedControl->addChangeListener([this] { Q_EMIT contentChanged(); });
+  Q_EMIT contentChanged();
+}
+
+void TopTypedWordsModel::stopListeningToControl() {
+  if (m_listenedControl) m_listenedControl->removeChangeListener(m_controlListener);
+  m_listenedControl.reset();
+  m_controlListener = 0;
+}
 
 QString TopTypedWordsModel::mode() const {
   return m_mode == Mode::words ? QStringLiteral("words") : QStringLiteral("keys");
@@ -98,7 +125,14 @@ bool TopTypedWordsModel::isEmpty() const {
 bool TopTypedWordsModel::typedTextUnprotected() const {
   if (m_mode != Mode::words || !fetchesWords() || !context()) return false;
   const auto& control = context()->environment().inputTracking;
-  return control && control->secureInputDetection() == platform::SecureInputDetection::unavailable;
+  return control && typedTextBlocker(control->secureInputDetection()).blocks();
+}
+
+QString TopTypedWordsModel::typedTextNotice() const {
+  if (!typedTextUnprotected()) return {};
+  const auto blocker = typedTextBlocker(context()->environment().inputTracking->secureInputDetection());
+  return QStringLiteral("Password fields can't be told from other fields: ") + blocker.reason +
+         QStringLiteral(". So no typed characters are stored; key counts still work. ") + blocker.remedy;
 }
 
 TopTypedWordsModel::Notice TopTypedWordsModel::noticeFor(Mode mode, KeystrokeTrackingLevel level) {

@@ -5,12 +5,16 @@
 #include <QAbstractListModel>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
+#include "base/change_listeners.h"
 #include "input/input_tracking_types.h"
 #include "input_card_model.h"
 
 namespace kelvra {
+
+class InputTrackingControlling;
 
 // The rows a typed-words card shows: label, count and the name a screen
 // reader reads. Words come in masked when redaction is on.
@@ -59,8 +63,11 @@ class TopTypedWordsModel : public kelvra::InputCardModel {
   Q_PROPERTY(Notice notice READ notice NOTIFY contentChanged)
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY contentChanged)
   // Words are asked for, but nothing typed can be stored: password fields
-  // cannot be told apart (no accessibility bus), so every field counts as one.
+  // cannot be told apart (no accessibility bus, accessibility off, no app
+  // has reported its focus), so every field counts as one.
   Q_PROPERTY(bool typedTextUnprotected READ typedTextUnprotected NOTIFY contentChanged)
+  // Why, and what would make it work; empty while typed text is stored.
+  Q_PROPERTY(QString typedTextNotice READ typedTextNotice NOTIFY contentChanged)
   Q_PROPERTY(kelvra::TypedRowsModel* rows READ rows CONSTANT)
 
  public:
@@ -70,6 +77,7 @@ class TopTypedWordsModel : public kelvra::InputCardModel {
   static constexpr int kLimit = 50;
 
   explicit TopTypedWordsModel(QObject* parent = nullptr);
+  ~TopTypedWordsModel() override;
 
   QString mode() const;
   void setMode(const QString& mode);
@@ -82,6 +90,7 @@ class TopTypedWordsModel : public kelvra::InputCardModel {
   Notice notice() const { return noticeFor(m_mode, m_level); }
   bool isEmpty() const;
   bool typedTextUnprotected() const;
+  QString typedTextNotice() const;
   TypedRowsModel* rows() { return &m_rows; }
 
   static Notice noticeFor(Mode mode, KeystrokeTrackingLevel level);
@@ -100,6 +109,8 @@ class TopTypedWordsModel : public kelvra::InputCardModel {
  private:
   bool fetchesWords() const { return m_level == KeystrokeTrackingLevel::fullContent; }
   void rebuildRows();
+  void listenToControl();
+  void stopListeningToControl();
 
   Mode m_mode = Mode::words;
   KeystrokeTrackingLevel m_level = KeystrokeTrackingLevel::off;
@@ -109,6 +120,8 @@ class TopTypedWordsModel : public kelvra::InputCardModel {
   bool m_hasWords = false;
   bool m_hasKeys = false;
   TypedRowsModel m_rows;
+  std::shared_ptr<const InputTrackingControlling> m_listenedControl;
+  ChangeListeners::Id m_controlListener = 0;
 };
 
 }  // namespace kelvra

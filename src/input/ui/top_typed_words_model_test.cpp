@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QtGlobal>
 #include <cstdlib>
 #include <mutex>
@@ -54,28 +55,49 @@ TEST_F(WordsTest, NoticesFollowModeAndLevel) {
   }
 }
 
-TEST_F(WordsTest, WithoutTheAccessibilityBusTheWordsSayWhyNothingIsTyped) {
+TEST_F(WordsTest, WhilePasswordFieldsCannotBeToldApartTheWordsSayWhyNothingIsTyped) {
+  using platform::SecureInputDetection;
   auto control = std::make_shared<FakeInputTrackingControl>();
-  control->secureDetection = platform::SecureInputDetection::unavailable;
   world.environment.inputTracking = control;
   struct Case {
+    SecureInputDetection detection;
     const char* level;
     const char* mode;
-    bool unprotected;
+    const char* says;  // nullptr: no notice
   };
   const Case cases[] = {
-      {"fullContent", "words", true},
-      {"fullContent", "keys", false},  // key counts are not affected
-      {"perKey", "words", false},      // the word-capture notice says enough
+      {SecureInputDetection::noAccessibilityBus, "fullContent", "words", "the accessibility bus (AT-SPI) is not running"},
+      {SecureInputDetection::accessibilityOff, "fullContent", "words", "accessibility is switched off"},
+      {SecureInputDetection::noFocusReported, "fullContent", "words", "no app has reported yet"},
+      {SecureInputDetection::available, "fullContent", "words", nullptr},
+      {SecureInputDetection::accessibilityOff, "fullContent", "keys", nullptr},  // key counts are not affected
+      {SecureInputDetection::accessibilityOff, "perKey", "words", nullptr},      // the word-capture notice says enough
   };
   for (const auto& c : cases) {
+    control->secureDetection = c.detection;
     auto model = startModel(c.level, c.mode);
-    EXPECT_EQ(model->typedTextUnprotected(), c.unprotected) << c.level << " " << c.mode;
+    EXPECT_EQ(model->typedTextUnprotected(), c.says != nullptr) << c.level << " " << c.mode;
+    if (c.says) {
+      EXPECT_TRUE(model->typedTextNotice().contains(QString::fromUtf8(c.says)))
+          << model->typedTextNotice().toStdString();
+    } else {
+      EXPECT_TRUE(model->typedTextNotice().isEmpty());
+    }
   }
-  control->secureDetection = platform::SecureInputDetection::available;
-  EXPECT_FALSE(startModel("fullContent")->typedTextUnprotected());
   world.environment.inputTracking = nullptr;  // the demo claims nothing
   EXPECT_FALSE(startModel("fullContent")->typedTextUnprotected());
+}
+
+TEST_F(WordsTest, TheNoticeGoesOnceAnAppReportsItsFocus) {
+  auto control = std::make_shared<FakeInputTrackingControl>();
+  control->secureDetection = platform::SecureInputDetection::noFocusReported;
+  world.environment.inputTracking = control;
+  auto model = startModel("fullContent");
+  ASSERT_TRUE(model->typedTextUnprotected());
+  QSignalSpy changed(model.get(), &TopTypedWordsModel::contentChanged);
+  control->setSecureDetection(platform::SecureInputDetection::available);
+  EXPECT_GE(changed.count(), 1);
+  EXPECT_FALSE(model->typedTextUnprotected());
 }
 
 TEST_F(WordsTest, WordsAreFetchedOnlyAtFullContentAndDroppedWhenTheLevelFalls) {

@@ -228,6 +228,13 @@ Item {
             clip: true
             ScrollBar.vertical: ScrollBar {}
 
+            // Another pane starts at its top; a shorter one would otherwise
+            // open scrolled past its end.
+            Connections {
+                target: scaffoldModel
+                function onActivePaneChanged() { detail.contentY = 0 } // qmllint disable unqualified
+            }
+
             ColumnLayout {
                 id: detailColumn
                 x: 24
@@ -301,6 +308,9 @@ Item {
                     objectName: "paneContent"
                     Layout.fillWidth: true
                     active: !scaffoldModel.showsDemoNotice
+                    // An inactive loader keeps the height of the pane it
+                    // showed last: out of the layout, it takes none.
+                    visible: active
                     sourceComponent: {
                         switch (scaffoldModel.activePane) {
                         case "appearance": return appearancePane

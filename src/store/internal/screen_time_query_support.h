@@ -82,7 +82,11 @@ struct SessionRead {
 class ScreenTimeQueries {
  public:
   ScreenTimeQueries(const SQLiteScreenTimeDataService& service, SQLiteConnectionContext& context)
-      : m_service(service), m_db(*context.db), m_hasMap(context.hasCategoryMap), m_calendar(service.calendar()) {}
+      : m_service(service),
+        m_db(*context.db),
+        m_hasMap(context.hasCategoryMap),
+        m_hasOpenSession(context.hasOpenSession),
+        m_calendar(service.calendar()) {}
 
   // ---- statements (screen_time_query_support.cpp) ---------------------------
 
@@ -223,6 +227,8 @@ class ScreenTimeQueries {
   const SQLiteScreenTimeDataService& m_service;
   sql::Database& m_db;
   bool m_hasMap;
+  // `usage` is a view with the open session: an index cannot be named.
+  bool m_hasOpenSession;
   const LocalCalendar& m_calendar;
   std::optional<bool> m_hourlyReady;
   std::optional<bool> m_dailyReady;

@@ -82,10 +82,13 @@ Item {
                 height: 34
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
+                readonly property string tip: row.expanded ? "Hide pages" : "Show pages" // qmllint disable unqualified
                 onClicked: row.viewModel.toggleDomain(row.domain) // qmllint disable unqualified
-                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(disclosure, row.expanded ? "Hide pages" : "Show pages", containsMouse) // qmllint disable unqualified
+                onContainsMouseChanged: if (row.linkTip) row.linkTip.track(disclosure, tip, containsMouse) // qmllint disable unqualified
+                // The row opens or closes under a pointer that has not moved.
+                onTipChanged: if (containsMouse && row.linkTip) row.linkTip.track(disclosure, tip, true) // qmllint disable unqualified
                 Accessible.role: Accessible.Button
-                Accessible.name: row.expanded ? "Hide pages" : "Show pages" // qmllint disable unqualified
+                Accessible.name: tip
                 Accessible.onPressAction: row.viewModel.toggleDomain(row.domain) // qmllint disable unqualified
 
                 SymbolIcon {

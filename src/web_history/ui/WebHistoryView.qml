@@ -26,6 +26,7 @@ Item {
 
     LinkToolTip {
         id: sharedLinkTip
+        objectName: "linkTip"
     }
 
     ListView {

@@ -220,6 +220,56 @@ TEST_F(WebHistoryViewTest, EachTabOfTheDemoRendersWithoutWarnings) {
   EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// The pointer rests on a domain's disclosure while a click opens the row:
+// its tooltip turns with the row, though the pointer never moved.
+TEST_F(WebHistoryViewTest, TheDisclosuresTooltipFollowsItsRow) {
+  filters->jumpToCurrentPeriod(QStringLiteral("week"));
+  show(std::make_shared<DemoBrowsingHistoryService>(calendar), AppMode::demo);
+  viewModel->selectTab(WebHistoryViewModel::TopDomains);
+  // A domain row in the window, once the list has laid it out below its
+  // header (the header grows as its content arrives).
+  QQuickItem* disclosure = nullptr;
+  QString domain;
+  ASSERT_TRUE(waitUntil([&] {
+    auto* header = list()->property("headerItem").value<QQuickItem*>();
+    auto* chart = header ? header->findChild<QQuickItem*>(QStringLiteral("topDomainsChart")) : nullptr;
+    if (!chart || !chart->isVisible() || chart->height() <= 0) return false;
+    // Laid out: the chart within the header, the list's top at the header's.
+    if (chart->mapToItem(header, QPointF(0, chart->height())).y() > header->height() ||
+        list()->property("contentY").toDouble() != -header->height())
+      return false;
+    const double headerBottom = header->mapToScene(QPointF(0, header->height())).y();
+    for (QQuickItem* item : list()->property("contentItem").value<QQuickItem*>()->childItems()) {
+      if (item->objectName() != QLatin1String("domainTableRow") || !item->isVisible() ||
+          item->property("kind").toString() != QLatin1String("domain"))
+        continue;
+      auto* found = item->findChild<QQuickItem*>(QStringLiteral("disclosure"));
+      if (!found) continue;
+      const double top = found->mapToScene(QPointF(0, 0)).y();
+      if (top >= headerBottom && top + found->height() < window.height()) {
+        disclosure = found;
+        domain = item->property("domain").toString();
+        return true;
+      }
+    }
+    return false;
+  }));
+  auto* tip = view->findChild<QObject*>(QStringLiteral("linkTip"));
+  ASSERT_TRUE(tip);
+  const QPoint spot =
+      disclosure->mapToScene(QPointF(disclosure->width() / 2, disclosure->height() / 2)).toPoint();
+  QTest::mouseMove(&window, spot);
+  ASSERT_TRUE(waitUntil([&] { return tip->property("text").toString() == QLatin1String("Show pages"); }));
+
+  QTest::mouseClick(&window, Qt::LeftButton, {}, spot);
+  ASSERT_TRUE(waitUntil([&] {
+    return viewModel->expandedDomains().count(domain) == 1 && context->pendingWork() == 0;
+  }));
+  EXPECT_EQ(tip->property("text").toString(), QStringLiteral("Hide pages"));
+  EXPECT_TRUE(waitUntil([&] { return tip->property("visible").toBool(); })) << "it shows while the pointer rests";
+  EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(WebHistoryViewTest, AnUnreadableProfileNamesItsFileAndOpensItsFolder) {
   const std::string places =
       "/home/me/snap/firefox/common/.mozilla/firefox/abcd.default/places.sqlite";

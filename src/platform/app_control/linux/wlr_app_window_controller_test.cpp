@@ -57,20 +57,17 @@ TEST(WlrAppWindowController, HidesOnlyTheBlockedAppAndPutsItBackWhereItWas) {
   FakeAppRegistry apps;
   // Two applications of one process, as sandboxes report them: one pid.
   ASSERT_TRUE(sway.openWindowInSharedProcess(QStringLiteral("org.example.Game")));
+  // The chat floats from its first frame: floated after it has shown tiled,
+  // a terminal that commits its tiled size late on a busy machine undoes the
+  // resize at any later moment, even after the tree has shown the new size.
+  ASSERT_TRUE(sway.command(
+      QStringLiteral("for_window [app_id=\"org.example.Chat\"] \"floating enable, resize set 400 px 300 px\"")));
   ASSERT_TRUE(sway.openWindowInSharedProcess(QStringLiteral("org.example.Chat")));
-  // sway's tree shows the new size once the window has taken it; a terminal
-  // that commits its first size late on a busy machine undoes the resize, so
-  // it is asked again.
   const auto floatsAtItsSize = [] {
     const auto chat = swayWindow("org.example.Chat");
     return chat && chat->floating && chat->width == 400 && chat->height == 300;
   };
-  for (int attempt = 0; attempt < 5 && !floatsAtItsSize(); ++attempt) {
-    ASSERT_TRUE(sway.command(
-        QStringLiteral("[app_id=\"org.example.Chat\"] floating enable, resize set 400 px 300 px")));
-    waitUntil(floatsAtItsSize, 3000);
-  }
-  ASSERT_TRUE(floatsAtItsSize());
+  ASSERT_TRUE(waitUntil(floatsAtItsSize));
   const auto chatBefore = swayWindow("org.example.Chat");
   const auto game = swayWindow("org.example.Game");
   ASSERT_TRUE(game && chatBefore);
@@ -94,8 +91,14 @@ TEST(WlrAppWindowController, HidesOnlyTheBlockedAppAndPutsItBackWhereItWas) {
     return now && now->workspace == before.workspace && now->floating == before.floating &&
            (!before.floating || (now->width == before.width && now->height == before.height));
   };
-  EXPECT_TRUE(waitUntil([&] { return back("org.example.Game", *game); }));
-  EXPECT_TRUE(waitUntil([&] { return back("org.example.Chat", *chatBefore); }));
+  const auto describe = [](const std::string& appId) {
+    const auto window = swayWindow(appId);
+    if (!window) return std::string("gone");
+    return window->workspace + (window->floating ? " floating " : " tiled ") + std::to_string(window->width) + "x" +
+           std::to_string(window->height);
+  };
+  EXPECT_TRUE(waitUntil([&] { return back("org.example.Game", *game); })) << describe("org.example.Game");
+  EXPECT_TRUE(waitUntil([&] { return back("org.example.Chat", *chatBefore); })) << describe("org.example.Chat");
   // The focus stayed where the user is.
   EXPECT_EQ(sway.focusedAppId(), QStringLiteral("org.example.Notes"));
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "platform/front_window/front_window_source.h"
 
 namespace kelvra::platform {
@@ -12,14 +15,20 @@ class FakeFrontWindowSource final : public FrontWindowSource {
 
   bool isAvailable() const override { return m_available; }
   FrontApplicationId frontmostApplication() override { return m_front; }
+  FrontWindowDetails frontWindowDetails() override { return {m_front, {}, m_process}; }
   void setActivationListener(ActivationListener listener) override { m_listener = std::move(listener); }
 
-  void activate(FrontApplicationId id) {
+  // `process`: the window's process id, where the window system tells it.
+  void activate(FrontApplicationId id, std::optional<std::int32_t> process = std::nullopt) {
     m_front = std::move(id);
+    m_process = process;
     if (m_listener) m_listener(m_front);
   }
   // Changes the front without an event (the state seen by a start or resume).
-  void setFrontSilently(FrontApplicationId id) { m_front = std::move(id); }
+  void setFrontSilently(FrontApplicationId id, std::optional<std::int32_t> process = std::nullopt) {
+    m_front = std::move(id);
+    m_process = process;
+  }
   bool hasListener() const { return static_cast<bool>(m_listener); }
   FrontWindowBackend backend() const override { return m_backend; }
   bool isReporting() const override { return m_reporting; }
@@ -40,6 +49,7 @@ class FakeFrontWindowSource final : public FrontWindowSource {
   FrontWindowBackend m_backend = FrontWindowBackend::x11;
   bool m_reporting = true;
   FrontApplicationId m_front;
+  std::optional<std::int32_t> m_process;
   ActivationListener m_listener;
   ReportingListener m_reportingListener;
 };

@@ -8,7 +8,9 @@
 namespace kelvra::platform {
 
 // Records every call; answers Notify with the next id (or `failWith`) on
-// the next event-loop turn, like the server would. Tests emit the signals.
+// the next event-loop turn, like the server would, or, with `silent`, keeps
+// the completion in `unanswered` for the test to call (a server that hangs).
+// Tests emit the signals.
 class FakeDesktopNotifier final : public DesktopNotifier {
  public:
   struct Shown {
@@ -18,6 +20,10 @@ class FakeDesktopNotifier final : public DesktopNotifier {
 
   bool isAvailable() const override { return available; }
   void notify(const DesktopNotification& notification, Completion done) override {
+    if (silent) {
+      unanswered.push_back(std::move(done));
+      return;
+    }
     const quint32 id = failWith.isEmpty() ? m_nextId++ : 0;
     if (id != 0) shown.push_back({id, notification});
     QTimer::singleShot(0, this, [id, error = failWith, done = std::move(done)] { done(id, error); });
@@ -26,6 +32,8 @@ class FakeDesktopNotifier final : public DesktopNotifier {
 
   bool available = true;
   QString failWith;
+  bool silent = false;
+  std::vector<Completion> unanswered;
   std::vector<Shown> shown;
   std::vector<quint32> closed;
 

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QHash>
 #include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "platform/secure_input/secure_input_source.h"
 
@@ -12,10 +17,15 @@ class QDBusMessage;
 
 namespace kelvra::platform {
 
-// Follows the keyboard focus through AT-SPI focus events and asks each newly
-// focused object for its role: a password field makes input secure, any other
-// role makes it not secure. Before the first answer, after a failed query and
-// without an accessibility bus it reports secure.
+// Follows the keyboard focus through AT-SPI focus events: for each newly
+// focused object it asks the object's role and which process sent the event.
+// Typing counts as not secure only in the process whose report came last,
+// and only while the focused object is no password field; before the first
+// answer, after a failed query, in any other process and without an
+// accessibility bus it counts as secure.
+//
+// detection() follows the desktop's accessibility switch (org.a11y.Status on
+// the session bus) until the first focus is reported.
 class AtspiSecureInputSource final : public QObject, public SecureInputSource {
   Q_OBJECT
  public:
@@ -23,10 +33,8 @@ class AtspiSecureInputSource final : public QObject, public SecureInputSource {
   explicit AtspiSecureInputSource(QDBusConnection sessionBus, QObject* parent = nullptr);
   ~AtspiSecureInputSource() override;
 
-  bool isSecureInputActive() const override { return m_secure.load(std::memory_order_acquire); }
-  SecureInputDetection detection() const override {
-    return m_connected ? SecureInputDetection::available : SecureInputDetection::unavailable;
-  }
+  bool isSecureInputActive(std::optional<std::int32_t> frontProcessId) const override;
+  SecureInputDetection detection() const override { return m_detection.load(std::memory_order_acquire); }
   bool isConnected() const { return m_connected; }
 
  Q_SIGNALS:
@@ -35,15 +43,26 @@ class AtspiSecureInputSource final : public QObject, public SecureInputSource {
 
  private Q_SLOTS:
   void onStateChanged(const QDBusMessage& message);
+  void onStatusChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
 
  private:
+  void readStatus(QDBusConnection& sessionBus);
+  void applyStatus(const QVariantMap& properties);
   void classify(const QString& service, const QString& path, uint64_t generation);
+  void updateDetection();
 
   QDBusConnection m_bus;
   QString m_connectionName;
   bool m_connected = false;
+  bool m_isEnabled = false;
+  bool m_screenReaderEnabled = false;
+  bool m_focusReported = false;
   uint64_t m_generation = 0;
-  std::atomic<bool> m_secure{true};
+  // The process behind each sender seen on the accessibility bus.
+  QHash<QString, std::int32_t> m_processOf;
+  // The last classified focus: kKnown, the secure bit and the process id.
+  std::atomic<uint64_t> m_focus{0};
+  std::atomic<SecureInputDetection> m_detection{SecureInputDetection::noAccessibilityBus};
 };
 
 }  // namespace kelvra::platform

@@ -1,10 +1,13 @@
 #include "platform/secure_input/linux/atspi_secure_input_source.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusVariant>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "platform/testing/dbus_mock_process.h"
 
@@ -13,69 +16,147 @@ namespace {
 
 using testing::DbusMockProcess;
 
-TEST(AtspiSecureInputSource, FailsClosedWithoutAnAccessibilityBus) {
-  AtspiSecureInputSource source(QDBusConnection(QStringLiteral("not-connected")));
-  EXPECT_FALSE(source.isConnected());
-  EXPECT_EQ(source.detection(), SecureInputDetection::unavailable);
-  EXPECT_TRUE(source.isSecureInputActive());
-}
+// The accessibility bus of these tests is the test's own session bus: one
+// mock plays the bus launcher (GetAddress and the desktop's accessibility
+// switch, org.a11y.Status), another an application with a plain entry and a
+// password field.
+class AtspiMockSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    launcher = std::make_unique<DbusMockProcess>(
+        QStringLiteral("org.a11y.Bus"),
+        QStringList{QStringLiteral("org.a11y.Bus"), kLauncherPath, QStringLiteral("org.a11y.Bus")});
+    ASSERT_TRUE(launcher->isRunning()) << launcher->errorText().toStdString();
+    ASSERT_TRUE(launcher->callMock(kLauncherPath, QStringLiteral("AddMethod"),
+                                   {QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"), QString(),
+                                    QStringLiteral("s"), QStringLiteral("ret = '%1'").arg(address)}));
 
-TEST(AtspiSecureInputSource, FollowsTheRoleOfTheFocusedObject) {
-  // The accessibility bus is the test's own session bus; one mock answers
-  // GetAddress, another plays an application with two accessibles.
-  const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-  DbusMockProcess launcher(QStringLiteral("org.a11y.Bus"),
-                           {QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus")});
-  ASSERT_TRUE(launcher.isRunning()) << launcher.errorText().toStdString();
-  ASSERT_TRUE(launcher.callMock(QStringLiteral("/org/a11y/bus"), QStringLiteral("AddMethod"),
-                                {QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"), QString(),
-                                 QStringLiteral("s"), QStringLiteral("ret = '%1'").arg(address)}));
-
-  const QString app = QStringLiteral("org.example.App");
-  const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
-  const QString password = QStringLiteral("/org/a11y/atspi/accessible/password");
-  const QString entry = QStringLiteral("/org/a11y/atspi/accessible/entry");
-  DbusMockProcess application(app, {app, QStringLiteral("/"), QStringLiteral("org.example.App")});
-  ASSERT_TRUE(application.isRunning()) << application.errorText().toStdString();
-  for (const auto& [path, role] : {std::pair{password, 40u}, std::pair{entry, 61u}}) {
-    ASSERT_TRUE(application.callMock(
-        QStringLiteral("/"), QStringLiteral("AddObject"),
-        {path, accessible, QVariantMap{},
-         QVariant::fromValue(QList<QVariant>{})}))
-        << application.errorText().toStdString();
-    ASSERT_TRUE(application.callMock(path, QStringLiteral("AddMethod"),
-                                     {accessible, QStringLiteral("GetRole"), QString(), QStringLiteral("u"),
-                                      QStringLiteral("ret = dbus.UInt32(%1)").arg(role)}));
+    application = std::make_unique<DbusMockProcess>(kApp, QStringList{kApp, QStringLiteral("/"), kApp});
+    ASSERT_TRUE(application->isRunning()) << application->errorText().toStdString();
+    for (const auto& [path, role] : {std::pair{kPassword, 40u}, std::pair{kEntry, 61u}}) {
+      ASSERT_TRUE(application->callMock(QStringLiteral("/"), QStringLiteral("AddObject"),
+                                        {path, kAccessible, QVariantMap{}, QVariant::fromValue(QList<QVariant>{})}))
+          << application->errorText().toStdString();
+      ASSERT_TRUE(application->callMock(path, QStringLiteral("AddMethod"),
+                                        {kAccessible, QStringLiteral("GetRole"), QString(), QStringLiteral("u"),
+                                         QStringLiteral("ret = dbus.UInt32(%1)").arg(role)}));
+    }
+    applicationProcess = static_cast<std::int32_t>(
+        QDBusConnection::sessionBus().interface()->servicePid(kApp).value());
+    ASSERT_GT(applicationProcess, 0);
   }
 
+  // The desktop's switch, as the launcher publishes it; nothing for a
+  // launcher that has no status.
+  void addStatus(bool isEnabled, bool screenReaderEnabled) {
+    ASSERT_TRUE(launcher->callMock(kLauncherPath, QStringLiteral("AddProperties"),
+                                   {QStringLiteral("org.a11y.Status"),
+                                    QVariantMap{{QStringLiteral("IsEnabled"), isEnabled},
+                                                {QStringLiteral("ScreenReaderEnabled"), screenReaderEnabled}}}))
+        << launcher->errorText().toStdString();
+  }
+  bool switchAccessibility(bool on) {
+    return launcher->callMock(kLauncherPath, QStringLiteral("UpdateProperties"),
+                              {QStringLiteral("org.a11y.Status"), QVariantMap{{QStringLiteral("IsEnabled"), on}}});
+  }
+  bool focus(const QString& path) {
+    return application->emitSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"),
+                                   QStringLiteral("StateChanged"), QStringLiteral("siiva{sv}"),
+                                   {QStringLiteral("focused"), 1, 0, 0, QVariantMap{}});
+  }
+
+  static inline const QString kLauncherPath = QStringLiteral("/org/a11y/bus");
+  static inline const QString kApp = QStringLiteral("org.example.App");
+  static inline const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
+  static inline const QString kPassword = QStringLiteral("/org/a11y/atspi/accessible/password");
+  static inline const QString kEntry = QStringLiteral("/org/a11y/atspi/accessible/entry");
+
+  std::unique_ptr<DbusMockProcess> launcher;
+  std::unique_ptr<DbusMockProcess> application;
+  std::int32_t applicationProcess = 0;
+};
+
+TEST_F(AtspiMockSession, SaysWhyPasswordFieldsCannotBeToldApartBeforeAnyFocusIsReported) {
+  struct Case {
+    std::optional<std::pair<bool, bool>> status;  // IsEnabled, ScreenReaderEnabled; none: no status
+    SecureInputDetection expected;
+  };
+  // One launcher answers every case: its status is added once, then switched.
+  const Case cases[] = {
+      {std::nullopt, SecureInputDetection::accessibilityOff},
+      {std::pair{false, false}, SecureInputDetection::accessibilityOff},
+      {std::pair{true, false}, SecureInputDetection::noFocusReported},
+      {std::pair{false, true}, SecureInputDetection::noFocusReported},
+  };
+  bool added = false;
+  for (const auto& c : cases) {
+    if (c.status) {
+      if (!added) {
+        addStatus(c.status->first, c.status->second);
+        added = true;
+      } else {
+        ASSERT_TRUE(launcher->callMock(kLauncherPath, QStringLiteral("UpdateProperties"),
+                                       {QStringLiteral("org.a11y.Status"),
+                                        QVariantMap{{QStringLiteral("IsEnabled"), c.status->first},
+                                                    {QStringLiteral("ScreenReaderEnabled"), c.status->second}}}));
+      }
+    }
+    AtspiSecureInputSource source(QDBusConnection::sessionBus());
+    ASSERT_TRUE(source.isConnected());
+    EXPECT_EQ(source.detection(), c.expected) << (c.status ? c.status->first : -1) << " "
+                                              << (c.status ? c.status->second : -1);
+    EXPECT_TRUE(source.isSecureInputActive(applicationProcess)) << "nothing is known before the first focus";
+  }
+}
+
+TEST_F(AtspiMockSession, FollowsTheRoleOfTheFocusedObjectInTheProcessThatReportedIt) {
+  addStatus(false, false);
   AtspiSecureInputSource source(QDBusConnection::sessionBus());
   ASSERT_TRUE(source.isConnected());
-  EXPECT_EQ(source.detection(), SecureInputDetection::available);
-  EXPECT_TRUE(source.isSecureInputActive()) << "nothing is known before the first focus change";
+  ASSERT_EQ(source.detection(), SecureInputDetection::accessibilityOff);
+  int detectionChanges = 0;
+  const auto listener = source.addDetectionListener([&] { ++detectionChanges; });
   QSignalSpy classified(&source, &AtspiSecureInputSource::focusClassified);
 
-  auto focus = [&](const QString& path) {
-    return application.emitSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"),
-                                  QStringLiteral("StateChanged"), QStringLiteral("siiva{sv}"),
-                                  {QStringLiteral("focused"), 1, 0, 0,
-                                   QVariantMap{}});
-  };
-  ASSERT_TRUE(focus(entry)) << application.errorText().toStdString();
-  ASSERT_TRUE(classified.wait(5000));
-  EXPECT_FALSE(source.isSecureInputActive());
+  // The desktop turns accessibility on while Kelvra runs.
+  ASSERT_TRUE(switchAccessibility(true)) << launcher->errorText().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return source.detection() == SecureInputDetection::noFocusReported; }, 5000));
+  EXPECT_EQ(detectionChanges, 1);
 
-  ASSERT_TRUE(focus(password));
+  ASSERT_TRUE(focus(kEntry)) << application->errorText().toStdString();
   ASSERT_TRUE(classified.wait(5000));
-  EXPECT_TRUE(source.isSecureInputActive());
+  EXPECT_EQ(source.detection(), SecureInputDetection::available);
+  EXPECT_EQ(detectionChanges, 2);
+  EXPECT_FALSE(source.isSecureInputActive(applicationProcess));
+  // Typing into any other window: that application said nothing of its
+  // focus, which may be on a password field.
+  EXPECT_TRUE(source.isSecureInputActive(applicationProcess + 1));
+  EXPECT_TRUE(source.isSecureInputActive(std::nullopt));
 
-  ASSERT_TRUE(focus(entry));
+  ASSERT_TRUE(focus(kPassword));
   ASSERT_TRUE(classified.wait(5000));
-  EXPECT_FALSE(source.isSecureInputActive());
+  EXPECT_TRUE(source.isSecureInputActive(applicationProcess));
+
+  ASSERT_TRUE(focus(kEntry));
+  ASSERT_TRUE(classified.wait(5000));
+  EXPECT_FALSE(source.isSecureInputActive(applicationProcess));
 
   // An object that cannot answer: fail closed.
   ASSERT_TRUE(focus(QStringLiteral("/")));
   ASSERT_TRUE(classified.wait(5000));
-  EXPECT_TRUE(source.isSecureInputActive());
+  EXPECT_TRUE(source.isSecureInputActive(applicationProcess));
+
+  ASSERT_TRUE(focus(kEntry));
+  ASSERT_TRUE(classified.wait(5000));
+  ASSERT_FALSE(source.isSecureInputActive(applicationProcess));
+  // Switched off again: toolkits that gate their bridge fall silent, so the
+  // focus they reported is forgotten.
+  ASSERT_TRUE(switchAccessibility(false));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return source.detection() == SecureInputDetection::accessibilityOff; }, 5000));
+  EXPECT_TRUE(source.isSecureInputActive(applicationProcess));
+  EXPECT_EQ(detectionChanges, 3);
+  source.removeDetectionListener(listener);
 }
 
 }  // namespace
@@ -84,11 +165,22 @@ TEST(AtspiSecureInputSource, FollowsTheRoleOfTheFocusedObject) {
 namespace kelvra::platform {
 namespace {
 
+TEST(AtspiSecureInputSource, FailsClosedWithoutAnAccessibilityBus) {
+  AtspiSecureInputSource source(QDBusConnection(QStringLiteral("not-connected")));
+  EXPECT_FALSE(source.isConnected());
+  EXPECT_EQ(source.detection(), SecureInputDetection::noAccessibilityBus);
+  EXPECT_TRUE(source.isSecureInputActive(1234));
+}
+
 // The real accessibility stack of the test's private session: the AT-SPI bus
 // is started on demand, and a Qt application announces its focus changes.
+// After the mocks' tests: the real launcher keeps the name once started.
 TEST(AtspiSecureInputSource, FollowsARealApplicationsPasswordField) {
   AtspiSecureInputSource source(QDBusConnection::sessionBus());
   if (!source.isConnected()) GTEST_SKIP() << "no AT-SPI bus on this machine";
+  // A fresh home leaves the desktop's accessibility switch off; the
+  // application below reports its focus all the same.
+  EXPECT_EQ(source.detection(), SecureInputDetection::accessibilityOff);
   QSignalSpy classified(&source, &AtspiSecureInputSource::focusClassified);
 
   QProcess app;
@@ -100,6 +192,7 @@ TEST(AtspiSecureInputSource, FollowsARealApplicationsPasswordField) {
   ASSERT_TRUE(app.waitForStarted(5000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return app.canReadLine(); }, 30000));
   ASSERT_EQ(app.readLine().trimmed(), "ready");
+  const auto process = static_cast<std::int32_t>(app.processId());
 
   auto send = [&](const char* field) {
     app.write(field);
@@ -123,11 +216,13 @@ TEST(AtspiSecureInputSource, FollowsARealApplicationsPasswordField) {
   // The plain field may already hold the focus from the window's activation,
   // so the first move goes to the password field.
   EXPECT_TRUE(focus("password", true));
-  EXPECT_TRUE(source.isSecureInputActive());
+  EXPECT_TRUE(source.isSecureInputActive(process));
+  EXPECT_EQ(source.detection(), SecureInputDetection::available);
   EXPECT_TRUE(focus("plain", false));
-  EXPECT_FALSE(source.isSecureInputActive());
+  EXPECT_FALSE(source.isSecureInputActive(process));
+  EXPECT_TRUE(source.isSecureInputActive(process + 1)) << "another application reported nothing";
   EXPECT_TRUE(focus("password", true));
-  EXPECT_TRUE(source.isSecureInputActive());
+  EXPECT_TRUE(source.isSecureInputActive(process));
 
   app.closeWriteChannel();
   if (!app.waitForFinished(5000)) app.kill();

@@ -10,6 +10,7 @@ inline constexpr char kLogindSessionInterface[] = "org.freedesktop.login1.Sessio
 inline constexpr char kPrepareForSleepSignal[] = "PrepareForSleep";
 inline constexpr char kGetSessionMethod[] = "GetSession";
 inline constexpr char kGetSessionByPidMethod[] = "GetSessionByPID";
+inline constexpr char kInhibitMethod[] = "Inhibit";
 inline constexpr char kLockSignal[] = "Lock";
 inline constexpr char kUnlockSignal[] = "Unlock";
 inline constexpr char kActiveProperty[] = "Active";

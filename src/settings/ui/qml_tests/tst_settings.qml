@@ -64,7 +64,13 @@ Item {
 
         function test_switching_panes() {
             const screen = createTemporaryObject(screenComponent, root)
+            // Scrolled to the end of the long Appearance pane, another pane
+            // opens at its top.
+            const detail = findChild(screen, "paneDetail")
+            tryVerify(function() { return detail.contentHeight > detail.height })
+            detail.contentY = detail.contentHeight - detail.height
             mouseClick(row(screen, "dataRefresh"))
+            compare(detail.contentY, 0)
             verify(row(screen, "dataRefresh").selected)
             verify(!row(screen, "appearance").selected)
             tryVerify(function() { return findChild(screen, "cadence.5m") !== null })
@@ -107,7 +113,13 @@ Item {
             mouseClick(row(screen, "integrations"))
             verify(notice.visible)
             verify(!findChild(screen, "paneContent").active)
-            verify(findChild(screen, "versionFooter").visible)
+            const footer = findChild(screen, "versionFooter")
+            verify(footer.visible)
+            // The column is as tall as what it shows: the footer follows the
+            // notice, not the height the Appearance pane had.
+            tryVerify(function() { return footer.y < notice.y + notice.height + 40 },
+                      1000, "footer at " + footer.y + ", notice ends at " + (notice.y + notice.height))
+            verify(findChild(screen, "paneDetail").contentHeight < root.height)
 
             mouseClick(row(screen, "appearance"))
             verify(!notice.visible)

@@ -11,6 +11,17 @@ Menu {
 
     padding: 4
     delegate: KitMenuItem {}
+    // As wide as its widest entry, label and shortcut whole: the
+    // background's width is only the least a menu takes.
+    contentWidth: {
+        let widest = 0
+        for (let i = 0; i < menu.count; ++i) {
+            const entry = menu.itemAt(i)
+            if (entry)
+                widest = Math.max(widest, entry.implicitWidth)
+        }
+        return widest
+    }
 
     background: Rectangle {
         implicitWidth: 180

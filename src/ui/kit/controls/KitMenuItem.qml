@@ -56,6 +56,7 @@ MenuItem {
 
         Text {
             id: label
+            objectName: "label"
             x: item.hasLeading ? leading.width + 8 : 0
             width: parent.width - x - (trailing.visible ? trailing.implicitWidth + 16 : 0)
                    - (chevron.visible ? chevron.width + 8 : 0)

@@ -183,6 +183,9 @@ Item {
             KitContextMenu {
                 title: "Time &Range"
                 Action { text: "Today"; shortcut: "Ctrl+Shift+T"; onTriggered: chosen = text }
+                Action { text: "Last 365 Days"; shortcut: "Ctrl+Shift+Y"; onTriggered: chosen = text }
+                KitMenuSeparator {}
+                Action { text: "Jump to Today"; shortcut: "Ctrl+Shift+J"; onTriggered: chosen = text }
             }
         }
     }
@@ -757,6 +760,14 @@ Item {
             // Closing through the title itself does not open it again.
             mouseClick(range)
             tryVerify(function() { return bar.menuAt(1).opened })
+            // The menu is as wide as its entries: no label is cut, and a
+            // label keeps its gap to its shortcut.
+            for (const index of [0, 1, 3]) {
+                const entry = bar.menuAt(1).itemAt(index)
+                const label = findChild(entry, "label")
+                verify(!label.truncated, label.text + " is cut")
+                verify(label.x + label.contentWidth + 16 <= findChild(entry, "shortcut").x + 0.5, label.text)
+            }
             mouseClick(range)
             tryVerify(function() { return !bar.menuAt(1).visible })
             wait(50)

@@ -1,0 +1,98 @@
+#include "base/process_identity.h"
+
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace kelvra {
+namespace {
+
+std::string firstLine(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::string line;
+  std::getline(file, line);
+  return line;
+}
+
+double seconds(clockid_t clock) {
+  timespec value{};
+  if (::clock_gettime(clock, &value) != 0) return 0;
+  return static_cast<double>(value.tv_sec) + static_cast<double>(value.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+std::string currentBootId() { return firstLine("/proc/sys/kernel/random/boot_id"); }
+
+// Field 22 of /proc/<pid>/stat, counted after the command name, which may
+// itself hold blanks and parentheses.
+std::uint64_t processStartTicks(std::int64_t pid) {
+  if (pid <= 0) return 0;
+  const std::string stat = firstLine(std::filesystem::path("/proc") / std::to_string(pid) / "stat");
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  // After ")": state is field 3, so start time is the 20th field read.
+  for (int index = 3; index <= 22 && fields >> field; ++index) {
+    if (index == 22) {
+      try {
+        return std::stoull(field);
+      } catch (const std::exception&) {
+        return 0;
+      }
+    }
+  }
+  return 0;
+}
+
+double clockTicksPerSecond() {
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  return ticks > 0 ? static_cast<double>(ticks) : 100.0;
+}
+
+double secondsSinceBoot() { return seconds(CLOCK_BOOTTIME); }
+
+double secondsSuspendedSinceBoot() {
+  const double boot = seconds(CLOCK_BOOTTIME);
+  const double monotonic = seconds(CLOCK_MONOTONIC);
+  const double suspended = boot - monotonic;
+  return suspended > 0 ? suspended : 0;
+}
+
+std::optional<std::string> processProgramName(std::int64_t pid) {
+  if (pid <= 0) return std::nullopt;
+  std::error_code error;
+  std::string target =
+      std::filesystem::read_symlink(std::filesystem::path("/proc") / std::to_string(pid) / "exe", error)
+          .string();
+  if (error || target.empty()) return std::nullopt;
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (target.size() > kDeleted.size() && target.ends_with(kDeleted)) target.resize(target.size() - kDeleted.size());
+  return std::filesystem::path(target).filename().string();
+}
+
+ProcessIdentity ProcessIdentity::current() {
+  ProcessIdentity identity;
+  identity.pid = ::getpid();
+  identity.bootId = currentBootId();
+  identity.processStart = processStartTicks(identity.pid);
+  return identity;
+}
+
+bool ProcessIdentity::isRunning() const {
+  if (pid <= 0) return false;
+  const std::string boot = currentBootId();
+  if (!bootId.empty() && !boot.empty() && bootId != boot) return false;  // rebooted since
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+  // The number may have gone to another process since.
+  return processStart == 0 || processStartTicks(pid) == processStart;
+}
+
+}  // namespace kelvra

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kelvra {
+
+// A process as /proc names it for as long as the machine runs: its pid, the
+// boot it runs in and the tick it started at (a pid alone may be reused).
+struct ProcessIdentity {
+  std::int64_t pid = 0;
+  std::string bootId;              // /proc/sys/kernel/random/boot_id
+  std::uint64_t processStart = 0;  // clock ticks after boot (/proc/<pid>/stat); 0: unknown
+  bool operator==(const ProcessIdentity&) const = default;
+
+  // This process; empty fields where /proc cannot tell.
+  static ProcessIdentity current();
+  // Whether it still runs: the same boot, and its pid names a process that
+  // started at the same tick (any process of that pid when the tick is
+  // unknown). Without a pid it counts as gone.
+  bool isRunning() const;
+};
+
+// The boot id of the running system; empty when /proc cannot tell.
+std::string currentBootId();
+// When `pid` started, in clock ticks after boot; 0 when unknown.
+std::uint64_t processStartTicks(std::int64_t pid);
+// sysconf(_SC_CLK_TCK): the ticks of processStartTicks per second.
+double clockTicksPerSecond();
+// How long this boot has run, suspended time included (CLOCK_BOOTTIME).
+double secondsSinceBoot();
+// How long the machine has been suspended since it booted (CLOCK_BOOTTIME
+// less CLOCK_MONOTONIC); only its growth between two readings means anything.
+double secondsSuspendedSinceBoot();
+// The file name of the program `pid` runs (its /proc/<pid>/exe, a replaced
+// binary's " (deleted)" left off); none when it cannot be read (another
+// user's process, a process that is gone).
+std::optional<std::string> processProgramName(std::int64_t pid);
+
+}  // namespace kelvra
