@@ -209,12 +209,12 @@ Item {
                 ScreenSlot {
                     id: firstSlot
                     shown: screens.front === firstSlot
-                    onLoaded: screens.reveal(firstSlot)
+                    onBuilt: screens.reveal(firstSlot)
                 }
                 ScreenSlot {
                     id: secondSlot
                     shown: screens.front === secondSlot
-                    onLoaded: screens.reveal(secondSlot)
+                    onBuilt: screens.reveal(secondSlot)
                 }
 
                 // Screenshots and the self-test wait for a screen being built.
@@ -237,6 +237,12 @@ Item {
         anchors.topMargin: fillsWindow ? 0 : 24
         anchors.bottomMargin: fillsWindow ? 0 : 24
         visible: shown
+
+        // The screen is complete, or could not be made (the destination
+        // then shows nothing rather than the screen before).
+        signal built()
+        onLoaded: built()
+        onStatusChanged: if (status === Loader.Error) built()
 
         function build(target, inSlices) {
             destination = target
