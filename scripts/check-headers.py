@@ -76,13 +76,16 @@ def flags_by_folder(entries):
 
 
 def nearest(header, by_folder, by_stem):
-    """The flags of the source of the same name, else of up to three targets of its folder (a test
-    helper builds with its test's flags), else of the nearest parent folder."""
+    """The flags of the source of the same name, else of up to three targets of its folder or the
+    folders below it (a test helper builds with its test's flags), else of the nearest parent folder."""
     own = by_stem.get(os.path.splitext(header)[0])
     folder = os.path.dirname(header)
     while folder.startswith(ROOT + "/src"):
-        if folder in by_folder:
-            return ([own] if own else []) + [c for c in by_folder[folder] if c != own][:3]
+        # The folder's own sources, else those below it (an interface beside its linux/ folder).
+        sets = by_folder.get(folder) or [c for name in sorted(by_folder) if name.startswith(folder + "/")
+                                         for c in by_folder[name]]
+        if sets:
+            return ([own] if own else []) + [c for c in sets if c != own][:3]
         folder = os.path.dirname(folder)
     return [own] if own else []
 

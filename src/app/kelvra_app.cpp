@@ -33,8 +33,13 @@ KelvraApp::KelvraApp(std::shared_ptr<PreferencesStore> preferences, GlobalFilter
   if (m_hooks.isMainWindowShown) m_refresh.setIsShown(m_hooks.isMainWindowShown);
   // The helper is installed for the live system only; without live services
   // (self-test, screenshots) the step says it is not available.
-  m_onboarding =
-      std::make_unique<OnboardingModel>(m_preferences, m_live.installDomainBlockHelper, m_live.windowTracking);
+  OnboardingModel::HelperInstaller installHelper;
+  if (m_live.installDomainBlockHelper) {
+    installHelper = [install = m_live.installDomainBlockHelper](std::function<void(QString)> done) {
+      install([done](const DomainBlockHelperInstallResult& result) { done(result.error); });
+    };
+  }
+  m_onboarding = std::make_unique<OnboardingModel>(m_preferences, std::move(installHelper), m_live.windowTracking);
   connect(m_onboarding.get(), &OnboardingModel::demoRequested, this, &KelvraApp::startDemo);
   CommunityInvite::Dependencies invite;
   invite.preferences = m_preferences;

@@ -108,7 +108,7 @@ class LiveServices::FrontApplications final : public FrontApplicationSource {
     if (!window.application) return std::nullopt;
     const auto entry = m_registry.entry(*window.application);
     std::string name = entry && !entry->name.empty() ? entry->name : *window.application;
-    return FrontApplication{*window.application, std::move(name), window.processId};
+    return FrontApplication{*window.application, std::move(name), window.processId, window.windowClassNames};
   }
   void remember(std::optional<FrontApplication> front) {
     std::lock_guard lock(m_mutex);
@@ -122,6 +122,12 @@ class LiveServices::FrontApplications final : public FrontApplicationSource {
   mutable std::mutex m_mutex;
   std::optional<FrontApplication> m_last;
 };
+
+std::vector<platform::RunningWindowApp> LiveServices::runningApplications() const {
+  if (auto* controller = dynamic_cast<PlatformAppBlockController*>(m_appController.get()))
+    return controller->windows().runningApplications();
+  return {};
+}
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "base/change_listeners.h"
+#include "platform/front_window/window_identity.h"
 #include "store/open_session.h"
 
 namespace kelvra {
@@ -82,6 +84,9 @@ class LiveServices : public QObject {
   // application) and the tab controller over it.
   std::shared_ptr<platform::BrowserBridge> browserBridge() const { return m_browserBridge; }
   std::shared_ptr<BrowserURLControlling> browserTabs() const { return m_browserTabs; }
+  // The applications with a window open now, as the tracker records them
+  // (main thread).
+  std::vector<platform::RunningWindowApp> runningApplications() const;
 
   // Adds every start and stop step to the application's table.
   void registerWith(KelvraApp& app);

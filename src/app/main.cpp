@@ -36,6 +36,7 @@
 #include "app/tray_controller.h"
 #include "app/unix_signal_quit.h"
 #include "base/clock.h"
+#include "base/heap_memory.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/preference_types.h"
@@ -302,6 +303,11 @@ std::unique_ptr<AppBlockNoticeWindowController> sampleBlockNotice(const AppBlock
 }  // namespace
 
 static int runApplication(int argc, char* argv[]) {
+  // Loads and snapshots run on pool threads; with an arena per thread each
+  // kept its own leftovers, and a window left open for hours grew by
+  // hundreds of megabytes. Four arenas keep contention low for the few
+  // threads that work at once.
+  limitHeapArenas(4);
   QmlMessageGuard messages;
   // The JavaScript engine compiles a function to machine code on its third
   // call. A screen build calls most of its bindings' functions a handful of
@@ -492,6 +498,7 @@ static int runApplication(int argc, char* argv[]) {
   // this machine can do); none without live services.
   if (liveServices) {
     capabilities.browserTabs = liveServices->browserTabs();
+    capabilities.runningApps = [services = liveServices.get()] { return services->runningApplications(); };
     live.browserBridge = demo.browserBridge = liveServices->browserBridge();
   }
   live.blockingCapabilities = demo.blockingCapabilities = capabilities;
@@ -505,10 +512,12 @@ static int runApplication(int argc, char* argv[]) {
         [preferences] { return AppBlockEnforcer::isEnforcementEnabled(*preferences); }, now, DomainBlockSystemPaths{}, std::filesystem::path{},
         liveServices->browserTabs());
     // Waits for the administrator's approval, so never on the main thread.
-    live.installDomainBlockHelper = [](std::function<void(QString)> done) {
+    live.installDomainBlockHelper = [](std::function<void(DomainBlockHelperInstallResult)> done) {
       BackgroundExecutor().submit([done = std::move(done)] {
-        const std::string error = installDomainBlockHelperForCurrentUser();
-        postToMainThread([done, error] { done(QString::fromStdString(error)); });
+        const auto outcome = installDomainBlockHelperForCurrentUser();
+        postToMainThread([done, outcome] {
+          done({QString::fromStdString(outcome.error), QString::fromStdString(outcome.details)});
+        });
       });
     };
   }

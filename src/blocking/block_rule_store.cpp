@@ -132,6 +132,11 @@ constexpr std::string_view kInsertAudit =
     "    id, timestamp, kind, target_type, target_value, target_display_name,\n"
     "    rule_id, message, metadata_json\n"
     ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+// Ties at the boundary stay: never fewer than the newest kAuditEventsKept.
+constexpr std::string_view kPruneAudit =
+    "DELETE FROM block_audit_events\n"
+    "WHERE timestamp < (SELECT timestamp FROM block_audit_events\n"
+    "                   ORDER BY timestamp DESC LIMIT 1 OFFSET ?)";
 constexpr std::string_view kDeleteRule = "DELETE FROM block_rules WHERE id = ?";
 constexpr std::string_view kSelectStateValues =
     "SELECT target_value FROM block_states WHERE target_type = ? ORDER BY target_value";
@@ -511,7 +516,12 @@ void BlockRuleStore::insertAuditEvent(const BlockAuditEvent& event) const {
         .bind(7, event.ruleID ? std::optional<std::string>(event.ruleID->text()) : std::nullopt)
         .bind(8, event.message)
         .bind(9, metadataJson);
+    sql::Transaction transaction(db);
     statement.run();
+    auto prune = db.prepare(kPruneAudit);
+    prune.bind(1, static_cast<std::int64_t>(kAuditEventsKept - 1));
+    prune.run();
+    transaction.commit();
   });
 }
 

@@ -53,6 +53,9 @@ class BlockRuleStore {
   // spelling of it.
   void deleteState(BlockTargetType type, std::string_view value) const;
 
+  // The audit log keeps the newest events only, as many as any reader asks
+  // for (the domain-block enforcer's look-back); each insert drops the rest.
+  static constexpr long long kAuditEventsKept = 1000;
   void insertAuditEvent(const BlockAuditEvent& event) const;
   // Newest first; a limit below 0 counts as 0.
   std::vector<BlockAuditEvent> fetchAuditEvents(long long limit) const;

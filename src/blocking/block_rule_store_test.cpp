@@ -306,6 +306,36 @@ TEST_F(BlockRuleStoreTest, AuditEventsNewestFirstWithLimit) {
   EXPECT_EQ(store.fetchAuditEvents(1000).size(), 6u);
 }
 
+TEST_F(BlockRuleStoreTest, AuditLogKeepsOnlyTheNewestEventsThatAreRead) {
+  // A log already past its bound (an earlier build kept every event): one
+  // event per second, and a second event at the second that ends up on the
+  // boundary.
+  store.fetchAuditEvents(1);  // creates the schema
+  constexpr long long kept = BlockRuleStore::kAuditEventsKept;
+  {
+    auto db = raw();
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kept + 1) +
+        ") INSERT INTO block_audit_events (id, timestamp, kind, message) "
+        "SELECT printf('00000000-0000-4000-8000-%012d', i), i, 'accessObserved', 'Access observed' FROM n;"
+        "INSERT INTO block_audit_events (id, timestamp, kind, message) "
+        "VALUES ('00000000-0000-4000-9000-000000000003', 3, 'accessObserved', '');");
+  }
+  BlockAuditEvent newest;
+  newest.id = BlockUuid::random();
+  newest.timestamp = 5000;
+  newest.kind = BlockAuditEventKind::ruleDeleted;
+  store.insertAuditEvent(newest);
+
+  // Every event a reader asks for is still there, the tie at the boundary too;
+  // only the older ones are gone.
+  const auto events = store.fetchAuditEvents(2 * kept);
+  ASSERT_EQ(events.size(), static_cast<std::size_t>(kept + 1));
+  EXPECT_EQ(events.front().timestamp, 5000);
+  EXPECT_EQ(events.back().timestamp, 3);
+  EXPECT_EQ(events[events.size() - 2].timestamp, 3);
+}
+
 TEST_F(BlockRuleStoreTest, ExistingDatabaseGainsMissingIndexesAndKeepsRows) {
   // A file from an earlier build: the tables without the newer index.
   {

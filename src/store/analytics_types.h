@@ -3,6 +3,7 @@
 // Result records of the composite and analytic operations of the screen-time
 // data service. Immutable values built whole by the service.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -226,6 +227,40 @@ struct ScreenTimeSnapshotRollupRow {
   int sessionCount = 0;
   friend bool operator==(const ScreenTimeSnapshotRollupRow&,
                          const ScreenTimeSnapshotRollupRow&) = default;
+};
+
+// A day of the snapshot roll-up in brief: the application only ever adds
+// sessions, and every added session changes the count, the seconds or the
+// sessions of each day it touches.
+struct ScreenTimeSnapshotDayFingerprint {
+  std::int64_t rows = 0;
+  double seconds = 0;
+  std::int64_t sessions = 0;
+  friend bool operator==(const ScreenTimeSnapshotDayFingerprint&,
+                         const ScreenTimeSnapshotDayFingerprint&) = default;
+};
+
+// What the snapshot writer has read before: the scope of its rows and the
+// fingerprint of each day that had rows.
+struct ScreenTimeSnapshotKnownDays {
+  std::string scope;
+  std::map<std::string, ScreenTimeSnapshotDayFingerprint> days;
+};
+
+// The snapshot roll-up of a range, read again only where it changed.
+struct ScreenTimeSnapshotRollupChanges {
+  // "direct" or "all": which rows serve this range.
+  std::string scope;
+  // False when the day-level roll-ups cannot vouch for the days (not built,
+  // or marked stale by an edit): `rows` then hold every day of the range.
+  bool fingerprinted = false;
+  // Every day of the range that has rows, with its fingerprint.
+  std::map<std::string, ScreenTimeSnapshotDayFingerprint> fingerprints;
+  // Days read again: those whose fingerprint or scope differs from the
+  // known ones, and those asked for; ascending.
+  std::vector<std::string> readDays;
+  // The rows of the days read, in the order of the whole-range query.
+  std::vector<ScreenTimeSnapshotRollupRow> rows;
 };
 
 }  // namespace kelvra

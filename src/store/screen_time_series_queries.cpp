@@ -329,6 +329,38 @@ std::vector<HourlyAppUsage> SQLiteScreenTimeDataService::fetchHourlyAppUsage(Dat
       });
 }
 
+namespace {
+
+constexpr const char* kSnapshotStreams = "stream_type IN ('app_usage', 'web_usage', 'media_usage')";
+
+ScreenTimeSnapshotRollupRow snapshotRollupRow(const sql::Statement& s) {
+  return ScreenTimeSnapshotRollupRow{s.columnText(0), static_cast<int>(s.columnInt64(1)),
+                                     internal::appNameOrUnknown(s, 2), s.columnDouble(3),
+                                     static_cast<int>(s.columnInt64(4))};
+}
+
+// The snapshot's rows of the days that `dayCondition` (over `day`, with
+// `bindings` after the scope's) selects.
+void readSnapshotRollupRows(sql::Database& db, const std::string& scope, const std::string& dayCondition,
+                            SQLiteBindings bindings, std::vector<ScreenTimeSnapshotRollupRow>& rows) {
+  bindings.insert(bindings.begin(), SQLiteBinding::text(scope));
+  SQLiteRunner::queryRows(
+      db,
+      "SELECT\n    day,\n    hour,\n    app_name,\n    SUM(total_seconds) AS total_seconds,\n"
+      "    SUM(session_count) AS session_count\nFROM usage_hourly_app_rollups\nWHERE rollup_scope = ?\n  AND " +
+          dayCondition + "\n  AND " + kSnapshotStreams +
+          "\nGROUP BY day, hour, app_name\nORDER BY day ASC, hour ASC, total_seconds DESC",
+      bindings, [&](const sql::Statement& s) { rows.push_back(snapshotRollupRow(s)); });
+}
+
+void readSnapshotRollupRange(sql::Database& db, const std::string& scope, const std::string& fromDay,
+                             const std::string& toDay, std::vector<ScreenTimeSnapshotRollupRow>& rows) {
+  readSnapshotRollupRows(db, scope, "day >= ?\n  AND day < ?",
+                         {SQLiteBinding::text(fromDay), SQLiteBinding::text(toDay)}, rows);
+}
+
+}  // namespace
+
 std::vector<ScreenTimeSnapshotRollupRow> SQLiteScreenTimeDataService::fetchSnapshotRollupRows(Date startDate,
                                                                                              Date endDate) {
   return withReadConnection("fetchSnapshotRollupRows(startDate:endDate:)", false,
@@ -340,19 +372,64 @@ std::vector<ScreenTimeSnapshotRollupRow> SQLiteScreenTimeDataService::fetchSnaps
     const std::string from = formatLocalTimestamp(m_calendar->startOfDay(startDate));
     const std::string to = formatLocalTimestamp(m_calendar->addDays(endDay, 1).value_or(endDay));
     const bool direct = hasDirectObservations(*context.db, from, to);
-    return SQLiteRunner::query<ScreenTimeSnapshotRollupRow>(
-        *context.db,
-        "SELECT\n    day,\n    hour,\n    app_name,\n    SUM(total_seconds) AS total_seconds,\n"
-        "    SUM(session_count) AS session_count\nFROM usage_hourly_app_rollups\nWHERE rollup_scope = ?\n"
-        "  AND day >= ?\n  AND day < ?\n  AND stream_type IN ('app_usage', 'web_usage', 'media_usage')\n"
-        "GROUP BY day, hour, app_name\nORDER BY day ASC, hour ASC, total_seconds DESC",
-        {SQLiteBinding::text(direct ? "direct" : "all"), SQLiteBinding::text(from.substr(0, 10)),
-         SQLiteBinding::text(to.substr(0, 10))},
-        [](const sql::Statement& s) {
-          return ScreenTimeSnapshotRollupRow{s.columnText(0), static_cast<int>(s.columnInt64(1)),
-                                             internal::appNameOrUnknown(s, 2), s.columnDouble(3),
-                                             static_cast<int>(s.columnInt64(4))};
+    std::vector<ScreenTimeSnapshotRollupRow> rows;
+    readSnapshotRollupRange(*context.db, direct ? "direct" : "all", from.substr(0, 10), to.substr(0, 10), rows);
+    return rows;
+  });
+}
+
+ScreenTimeSnapshotRollupChanges SQLiteScreenTimeDataService::fetchSnapshotRollupChanges(
+    Date startDate, Date endDate, const ScreenTimeSnapshotKnownDays& known, const std::set<std::string>& alwaysRead) {
+  return withReadConnection("fetchSnapshotRollupChanges(startDate:endDate:)", false,
+                            [&](SQLiteConnectionContext& context) {
+    auto& db = *context.db;
+    if (!rollupsReady(db)) {
+      throw ScreenTimeDataError::schemaMismatch(context.sourceURL.string(), "Usage hourly rollups are not ready.");
+    }
+    const Date endDay = m_calendar->startOfDay(endDate);
+    const std::string from = formatLocalTimestamp(m_calendar->startOfDay(startDate));
+    const std::string to = formatLocalTimestamp(m_calendar->addDays(endDay, 1).value_or(endDay));
+    const std::string fromDay = from.substr(0, 10);
+    const std::string toDay = to.substr(0, 10);
+    // The fingerprints and the rows come from one state of the file.
+    sql::Transaction transaction(db, sql::Transaction::Kind::Deferred);
+    ScreenTimeSnapshotRollupChanges changes;
+    changes.scope = hasDirectObservations(db, from, to) ? "direct" : "all";
+    changes.fingerprinted = dailyRollupsReady(db);
+    if (!changes.fingerprinted) {
+      readSnapshotRollupRange(db, changes.scope, fromDay, toDay, changes.rows);
+      return changes;
+    }
+    SQLiteRunner::queryRows(
+        db,
+        std::string("SELECT day, COUNT(*), SUM(total_seconds), SUM(session_count)\nFROM usage_daily_app_rollups\n"
+                    "WHERE rollup_scope = ?\n  AND day >= ?\n  AND day < ?\n  AND ") +
+            kSnapshotStreams + "\nGROUP BY day",
+        {SQLiteBinding::text(changes.scope), SQLiteBinding::text(fromDay), SQLiteBinding::text(toDay)},
+        [&](const sql::Statement& s) {
+          changes.fingerprints[s.columnText(0)] = {s.columnInt64(1), s.columnDouble(2), s.columnInt64(3)};
         });
+    std::set<std::string> read;
+    for (const auto& day : alwaysRead) {
+      if (day >= fromDay && day < toDay) read.insert(day);
+    }
+    const bool sameScope = known.scope == changes.scope;
+    for (const auto& [day, fingerprint] : changes.fingerprints) {
+      const auto it = known.days.find(day);
+      if (!sameScope || it == known.days.end() || !(it->second == fingerprint)) read.insert(day);
+    }
+    // Every day read at once when most are (the first build): one statement.
+    if (read.size() * 2 > changes.fingerprints.size() + 1) {
+      readSnapshotRollupRange(db, changes.scope, fromDay, toDay, changes.rows);
+      std::erase_if(changes.rows, [&](const auto& row) { return !read.contains(row.day); });
+    } else {
+      for (const auto& day : read) {
+        readSnapshotRollupRows(db, changes.scope, "day = ?", {SQLiteBinding::text(day)}, changes.rows);
+      }
+    }
+    changes.readDays.assign(read.begin(), read.end());
+    transaction.commit();
+    return changes;
   });
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -158,6 +159,13 @@ class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
 
   // Per day, hour and app sums of the roll-up for the snapshot writer.
   std::vector<ScreenTimeSnapshotRollupRow> fetchSnapshotRollupRows(Date startDate, Date endDate);
+  // The same rows, read only for the days of the range whose stored usage
+  // differs from `known` (compared through the day-level roll-ups, in one
+  // read transaction) and for the days in `alwaysRead`. Fails as
+  // fetchSnapshotRollupRows does.
+  ScreenTimeSnapshotRollupChanges fetchSnapshotRollupChanges(Date startDate, Date endDate,
+                                                             const ScreenTimeSnapshotKnownDays& known,
+                                                             const std::set<std::string>& alwaysRead);
 
   // ScreenTimeDataServing
   DashboardCompositeData fetchDashboardComposite(const FilterSnapshot& filters, int topAppsLimit) override;

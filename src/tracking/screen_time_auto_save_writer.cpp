@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "base/data_access.h"
+#include "base/heap_memory.h"
 #include "base/perf_trace.h"
 #include "tracking/local_time.h"
 
@@ -108,10 +109,6 @@ void ScreenTimeAutoSaveWriter::scheduleDayChange() {
   });
 }
 
-void ScreenTimeAutoSaveWriter::onSessionRecorded() {
-  if (m_observing) requestWrite();
-}
-
 void ScreenTimeAutoSaveWriter::onApplicationBecameActive() {
   if (m_observing) requestWrite();
 }
@@ -153,11 +150,14 @@ void ScreenTimeAutoSaveWriter::writeNow() {
   auto device = m_deps.device;
   auto source = m_dataService;
   m_deps.runInBackground(
-      [inputs, canonicalPath, device, source]() mutable {
+      [inputs, canonicalPath, device, source, maker = m_maker]() mutable {
         // Both read files; neither belongs on the main thread.
         inputs.device = device ? device() : DeviceInfo::current();
         if (canonicalPath) inputs.canonicalDatabasePath = canonicalPath();
-        writeScreenTimeSnapshot(inputs, *source);
+        maker->write(inputs, *source);
+        // The cycle runs once per refresh interval, as the screens reload:
+        // what both left free goes back to the system.
+        releaseFreedHeapMemory();
       },
       [this, generationTime = inputs.now, started] { afterSnapshot(generationTime, started); });
 }

@@ -26,7 +26,9 @@ RefreshTimerSpec refreshTimerSpecFor(const std::string& setting);
 // Decides when screen-time-snapshot.json is rebuilt: debounces requests,
 // never writes in the first 30 s after launch, runs one cycle at a time and
 // exactly one more when requests arrived during a cycle. Main thread only;
-// the snapshot itself is built and written off the main thread.
+// the snapshot itself is made off the main thread by one
+// ScreenTimeSnapshotMaker, which reads again only what changed and leaves an
+// unchanged file alone.
 class ScreenTimeAutoSaveWriter final : public QObject {
   Q_OBJECT
  public:
@@ -68,9 +70,9 @@ class ScreenTimeAutoSaveWriter final : public QObject {
   bool hasPendingWrite() const { return m_pendingTask != nullptr; }
 
  public Q_SLOTS:
-  // The tracker stored a session: write 10 s later.
-  void onSessionRecorded();
-  // The application came to the front: write 10 s later.
+  // The application came to the front: write 10 s later. (A session the
+  // tracker stores waits for the next tick: a burst of switches costs one
+  // snapshot per refresh interval, not one per switch.)
   void onApplicationBecameActive();
 
  Q_SIGNALS:
@@ -85,6 +87,9 @@ class ScreenTimeAutoSaveWriter final : public QObject {
   Dependencies m_deps;
   Clock::TimePoint m_launchDate;
   std::shared_ptr<SnapshotDataSource> m_dataService;
+  // Used by one cycle at a time, off the main thread; shared so that a cycle
+  // still running when the writer goes keeps it.
+  std::shared_ptr<ScreenTimeSnapshotMaker> m_maker = std::make_shared<ScreenTimeSnapshotMaker>();
   std::unique_ptr<ScheduledTimer> m_timer;
   std::unique_ptr<ScheduledTimer> m_dayChangeTimer;
   std::unique_ptr<ScheduledTimer> m_pendingTask;

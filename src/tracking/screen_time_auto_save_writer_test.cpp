@@ -111,9 +111,9 @@ TEST_F(WriterTest, DebouncesAndTheLastRequestWins) {
   advance(40);
   finishCycle();  // the initial write at 30 s
 
-  // Sessions every 5 s keep pushing the write back.
+  // Activations every 5 s keep pushing the write back.
   for (int i = 0; i < 3; ++i) {
-    writer->onSessionRecorded();
+    writer->onApplicationBecameActive();
     advance(5);
   }
   EXPECT_FALSE(cycleRunning());
@@ -143,7 +143,7 @@ TEST_F(WriterTest, RequestsDuringACycleFoldIntoOneMore) {
   advance(30);
   ASSERT_TRUE(cycleRunning());
   writer->requestWrite(0);
-  writer->onSessionRecorded();
+  writer->onApplicationBecameActive();
   writer->writeNow();  // deferred
   advance(15);  // the pending task fires during the cycle and is deferred
   EXPECT_EQ(jobs.size(), 1u);
@@ -229,14 +229,13 @@ TEST_F(WriterTest, StopEndsTimersButLetsTheCycleFinish) {
   jobs.pop_front();
   advance(30);
   ASSERT_TRUE(cycleRunning());
-  writer->onSessionRecorded();
+  writer->onApplicationBecameActive();
   writer->stop();
   finishCycle();
   // The follow-up of the request made during the cycle still comes.
   advance(10);
   EXPECT_TRUE(cycleRunning());
   finishCycle();
-  writer->onSessionRecorded();
   writer->onApplicationBecameActive();
   advance(3600 * 24);
   EXPECT_FALSE(cycleRunning());

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -153,26 +154,20 @@ ScreenTimeSnapshot buildScreenTimeSnapshot(const SnapshotInputs& inputs, Snapsho
   return snapshot;
 }
 
-std::string encodeScreenTimeSnapshot(const ScreenTimeSnapshot& snapshot) {
+namespace {
+
+// Stands in the document for the `days` array until the encoded entries
+// take its place; no encoded string can contain it (control characters are
+// escaped).
+constexpr std::string_view kDaysMark = "\x01" "days" "\x01";
+constexpr std::string_view kEncodedDaysMark = "\"\\u0001days\\u0001\"";
+
+nlohmann::json documentWithoutDays(const ScreenTimeSnapshot& snapshot, bool withTimes) {
   using nlohmann::json;
-  json days = json::array();
-  for (const auto& day : snapshot.days) {
-    json apps = json::array();
-    for (const auto& app : day.apps) {
-      apps.push_back({{"app_name", app.appName}, {"session_count", app.sessionCount}, {"total_seconds", app.totalSeconds}});
-    }
-    json hours = json::array();
-    for (const auto& hour : day.hours) hours.push_back({{"hour", hour.hour}, {"total_seconds", hour.totalSeconds}});
-    days.push_back({{"apps", std::move(apps)},
-                    {"date", day.date},
-                    {"hours", std::move(hours)},
-                    {"session_count", day.sessionCount},
-                    {"total_seconds", day.totalSeconds}});
-  }
   // nlohmann::json keeps object keys in a std::map: ascending at every level.
-  const json document = {
+  json document = {
       {"canonical_database_path", snapshot.canonicalDatabasePath},
-      {"days", std::move(days)},
+      {"days", std::string(kDaysMark)},
       {"device",
        {{"id", snapshot.device.id},
         {"model", snapshot.device.model},
@@ -180,14 +175,83 @@ std::string encodeScreenTimeSnapshot(const ScreenTimeSnapshot& snapshot) {
         {"osVersion", snapshot.device.osVersion},
         {"platform", rawValue(snapshot.device.platform)}}},
       {"file_url", snapshot.fileURL},
-      {"generated_at", local_time::utcTimestamp(snapshot.generatedAt)},
       {"history_days", snapshot.historyDays},
-      {"range",
-       {{"end_date", local_time::utcTimestamp(snapshot.range.endDate)},
-        {"start_date", local_time::utcTimestamp(snapshot.range.startDate)}}},
+      {"range", {{"start_date", local_time::utcTimestamp(snapshot.range.startDate)}}},
       {"version", snapshot.version},
   };
-  return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  if (withTimes) {
+    document["generated_at"] = local_time::utcTimestamp(snapshot.generatedAt);
+    document["range"]["end_date"] = local_time::utcTimestamp(snapshot.range.endDate);
+  }
+  return document;
+}
+
+std::string dumpDocument(const nlohmann::json& document) {
+  return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The document with everything but its generation time (generated_at and
+// the range's end), in brief.
+std::size_t contentDigest(const ScreenTimeSnapshot& snapshot, const std::vector<std::string_view>& days) {
+  std::size_t digest = std::hash<std::string>{}(dumpDocument(documentWithoutDays(snapshot, false)));
+  for (const auto day : days) digest = digest * 1099511628211ULL ^ std::hash<std::string_view>{}(day);
+  return digest;
+}
+
+}  // namespace
+
+std::string encodeScreenTimeSnapshotDay(const ScreenTimeSnapshot::Day& day) {
+  using nlohmann::json;
+  json apps = json::array();
+  for (const auto& app : day.apps) {
+    apps.push_back({{"app_name", app.appName}, {"session_count", app.sessionCount}, {"total_seconds", app.totalSeconds}});
+  }
+  json hours = json::array();
+  for (const auto& hour : day.hours) hours.push_back({{"hour", hour.hour}, {"total_seconds", hour.totalSeconds}});
+  const json entry = {{"apps", std::move(apps)},
+                      {"date", day.date},
+                      {"hours", std::move(hours)},
+                      {"session_count", day.sessionCount},
+                      {"total_seconds", day.totalSeconds}};
+  // An element of `days` sits two levels deep: four more spaces on every line.
+  const std::string text = entry.dump(2, ' ', false, json::error_handler_t::replace);
+  std::string indented = "    ";
+  indented.reserve(text.size() + text.size() / 8);
+  for (const char c : text) {
+    indented += c;
+    if (c == '\n') indented += "    ";
+  }
+  return indented;
+}
+
+std::string encodeScreenTimeSnapshot(const ScreenTimeSnapshot& snapshot, const std::vector<std::string_view>& days) {
+  const std::string document = dumpDocument(documentWithoutDays(snapshot, true));
+  const auto mark = document.find(kEncodedDaysMark);
+  std::size_t size = document.size() + 16;
+  for (const auto day : days) size += day.size() + 2;
+  std::string result;
+  result.reserve(size);
+  result.append(document, 0, mark);
+  if (days.empty()) {
+    result += "[]";
+  } else {
+    result += "[\n";
+    for (std::size_t i = 0; i < days.size(); ++i) {
+      if (i > 0) result += ",\n";
+      result += days[i];
+    }
+    result += "\n  ]";
+  }
+  result.append(document, mark + kEncodedDaysMark.size());
+  result += '\n';
+  return result;
+}
+
+std::string encodeScreenTimeSnapshot(const ScreenTimeSnapshot& snapshot) {
+  std::vector<std::string> entries;
+  entries.reserve(snapshot.days.size());
+  for (const auto& day : snapshot.days) entries.push_back(encodeScreenTimeSnapshotDay(day));
+  return encodeScreenTimeSnapshot(snapshot, std::vector<std::string_view>(entries.begin(), entries.end()));
 }
 
 void writeScreenTimeSnapshotFile(const ScreenTimeSnapshot& snapshot, const std::filesystem::path& path) {
@@ -200,16 +264,139 @@ std::filesystem::path screenTimeSnapshotFilePath() {
 }
 
 bool writeScreenTimeSnapshot(const SnapshotInputs& inputs, SnapshotDataSource& source) {
+  ScreenTimeSnapshotMaker maker;
+  return maker.write(inputs, source) != ScreenTimeSnapshotMaker::Outcome::failed;
+}
+
+ScreenTimeSnapshotRollupChanges SnapshotDataSource::fetchSnapshotRollupChanges(Clock::TimePoint start,
+                                                                                Clock::TimePoint end,
+                                                                                const ScreenTimeSnapshotKnownDays&,
+                                                                                const std::set<std::string>&) {
+  ScreenTimeSnapshotRollupChanges changes;
+  changes.rows = fetchSnapshotRollupRows(start, end);
+  return changes;
+}
+
+ScreenTimeSnapshotMaker::Outcome ScreenTimeSnapshotMaker::write(const SnapshotInputs& inputs,
+                                                                 SnapshotDataSource& source) {
   const double started = PerfTrace::begin("ScreenTimeAutoSaveWriter.snapshot");
   try {
-    const auto snapshot = buildScreenTimeSnapshot(inputs, source);
-    writeScreenTimeSnapshotFile(snapshot, inputs.snapshotFile);
+    const TimePoint lastDay = local_time::startOfDay(inputs.now);
+    const TimePoint rangeStart = local_time::addDays(lastDay, 1 - std::max(inputs.historyDays, 1)).value_or(lastDay);
+
+    // The running session's day is read whole: its entry without the session
+    // is kept, the one with it is written.
+    SnapshotDays running;
+    addRunningSession(running, inputs.tracker, rangeStart, lastDay, inputs.now);
+    std::set<std::string> alwaysRead;
+    for (const auto& [day, accumulator] : running) alwaysRead.insert(local_time::dayKey(day));
+
+    SnapshotDays days;
+    bool haveDays = false;
+    std::optional<ScreenTimeSnapshotRollupChanges> changes;
+    if (source.servesRollups()) {
+      const double rollupsStarted = PerfTrace::begin("ScreenTimeAutoSaveWriter.snapshot.rollups");
+      try {
+        ScreenTimeSnapshotKnownDays known;
+        known.scope = m_scope;
+        for (const auto& [day, kept] : m_days) known.days.emplace(day, kept.fingerprint);
+        changes = source.fetchSnapshotRollupChanges(rangeStart, inputs.now, known, alwaysRead);
+        days = accumulateRollupRows(changes->rows, rangeStart, lastDay);
+        haveDays = true;
+        PerfTrace::end("ScreenTimeAutoSaveWriter.snapshot.rollups", rollupsStarted,
+                       "rows=" + std::to_string(changes->rows.size()));
+        if (!changes->fingerprinted) changes.reset();
+      } catch (const std::exception& error) {
+        PerfTrace::log(std::string("ScreenTimeAutoSaveWriter.snapshot.rollups fallback: ") + error.what());
+        changes.reset();
+      }
+    }
+    if (!haveDays) accumulateRawSessions(days, source.fetchRawSessions(rangeStart, inputs.now), rangeStart, lastDay);
+
+    std::set<std::string> readDays;
+    if (changes) readDays.insert(changes->readDays.begin(), changes->readDays.end());
+    ScreenTimeSnapshot snapshot;
+    snapshot.generatedAt = inputs.now;
+    snapshot.fileURL = inputs.snapshotFile.string();
+    snapshot.canonicalDatabasePath = inputs.canonicalDatabasePath;
+    snapshot.historyDays = inputs.historyDays;
+    snapshot.device = inputs.device;
+    snapshot.range = {rangeStart, inputs.now};
+
+    std::map<std::string, KeptDay> next;
+    std::deque<std::string> fresh;  // entries not kept as they are written
+    std::vector<std::string_view> entries;
+    std::size_t reused = 0;
+    for (std::optional<TimePoint> cursor = rangeStart; cursor && *cursor <= lastDay;
+         cursor = local_time::addDays(*cursor, 1)) {
+      const TimePoint date = *cursor;
+      const std::string key = local_time::dayKey(date);
+      const ScreenTimeSnapshotDayFingerprint* fingerprint = nullptr;
+      if (changes) {
+        const auto found = changes->fingerprints.find(key);
+        if (found != changes->fingerprints.end()) fingerprint = &found->second;
+      }
+      const auto stored = days.find(date);
+      std::string entry;
+      const auto kept = m_days.find(key);
+      if (fingerprint && !readDays.contains(key) && kept != m_days.end() && kept->second.fingerprint == *fingerprint) {
+        entry = std::move(kept->second.entry);
+        ++reused;
+      } else {
+        DayAccumulator empty;
+        empty.date = date;
+        entry = encodeScreenTimeSnapshotDay((stored != days.end() ? stored->second : empty).snapshotDay());
+      }
+      std::optional<std::string_view> written;
+      if (running.contains(date)) {
+        SnapshotDays with;
+        with[date] = stored != days.end() ? stored->second : DayAccumulator{};
+        with[date].date = date;
+        addRunningSession(with, inputs.tracker, rangeStart, lastDay, inputs.now);
+        written = fresh.emplace_back(encodeScreenTimeSnapshotDay(with[date].snapshotDay()));
+      }
+      if (fingerprint) {
+        const auto& slot = next[key] = KeptDay{*fingerprint, std::move(entry)};
+        entries.push_back(written.value_or(slot.entry));
+      } else {
+        entries.push_back(written.value_or(fresh.emplace_back(std::move(entry))));
+      }
+    }
+    m_lastReused = reused;
+
+    const std::size_t digest = contentDigest(snapshot, entries);
+    bool unchanged = false;
+    if (m_written && m_written->digest == digest) {
+      std::error_code error;
+      const auto size = std::filesystem::file_size(inputs.snapshotFile, error);
+      const auto modified = std::filesystem::last_write_time(inputs.snapshotFile, error);
+      unchanged = !error && size == m_written->size && modified == m_written->modified;
+    }
+    std::optional<WrittenFile> written;
+    if (!unchanged) {
+      ensurePrivateDirectory(inputs.snapshotFile.parent_path());
+      const std::string document = encodeScreenTimeSnapshot(snapshot, entries);
+      writeFileAtomically(inputs.snapshotFile, document, 0600);
+      std::error_code error;
+      const auto modified = std::filesystem::last_write_time(inputs.snapshotFile, error);
+      if (!error) written = WrittenFile{digest, document.size(), modified};
+    }
+    // Kept only what the fingerprints vouch for; a snapshot without them
+    // (raw sessions, stale day roll-ups) keeps nothing.
+    m_scope = changes ? changes->scope : std::string();
+    m_days = std::move(next);
+    if (!unchanged) m_written = written;
+    PerfTrace::end("ScreenTimeAutoSaveWriter.snapshot", started,
+                   std::string(unchanged ? " unchanged" : " written") + " reused=" + std::to_string(reused));
+    return unchanged ? Outcome::unchanged : Outcome::written;
   } catch (const std::exception& error) {
+    // Kept entries may have moved out already: the next snapshot starts over.
+    m_scope.clear();
+    m_days.clear();
+    m_written.reset();
     logLine("ScreenTimeAutoSaveWriter", std::string("Failed to write snapshot: ") + error.what(), LogLevel::Error);
-    return false;
+    return Outcome::failed;
   }
-  PerfTrace::end("ScreenTimeAutoSaveWriter.snapshot", started);
-  return true;
 }
 
 }  // namespace kelvra

@@ -4,10 +4,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/clock.h"
+#include "store/analytics_types.h"
 #include "store/device_info.h"
 #include "tracking/tracker_services.h"
 
@@ -47,13 +51,8 @@ struct ScreenTimeSnapshot {
 };
 
 // One per-day, per-hour, per-app sum of the hourly roll-ups.
-struct SnapshotRollupRow {
-  std::string day;  // "yyyy-MM-dd"
-  int hour = 0;
-  std::string appName;
-  double totalSeconds = 0;
-  int64_t sessionCount = 0;
-};
+// One roll-up row: day ("yyyy-MM-dd"), hour, app, seconds, sessions.
+using SnapshotRollupRow = ScreenTimeSnapshotRollupRow;
 
 struct SnapshotRawSession {
   std::string appName;
@@ -69,6 +68,11 @@ class SnapshotDataSource {
   // Whether the roll-up query exists (the SQLite service); the demo does not.
   virtual bool servesRollups() const = 0;
   virtual std::vector<SnapshotRollupRow> fetchSnapshotRollupRows(Clock::TimePoint start, Clock::TimePoint end) = 0;
+  // The rows of the days that changed since `known`, and of `alwaysRead`.
+  // This default reads every day and vouches for none (not fingerprinted).
+  virtual ScreenTimeSnapshotRollupChanges fetchSnapshotRollupChanges(Clock::TimePoint start, Clock::TimePoint end,
+                                                                     const ScreenTimeSnapshotKnownDays& known,
+                                                                     const std::set<std::string>& alwaysRead);
   virtual std::vector<SnapshotRawSession> fetchRawSessions(Clock::TimePoint start, Clock::TimePoint end) = 0;
 };
 
@@ -116,6 +120,10 @@ ScreenTimeSnapshot buildScreenTimeSnapshot(const SnapshotInputs& inputs, Snapsho
 
 // Pretty-printed, keys sorted at every level, slashes unescaped.
 std::string encodeScreenTimeSnapshot(const ScreenTimeSnapshot& snapshot);
+// One entry of `days` as the document holds it (indented for its place).
+std::string encodeScreenTimeSnapshotDay(const ScreenTimeSnapshot::Day& day);
+// The document around `days`, each already encoded.
+std::string encodeScreenTimeSnapshot(const ScreenTimeSnapshot& snapshot, const std::vector<std::string_view>& days);
 // Creates the folder (0700) and replaces the file atomically with mode 0600.
 // Throws FileError.
 void writeScreenTimeSnapshotFile(const ScreenTimeSnapshot& snapshot, const std::filesystem::path& path);
@@ -126,5 +134,39 @@ std::filesystem::path screenTimeSnapshotFilePath();
 // Build and write; never throws. Logs "[ScreenTimeAutoSaveWriter] Failed to
 // write snapshot: …" on failure and leaves the existing file as it was.
 bool writeScreenTimeSnapshot(const SnapshotInputs& inputs, SnapshotDataSource& source);
+
+// Makes one snapshot after another for the write cycle. Between two it keeps
+// each day's encoded entry with the fingerprint of its stored usage, so a
+// snapshot reads and encodes again only the days whose usage changed (and
+// the day of the running session); and it writes the file only when the
+// document differs from the one it wrote last in more than its generation
+// time (or the file is no longer the one it wrote). Not thread-safe: one
+// snapshot at a time, as the write cycle runs them.
+class ScreenTimeSnapshotMaker {
+ public:
+  enum class Outcome { written, unchanged, failed };
+
+  // Logs a failure as writeScreenTimeSnapshot does.
+  Outcome write(const SnapshotInputs& inputs, SnapshotDataSource& source);
+
+  // Days served from the kept entries by the last snapshot (tests, traces).
+  std::size_t lastReusedDays() const { return m_lastReused; }
+
+ private:
+  struct KeptDay {
+    ScreenTimeSnapshotDayFingerprint fingerprint;
+    std::string entry;
+  };
+  struct WrittenFile {
+    std::size_t digest = 0;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified;
+  };
+
+  std::string m_scope;
+  std::map<std::string, KeptDay> m_days;
+  std::optional<WrittenFile> m_written;
+  std::size_t m_lastReused = 0;
+};
 
 }  // namespace kelvra

@@ -191,6 +191,23 @@ TEST(ScreenTimeSnapshot, FileKeysAndEncoding) {
                                               {"total_seconds", 90.5}}));
   EXPECT_EQ(today["hours"][8], (nlohmann::json{{"hour", 8}, {"total_seconds", 90.5}}));
   EXPECT_TRUE(today["session_count"].is_number_integer());
+
+  // Day entries are encoded on their own and set into the document; the
+  // text is the one a single dump of the whole document gives.
+  nlohmann::json days = nlohmann::json::array();
+  for (const auto& day : snapshot.days) {
+    nlohmann::json apps = nlohmann::json::array();
+    for (const auto& app : day.apps) {
+      apps.push_back({{"app_name", app.appName}, {"session_count", app.sessionCount}, {"total_seconds", app.totalSeconds}});
+    }
+    nlohmann::json hours = nlohmann::json::array();
+    for (const auto& hour : day.hours) hours.push_back({{"hour", hour.hour}, {"total_seconds", hour.totalSeconds}});
+    days.push_back({{"apps", apps}, {"date", day.date}, {"hours", hours}, {"session_count", day.sessionCount},
+                    {"total_seconds", day.totalSeconds}});
+  }
+  nlohmann::json whole = json;
+  whole["days"] = days;
+  EXPECT_EQ(text, whole.dump(2) + "\n");
 }
 
 TEST(ScreenTimeSnapshot, LocalDaysEastOfUtc) {

@@ -1,5 +1,7 @@
 #include "tracking/screen_time_store_binding.h"
 
+#include <sys/stat.h>
+
 #include "base/log.h"
 #include "categories/app_categorizer.h"
 #include "categories/category_mapping_store.h"
@@ -20,12 +22,34 @@ constexpr const char* kInsertUsageSql =
 
 }  // namespace
 
+// The connection and the file it was opened on.
+struct ScreenTimeUsageRowWriter::Held {
+  std::filesystem::path path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  sql::Database db;
+};
+
+namespace {
+
+// The file at `path` now (device and inode), or none.
+std::optional<std::pair<dev_t, ino_t>> fileIdentity(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return std::pair{status.st_dev, status.st_ino};
+}
+
+}  // namespace
+
 ScreenTimeUsageRowWriter::ScreenTimeUsageRowWriter(std::function<std::filesystem::path()> folder)
     : m_folder(std::move(folder)) {
   if (!m_folder) m_folder = [] { return HistoryStore::applicationSupportDirectory(); };
 }
 
+ScreenTimeUsageRowWriter::~ScreenTimeUsageRowWriter() = default;
+
 bool ScreenTimeUsageRowWriter::insertUsageRow(const RecordedSession& session) {
+  std::lock_guard lock(m_mutex);
   std::filesystem::path databasePath;
   try {
     databasePath = m_folder() / "screentime.db";
@@ -34,17 +58,26 @@ bool ScreenTimeUsageRowWriter::insertUsageRow(const RecordedSession& session) {
     logLine(kTrackerLog, std::string("Error: ") + error.what(), LogLevel::Error);
     return false;
   }
-  std::optional<sql::Database> db;
-  try {
-    db.emplace(sql::Database::open(databasePath, {.mode = sql::OpenMode::ReadWrite, .busyTimeoutMs = 5000}));
-  } catch (const std::exception&) {
-    logLine(kTrackerLog, "Failed to open database", LogLevel::Error);
-    return false;
+  const auto identity = fileIdentity(databasePath);
+  if (m_held && (!identity || m_held->path != databasePath || m_held->device != identity->first ||
+                 m_held->inode != identity->second)) {
+    m_held.reset();
+  }
+  if (!m_held) {
+    try {
+      auto db = sql::Database::open(databasePath, {.mode = sql::OpenMode::ReadWrite, .busyTimeoutMs = 5000});
+      m_held = std::make_unique<Held>(Held{databasePath, identity ? identity->first : 0,
+                                           identity ? identity->second : 0, std::move(db)});
+    } catch (const std::exception&) {
+      logLine(kTrackerLog, "Failed to open database", LogLevel::Error);
+      return false;
+    }
   }
   std::optional<sql::Statement> insert;
   try {
-    insert.emplace(db->prepare(kInsertUsageSql));
+    insert.emplace(m_held->db.prepare(kInsertUsageSql));
   } catch (const std::exception& error) {
+    m_held.reset();
     logLine(kTrackerLog, std::string("Prepare failed: ") + error.what(), LogLevel::Error);
     return false;
   }
@@ -56,6 +89,8 @@ bool ScreenTimeUsageRowWriter::insertUsageRow(const RecordedSession& session) {
         .bind(5, session.deviceId);
     insert->run();
   } catch (const std::exception& error) {
+    insert.reset();
+    m_held.reset();
     logLine(kTrackerLog, std::string("Insert failed: ") + error.what(), LogLevel::Error);
     return false;
   }
@@ -104,11 +139,15 @@ std::vector<SnapshotRollupRow> DataServiceSnapshotSource::fetchSnapshotRollupRow
                                                                                   Clock::TimePoint end) {
   auto* sqlite = dynamic_cast<SQLiteScreenTimeDataService*>(m_service.get());
   if (!sqlite) throw std::runtime_error("Usage hourly rollups are not available.");
-  std::vector<SnapshotRollupRow> rows;
-  for (const auto& row : sqlite->fetchSnapshotRollupRows(start, end)) {
-    rows.push_back({row.day, row.hour, row.appName, row.totalSeconds, row.sessionCount});
-  }
-  return rows;
+  return sqlite->fetchSnapshotRollupRows(start, end);
+}
+
+ScreenTimeSnapshotRollupChanges DataServiceSnapshotSource::fetchSnapshotRollupChanges(
+    Clock::TimePoint start, Clock::TimePoint end, const ScreenTimeSnapshotKnownDays& known,
+    const std::set<std::string>& alwaysRead) {
+  auto* sqlite = dynamic_cast<SQLiteScreenTimeDataService*>(m_service.get());
+  if (!sqlite) throw std::runtime_error("Usage hourly rollups are not available.");
+  return sqlite->fetchSnapshotRollupChanges(start, end, known, alwaysRead);
 }
 
 std::vector<SnapshotRawSession> DataServiceSnapshotSource::fetchRawSessions(Clock::TimePoint start,

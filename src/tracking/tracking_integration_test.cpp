@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QDBusArgument>
@@ -273,7 +275,9 @@ TEST(TrackingIntegration, GnomeExtensionOffStoresNothing) {
     shell.focus(kFiles);
     shell.enableExtension(release);
     World world;
-    platform::GnomeShellFrontWindowSource front(world.apps, QDBusConnection::sessionBus());
+    // The fake shell runs in this process, which plays the compositor too.
+    platform::GnomeShellFrontWindowSource front(world.apps, QDBusConnection::sessionBus(), nullptr,
+                                                [] { return std::optional<qint64>(::getpid()); });
     ASSERT_TRUE(kelvra::testing::waitUntil(
         [&] { return front.frontmostApplication() == "org.gnome.Nautilus"; }));
     platform::FakeSessionEventSource session;

@@ -43,7 +43,9 @@ void AppBlockActivationWatcher::handleActivation(const FrontApplication& app) {
   if (app.name) name = *app.name;
   // Activations come from the desktop, outside any caller's data scope.
   DataAccessContext::withScope(DataAccessScope::background("app-block-enforcement"), [&] {
-    m_enforcer.evaluateFrontmostApp(AppBlockCandidate::make(identifier, name, app.processIdentifier));
+    auto candidate = AppBlockCandidate::make(identifier, name, app.processIdentifier);
+    candidate.windowClassNames = app.windowClassNames;
+    m_enforcer.evaluateFrontmostApp(candidate);
   });
 }
 

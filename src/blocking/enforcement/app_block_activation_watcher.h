@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "blocking/enforcement/app_block_enforcer.h"
 
@@ -14,6 +15,8 @@ struct FrontApplication {
   std::optional<std::string> identifier;  // desktop-file id or WM_CLASS
   std::optional<std::string> name;
   std::optional<std::int32_t> processIdentifier;
+  // Without a desktop entry: WM_CLASS instance and class.
+  std::vector<std::string> windowClassNames;
 };
 
 // Narrow view of the desktop's front-application events. Handlers are

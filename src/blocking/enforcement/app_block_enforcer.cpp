@@ -21,6 +21,18 @@ bool hides(AppBlockEnforcementAction action) {
          action == AppBlockEnforcementAction::hide;
 }
 
+// Whether an app block's target names the candidate: its key or identifier
+// as they stand, or, for an application without a desktop entry, either of
+// its window's class names in any letter case (a block typed "xcalc" holds
+// the window of class XCalc).
+bool namesCandidate(const std::string& value, const std::string& appKey, const AppBlockCandidate& app) {
+  if (value == appKey || value == app.identifier) return true;
+  if (app.windowClassNames.empty()) return false;
+  const auto lowered = internal::lowercased(value);
+  return std::any_of(app.windowClassNames.begin(), app.windowClassNames.end(),
+                     [&](const std::string& name) { return internal::lowercased(name) == lowered; });
+}
+
 // The block in force now that a match found, if it still is.
 const ActiveBlock* stillInForce(const AppBlockMatch& match,
                                 const std::vector<ActiveBlock>& blocks) {
@@ -138,8 +150,7 @@ std::optional<AppBlockMatch> AppBlockEnforcer::match(const AppBlockCandidate& ap
   // neither an app block matches nor a category block is in force, as they
   // could change nothing then.
   const bool appMatches = std::any_of(blocks.begin(), blocks.end(), [&](const ActiveBlock& block) {
-    return enforceable(block, BlockTargetType::app) &&
-           (block.state.target.value == appKey || block.state.target.value == app.identifier);
+    return enforceable(block, BlockTargetType::app) && namesCandidate(block.state.target.value, appKey, app);
   });
   const bool categoryBlocks = std::any_of(blocks.begin(), blocks.end(), [](const ActiveBlock& block) {
     return enforceable(block, BlockTargetType::category);
@@ -170,8 +181,7 @@ std::optional<AppBlockMatch> AppBlockEnforcer::match(const AppBlockCandidate& ap
 
   for (const auto& block : blocks) {
     if (!enforceable(block, BlockTargetType::app)) continue;
-    const auto& value = block.state.target.value;
-    if (value == appKey || value == app.identifier) {
+    if (namesCandidate(block.state.target.value, appKey, app)) {
       return AppBlockMatch{AppBlockMatchKind::app, BlockTarget{BlockTargetType::app, appKey, trimmed},
                            block, category};
     }

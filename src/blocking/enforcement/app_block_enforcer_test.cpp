@@ -128,6 +128,40 @@ TEST_F(AppBlockEnforcerTest, WhatIsNeverEnforced) {
   EXPECT_FALSE(make(off).evaluateFrontmostApp(AppBlockCandidate::make("Firefox", {}, {})));
 }
 
+// An application without a desktop entry is tracked by its window's class
+// (xcalc's window: instance "xcalc", class "XCalc"); a block names it by
+// either WM_CLASS part in any letter case. An application with an entry is
+// named by its ID alone.
+TEST_F(AppBlockEnforcerTest, AClassOnlyAppMatchesEitherClassNameWithoutCase) {
+  block(BlockTargetType::app, "xcalc", indefiniteBlockEndDate);
+  block(BlockTargetType::app, "st-256color", indefiniteBlockEndDate);
+  block(BlockTargetType::app, "navigator", indefiniteBlockEndDate);
+  auto enforcer = make();
+  const auto classOnly = [](const std::string& identifier, std::vector<std::string> names) {
+    auto app = AppBlockCandidate::make(identifier, identifier, {});
+    app.windowClassNames = std::move(names);
+    return app;
+  };
+  struct Case {
+    const char* name;
+    AppBlockCandidate app;
+    std::optional<std::string> blockedBy;
+  };
+  const Case cases[] = {
+      {"by its class, another case", classOnly("XCalc", {"xcalc", "XCalc"}), "xcalc"},
+      {"by its instance", classOnly("St", {"st-256color", "St"}), "st-256color"},
+      {"only what the window says", classOnly("XClock", {"xclock", "XClock"}), std::nullopt},
+      // Firefox's window (instance Navigator) is tracked by its entry's ID.
+      {"an app with an entry", AppBlockCandidate::make("firefox-esr", "Firefox ESR", {}), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto result = enforcer.evaluateFrontmostApp(c.app);
+    EXPECT_EQ(result.has_value(), c.blockedBy.has_value()) << c.name;
+    if (result && c.blockedBy) EXPECT_EQ(result->match.activeBlock.state.target.value, *c.blockedBy) << c.name;
+  }
+  EXPECT_EQ(controller.calls, (std::vector<std::string>{"hide:XCalc", "activateSelf", "hide:St", "activateSelf"}));
+}
+
 TEST_F(AppBlockEnforcerTest, ActionsAndControllerFailures) {
   block(BlockTargetType::app, "Firefox", indefiniteBlockEndDate);
   AppBlockEnforcer::Settings notify;

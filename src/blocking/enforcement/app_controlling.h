@@ -15,6 +15,10 @@ struct AppBlockCandidate {
   std::string identifier;
   std::optional<std::string> displayName;
   std::optional<std::int32_t> processIdentifier;
+  // An application no desktop entry claims goes by its window's WM_CLASS
+  // instance and class (its identifier is the class); a block names it by
+  // either, in any letter case. Empty for an application with an entry.
+  std::vector<std::string> windowClassNames;
 
   static AppBlockCandidate make(std::string_view identifier, std::optional<std::string_view> displayName,
                                 std::optional<std::int32_t> processIdentifier);

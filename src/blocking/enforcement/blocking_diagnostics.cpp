@@ -180,12 +180,9 @@ BlockingDiagnosticCheck BlockingDiagnosticsService::helperStatusCheck(
                  "Use Set up helper once, or switch the website blocks off.",
                  BlockingDiagnosticAction::setUpHelper);
   }
-  // Nothing needs it yet, but website blocking is not ready either.
-  return check(id, title, S::degraded,
-               "The website blocking helper is not installed. No website block is on yet, but one "
-               "would not take effect until the helper is set up.",
-               "Use Set up helper once before adding a website block.",
-               BlockingDiagnosticAction::setUpHelper);
+  // Nothing needs it: an account that blocks only apps is healthy. The
+  // helper card still offers the set-up before the first website block.
+  return check(id, title, S::healthy, "No active domain blocks require the helper.");
 }
 
 BlockingDiagnosticCheck BlockingDiagnosticsService::unreadableHelperStatusCheck(

@@ -74,12 +74,21 @@ TEST_F(BlockingDiagnosticsTest, AllHealthyWithNothingActive) {
                                            "browser-path-blocks", "app-enforcer"}));
   EXPECT_EQ(find(report, "helper-status").message, "The website blocking helper is installed.");
 
-  // Without a helper nothing is broken, but not every check has passed.
+  // Without a helper, an account that blocks only apps passes every check:
+  // no website block needs the helper.
   helper.installed = false;
+  state(BlockTargetType::app, "org.example.Game", indefiniteBlockEndDate);
   const auto noHelper = run();
-  EXPECT_EQ(noHelper.overallSeverity, S::degraded);
-  EXPECT_EQ(find(noHelper, "helper-status").recoveryHint, "Use Set up helper once before adding a website block.");
-  EXPECT_EQ(find(noHelper, "helper-status").action, BlockingDiagnosticAction::setUpHelper);
+  EXPECT_EQ(noHelper.overallSeverity, S::healthy);
+  EXPECT_EQ(noHelper.activeBlockCount, 1);
+  EXPECT_EQ(find(noHelper, "helper-status").message, "No active domain blocks require the helper.");
+  EXPECT_EQ(find(noHelper, "helper-status").recoveryHint, std::nullopt);
+
+  // The first website block needs it.
+  state(BlockTargetType::domain, "example.com", indefiniteBlockEndDate);
+  const auto websiteBlock = run();
+  EXPECT_EQ(websiteBlock.overallSeverity, S::degraded);
+  EXPECT_EQ(find(websiteBlock, "helper-status").action, BlockingDiagnosticAction::setUpHelper);
 }
 
 // Every hint that names a button comes with that button's action, chosen by

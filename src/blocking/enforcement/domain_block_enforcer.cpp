@@ -58,7 +58,7 @@ std::vector<std::string> DomainBlockEnforcer::observedSubdomainHostnames(
   if (blocked.empty()) return {};
   std::vector<BlockAuditEvent> events;
   try {
-    events = store.fetchAuditEvents(1000);
+    events = store.fetchAuditEvents(BlockRuleStore::kAuditEventsKept);
   } catch (const std::exception&) {
     return {};
   }

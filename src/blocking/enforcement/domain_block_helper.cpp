@@ -54,6 +54,10 @@ DomainBlockHelperError DomainBlockHelperError::commandFailed(std::string command
           "Command failed (" + std::to_string(exitCode) + "): " + command + "\n" + output};
 }
 
+DomainBlockHelperError DomainBlockHelperError::installFailed(std::string sentence) {
+  return {Kind::commandFailed, sentence};
+}
+
 DomainBlockHelperError DomainBlockHelperError::authorizationDenied() {
   return {Kind::authorizationDenied,
           "Administrator approval is required to install or update the kelvra domain blocking "
@@ -63,6 +67,10 @@ DomainBlockHelperError DomainBlockHelperError::authorizationDenied() {
 DomainBlockHelperError DomainBlockHelperError::hostsFileNotUTF8() {
   return {Kind::hostsFileNotUTF8,
           "The hosts file is not valid UTF-8, so kelvra will not modify it automatically."};
+}
+
+DomainBlockHelperError DomainBlockHelperError::blocksTooLarge(std::string sentence) {
+  return {Kind::blocksTooLarge, sentence};
 }
 
 DomainBlockLaunchDaemonConfiguration DomainBlockLaunchDaemonConfiguration::forUser(

@@ -26,6 +26,9 @@ struct DomainBlockHelperStatus {
   // (set up by an earlier version shared by all accounts, for another
   // account, or for another data folder); set only with needsUpgrade.
   std::optional<std::string> installProblem;
+  // Names of the last apply that were left out because this computer uses
+  // them itself (DomainBlockReservedNames), sorted.
+  std::vector<std::string> skippedDomains;
 
   static DomainBlockHelperStatus unavailable() { return {}; }
   friend bool operator==(const DomainBlockHelperStatus&, const DomainBlockHelperStatus&) = default;
@@ -51,6 +54,9 @@ class DomainBlockHelperError : public std::runtime_error {
     commandFailed,
     authorizationDenied,
     hostsFileNotUTF8,
+    // The blocks would take more of the shared hosts file than one account,
+    // or all accounts together, may use.
+    blocksTooLarge,
   };
 
   static DomainBlockHelperError helperUnavailable(std::string sentence);
@@ -61,11 +67,23 @@ class DomainBlockHelperError : public std::runtime_error {
   static DomainBlockHelperError fileWriteFailed(std::string path);
   static DomainBlockHelperError commandFailed(std::string command, std::int32_t exitCode,
                                               std::string output);
+  // A failed installation in one plain sentence that says what to do (kind
+  // commandFailed; the command's own words go into the details).
+  static DomainBlockHelperError installFailed(std::string sentence);
   static DomainBlockHelperError authorizationDenied();
   static DomainBlockHelperError hostsFileNotUTF8();
+  static DomainBlockHelperError blocksTooLarge(std::string sentence);
 
   Kind kind() const { return m_kind; }
   std::string errorDescription() const { return what(); }
+  // What the failing command printed, kept out of the description (which
+  // is one plain sentence) for a screen's details; empty when nothing.
+  const std::string& details() const { return m_details; }
+  DomainBlockHelperError withDetails(std::string details) const {
+    auto copy = *this;
+    copy.m_details = std::move(details);
+    return copy;
+  }
   friend bool operator==(const DomainBlockHelperError& a, const DomainBlockHelperError& b) {
     return a.m_kind == b.m_kind && std::string_view(a.what()) == b.what();
   }
@@ -74,6 +92,7 @@ class DomainBlockHelperError : public std::runtime_error {
   DomainBlockHelperError(Kind kind, const std::string& description)
       : std::runtime_error(description), m_kind(kind) {}
   Kind m_kind;
+  std::string m_details;
 };
 
 // The hosts file with the markers of this account's block in it, and the
@@ -86,6 +105,10 @@ struct DomainBlockSystemPaths {
   std::filesystem::path pfAnchorPath = "/etc/kelvra/pf.anchors/com.vantrell.kelvra";
   std::filesystem::path pfAnchorRoot = "/etc/kelvra";
   DomainBlockHostsMarkers hostsMarkers = DomainBlockHostsMarkers::forCurrentUser();
+  // Where this computer's own names come from besides the hosts file; no
+  // website block points them elsewhere (DomainBlockReservedNames).
+  std::filesystem::path hostnamePath = "/etc/hostname";
+  std::filesystem::path packageSourcesDirectory = "/etc/apt";
 };
 
 // Where one account's helper lives once installed. On Linux a systemd path
@@ -96,7 +119,7 @@ struct DomainBlockSystemPaths {
 // user id) and the lock that serialises its rewrites are shared.
 struct DomainBlockLaunchDaemonConfiguration {
   std::string label = "com.vantrell.kelvra.domain-block-helper";
-  std::string helperVersion = "3";
+  std::string helperVersion = "4";
   unsigned ownerUid = 0;                  // the account the helper serves
   std::filesystem::path stateDirectory;   // per user, written by the app
   std::filesystem::path statusDirectory;  // root-owned, readable by the user

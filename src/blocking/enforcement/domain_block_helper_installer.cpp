@@ -55,12 +55,26 @@ std::vector<std::filesystem::path> foldersUpTo(const std::filesystem::path& root
 }
 
 constexpr const char* kNoPkexec =
-    "pkexec, which asks for the administrator password, is not installed. Install the pkexec "
-    "package (sudo apt install pkexec) and try again.";
-constexpr const char* kNoAgent =
-    "no authentication agent is running to ask for the administrator password. Start your "
-    "desktop's polkit agent, or install one (for example sudo apt install policykit-1-gnome), "
+    "pkexec, which asks for the administrator password, is not installed: install it (sudo apt "
+    "install pkexec), then try again.";
+constexpr const char* kNoPolkit =
+    "The polkit service, which pkexec needs to ask for the administrator password, is not "
+    "running: install or start it (sudo apt install polkitd, then sudo systemctl start polkit), "
     "then try again.";
+constexpr const char* kNoAgent =
+    "No password prompt could be shown, because no polkit authentication agent is running: start "
+    "your desktop's agent or install one (for example sudo apt install policykit-1-gnome), then "
+    "try again.";
+constexpr const char* kNotAuthorized =
+    "This account is not allowed to run administrator commands, so polkit refused: ask an "
+    "administrator to set up the helper for this account.";
+constexpr const char* kPkexecBroken =
+    "pkexec could not ask for the administrator password: reinstall it (sudo apt install "
+    "--reinstall pkexec polkitd), then try again.";
+
+bool mentions(const std::string& output, std::string_view text) {
+  return output.find(text) != std::string::npos;
+}
 
 }  // namespace
 
@@ -130,6 +144,32 @@ DomainBlockCommandResult runDomainBlockCommand(const std::string& executable,
   }
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+DomainBlockHelperError pkexecFailure(int exitCode, const std::string& output) {
+  const auto raw =
+      DomainBlockHelperError::commandFailed(DomainBlockHelperInstaller::kCommandDescription,
+                                            exitCode, output)
+          .errorDescription();
+  const auto plain = [&](const char* sentence) {
+    return DomainBlockHelperError::installFailed(sentence).withDetails(raw);
+  };
+  // pkexec: 126 when the prompt was dismissed; 127 when it could not ask
+  // or was refused (its message says which); else the root shell's status.
+  if (exitCode == 126) return DomainBlockHelperError::authorizationDenied().withDetails(raw);
+  if (exitCode == 127) {
+    if (mentions(output, "Error getting authority") || mentions(output, "Error initializing authority"))
+      return plain(kNoPolkit);
+    if (mentions(output, "authentication agent")) return plain(kNoAgent);
+    if (mentions(output, "Not authorized")) return plain(kNotAuthorized);
+    if (mentions(output, "setuid") || mentions(output, "Error executing command") || output.empty())
+      return plain(kPkexecBroken);
+  }
+  return DomainBlockHelperError::installFailed(
+             "The helper could not be set up: the administrator command stopped with exit status " +
+             std::to_string(exitCode) + " (see the details); try again, and if it fails the same "
+             "way, report what the details say.")
+      .withDetails(raw);
 }
 
 DomainBlockHelperInstaller::DomainBlockHelperInstaller(PrivilegedDomainBlockHelperClient& client,
@@ -202,19 +242,10 @@ DomainBlockHelperStatus DomainBlockHelperInstaller::installHelper(bool approved)
       result = m_runner(kPkexec, {"/bin/sh", "-s"}, installScript());
     } catch (const std::system_error& error) {
       if (error.code().value() == ENOENT)
-        throw DomainBlockHelperError::helperUnavailable(kNoPkexec);
+        throw DomainBlockHelperError::installFailed(kNoPkexec).withDetails(error.what());
       throw;
     }
-    // pkexec: 126 when the password prompt was dismissed or refused, 127
-    // when no authentication agent can show it.
-    if (result.exitCode == 126) throw DomainBlockHelperError::authorizationDenied();
-    if (result.exitCode == 127 && result.output.find("authentication agent") != std::string::npos) {
-      throw DomainBlockHelperError::helperUnavailable(kNoAgent);
-    }
-    if (result.exitCode != 0) {
-      throw DomainBlockHelperError::commandFailed(kCommandDescription, result.exitCode,
-                                                  result.output);
-    }
+    if (result.exitCode != 0) throw pkexecFailure(result.exitCode, result.output);
   } catch (const std::exception& error) {
     m_client.recordFailure(error.what());
     throw;
@@ -223,18 +254,20 @@ DomainBlockHelperStatus DomainBlockHelperInstaller::installHelper(bool approved)
   return m_client.lastStatus();
 }
 
-std::string installDomainBlockHelper(PrivilegedDomainBlockHelperClient& client,
-                                     DomainBlockCommandRunner runner) {
+DomainBlockHelperInstallOutcome installDomainBlockHelper(PrivilegedDomainBlockHelperClient& client,
+                                                         DomainBlockCommandRunner runner) {
   try {
     auto values = DomainBlockHelperScriptValues::from(client.paths(), client.configuration());
     DomainBlockHelperInstaller(client, std::move(values), std::move(runner)).installHelper(true);
     return {};
+  } catch (const DomainBlockHelperError& error) {
+    return {error.what(), error.details()};
   } catch (const std::exception& error) {
-    return error.what();
+    return {error.what(), {}};
   }
 }
 
-std::string installDomainBlockHelperForCurrentUser() {
+DomainBlockHelperInstallOutcome installDomainBlockHelperForCurrentUser() {
   return installDomainBlockHelper(PrivilegedDomainBlockHelperClient::shared());
 }
 

@@ -51,16 +51,31 @@ class DomainBlockHelperInstaller {
   DomainBlockCommandRunner m_runner;
 };
 
+// How an installation ended: nothing on success; else one plain sentence
+// that says what to do (which the client also keeps as its last error) and,
+// apart, what the failing command printed.
+struct DomainBlockHelperInstallOutcome {
+  std::string error;
+  std::string details;
+  bool succeeded() const { return error.empty(); }
+};
+
 // Installs (or upgrades) the helper for the user running the program through
 // the shared client; the administrator approves in the system's prompt. Blocks
 // until the prompt is answered and the root shell is done: call it off the
-// main thread. Empty on success, else the failure's description (which the
-// client also keeps as its last error).
-std::string installDomainBlockHelperForCurrentUser();
+// main thread.
+DomainBlockHelperInstallOutcome installDomainBlockHelperForCurrentUser();
 // The same over a given client (whose configuration names the account) and
 // command runner.
-std::string installDomainBlockHelper(PrivilegedDomainBlockHelperClient& client,
-                                     DomainBlockCommandRunner runner = runDomainBlockCommand);
+DomainBlockHelperInstallOutcome installDomainBlockHelper(
+    PrivilegedDomainBlockHelperClient& client,
+    DomainBlockCommandRunner runner = runDomainBlockCommand);
+
+// pkexec's answer as one plain sentence that says what to do: no polkit
+// service, no agent to show the prompt, the prompt dismissed, the account not
+// allowed, or the root shell failing after approval. The error carries the
+// raw output as its details.
+DomainBlockHelperError pkexecFailure(int exitCode, const std::string& output);
 
 // A single-quoted shell word.
 std::string shellQuoted(const std::string& text);

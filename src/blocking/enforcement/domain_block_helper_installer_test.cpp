@@ -60,50 +60,73 @@ TEST(DomainBlockHelperInstaller, InstallsThroughOneRootShellFedOnStandardInput) 
     ADD_FAILURE();
   } catch (const DomainBlockHelperError& error) {
     EXPECT_EQ(error.errorDescription(),
+              "The helper could not be set up: the administrator command stopped with exit status "
+              "1 (see the details); try again, and if it fails the same way, report what the "
+              "details say.");
+    EXPECT_EQ(error.details(),
               "Command failed (1): pkexec /bin/sh (install the domain blocking helper)\nmkdir: "
-              "cannot create "
-              "directory\n");
+              "cannot create directory\n");
+    EXPECT_EQ(client.lastStatus().lastErrorDescription, error.errorDescription());
   }
-  EXPECT_EQ(client.lastStatus().lastErrorDescription,
-            "Command failed (1): pkexec /bin/sh (install the domain blocking helper)\nmkdir: "
-            "cannot create "
-            "directory\n");
 }
 
+// pkexec's common failures, each one plain sentence that says what to do;
+// what pkexec printed goes into the details only.
 TEST(DomainBlockHelperInstaller, SaysWhatIsMissingWhenNoPasswordPromptCanBeShown) {
   testing::HelperTestWorld world;
   PrivilegedDomainBlockHelperClient client(world.paths, world.configuration, "1.0", Clock::system(),
                                            [](double) {});
-  auto failureWith = [&](DomainBlockCommandRunner runner) {
-    try {
-      DomainBlockHelperInstaller(client, world.values, std::move(runner)).installHelper(true);
-    } catch (const DomainBlockHelperError& error) {
-      return error.errorDescription();
-    }
-    return std::string("installed");
+  struct Case {
+    const char* name;
+    int exitCode;
+    const char* output;
+    const char* sentenceStart;
   };
+  const Case cases[] = {
+      {"no polkit service", 127,
+       "Error getting authority: Error initializing authority: Could not connect: No such file or "
+       "directory\n",
+       "The polkit service, which pkexec needs to ask for the administrator password, is not "
+       "running: install or start it"},
+      {"no agent", 127, "Error executing command as another user: No authentication agent found.\n",
+       "No password prompt could be shown, because no polkit authentication agent is running"},
+      {"no agent for a terminal either", 127,
+       "Error creating textual authentication agent: Error opening current controlling terminal "
+       "for the process (`/dev/tty'): No such device or address\n",
+       "No password prompt could be shown"},
+      {"dismissed", 126, "Error executing command as another user: Request dismissed\n",
+       "Administrator approval is required to install or update the kelvra domain blocking helper."},
+      {"not authorised", 127,
+       "Error executing command as another user: Not authorized\n\nThis incident has been "
+       "reported.\n",
+       "This account is not allowed to run administrator commands, so polkit refused: ask an "
+       "administrator"},
+      {"not setuid", 127, "pkexec must be setuid root\n",
+       "pkexec could not ask for the administrator password: reinstall it"},
+      {"the root shell failed", 2, "mkdir: cannot create directory '/etc/kelvra': Read-only file system\n",
+       "The helper could not be set up: the administrator command stopped with exit status 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto outcome = installDomainBlockHelper(
+        client, [&](const std::string&, const std::vector<std::string>&, const std::string&) {
+          return DomainBlockCommandResult{c.exitCode, c.output};
+        });
+    EXPECT_EQ(outcome.error.rfind(c.sentenceStart, 0), 0u) << outcome.error;
+    EXPECT_EQ(outcome.error.find("pkexec /bin/sh"), std::string::npos) << outcome.error;
+    EXPECT_EQ(outcome.error.find('\n'), std::string::npos) << outcome.error;
+    EXPECT_NE(outcome.details.find(c.output), std::string::npos) << outcome.details;
+    EXPECT_EQ(client.lastStatus().lastErrorDescription, outcome.error);
+  }
   // No pkexec at all: the runner cannot start it.
-  EXPECT_EQ(
-      failureWith([](const std::string& executable, const std::vector<std::string>&,
-                     const std::string&) -> DomainBlockCommandResult {
+  const auto missing = installDomainBlockHelper(
+      client, [](const std::string& executable, const std::vector<std::string>&,
+                 const std::string&) -> DomainBlockCommandResult {
         throw std::system_error(ENOENT, std::generic_category(), executable);
-      }),
-      "The kelvra domain blocking helper is unavailable: pkexec, which asks for the administrator "
-      "password, is not installed. Install the pkexec package (sudo apt install pkexec) and try "
-      "again.");
-  // pkexec without a polkit agent to show the prompt.
-  EXPECT_EQ(
-      failureWith([](const std::string&, const std::vector<std::string>&, const std::string&) {
-        return DomainBlockCommandResult{
-            127, "Error executing command as another user: No authentication agent found.\n"};
-      }).find("no authentication agent is running"),
-      std::string("The kelvra domain blocking helper is unavailable: ").size());
-  // The prompt dismissed.
-  EXPECT_EQ(
-      failureWith([](const std::string&, const std::vector<std::string>&, const std::string&) {
-        return DomainBlockCommandResult{126, ""};
-      }),
-      DomainBlockHelperError::authorizationDenied().errorDescription());
+      });
+  EXPECT_EQ(missing.error,
+            "pkexec, which asks for the administrator password, is not installed: install it "
+            "(sudo apt install pkexec), then try again.");
 }
 
 TEST(DomainBlockHelperInstaller, InstallForTheUserAnswersWithTheFailureText) {
@@ -118,7 +141,7 @@ TEST(DomainBlockHelperInstaller, InstallForTheUserAnswersWithTheFailureText) {
         rootShell = input;
         return DomainBlockCommandResult{0, ""};
       });
-  EXPECT_EQ(installed, "");
+  EXPECT_TRUE(installed.succeeded());
   // The generated helper carries the client's own paths and the given owner.
   auto values = DomainBlockHelperScriptValues::from(world.paths, configuration);
   EXPECT_NE(rootShell.find(domainBlockHelperScript(values)), std::string::npos);
@@ -128,8 +151,9 @@ TEST(DomainBlockHelperInstaller, InstallForTheUserAnswersWithTheFailureText) {
       client, [](const std::string&, const std::vector<std::string>&, const std::string&) {
         return DomainBlockCommandResult{127, ""};
       });
-  EXPECT_EQ(failed, "Command failed (127): pkexec /bin/sh (install the domain blocking helper)\n");
-  EXPECT_EQ(client.lastStatus().lastErrorDescription, failed);
+  EXPECT_EQ(failed.details,
+            "Command failed (127): pkexec /bin/sh (install the domain blocking helper)\n");
+  EXPECT_EQ(client.lastStatus().lastErrorDescription, failed.error);
 }
 
 TEST(DomainBlockHelperInstaller, QuotesShellWords) {

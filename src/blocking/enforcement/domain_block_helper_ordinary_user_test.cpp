@@ -114,6 +114,8 @@ class HelperAsRootClientAsUser : public ::testing::Test {
     account.paths.hostsMarkers = DomainBlockHostsMarkers::forOwner(uid);
     account.paths.pfAnchorRoot = underRoot(account.paths.pfAnchorRoot);
     account.paths.pfAnchorPath = underRoot(account.paths.pfAnchorPath);
+    account.paths.hostnamePath = underRoot(account.paths.hostnamePath);
+    account.paths.packageSourcesDirectory = underRoot(account.paths.packageSourcesDirectory);
     auto& c = account.configuration;
     c = DomainBlockLaunchDaemonConfiguration::forUser(uid, data);
     for (auto* path : {&c.statusRoot, &c.statusDirectory, &c.helperScriptPath, &c.serviceUnitPath,
@@ -144,7 +146,7 @@ class HelperAsRootClientAsUser : public ::testing::Test {
         });
     // The installer's own client steps ran as root here; the trigger is the user's.
     (void)!::chown(account.trigger().c_str(), account.uid, account.uid);
-    return installed;
+    return installed.error.empty() ? std::string() : installed.error + "\n" + installed.details;
   }
 
   // Runs `body` in a child switched to the account's user and returns what
@@ -380,6 +382,85 @@ TEST_F(HelperAsRootClientAsUser, TwoAccountsKeepTheirOwnBlocks) {
     expectReadableLayout(*account);
   }
   EXPECT_EQ(permissionsOf(first.paths.hostsPath), 0644u);
+}
+
+// The hosts file serves every account and root: an account's website block
+// never changes a name the computer maps itself, and no account can fill the
+// shared file so that another's changes and clears stop.
+TEST_F(HelperAsRootClientAsUser, OneAccountsBlocksCannotBreakTheMachine) {
+  const std::string machine = std::string(kUserHosts) + "192.168.1.5 nas.local\n";
+  writeFile(first.paths.hostsPath, machine);
+  ASSERT_EQ(install(first), "");
+  ASSERT_EQ(install(second), "");
+
+  // A block naming the NAS leaves it as the machine maps it, for everyone;
+  // the status says what was left out.
+  EXPECT_EQ(applyAs(first, {"nas.local", "example.com"}), "") << log();
+  EXPECT_EQ(blockedBy(first), Set{"example.com"});
+  auto hosts = readFile(first.paths.hostsPath);
+  EXPECT_TRUE(hosts.starts_with(machine)) << hosts;
+  EXPECT_EQ(DomainBlockHostsFile::ownedBlock(hosts, first.paths.hostsMarkers)
+                .entries.count({"0.0.0.0", "nas.local"}),
+            0u);
+  const auto skippedOf = [this](const Account& account) {
+    return asUser(account, [&account] {
+      std::string names;
+      for (const auto& name : account.client().status().skippedDomains) names += name + " ";
+      return names;
+    });
+  };
+  EXPECT_EQ(skippedOf(first), "nas.local ");
+  // The application left out the same names: asking again changes nothing,
+  // so nothing is sent.
+  const auto trigger = readFile(first.trigger());
+  EXPECT_EQ(applyAs(first, {"nas.local", "example.com"}), "");
+  EXPECT_EQ(readFile(first.trigger()), trigger);
+
+  // The other account asks its helper by hand, past its application: for the
+  // machine's own names, and for as much as a request file may hold.
+  const auto staged = [&](const std::vector<std::string>& names, std::size_t bytes) {
+    const auto& m = second.paths.hostsMarkers;
+    std::string block = m.begin + "\n";
+    for (const auto& name : names) block += "0.0.0.0\t" + name + "\n";
+    for (int i = 0; block.size() < bytes; ++i)
+      block += "0.0.0.0\tfill" + std::to_string(i) + ".example.org\n";
+    return block + m.end + "\n";
+  };
+  const auto askByHand = [&](const std::string& id, const std::string& block) {
+    return asUser(second, [&] {
+      auto rules = DomainBlockRuleCompiler().compile(
+          DomainBlockDesiredState::make({"second.org"}, {}, kGeneratedAt));
+      rules.hostsBlock = block;
+      const auto client = second.client();
+      client.writeRequest(id, rules, false, true);
+      try {
+        client.waitForStatus(id, 60);
+      } catch (const DomainBlockHelperError&) {
+        // A refusal: its status is read below.
+      }
+      return std::string();
+    });
+  };
+  ASSERT_EQ(askByHand("BY-HAND-1", staged({"nas.local", "localhost", "second.org"}, 0)), "");
+  EXPECT_EQ(blockedBy(second), Set{"second.org"});
+  EXPECT_EQ(skippedOf(second), "localhost nas.local ");
+  ASSERT_EQ(askByHand("BY-HAND-2", staged({}, 2097000)), "");
+  EXPECT_EQ(blockedBy(second), Set{"second.org"});
+  EXPECT_NE(statusAs(second).lastErrorDescription.value_or("").find("256 KiB one account may use"),
+            std::string::npos);
+  EXPECT_LT(readFile(first.paths.hostsPath).size(), 64u * 1024);
+
+  // Neither stops the first account's changes, nor its clear.
+  EXPECT_EQ(applyAs(first, {"example.com", "example.net"}), "") << log();
+  EXPECT_EQ(blockedBy(first), (Set{"example.com", "example.net"}));
+  EXPECT_EQ(applyAs(first, {}), "") << log();
+  EXPECT_EQ(blockedBy(first), Set{});
+  EXPECT_EQ(statusAs(first).lastErrorDescription, std::nullopt);
+  // Nor does its own application send more than it may.
+  std::vector<std::string> many;
+  for (int i = 0; i < 2000; ++i) many.push_back("site" + std::to_string(i) + ".example.com");
+  EXPECT_NE(applyAs(first, many).find("one account may use"), std::string::npos);
+  EXPECT_EQ(blockedBy(first), Set{});
 }
 
 // The layout of earlier versions: one script shared by all accounts (serving

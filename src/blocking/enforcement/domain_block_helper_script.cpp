@@ -52,6 +52,8 @@ std::vector<std::pair<std::string, std::string>> table(const DomainBlockHelperSc
       {"UNIT_NAME", v.unitName},
       {"RESOLVECTL", v.resolvectlPath.string()},
       {"NSCD", v.nscdPath.string()},
+      {"HOSTNAME_PATH", v.hostnamePath.string()},
+      {"PACKAGE_SOURCES_DIR", v.packageSourcesDirectory.string()},
   };
 }
 
@@ -65,6 +67,8 @@ DomainBlockHelperScriptValues DomainBlockHelperScriptValues::from(
   values.label = configuration.label;
   values.hostsPath = paths.hostsPath;
   values.hostsMarkers = paths.hostsMarkers;
+  values.hostnamePath = paths.hostnamePath;
+  values.packageSourcesDirectory = paths.packageSourcesDirectory;
   values.hostsLockPath = configuration.hostsLockPath;
   values.pfAnchorPath = paths.pfAnchorPath;
   values.pfAnchorRoot = paths.pfAnchorRoot;

@@ -25,6 +25,9 @@ struct DomainBlockHelperScriptValues {
   std::string unitName;
   std::filesystem::path resolvectlPath = "/usr/bin/resolvectl";
   std::filesystem::path nscdPath = "/usr/sbin/nscd";
+  // This computer's own names besides the hosts file (never blocked).
+  std::filesystem::path hostnamePath = "/etc/hostname";
+  std::filesystem::path packageSourcesDirectory = "/etc/apt";
 
   static DomainBlockHelperScriptValues from(
       const DomainBlockSystemPaths& paths,

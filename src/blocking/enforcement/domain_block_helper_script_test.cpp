@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "blocking/enforcement/domain_block_hosts_file.h"
+#include "blocking/enforcement/domain_block_reserved_names.h"
 #include "blocking/enforcement/helper_test_world.h"
 #include "blocking/enforcement/privileged_domain_block_helper_client.h"
 
@@ -48,6 +49,12 @@ class DomainBlockHelperScript : public ::testing::Test {
   }
 };
 
+// Whether a status says the request failed with `message`.
+bool hasError(const std::string& status, const std::string& message) {
+  return status.find("\nresult=error\n") != std::string::npos &&
+         status.find("\nlastErrorDescription=" + message + "\n") != std::string::npos;
+}
+
 // The entries of one account's block in a hosts file's text.
 std::set<std::string> blockedBy(const std::string& hosts, const DomainBlockHostsMarkers& markers) {
   std::set<std::string> names;
@@ -69,9 +76,9 @@ TEST_F(DomainBlockHelperScript, AppliesAValidRequestOnceAndKeepsUserLines) {
   EXPECT_EQ(testing::permissionsOf(world.paths.hostsPath), 0640u);
   EXPECT_EQ(readFile(world.paths.pfAnchorPath), rules.pfAnchorRules);
   EXPECT_EQ(world.status(),
-            "requestID=AAAA-1111\nresult=ok\nhelperVersion=3\nappVersion=1.0\n"
+            "requestID=AAAA-1111\nresult=ok\nhelperVersion=4\nappVersion=1.0\n"
             "generatedAt=2023-11-14T22:13:20.000Z\nactiveDomains=example.com\nchangedHosts=true\n"
-            "changedPFAnchor=true\nlastErrorDescription=\n");
+            "changedPFAnchor=true\nlastErrorDescription=\nskippedDomains=\n");
   EXPECT_EQ(testing::permissionsOf(world.configuration.statusDirectory / "status.env"), 0644u);
   EXPECT_EQ(world.flushCount(), 1);
 
@@ -129,7 +136,7 @@ TEST_F(DomainBlockHelperScript, RefusesBadStagedBlocks) {
     EXPECT_EQ(readFile(world.paths.hostsPath), original) << name;
     EXPECT_NE(world.status().find("result=error\n"), std::string::npos) << name;
     EXPECT_TRUE(
-        world.status().ends_with("lastErrorDescription=Staged hosts block failed validation.\n"))
+        hasError(world.status(), "Staged hosts block failed validation."))
         << name;
   }
   EXPECT_FALSE(fs::exists(world.root / "pwned"));
@@ -138,7 +145,7 @@ TEST_F(DomainBlockHelperScript, RefusesBadStagedBlocks) {
   writeFile(state("pf-anchor"), "pass in all\n");
   EXPECT_EQ(world.runHelper(), 1);
   EXPECT_TRUE(
-      world.status().ends_with("lastErrorDescription=Staged pf anchor failed validation.\n"));
+      hasError(world.status(), "Staged pf anchor failed validation."));
 
   request("E2", {"example.com"}, false, /*managePF=*/false);
   writeFile(state("pf-anchor"), "pass in all\n");
@@ -148,7 +155,113 @@ TEST_F(DomainBlockHelperScript, RefusesBadStagedBlocks) {
   request("E3", {"example.com"});
   fs::remove(state("hosts-block"));
   EXPECT_EQ(world.runHelper(), 1);
-  EXPECT_TRUE(world.status().ends_with("lastErrorDescription=Missing staged hosts block.\n"));
+  EXPECT_TRUE(hasError(world.status(), "Missing staged hosts block."));
+}
+
+// A block in the hosts file holds for every account and for root: whatever
+// a request asks, the helper never sends a name this computer uses itself
+// to the sink, and says which it left out.
+TEST_F(DomainBlockHelperScript, NeverBlocksANameThisComputerUsesItself) {
+  const auto other = DomainBlockHostsMarkers::forOwner(::getuid() + 1);
+  const std::string hosts = "127.0.0.1 localhost\n127.0.1.1 box.example box\n"
+                            "192.168.1.5 NAS.local # the NAS\n" +
+                            other.begin + "\n0.0.0.0\ttheirs.com\n" + other.end + "\n";
+  writeFile(world.paths.hostsPath, hosts);
+  writeFile(world.paths.hostnamePath, "Workstation\n");
+  fs::create_directories(world.paths.packageSourcesDirectory / "sources.list.d");
+  writeFile(world.paths.packageSourcesDirectory / "sources.list",
+            "deb http://deb.debian.org/debian bookworm main\n"
+            "# deb http://commented.example/debian bookworm main\n");
+  writeFile(world.paths.packageSourcesDirectory / "sources.list.d/extra.sources",
+            "Types: deb\nURIs: https://user@Mirror.Example.org:8443/debian\n");
+
+  request("R1", {"example.com"});
+  // Written by hand: the helper must not count on the application's care.
+  const auto& m = world.paths.hostsMarkers;
+  std::string block = m.begin + "\n# Managed by kelvra. Edits inside this block may be overwritten.\n";
+  for (const char* name : {"example.com", "nas.local", "box", "theirs.com", "deb.debian.org",
+                           "mirror.example.org", "workstation", "localhost", "app.localhost",
+                           "commented.example"}) {
+    block += std::string("0.0.0.0\t") + name + "\n::1\t" + name + "\n";
+  }
+  writeFile(state("hosts-block"), block + m.end + "\n");
+  ASSERT_EQ(world.runHelper(), 0) << log();
+
+  const auto after = readFile(world.paths.hostsPath);
+  EXPECT_TRUE(after.starts_with(hosts)) << after;
+  EXPECT_EQ(blockedBy(after, m),
+            (std::set<std::string>{"example.com", "theirs.com", "commented.example"}));
+  EXPECT_NE(world.status().find("\nresult=ok\n"), std::string::npos);
+  EXPECT_NE(world.status().find("\nskippedDomains=app.localhost,box,deb.debian.org,localhost,"
+                                "mirror.example.org,nas.local,workstation\n"),
+            std::string::npos)
+      << world.status();
+  EXPECT_NE(log().find("left out names this computer uses itself"), std::string::npos);
+
+  // The application leaves out the same names by the same rule.
+  const auto reserved = DomainBlockReservedNames::read(
+      {world.paths.hostsPath, world.paths.hostnamePath, world.paths.packageSourcesDirectory},
+      after);
+  for (const char* name : {"nas.local", "box", "deb.debian.org", "mirror.example.org",
+                           "workstation", "app.localhost"}) {
+    EXPECT_TRUE(reserved.contains(name)) << name;
+  }
+  for (const char* name : {"example.com", "theirs.com", "commented.example"}) {
+    EXPECT_FALSE(reserved.contains(name)) << name;
+  }
+}
+
+// No account can fill the shared hosts file: one account's block, all
+// kelvra blocks together and the file itself stay under their bounds, and
+// clearing always goes through.
+TEST_F(DomainBlockHelperScript, KeepsTheSharedHostsFileWithinBounds) {
+  const auto& m = world.paths.hostsMarkers;
+  const auto blockOf = [](const DomainBlockHostsMarkers& markers, const std::string& prefix,
+                          std::size_t bytes) {
+    std::string block = markers.begin + "\n";
+    for (int i = 0; block.size() < bytes; ++i)
+      block += "0.0.0.0\t" + prefix + std::to_string(i) + ".example.com\n";
+    return block + markers.end + "\n";
+  };
+  const std::string user = "127.0.0.1 localhost\n";
+  struct Case {
+    const char* name;
+    std::string hosts;
+    std::size_t ours;
+    const char* message;
+  };
+  std::string others;
+  for (unsigned i = 1; i <= 4; ++i)
+    others += blockOf(DomainBlockHostsMarkers::forOwner(::getuid() + i), "o" + std::to_string(i) + "-", 240000);
+  std::string userLines = user;
+  while (userLines.size() < 2000000) userLines += "10.1.2.3 a-long-name-of-the-local-network.lan\n";
+  const Case cases[] = {
+      {"one account", user, 300000,
+       " KiB of the hosts file, more than the 256 KiB one account may use: switch some website "
+       "blocks off."},
+      {"all accounts together", user + others, 150000,
+       "The website blocks of all accounts on this computer would need more than 1024 KiB of the "
+       "hosts file: switch some website blocks off."},
+      {"the file", userLines, 100000,
+       "The hosts file would grow past 2048 KiB, more than kelvra reads: switch some website "
+       "blocks off."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(world.paths.hostsPath, c.hosts);
+    request("S1", {"example.com"});
+    writeFile(state("hosts-block"), blockOf(m, "mine-", c.ours));
+    EXPECT_EQ(world.runHelper(), 1);
+    EXPECT_EQ(readFile(world.paths.hostsPath), c.hosts);
+    EXPECT_NE(world.status().find("\nresult=error\n"), std::string::npos);
+    EXPECT_NE(world.status().find(c.message), std::string::npos) << world.status();
+    // Within bounds it goes through; clearing always does.
+    writeFile(state("hosts-block"), blockOf(m, "mine-", 1000));
+    EXPECT_EQ(world.runHelper(), 0) << log();
+    request("S2", {}, /*clear=*/true);
+    EXPECT_EQ(world.runHelper(), 0) << log();
+    EXPECT_EQ(readFile(world.paths.hostsPath), c.hosts);
+  }
 }
 
 TEST_F(DomainBlockHelperScript, StatusLinesCannotBeForged) {
@@ -159,9 +272,9 @@ TEST_F(DomainBlockHelperScript, StatusLinesCannotBeForged) {
   writeFile(state("active-domains"), "example.com\nx=y\nrequestID=forged\nbad domain.com\n");
   ASSERT_EQ(world.runHelper(), 0);
   EXPECT_EQ(world.status(),
-            "requestID=F1rm-rf\nresult=ok\nhelperVersion=3\nappVersion=1.0\n"
+            "requestID=F1rm-rf\nresult=ok\nhelperVersion=4\nappVersion=1.0\n"
             "generatedAt=202501\nactiveDomains=example.com\nchangedHosts=true\n"
-            "changedPFAnchor=true\nlastErrorDescription=\n");
+            "changedPFAnchor=true\nlastErrorDescription=\nskippedDomains=\n");
 }
 
 TEST_F(DomainBlockHelperScript, NothingRequestedNoStatus) {
@@ -228,7 +341,7 @@ TEST_F(DomainBlockHelperScript, RefusesRequestFilesThatAreNotPlainFilesOfTheUser
       EXPECT_FALSE(world.hasStatus());
     } else {
       EXPECT_EQ(exit, 1);
-      EXPECT_TRUE(world.status().ends_with("lastErrorDescription=Missing staged hosts block.\n"));
+      EXPECT_TRUE(hasError(world.status(), "Missing staged hosts block."));
     }
     fs::remove_all(target);
     fs::remove(target.string() + ".kept");
@@ -365,7 +478,7 @@ TEST_F(DomainBlockHelperScript, AdoptsTheSharedBlockOfEarlierVersions) {
 
 TEST_F(DomainBlockHelperScript, GeneratedTextsCarryTheValues) {
   const auto script = readFile(world.configuration.helperScriptPath);
-  EXPECT_TRUE(script.starts_with("#!/bin/sh\nset -eu\n\nHELPER_VERSION=\"3\"\n"));
+  EXPECT_TRUE(script.starts_with("#!/bin/sh\nset -eu\n\nHELPER_VERSION=\"4\"\n"));
   EXPECT_NE(script.find("\nBEGIN_MARKER=\"" + world.paths.hostsMarkers.begin + "\"\n"),
             std::string::npos);
   EXPECT_NE(script.find("\nREQUEST_OWNER_UID=\"" + std::to_string(::getuid()) + "\"\n"),

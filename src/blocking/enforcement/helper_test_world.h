@@ -67,6 +67,8 @@ struct HelperTestWorld {
     paths.hostsPath = root / "etc/hosts";
     paths.pfAnchorPath = root / "etc/kelvra/pf.anchors/com.vantrell.kelvra";
     paths.pfAnchorRoot = root / "etc/kelvra";
+    paths.hostnamePath = root / "etc/hostname";
+    paths.packageSourcesDirectory = root / "etc/apt";
     configuration.ownerUid = ::getuid();
     configuration.stateDirectory = root / "state";
     configuration.statusRoot = root / "status";

@@ -16,6 +16,7 @@
 #include "base/atomic_file.h"
 #include "blocking/block_uuid.h"
 #include "blocking/enforcement/domain_block_hosts_file.h"
+#include "blocking/enforcement/domain_block_reserved_names.h"
 
 namespace kelvra {
 namespace {
@@ -139,9 +140,12 @@ DomainBlockLaunchDaemonStatus DomainBlockLaunchDaemonStatus::parse(std::string_v
   status.helperVersion = value("helperVersion");
   status.appVersion = value("appVersion");
   if (const auto generated = value("generatedAt")) status.generatedAt = parseIso8601(*generated);
-  if (const auto domains = value("activeDomains")) {
-    for (const auto piece : split(*domains, ',')) {
-      if (!piece.empty()) status.activeDomains.emplace_back(piece);
+  for (auto [key, list] : {std::pair{"activeDomains", &status.activeDomains},
+                           std::pair{"skippedDomains", &status.skippedDomains}}) {
+    if (const auto domains = value(key)) {
+      for (const auto piece : split(*domains, ',')) {
+        if (!piece.empty()) list->emplace_back(piece);
+      }
     }
   }
   status.changedHosts = value("changedHosts") == std::optional<std::string>("true");
@@ -187,6 +191,39 @@ DomainBlockHelperStatus PrivilegedDomainBlockHelperClient::status() {
   std::lock_guard lock(m_statusMutex);
   m_lastStatus = current;
   return current;
+}
+
+DomainBlockReservedNameSources PrivilegedDomainBlockHelperClient::reservedNameSources() const {
+  return {m_paths.hostsPath, m_paths.hostnamePath, m_paths.packageSourcesDirectory};
+}
+
+void PrivilegedDomainBlockHelperClient::checkHostsFileRoom(const std::optional<std::string>& hostsBytes,
+                                                           const std::string& block) const {
+  const auto kib = [](std::size_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KiB"; };
+  if (block.size() > kMaximumAccountHostsBlockBytes) {
+    throw DomainBlockHelperError::blocksTooLarge(
+        "This account's website blocks need " + kib(block.size()) +
+        " of the hosts file, more than the " + kib(kMaximumAccountHostsBlockBytes) +
+        " one account may use: switch some website blocks off.");
+  }
+  const std::string_view text = hostsBytes ? std::string_view(*hostsBytes) : std::string_view();
+  const auto others = kelvraBlockBytes(text, m_paths.hostsMarkers);
+  if (others + block.size() > kMaximumKelvraHostsBytes) {
+    throw DomainBlockHelperError::blocksTooLarge(
+        "The website blocks of all accounts on this computer would need more than " +
+        kib(kMaximumKelvraHostsBytes) + " of the hosts file: switch some website blocks off.");
+  }
+  const auto own = kelvraBlockBytes(text, {}) - others;
+  const auto grown = text.size() - own + block.size() + 1;
+  if (grown > DomainBlockHostsFile::maximumHostsFileSize && grown > text.size()) {
+    throw DomainBlockHelperError::blocksTooLarge(
+        "The hosts file would grow past " + kib(DomainBlockHostsFile::maximumHostsFileSize) +
+        ", more than kelvra reads: switch some website blocks off.");
+  }
+}
+
+DomainBlockHelperError PrivilegedDomainBlockHelperClient::notInstalledError() {
+  return DomainBlockHelperError::helperUnavailable(kInstallHint);
 }
 
 DomainBlockHelperStatus PrivilegedDomainBlockHelperClient::lastStatus() const {
@@ -288,6 +325,7 @@ DomainBlockHelperStatus PrivilegedDomainBlockHelperClient::currentStatus() const
     status.activeDomains = report->activeDomains;
     status.lastAppliedAt = report->generatedAt;
     status.lastErrorDescription = report->lastErrorDescription;
+    status.skippedDomains = report->skippedDomains;
   }
   // A request the helper never answered (and nobody waits for any more)
   // means website changes do not arrive: never shown as all well.
@@ -377,8 +415,16 @@ DomainBlockHelperApplyResult PrivilegedDomainBlockHelperClient::applyCompiled(
     }();
     const auto owned = DomainBlockHostsFile::ownedBlock(hostsBytes, m_paths.hostsMarkers);
     const bool removeAll = clearHosts || rules.desiredState.domains.empty();
+    // What the helper will write: never a name this computer uses itself.
+    // The request carries the whole compilation; the helper leaves those
+    // names out again and says which.
+    std::vector<std::string> skipped;
+    const auto written =
+        DomainBlockReservedNames::read(reservedNameSources(), hostsBytes)
+            .withoutReserved(rules, m_paths.hostsMarkers, skipped);
     const bool hostsChanged =
-        DomainBlockHostsFile::ownedBlockNeedsRewrite(owned, rules.hostEntries, removeAll);
+        DomainBlockHostsFile::ownedBlockNeedsRewrite(owned, written.hostEntries, removeAll);
+    if (hostsChanged && !removeAll) checkHostsFileRoom(hostsBytes, written.hostsBlock);
     // An anchor that cannot be read (an older helper left its folder 0700)
     // never holds up the hosts file: the helper is asked to write it, and it
     // mends the folder's mode on the way.
@@ -404,6 +450,7 @@ DomainBlockHelperApplyResult PrivilegedDomainBlockHelperClient::applyCompiled(
       status.appVersion = current.appVersion ? current.appVersion : m_appVersion;
       status.activeDomains = rules.desiredState.domains;
       status.lastAppliedAt = rules.desiredState.generatedAt;
+      status.skippedDomains = removeAll ? std::vector<std::string>{} : skipped;
       {
         std::lock_guard lock(m_statusMutex);
         m_lastStatus = status;
@@ -416,7 +463,7 @@ DomainBlockHelperApplyResult PrivilegedDomainBlockHelperClient::applyCompiled(
         throw DomainBlockHelperError::helperUnavailable(*current.installProblem);
       throw DomainBlockHelperError::versionMismatch(current.appVersion, current.helperVersion);
     }
-    if (!installed) throw DomainBlockHelperError::helperUnavailable(kInstallHint);
+    if (!installed) throw notInstalledError();
 
     const std::string requestId = m_newRequestId();
     const auto setAwaited = [this](std::string id) {
@@ -443,6 +490,7 @@ DomainBlockHelperApplyResult PrivilegedDomainBlockHelperClient::applyCompiled(
     status.lastAppliedAt =
         answer.generatedAt ? answer.generatedAt : std::optional(rules.desiredState.generatedAt);
     status.lastErrorDescription = answer.lastErrorDescription;
+    status.skippedDomains = answer.skippedDomains;
     {
       std::lock_guard lock(m_statusMutex);
       m_lastStatus = status;

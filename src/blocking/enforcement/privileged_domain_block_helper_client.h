@@ -9,6 +9,7 @@
 
 #include "base/clock.h"
 #include "blocking/enforcement/domain_block_helper.h"
+#include "blocking/enforcement/domain_block_reserved_names.h"
 
 namespace kelvra {
 
@@ -23,6 +24,9 @@ struct DomainBlockLaunchDaemonStatus {
   bool changedHosts = false;
   bool changedPFAnchor = false;
   std::optional<std::string> lastErrorDescription;
+  // "skippedDomains": what the helper left out because this computer uses
+  // those names itself (comma-separated).
+  std::vector<std::string> skippedDomains;
 
   // Reads the key=value lines; later keys win, nothing is trimmed.
   static DomainBlockLaunchDaemonStatus parse(std::string_view text);
@@ -72,11 +76,21 @@ class PrivilegedDomainBlockHelperClient final : public DomainBlockHelperClient {
     return m_configuration.statusDirectory / "status.env";
   }
 
+  // The refusal of a change while this account's helper is not set up: the
+  // helper card says so beside its set-up button.
+  static DomainBlockHelperError notInstalledError();
+
   // Records an installation outcome (the installer lives elsewhere).
   void recordInstalled();
   void recordFailure(const std::string& description);
 
  private:
+  DomainBlockReservedNameSources reservedNameSources() const;
+  // Throws blocksTooLarge when `block` would take more of the shared hosts
+  // file than this account, or all accounts together, may use.
+  void checkHostsFileRoom(const std::optional<std::string>& hostsBytes,
+                          const std::string& block) const;
+
   enum class Layout { own, sharedForThisAccount, sharedForAnother, foreign };
   // `script`: the text of this account's helper script, if any.
   Layout installedLayout(const std::optional<std::string>& script) const;

@@ -155,7 +155,7 @@ ColumnLayout {
                                     }
                                     Text {
                                         Layout.fillWidth: true
-                                        text: suggestion.modelData.id
+                                        text: suggestion.modelData.detail
                                         textFormat: Text.PlainText
                                         font: ThemeFont.caption
                                         color: Theme.textTertiary

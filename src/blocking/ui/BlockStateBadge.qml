@@ -3,15 +3,16 @@ import Kelvra.Kit
 import Kelvra.Blocking
 
 // The capsule that says what a block does now: BLOCKED, VIEWABLE, MIXED,
-// NOT ENFORCED, WAITING (for the website blocking helper) or XWAYLAND ONLY,
-// coloured by `kind`.
+// NOT ENFORCED, WAITING (for the website blocking helper), XWAYLAND ONLY or
+// NO MATCH (an app block no app is tracked by), coloured by `kind`.
 Rectangle {
     id: capsule
 
-    // "blocked", "viewable", "mixed", "notEnforced", "waiting" or "limited".
+    // "blocked", "viewable", "mixed", "notEnforced", "waiting", "limited" or "noMatch".
     property string kind: "viewable"
     // Does less than the switch says: drawn as a warning.
     readonly property bool cautions: kind === "notEnforced" || kind === "waiting" || kind === "limited"
+                                     || kind === "noMatch"
     property alias text: label.text
 
     implicitWidth: label.implicitWidth + 12

@@ -10,6 +10,7 @@ GlassCard {
     id: card
 
     property BlockingHelperPane pane
+    property bool showsDetails: false
 
     padding: 16
 
@@ -70,6 +71,17 @@ GlassCard {
                 color: Theme.textSecondary
                 wrapMode: Text.Wrap
             }
+            // What a website block does to the whole computer.
+            Text {
+                objectName: "helperMachineNote"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: card.pane.machineNote
+                textFormat: Text.PlainText
+                font: ThemeFont.caption
+                color: Theme.textTertiary
+                wrapMode: Text.Wrap
+            }
             RowLayout {
                 Layout.topMargin: 4
                 visible: card.pane.actionTitle !== ""
@@ -98,6 +110,27 @@ GlassCard {
                 font: ThemeFont.caption
                 color: Theme.textTertiary
                 wrapMode: Text.Wrap
+            }
+            // What the failed command printed: only on request, as it stands.
+            KitButton {
+                objectName: "setupDetailsButton"
+                visible: card.pane.setupDetails !== ""
+                text: card.showsDetails ? "Hide details" : "Details"
+                onClicked: card.showsDetails = !card.showsDetails
+            }
+            TextEdit {
+                objectName: "setupDetails"
+                Layout.fillWidth: true
+                visible: card.showsDetails && card.pane.setupDetails !== ""
+                text: card.pane.setupDetails
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                font.family: ThemeFont.monospaceFamily
+                font.pixelSize: 12
+                color: Theme.textSecondary
+                selectionColor: Theme.accent
+                wrapMode: TextEdit.Wrap
             }
         }
     }

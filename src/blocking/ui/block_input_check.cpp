@@ -137,6 +137,17 @@ void checkApp(std::string_view trimmed, BlockInputCheck& result, const BlockInpu
       if (byID != entries.end()) resolved = *byID;
     }
     if (!resolved) {
+      // A window class an installed app declares: its windows are tracked
+      // by the entry's ID.
+      const auto folded = internal::lowercased(text);
+      const auto byClass =
+          std::find_if(entries.begin(), entries.end(), [&](const platform::AppEntry& entry) {
+            return !entry.startupWmClass.empty() &&
+                   internal::lowercased(entry.startupWmClass) == folded;
+          });
+      if (byClass != entries.end()) resolved = *byClass;
+    }
+    if (!resolved) {
       const auto folded = internal::lowercased(text);
       std::vector<const platform::AppEntry*> named;
       for (const auto& entry : entries) {
@@ -154,9 +165,25 @@ void checkApp(std::string_view trimmed, BlockInputCheck& result, const BlockInpu
     }
   }
 
+  // An open window without a desktop entry, named by either class name in
+  // any letter case: the tracker records it by its class.
+  const platform::RunningWindowApp* open = nullptr;
+  if (!resolved) {
+    const auto folded = internal::lowercased(text);
+    for (const auto& running : context.runningApps) {
+      const auto& names = running.windowClassNames;
+      if (std::any_of(names.begin(), names.end(),
+                      [&](const std::string& name) { return internal::lowercased(name) == folded; })) {
+        open = &running;
+        break;
+      }
+    }
+  }
+
   if (!context.allowProtectedApps &&
       isProtected(context, {text, resolved ? std::string_view(resolved->id) : std::string_view(),
-                            resolved ? std::string_view(resolved->name) : std::string_view()})) {
+                            resolved ? std::string_view(resolved->name) : std::string_view(),
+                            open ? std::string_view(open->identifier) : std::string_view()})) {
     const std::string name =
         resolved && !resolved->name.empty() ? resolved->name : quotedInput(text);
     result.error = name +
@@ -172,17 +199,27 @@ void checkApp(std::string_view trimmed, BlockInputCheck& result, const BlockInpu
     result.note = "Blocks " + result.value;
     return;
   }
+  if (open) {
+    const auto normalized = BlockTarget::normalizedValue(open->identifier, BlockTargetType::app);
+    result.value = normalized.value;
+    if (!result.displayName) result.displayName = normalized.suggestedDisplayName;
+    result.note = "Blocks " + quotedInput(open->identifier) +
+                  ", the app of an open window that no installed app claims.";
+    return;
+  }
   if (internal::containsWhiteSpace(text)) {
     result.error = "No installed app is called \"" + quotedInput(text) +
                    "\". Pick one from the suggestions or enter its app ID.";
     return;
   }
-  // The tracker's identity of an app without a desktop entry.
+  // The tracker's identity of an app without a desktop entry: its window's
+  // class, which a block matches by either class name in any letter case.
   const auto normalized = BlockTarget::normalizedValue(text, BlockTargetType::app);
   result.value = normalized.value;
   if (!result.displayName) result.displayName = normalized.suggestedDisplayName;
-  result.note = "No installed app has this ID: it is blocked when a window's class is " +
-                quotedInput(text) + ".";
+  result.note = "No installed or open app has this name: it is blocked when a window of no "
+                "installed app has the class or instance " +
+                quotedInput(text) + ", in any letter case.";
 }
 
 }  // namespace
@@ -219,6 +256,56 @@ BlockInputCheck checkBlockInput(BlockTargetType type, std::string_view value,
     result.value.clear();
   }
   return result;
+}
+
+std::vector<platform::RunningWindowApp> runningAppSuggestions(
+    const std::vector<platform::RunningWindowApp>& apps, std::string_view text, std::size_t limit) {
+  const auto needle = internal::lowercased(internal::trimWhiteSpace(text));
+  std::vector<platform::RunningWindowApp> out;
+  if (needle.empty()) return out;
+  for (const auto& app : apps) {
+    if (out.size() >= limit) break;
+    if (app.windowClassNames.empty()) continue;
+    bool found = internal::lowercased(app.identifier).find(needle) != std::string::npos;
+    for (const auto& name : app.windowClassNames)
+      found = found || internal::lowercased(name).find(needle) != std::string::npos;
+    if (found) out.push_back(app);
+  }
+  return out;
+}
+
+std::optional<IdleAppTarget> idleAppTarget(std::string_view value, const BlockInputContext& context) {
+  const std::string text(value);
+  if (text.empty()) return std::nullopt;
+  const platform::AppRegistry* registry = context.registry;
+  std::optional<platform::AppEntry> exact = registry ? registry->entry(text) : std::nullopt;
+  const auto lowered = internal::lowercased(text);
+  const auto entries = registry && !exact ? registry->allEntries() : std::vector<platform::AppEntry>{};
+  // Stored IDs with a "." are lower-cased, as the enforcer's key is.
+  if (!exact && text.find('.') != std::string::npos) {
+    for (const auto& entry : entries) {
+      if (internal::lowercased(entry.id) == text) exact = entry;
+    }
+  }
+  if (!context.allowProtectedApps &&
+      isProtected(context, {text, exact ? std::string_view(exact->id) : std::string_view(),
+                            exact ? std::string_view(exact->name) : std::string_view()})) {
+    return IdleAppTarget{true,
+                         "Never blocked: kelvra leaves itself, file managers, settings, terminals, "
+                         "the desktop shell, system monitors and screen lockers alone."};
+  }
+  if (exact) return std::nullopt;
+  for (const auto& entry : entries) {
+    if (internal::lowercased(entry.id) != lowered &&
+        (entry.startupWmClass.empty() || internal::lowercased(entry.startupWmClass) != lowered)) {
+      continue;
+    }
+    const std::string name = entry.name.empty() ? entry.id : entry.name;
+    return IdleAppTarget{false, "Matches no app: the windows of " + name + " are tracked as " +
+                                    entry.id + ". Remove this block and add " + name +
+                                    " from the suggestions."};
+  }
+  return std::nullopt;
 }
 
 std::vector<platform::AppEntry> appSuggestions(const std::vector<platform::AppEntry>& entries,

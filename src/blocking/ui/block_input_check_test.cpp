@@ -96,7 +96,8 @@ TEST_F(BlockInputCheckTest, AppInput) {
       {"ORG.GNOME.FRACTAL", "Chat", "org.gnome.fractal", "Chat", "Blocks org.gnome.fractal"},
       {"music player", "", "com.example.music", "Music Player", "Blocks com.example.music"},
       {"Spotify", "", "Spotify", "Spotify",
-       "No installed app has this ID: it is blocked when a window's class is Spotify."},
+       "No installed or open app has this name: it is blocked when a window of no installed app "
+       "has the class or instance Spotify, in any letter case."},
       {"Editor", "", "", "",
        "Several installed apps are called \"Editor\": pick one from the suggestions."},
       {"Some Game", "", "", "",
@@ -125,6 +126,83 @@ TEST_F(BlockInputCheckTest, AppInput) {
 
   context.allowProtectedApps = true;
   EXPECT_TRUE(checkBlockInput(BlockTargetType::app, "Files", "", context).isValid());
+}
+
+// A typed name becomes what the tracker records for the app: an installed
+// app's ID (also by the window class its entry declares), or the class of an
+// open window that no installed app claims, found by either class name in
+// any letter case.
+TEST_F(BlockInputCheckTest, AppNamesResolveToWhatTheTrackerRecords) {
+  auto chrome = app("google-chrome", "Google Chrome");
+  chrome.startupWmClass = "Google-chrome";
+  registry.add(chrome);
+  context.runningApps = {{"firefox-esr", {}},
+                         {"XCalc", {"xcalc", "XCalc"}},
+                         {"St", {"st-256color", "St"}},
+                         {"XTerm", {"xterm", "XTerm"}}};
+  struct Case {
+    const char* input;
+    std::string value;
+    std::string message;  // the note, or the error
+  };
+  const std::vector<Case> cases = {
+      {"xcalc", "XCalc", "Blocks XCalc, the app of an open window that no installed app claims."},
+      {"XCALC", "XCalc", "Blocks XCalc, the app of an open window that no installed app claims."},
+      {"st-256color", "St", "Blocks St, the app of an open window that no installed app claims."},
+      {"google-CHROME", "google-chrome", "Blocks google-chrome"},
+      {"xterm", "",
+       "xterm is never blocked: kelvra leaves itself, file managers, settings, terminals, the "
+       "desktop shell, system monitors and screen lockers alone."},
+  };
+  for (const auto& c : cases) {
+    const auto check = checkBlockInput(BlockTargetType::app, c.input, "", context);
+    EXPECT_EQ(check.value, c.value) << c.input;
+    EXPECT_EQ(c.value.empty() ? check.error : check.note, c.message) << c.input;
+  }
+  EXPECT_EQ(checkBlockInput(BlockTargetType::app, "xcalc", "", context).displayName, "XCalc");
+
+  // Offered while typing: open apps without an entry, by either name.
+  const auto offered = [&](const char* text) {
+    std::vector<std::string> ids;
+    for (const auto& running : runningAppSuggestions(context.runningApps, text, 8))
+      ids.push_back(running.identifier);
+    return ids;
+  };
+  EXPECT_EQ(offered("calc"), std::vector<std::string>{"XCalc"});
+  EXPECT_EQ(offered("256"), std::vector<std::string>{"St"});
+  EXPECT_EQ(offered("fire"), std::vector<std::string>{});  // installed: offered as such
+}
+
+// A stored app block that could never act says why in its row.
+TEST_F(BlockInputCheckTest, AppTargetsThatCanNeverAct) {
+  auto chrome = app("google-chrome", "Google Chrome");
+  chrome.startupWmClass = "Google-chrome";
+  registry.add(chrome);
+  const std::string missesChrome =
+      "Matches no app: the windows of Google Chrome are tracked as google-chrome. Remove this "
+      "block and add Google Chrome from the suggestions.";
+  struct Case {
+    const char* value;
+    std::optional<IdleAppTarget> idle;
+  };
+  const std::vector<Case> cases = {
+      {"firefox-esr", std::nullopt},
+      {"org.gnome.fractal", std::nullopt},  // stored lower-cased, as the enforcer compares
+      {"xcalc", std::nullopt},              // a window class: any window may have it
+      {"Google-chrome", IdleAppTarget{false, missesChrome}},
+      {"Google-Chrome", IdleAppTarget{false, missesChrome}},
+      {"Firefox-esr",
+       IdleAppTarget{false,
+                     "Matches no app: the windows of Firefox ESR are tracked as firefox-esr. "
+                     "Remove this block and add Firefox ESR from the suggestions."}},
+      {"org.gnome.nautilus",
+       IdleAppTarget{true,
+                     "Never blocked: kelvra leaves itself, file managers, settings, terminals, "
+                     "the desktop shell, system monitors and screen lockers alone."}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(idleAppTarget(c.value, context), c.idle) << c.value;
+  context.allowProtectedApps = true;
+  EXPECT_EQ(idleAppTarget("org.gnome.nautilus", context), std::nullopt);
 }
 
 TEST_F(BlockInputCheckTest, DisplayNamesAreOneShortLine) {

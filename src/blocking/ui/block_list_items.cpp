@@ -168,6 +168,8 @@ std::string_view badgeText(BlockStateBadge badge) {
       return "WAITING";
     case BlockStateBadge::limited:
       return "XWAYLAND ONLY";
+    case BlockStateBadge::noMatch:
+      return "NO MATCH";
   }
   return "VIEWABLE";
 }
@@ -186,6 +188,8 @@ std::string_view rawValue(BlockStateBadge badge) {
       return "waiting";
     case BlockStateBadge::limited:
       return "limited";
+    case BlockStateBadge::noMatch:
+      return "noMatch";
   }
   return "viewable";
 }
@@ -198,18 +202,32 @@ bool waitsForHelper(const BlockRule& rule, const BlockingEnforcementFacts& facts
          facts.websiteHelper != BlockingEnforcementFacts::WebsiteHelper::ready;
 }
 
+// A whole-site block whose host the helper left out.
+bool isSkippedSite(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
+  return rule.target.type == BlockTargetType::domain &&
+         !isWebsitePathTarget(rule.target.type, rule.target.value) &&
+         facts.skippedWebsiteHosts.contains(websiteHost(rule.target.value));
+}
+
+const IdleAppTarget* idleApp(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
+  if (rule.target.type != BlockTargetType::app) return nullptr;
+  const auto found = facts.idleAppTargets.find(rule.target.value);
+  return found == facts.idleAppTargets.end() ? nullptr : &found->second;
+}
+
 }  // namespace
 
 bool isEnforcedHere(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
   switch (rule.target.type) {
     case BlockTargetType::domain:
       if (!isWebsitePathTarget(rule.target.type, rule.target.value)) {
-        return facts.websiteHelper == BlockingEnforcementFacts::WebsiteHelper::ready;
+        return facts.websiteHelper == BlockingEnforcementFacts::WebsiteHelper::ready &&
+               !isSkippedSite(rule, facts);
       }
       return facts.browserTabsScriptable;
     case BlockTargetType::app:
     case BlockTargetType::category:
-      return facts.appReach != AppBlockReach::none;
+      return facts.appReach != AppBlockReach::none && !idleApp(rule, facts);
   }
   return true;
 }
@@ -217,6 +235,8 @@ bool isEnforcedHere(const BlockRule& rule, const BlockingEnforcementFacts& facts
 BlockStateBadge ruleBadge(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
   if (!rule.enabled) return BlockStateBadge::viewable;
   if (waitsForHelper(rule, facts)) return BlockStateBadge::waiting;
+  if (const auto* idle = idleApp(rule, facts))
+    return idle->leftAlone ? BlockStateBadge::notEnforced : BlockStateBadge::noMatch;
   if (!isEnforcedHere(rule, facts)) return BlockStateBadge::notEnforced;
   if (rule.target.type != BlockTargetType::domain &&
       facts.appReach == AppBlockReach::xwaylandAppsOnly) {
@@ -229,18 +249,20 @@ std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts
   if (!rule.enabled) return "Allowed. Switch on to block it again.";
   if (rule.target.type == BlockTargetType::domain) {
     if (!isWebsitePathTarget(rule.target.type, rule.target.value)) {
+      // Why it waits is the helper card's to say, once.
       switch (facts.websiteHelper) {
         case BlockingEnforcementFacts::WebsiteHelper::ready:
+          if (isSkippedSite(rule, facts)) {
+            return "Not blocked: this computer uses " + websiteHost(rule.target.value) +
+                   " itself (a line of /etc/hosts, its own name or its package sources), and a "
+                   "website block applies to every account.";
+          }
           return "Website is not viewable until you switch this off.";
         case BlockingEnforcementFacts::WebsiteHelper::notSetUp:
-          return "Waiting for the website blocking helper: the site stays viewable until the "
-                 "helper below is set up.";
         case BlockingEnforcementFacts::WebsiteHelper::needsUpgrade:
-          return "Waiting for the website blocking helper: the site stays viewable until the "
-                 "helper below is upgraded.";
+          return "Switched on; the site stays viewable for now.";
         case BlockingEnforcementFacts::WebsiteHelper::failing:
-          return "Waiting for the website blocking helper, which reported a problem: the site may "
-                 "stay viewable. See the helper card below.";
+          return "Switched on; the site may stay viewable for now.";
       }
     }
     if (facts.browserTabsScriptable) {
@@ -250,6 +272,7 @@ std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts
     return "Saved, but not enforced: no browser is connected through the browser bridge (Settings, "
            "Web Browsers). The path is blocked only while a whole-site block covers its site.";
   }
+  if (const auto* idle = idleApp(rule, facts)) return idle->reason;
   if (facts.appReach == AppBlockReach::none) {
     return "Saved, but not enforced: kelvra cannot see which app is in front on this desktop "
            "(Settings, Window Tracking, says what it needs).";

@@ -4,12 +4,15 @@
 // blocks are gathered by site, and what each row and group says about its
 // block on this system. Pure functions of the rows.
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "blocking/enforcement/app_block_enforcer.h"
+#include "blocking/ui/block_input_check.h"
 #include "blocking/ui/blocking_view_model.h"
 
 namespace kelvra {
@@ -73,17 +76,25 @@ struct BlockingEnforcementFacts {
   AppBlockReach appReach = AppBlockReach::everyApp;
   AppBlockEnforcementAction appAction = AppBlockEnforcementAction::showCountdownAndHide;
   WebsiteHelper websiteHelper = WebsiteHelper::ready;
+  // Whole-site blocks the helper left out, by host: this computer uses
+  // those names itself (a hosts line, its own name, its package sources).
+  std::set<std::string> skippedWebsiteHosts;
+  // App blocks that can never act here, by target value (idleAppTarget).
+  std::map<std::string, IdleAppTarget> idleAppTargets;
   friend bool operator==(const BlockingEnforcementFacts&,
                          const BlockingEnforcementFacts&) = default;
 };
 
 // "waiting": a whole-site block that is on but waits for the helper;
-// "limited": an app block that reaches only apps running through XWayland.
-enum class BlockStateBadge { blocked, viewable, mixed, notEnforced, waiting, limited };
+// "limited": an app block that reaches only apps running through XWayland;
+// "noMatch": an app block whose target no app that could run here is
+// tracked by.
+enum class BlockStateBadge { blocked, viewable, mixed, notEnforced, waiting, limited, noMatch };
 std::string_view badgeText(BlockStateBadge badge);  // "BLOCKED", "VIEWABLE", "MIXED",
-                                                    // "NOT ENFORCED", "WAITING", "XWAYLAND ONLY"
-// "blocked", "viewable", "mixed", "notEnforced", "waiting", "limited": the view picks colours by
-// it.
+                                                    // "NOT ENFORCED", "WAITING", "XWAYLAND ONLY",
+                                                    // "NO MATCH"
+// "blocked", "viewable", "mixed", "notEnforced", "waiting", "limited", "noMatch": the view picks
+// colours by it.
 std::string_view rawValue(BlockStateBadge badge);
 
 // Whether a rule that is switched on does what its row would otherwise say.

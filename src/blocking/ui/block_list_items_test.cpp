@@ -112,6 +112,11 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
   oldHelper.websiteHelper = BlockingEnforcementFacts::WebsiteHelper::needsUpgrade;
   BlockingEnforcementFacts failingHelper;
   failingHelper.websiteHelper = BlockingEnforcementFacts::WebsiteHelper::failing;
+  BlockingEnforcementFacts skipped;
+  skipped.skippedWebsiteHosts = {"nas.local"};
+  BlockingEnforcementFacts idle;
+  idle.idleAppTargets = {{"Google-chrome", {false, "Matches no app."}},
+                         {"nautilus", {true, "Never blocked."}}};
 
   const std::string pathBlocked =
       "This website path is not viewable until you switch it off. Other pages on the site stay allowed.";
@@ -162,21 +167,29 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
       {row(BlockTargetType::app, "chat"), xwayland, BlockStateBadge::limited, appHidden,
        "Only while it runs through XWayland: native Wayland apps are not seen here (Settings, Window "
        "Tracking)."},
+      // Why it waits is said once, by the helper card.
       {site("example.com"), noHelper, BlockStateBadge::waiting,
-       "Waiting for the website blocking helper: the site stays viewable until the helper below "
-       "is set up.",
-       ""},
+       "Switched on; the site stays viewable for now.", ""},
       {site("example.com"), oldHelper, BlockStateBadge::waiting,
-       "Waiting for the website blocking helper: the site stays viewable until the helper below "
-       "is upgraded.",
-       ""},
+       "Switched on; the site stays viewable for now.", ""},
       {site("example.com"), failingHelper, BlockStateBadge::waiting,
-       "Waiting for the website blocking helper, which reported a problem: the site may stay "
-       "viewable. See the helper card below.",
-       ""},
+       "Switched on; the site may stay viewable for now.", ""},
       {site("example.com", false), noHelper, BlockStateBadge::viewable, "Allowed. Switch on to block it again.",
        ""},
       {row(BlockTargetType::app, "chat"), noHelper, BlockStateBadge::blocked, appHidden, ""},
+      // What this computer uses itself is left out, said on the row.
+      {site("nas.local"), skipped, BlockStateBadge::notEnforced,
+       "Not blocked: this computer uses nas.local itself (a line of /etc/hosts, its own name or "
+       "its package sources), and a website block applies to every account.",
+       ""},
+      {site("example.com"), skipped, BlockStateBadge::blocked,
+       "Website is not viewable until you switch this off.", ""},
+      {row(BlockTargetType::app, "Google-chrome"), idle, BlockStateBadge::noMatch, "Matches no app.",
+       ""},
+      {row(BlockTargetType::app, "nautilus"), idle, BlockStateBadge::notEnforced, "Never blocked.",
+       ""},
+      {row(BlockTargetType::app, "Google-chrome", false), idle, BlockStateBadge::viewable,
+       "Allowed. Switch on to block it again.", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row.rule.target.value);

@@ -107,8 +107,12 @@ QString BlockingAddFormPane::typeNote() const {
   return {};
 }
 
-BlockInputContext BlockingAddFormPane::inputContext() const {
+BlockInputContext BlockingAddFormPane::inputContext(bool withRunningApps) const {
   BlockInputContext context;
+  if (withRunningApps) {
+    const auto& running = m_screen.environment().blockingCapabilities.runningApps;
+    if (running) context.runningApps = running();
+  }
   if (ScreenContext* screen = m_screen.context()) {
     context.registry = screen->appRegistry().get();
     if (const auto& preferences = screen->preferences()) {
@@ -122,23 +126,39 @@ BlockInputContext BlockingAddFormPane::inputContext() const {
 
 void BlockingAddFormPane::runFormCheck() {
   m_formCheck.stop();
-  const auto context = inputContext();
+  const bool app = m_targetType == BlockTargetType::app && !m_targetValue.trimmed().isEmpty();
+  const auto context = inputContext(app);
   m_check = checkBlockInput(m_targetType, m_targetValue.toStdString(), m_displayName.toStdString(),
                             context);
   m_suggestions.clear();
-  if (m_targetType == BlockTargetType::app && context.registry &&
-      !m_targetValue.trimmed().isEmpty()) {
+  if (app) {
+    constexpr std::size_t kLimit = 6;
     QStringList ids;
-    for (const auto& entry :
-         kelvra::appSuggestions(context.registry->allEntries(), m_targetValue.toStdString(), 6)) {
-      // A picked suggestion needs no list below it.
-      if (q(entry.id) == m_targetValue.trimmed()) {
-        m_suggestions.clear();
-        ids.clear();
-        break;
+    bool picked = false;
+    if (context.registry) {
+      for (const auto& entry : kelvra::appSuggestions(context.registry->allEntries(),
+                                                      m_targetValue.toStdString(), kLimit)) {
+        picked = picked || q(entry.id) == m_targetValue.trimmed();
+        m_suggestions.push_back({q(entry.id), q(entry.name), q(entry.id)});
+        ids.push_back(q(entry.id));
       }
-      m_suggestions.push_back({q(entry.id), q(entry.name)});
-      ids.push_back(q(entry.id));
+    }
+    // The open windows no installed app claims, by the identity the
+    // tracker records for them.
+    for (const auto& running : runningAppSuggestions(context.runningApps,
+                                                     m_targetValue.toStdString(), kLimit)) {
+      if (static_cast<std::size_t>(m_suggestions.size()) >= kLimit) break;
+      picked = picked || q(running.identifier) == m_targetValue.trimmed();
+      QStringList names;
+      for (const auto& name : running.windowClassNames) names.push_back(q(name));
+      m_suggestions.push_back({q(running.identifier), q(running.identifier),
+                               QStringLiteral("open window, no installed app (") +
+                                   names.join(QStringLiteral(", ")) + QStringLiteral(")")});
+    }
+    // A picked suggestion needs no list below it.
+    if (picked) {
+      m_suggestions.clear();
+      ids.clear();
     }
     ScreenContext* screen = m_screen.context();
     if (screen && screen->iconProvider() && !ids.isEmpty())

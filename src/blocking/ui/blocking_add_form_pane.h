@@ -66,6 +66,10 @@ class BlockingAddFormPane : public QObject {
 
   // Checks what is typed now (the preferences it depends on changed).
   void runFormCheck();
+  // What the check knows: the installed apps, the protected ones and, with
+  // `withRunningApps`, the apps of the windows open now (asks the window
+  // system: main thread).
+  BlockInputContext inputContext(bool withRunningApps) const;
 
  Q_SIGNALS:
   void formChanged();
@@ -75,7 +79,6 @@ class BlockingAddFormPane : public QObject {
 
  private:
   void reset();
-  BlockInputContext inputContext() const;
 
   BlockingScreenModel& m_screen;
   BlockTargetType m_targetType = BlockTargetType::domain;

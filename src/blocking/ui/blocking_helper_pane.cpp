@@ -15,6 +15,7 @@ BlockingHelperPane::BlockingHelperPane(BlockingScreenModel& screen)
 void BlockingHelperPane::reset() {
   m_isInstalling = false;
   m_setupStatus.clear();
+  m_setupDetails.clear();
 }
 
 void BlockingHelperPane::update() {
@@ -133,6 +134,15 @@ QString BlockingHelperPane::problemText() const {
   return QString::fromStdString(*status.installProblem);
 }
 
+QString BlockingHelperPane::machineNote() const {
+  if (m_summary.kind == BlockingHelperSummary::Kind::noWebsiteBlocks && !offersEarlySetup())
+    return {};
+  return QStringLiteral(
+      "Website blocks apply to every account on this computer: the helper writes them to "
+      "/etc/hosts. Names the computer uses itself (in /etc/hosts, its own name, its package "
+      "sources) are never blocked.");
+}
+
 QString BlockingHelperPane::actionTitle() const {
   using Kind = BlockingHelperSummary::Kind;
   if (m_summary.kind == Kind::needsSetup) return QStringLiteral("Set up helper once");
@@ -150,6 +160,7 @@ QString BlockingHelperPane::actionTitle() const {
 void BlockingHelperPane::installHelper() {
   if (!m_screen.context() || m_isInstalling) return;
   m_isInstalling = true;
+  m_setupDetails.clear();
   const bool demo = m_screen.isDemo();
   m_setupStatus =
       demo ? QStringLiteral("Demo mode simulates the helper; no system files are changed.")
@@ -173,10 +184,11 @@ void BlockingHelperPane::installHelper() {
     return;
   }
   QPointer<BlockingHelperPane> self(this);
-  installer([self, e, finish](QString error) {
+  installer([self, e, finish](const DomainBlockHelperInstallResult& result) {
     if (!self || self->m_screen.epoch() != e) return;
-    if (!error.isEmpty()) {
-      self->m_setupStatus = error;
+    if (!result.error.isEmpty()) {
+      self->m_setupStatus = result.error;
+      self->m_setupDetails = result.details;
       finish();
       return;
     }

@@ -26,9 +26,15 @@ class BlockingHelperPane : public QObject {
   // Why the helper asks for an upgrade, as the helper's status says (plain
   // text); empty when it says nothing or asks for none.
   Q_PROPERTY(QString problemText READ problemText NOTIFY changed)
+  // What website blocks do to the whole computer, whenever the card speaks
+  // of them; empty otherwise.
+  Q_PROPERTY(QString machineNote READ machineNote NOTIFY changed)
   Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY changed)  // empty: no button
   Q_PROPERTY(bool isInstalling READ isInstalling NOTIFY changed)
   Q_PROPERTY(QString setupStatus READ setupStatus NOTIFY changed)
+  // What the failed installation's command printed, for the card's
+  // "Details" only (plain text); empty when there is nothing to show.
+  Q_PROPERTY(QString setupDetails READ setupDetails NOTIFY changed)
 
  public:
   explicit BlockingHelperPane(BlockingScreenModel& screen);
@@ -38,9 +44,11 @@ class BlockingHelperPane : public QObject {
   QString tone() const;
   QString statusText() const;
   QString problemText() const;
+  QString machineNote() const;
   QString actionTitle() const;
   bool isInstalling() const { return m_isInstalling; }
   QString setupStatus() const { return m_setupStatus; }
+  QString setupDetails() const { return m_setupDetails; }
 
   // Every symbol name the card can show.
   static QStringList symbolNames();
@@ -63,6 +71,7 @@ class BlockingHelperPane : public QObject {
   BlockingHelperSummary m_summary;
   bool m_isInstalling = false;
   QString m_setupStatus;
+  QString m_setupDetails;
 };
 
 }  // namespace kelvra

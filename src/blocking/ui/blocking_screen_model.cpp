@@ -3,6 +3,7 @@
 #include "base/data_access.h"
 #include "base/perf_trace.h"
 #include "blocking/enforcement/app_block_enforcer.h"
+#include "blocking/enforcement/privileged_domain_block_helper_client.h"
 #include "blocking/ui/blocking_pane_support.h"
 
 namespace kelvra {
@@ -50,7 +51,10 @@ BlockingScreenModel::BlockingScreenModel(QObject* parent)
       m_rules(*this),
       m_addForm(*this),
       m_helper(*this),
-      m_diagnostics(*this) {}
+      m_diagnostics(*this) {
+  // The header leaves out what the helper card says, so it follows the card.
+  connect(&m_helper, &BlockingHelperPane::changed, this, &BlockingScreenModel::messagesChanged);
+}
 
 BlockingScreenModel::~BlockingScreenModel() {
   stopListeningForEnforcementChanges();
@@ -93,8 +97,10 @@ void BlockingScreenModel::setContext(ScreenContext* context) {
             &BlockingScreenModel::stopListeningForEnforcementChanges);
     context->observePreference("appCategoryBlockEnforcementAction", this,
                                [this] { stateDidChange(); });
-    context->observePreference("appCategoryBlockEnforcementAllowProtectedApps", this,
-                               [this] { m_addForm.runFormCheck(); });
+    context->observePreference("appCategoryBlockEnforcementAllowProtectedApps", this, [this] {
+      m_addForm.runFormCheck();
+      stateDidChange();
+    });
   }
   Q_EMIT contextChanged();
   Q_EMIT isLoadingChanged();
@@ -139,6 +145,7 @@ void BlockingScreenModel::resetForEnvironment() {
   m_state = BlockingScreenState{};
   m_errorMessage.clear();
   m_syncErrorMessage.clear();
+  m_syncErrorAwaitsHelperSetup = false;
   Q_EMIT environmentReset();
   stateDidChange();
   Q_EMIT messagesChanged();
@@ -151,8 +158,13 @@ void BlockingScreenModel::stateDidChange() {
 }
 
 QString BlockingScreenModel::syncErrorMessage() const {
-  // A helper that serves another account refuses every change with the
-  // sentence the helper card shows: said once, there.
+  // A helper that is not set up, or must be upgraded (one that serves
+  // another account among them), refuses every change; the helper card says
+  // why beside its button: said once, there.
+  if (m_syncErrorAwaitsHelperSetup && !m_helper.actionTitle().isEmpty() &&
+      m_helper.tone() == QStringLiteral("warning")) {
+    return {};
+  }
   const auto problem = m_helper.problemText();
   if (!problem.isEmpty() && m_syncErrorMessage.contains(problem)) return {};
   return m_syncErrorMessage;
@@ -201,6 +213,15 @@ BlockingEnforcementFacts BlockingScreenModel::readEnforcementFacts() const {
     facts.websiteHelper = Helper::notSetUp;
   } else if (status.lastErrorDescription && !status.lastErrorDescription->empty()) {
     facts.websiteHelper = Helper::failing;
+  }
+  if (status.installState == DomainBlockHelperInstallState::installed)
+    facts.skippedWebsiteHosts.insert(status.skippedDomains.begin(), status.skippedDomains.end());
+  // App blocks that can never act here; the open windows are not needed.
+  const auto context = m_addForm.inputContext(/*withRunningApps=*/false);
+  for (const auto& rule : m_state.rulesAsShown()) {
+    if (rule.target.type != BlockTargetType::app) continue;
+    if (auto idle = idleAppTarget(rule.target.value, context))
+      facts.idleAppTargets.emplace(rule.target.value, std::move(*idle));
   }
   return facts;
 }
@@ -327,18 +348,24 @@ void BlockingScreenModel::startReconcile(std::vector<std::function<void(QString)
                                  pending, waiting = std::move(waiting)] {
       const double begun = PerfTrace::begin(kReconcileLabel);
       QString error;
+      bool awaitsHelperSetup = false;
       try {
         reconciler->reconcile(clock->secondsSince1970());
+      } catch (const DomainBlockHelperError& refusal) {
+        error = q(refusal.errorDescription());
+        awaitsHelperSetup = refusal.kind() == DomainBlockHelperError::Kind::versionMismatch ||
+                            refusal == PrivilegedDomainBlockHelperClient::notInstalledError();
       } catch (...) {
         error = q(describeCurrentException());
       }
       PerfTrace::end(kReconcileLabel, begun);
-      postToMainThread([self, e, pending, waiting, error] {
+      postToMainThread([self, e, pending, waiting, error, awaitsHelperSetup] {
         pending->release();
         if (!self) return;
         self->m_reconcileRunning = false;
         if (e == self->epoch()) {
           self->m_syncErrorMessage = error;
+          self->m_syncErrorAwaitsHelperSetup = awaitsHelperSetup;
           Q_EMIT self->messagesChanged();
           for (const auto& done : waiting) done(error);
         }

@@ -162,6 +162,8 @@ class BlockingScreenModel : public QObject {
   std::vector<Continuation> m_reloadContinuations;
   QString m_errorMessage;
   QString m_syncErrorMessage;
+  // The reconcile was refused because the helper is not set up or outdated.
+  bool m_syncErrorAwaitsHelperSetup = false;
   bool m_reconcileRunning = false;
   std::vector<std::function<void(QString)>> m_reconcileWaiting;
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "blocking/enforcement/privileged_domain_block_helper_client.h"
 #include "blocking/ui/testing/recording_blocking_rule_store.h"
 #include "tests/support/event_waits.h"
 #include "tests/support/gate.h"
@@ -77,12 +78,18 @@ class FakeReconciler final : public DomainBlockReconciling {
     m_log.add("reconcile");
     if (before) before();
     std::lock_guard lock(m_mutex);
+    if (refusal) throw *refusal;
     if (failure) throw DomainBlockHelperError::helperUnavailable(*failure);
     return {};
   }
   void fail(std::optional<std::string> sentence) {
     std::lock_guard lock(m_mutex);
     failure = std::move(sentence);
+    refusal.reset();
+  }
+  void refuse(DomainBlockHelperError error) {
+    std::lock_guard lock(m_mutex);
+    refusal = std::move(error);
   }
   std::function<void()> before;
 
@@ -90,6 +97,7 @@ class FakeReconciler final : public DomainBlockReconciling {
   EventLog& m_log;
   std::mutex m_mutex;
   std::optional<std::string> failure;
+  std::optional<DomainBlockHelperError> refusal;
 };
 
 class FakeDiagnostics final : public BlockingDiagnosticsRunning {
@@ -133,7 +141,7 @@ class BlockingScreenModelTest : public ::testing::Test {
     live.domainBlockReconciler = reconciler;
     live.blockStateQueue = blockStateQueue;
     live.blockingDiagnostics = diagnostics;
-    live.installDomainBlockHelper = [this](std::function<void(QString)> done) {
+    live.installDomainBlockHelper = [this](std::function<void(DomainBlockHelperInstallResult)> done) {
       log.add("install");
       installDone = std::move(done);
     };
@@ -182,7 +190,7 @@ class BlockingScreenModelTest : public ::testing::Test {
   std::shared_ptr<SerialQueue> blockStateQueue =
       std::make_shared<SerialQueue>(QStringLiteral("kelvra.test-block-state"));
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000.0);
-  std::function<void(QString)> installDone;
+  std::function<void(DomainBlockHelperInstallResult)> installDone;
   // Chromium is set up but its extension is not connected; Firefox is absent.
   std::shared_ptr<FakeBrowserURLController> tabs = [] {
     using State = BrowserTabScriptingSupport::State;
@@ -420,6 +428,9 @@ TEST_F(BlockingScreenModelTest, TheHelperCardOffersWhatItsTextAsksFor) {
     EXPECT_EQ(model->helper()->tone(), c.tone);
     EXPECT_EQ(model->helper()->statusText(), c.text);
     EXPECT_EQ(model->helper()->problemText(), c.problem);
+    // Wherever it speaks of website blocks, it says they hold for the whole computer.
+    EXPECT_EQ(model->helper()->machineNote().contains(QStringLiteral("every account on this computer")),
+              c.action != QString() || c.websiteBlock);
     EXPECT_EQ(model->syncErrorMessage(), QString());
   }
   // Any other refusal is the header's.
@@ -462,20 +473,38 @@ TEST_F(BlockingScreenModelTest, ADiagnosticsRowOffersTheButtonItsHintNames) {
   model->diagnostics()->installHelper();
   EXPECT_EQ(log.count("install"), 1);
   EXPECT_TRUE(model->diagnostics()->isInstallingHelper());
-  installDone(QString());
+  installDone({});
   ASSERT_TRUE(settle());
   EXPECT_FALSE(model->diagnostics()->isInstallingHelper());
 }
 
+// A new website block without a helper is explained once, by the helper
+// card: the row says only that it waits, the header nothing.
 TEST_F(BlockingScreenModelTest, AWebsiteBlockWaitsForTheHelperAndSaysSo) {
-  store->seed({rule(BlockTargetType::domain, "example.com", true)}, {});
   provider->status.installState = DomainBlockHelperInstallState::notInstalled;
+  reconciler->refuse(PrivilegedDomainBlockHelperClient::notInstalledError());
   show();
+  ASSERT_TRUE(settle());
+  model->addForm()->editTargetValue(QStringLiteral("example.com"));
+  model->addForm()->addBlock();
   ASSERT_TRUE(settle());
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0].badgeText, QStringLiteral("WAITING"));
-  EXPECT_TRUE(lines()[0].text.startsWith(QStringLiteral("Waiting for the website blocking helper")));
+  EXPECT_EQ(lines()[0].text, QStringLiteral("Switched on; the site stays viewable for now."));
   EXPECT_EQ(model->helper()->actionTitle(), QStringLiteral("Set up helper once"));
+  EXPECT_EQ(model->helper()->statusText(),
+            QStringLiteral("Website blocks are on, but system-wide website enforcement needs "
+                           "one-time helper setup."));
+  EXPECT_TRUE(model->errorMessage().isEmpty());
+  EXPECT_TRUE(model->syncErrorMessage().isEmpty());
+  // An outdated helper refuses with its versions: the card's Upgrade says it.
+  provider->status.installState = DomainBlockHelperInstallState::needsUpgrade;
+  reconciler->refuse(DomainBlockHelperError::versionMismatch("2", "1"));
+  model->refresh();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(model->helper()->actionTitle(), QStringLiteral("Upgrade helper"));
+  EXPECT_TRUE(model->syncErrorMessage().isEmpty());
+  reconciler->fail(std::nullopt);
 
   // Installed but failing: still waiting, and the card offers a repair.
   provider->status.installState = DomainBlockHelperInstallState::installed;
@@ -483,9 +512,32 @@ TEST_F(BlockingScreenModelTest, AWebsiteBlockWaitsForTheHelperAndSaysSo) {
   model->refresh();
   ASSERT_TRUE(settle());
   EXPECT_EQ(lines()[0].badgeText, QStringLiteral("WAITING"));
-  EXPECT_TRUE(lines()[0].text.contains(QStringLiteral("reported a problem")));
+  EXPECT_EQ(lines()[0].text, QStringLiteral("Switched on; the site may stay viewable for now."));
   EXPECT_EQ(model->helper()->actionTitle(), QStringLiteral("Repair helper"));
   EXPECT_EQ(model->helper()->tone(), QStringLiteral("danger"));
+}
+
+// A block that can do nothing here says so on its row, and only there: a
+// website the computer uses itself, an app block no app is tracked by.
+TEST_F(BlockingScreenModelTest, ARowSaysWhenItsBlockCanDoNothing) {
+  store->seed({rule(BlockTargetType::domain, "nas.local", true),
+               rule(BlockTargetType::domain, "example.com", true),
+               rule(BlockTargetType::app, "Org.Gnome.Fractal", true, "Chat"),
+               rule(BlockTargetType::app, "xcalc", true)},
+              {});
+  provider->status.skippedDomains = {"nas.local"};
+  show();
+  ASSERT_TRUE(settle());
+  ASSERT_NE(line(QStringLiteral("nas.local")), nullptr);
+  EXPECT_EQ(line(QStringLiteral("nas.local"))->badgeText, QStringLiteral("NOT ENFORCED"));
+  EXPECT_TRUE(line(QStringLiteral("nas.local"))->text.startsWith(QStringLiteral("Not blocked: this computer uses nas.local itself")));
+  EXPECT_EQ(line(QStringLiteral("example.com"))->badgeText, QStringLiteral("BLOCKED"));
+  EXPECT_EQ(line(QStringLiteral("Chat"))->badgeText, QStringLiteral("NO MATCH"));
+  EXPECT_EQ(line(QStringLiteral("Chat"))->text,
+            QStringLiteral("Matches no app: the windows of Fractal are tracked as org.gnome.Fractal. "
+                           "Remove this block and add Fractal from the suggestions."));
+  EXPECT_EQ(line(QStringLiteral("xcalc"))->badgeText, QStringLiteral("BLOCKED"));
+  EXPECT_TRUE(model->syncErrorMessage().isEmpty());
 }
 
 TEST_F(BlockingScreenModelTest, TheDemoNeverReconcilesDiagnosesOrInstalls) {
@@ -593,13 +645,17 @@ TEST_F(BlockingScreenModelTest, ASyncErrorStaysUntilAReconcileSucceeds) {
   // The installation fails and reloads; the reload does not clear the line.
   model->helper()->installHelper();
   ASSERT_TRUE(waitUntil([this] { return bool(installDone); }));
-  installDone(QStringLiteral(
-      "Administrator approval is required to install or update the kelvra domain blocking "
-      "helper."));
+  // The card says the failure in one sentence; what pkexec printed is kept
+  // for its details, and goes with the next try.
+  installDone({QStringLiteral("Administrator approval is required to install or update the kelvra "
+                              "domain blocking helper."),
+               QStringLiteral("Command failed (126): pkexec /bin/sh (install the domain blocking "
+                              "helper)\nError executing command as another user: Request dismissed\n")});
   ASSERT_TRUE(settle());
   EXPECT_EQ(model->helper()->setupStatus(),
             QStringLiteral("Administrator approval is required to install or update the kelvra "
                            "domain blocking helper."));
+  EXPECT_TRUE(model->helper()->setupDetails().endsWith(QStringLiteral("Request dismissed\n")));
   EXPECT_FALSE(model->helper()->isInstalling());
   EXPECT_EQ(model->syncErrorMessage(), error);
 
@@ -645,7 +701,7 @@ TEST_F(BlockingScreenModelTest, SuccessTextsWaitForTheReconcile) {
   reconciler->before = [second] { second->wait(); };
   model->helper()->installHelper();
   ASSERT_TRUE(waitUntil([this] { return bool(installDone); }));
-  installDone(QString());
+  installDone({});
   ASSERT_TRUE(waitUntil([&] { return log.count("reconcile") == reconciles + 3; }));
   QCoreApplication::processEvents();
   EXPECT_TRUE(model->helper()->isInstalling());
@@ -664,7 +720,7 @@ TEST_F(BlockingScreenModelTest, SuccessTextsWaitForTheReconcile) {
   installDone = nullptr;
   model->helper()->installHelper();
   ASSERT_TRUE(waitUntil([this] { return bool(installDone); }));
-  installDone(QString());
+  installDone({});
   ASSERT_TRUE(settle());
   EXPECT_EQ(model->helper()->setupStatus(),
             QStringLiteral("Helper installed, but website blocks could not be applied yet: the reason "

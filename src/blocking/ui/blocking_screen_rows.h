@@ -8,16 +8,21 @@
 
 namespace kelvra {
 
-// An installed app offered below the app field while its ID is typed.
+// An app offered below the app field while its name or ID is typed: an
+// installed one, or one with a window open that no installed app claims.
+// `id` is what picking it puts in the field; `detail` the grey text beside
+// its name (its ID, or which open window it is).
 struct BlockAppSuggestion {
   Q_GADGET
   QML_VALUE_TYPE(blockAppSuggestion)
   Q_PROPERTY(QString id MEMBER id CONSTANT)
   Q_PROPERTY(QString name MEMBER name CONSTANT)
+  Q_PROPERTY(QString detail MEMBER detail CONSTANT)
 
  public:
   QString id;
   QString name;
+  QString detail;
   bool operator==(const BlockAppSuggestion&) const = default;
 };
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/front_window/window_identity.h"
+
 namespace kelvra::platform {
 
 // Which application's windows to act on: the windows whose identity (as
@@ -48,6 +50,9 @@ class AppWindowController {
   virtual AppHidePlace hidePlace() const { return AppHidePlace::minimized; }
   // Whether a window was found and asked to close.
   virtual bool closeWindows(const AppWindowQuery& app) = 0;
+  // The applications with a top-level window open now, as the tracker would
+  // record them, each once; none where the window system does not tell.
+  virtual std::vector<RunningWindowApp> runningApplications() { return {}; }
   // Asks the window manager to bring one of this process's own windows to the
   // front (a restore when it is minimised). Whether the request was made.
   virtual bool activateWindow(unsigned window) {

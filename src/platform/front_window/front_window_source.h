@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelvra::platform {
 
@@ -21,6 +22,11 @@ struct FrontWindowDetails {
   FrontApplicationId application;
   std::string title;
   std::optional<std::int32_t> processId;
+  // When no desktop entry claims the window (`application` is its class):
+  // the names it goes by, WM_CLASS instance and class (a Wayland app id
+  // alone where that is all there is). Blocks of such an application match
+  // any of them without case.
+  std::vector<std::string> windowClassNames;
 };
 
 // The families of window systems a front-window source speaks to.

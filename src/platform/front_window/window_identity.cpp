@@ -51,6 +51,16 @@ FrontApplicationId resolveApplicationId(const WindowIdentity& window, const AppR
   return std::nullopt;
 }
 
+std::vector<std::string> classOnlyNames(const WindowIdentity& window, const FrontApplicationId& resolved,
+                                        const AppRegistry& registry) {
+  if (!resolved || registry.isKnownApplicationId(*resolved)) return {};
+  std::vector<std::string> names;
+  for (const auto* name : {&window.wmClassInstance, &window.wmClassClass}) {
+    if (!name->empty() && std::find(names.begin(), names.end(), *name) == names.end()) names.push_back(*name);
+  }
+  return names;
+}
+
 FrontApplicationId resolveWaylandApplicationId(const std::string& appId, const std::string& processExecutable,
                                                const AppRegistry& registry) {
   WindowIdentity window;

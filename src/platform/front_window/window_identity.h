@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/front_window/front_window_source.h"
 
@@ -26,6 +27,19 @@ struct WindowIdentity {
 // WM_CLASS class; else none. Only known IDs come from the registry, so a
 // window cannot make the tracker record an arbitrary desktop-file name.
 FrontApplicationId resolveApplicationId(const WindowIdentity& window, const AppRegistry& registry);
+
+// The names a window without a desktop entry goes by (its WM_CLASS instance
+// and class, each once) when `resolved` is such a window's identifier; empty
+// when a desktop entry claims it.
+std::vector<std::string> classOnlyNames(const WindowIdentity& window, const FrontApplicationId& resolved,
+                                        const AppRegistry& registry);
+
+// An application with a window open now, as the tracker records it.
+struct RunningWindowApp {
+  std::string identifier;
+  std::vector<std::string> windowClassNames;  // as classOnlyNames()
+  friend bool operator==(const RunningWindowApp&, const RunningWindowApp&) = default;
+};
 
 // The tracked identifier of a Wayland window from its app id (which names the
 // desktop entry for well-behaved clients and is the X class for XWayland

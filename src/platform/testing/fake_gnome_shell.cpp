@@ -1,7 +1,9 @@
 #include "platform/testing/fake_gnome_shell.h"
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusContext>
 #include <QDBusMessage>
+#include <QFile>
 
 namespace kelvra::platform::testing {
 
@@ -58,15 +60,37 @@ class ExtensionsAdaptor final : public QDBusAbstractAdaptor {
   const ShellState& m_state;
 };
 
-// The object our extension publishes.
-class ExtensionObject final : public QObject {
+// The token file the extension reads, under the runtime folder.
+QString tokenOnFile() {
+  QFile file(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) +
+             QStringLiteral("/kelvra/front-window-client"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+// The object our extension publishes, serving as it does only the
+// connection that registered with the token on file.
+class ExtensionObject final : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "io.kelvra.FrontWindow.GnomeShell1")
  public:
   explicit ExtensionObject(const ShellState& state) : m_state(state) {}
+  QString client;  // the registered connection's unique name
 
  public Q_SLOTS:
+  void Register(const QString& token) {
+    const auto expected = tokenOnFile();
+    if (expected.size() < 16 || token != expected) {
+      sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Only Kelvra may register."));
+      return;
+    }
+    client = message().service();
+  }
   QString GetFocusedWindow(QString& wmClass, QString& wmClassInstance, QString& title, int& pid) {
+    if (client.isEmpty() || message().service() != client) {
+      sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Only the Kelvra that registered may use this."));
+      return {};
+    }
     wmClass = m_state.focus.wmClass;
     wmClassInstance = m_state.focus.wmClassInstance;
     title = m_state.focus.title;
@@ -77,6 +101,15 @@ class ExtensionObject final : public QObject {
  private:
   const ShellState& m_state;
 };
+
+QDBusMessage focusSignal(const QString& destination, const ShellFocus& focus) {
+  auto signal = destination.isEmpty()
+                    ? QDBusMessage::createSignal(kExtensionPath, kExtensionInterface, QStringLiteral("FocusChanged"))
+                    : QDBusMessage::createTargetedSignal(destination, kExtensionPath, kExtensionInterface,
+                                                         QStringLiteral("FocusChanged"));
+  signal << focus.appId << focus.wmClass << focus.wmClassInstance << focus.title << focus.pid;
+  return signal;
+}
 
 }  // namespace shell_fake
 
@@ -125,7 +158,11 @@ void FakeGnomeShell::publishExtensionObject() {
   m_bus.registerObject(shell_fake::kExtensionPath, &m_objects->extension,
                        QDBusConnection::ExportAllSlots);
   m_published = true;
-  emitFocusFrom(m_bus, m_objects->state.focus);
+}
+
+void FakeGnomeShell::emitToClient(const ShellFocus& focus) {
+  if (m_objects->extension.client.isEmpty()) return;
+  m_bus.send(shell_fake::focusSignal(m_objects->extension.client, focus));
 }
 
 void FakeGnomeShell::enableExtension(Release release) {
@@ -136,7 +173,8 @@ void FakeGnomeShell::enableExtension(Release release) {
 
 void FakeGnomeShell::disableExtension(Release release) {
   if (release == Release::gnome45) setExtensionState(shell_fake::kDeactivating);
-  emitFocusFrom(m_bus, {});
+  emitToClient({});
+  m_objects->extension.client.clear();
   m_bus.unregisterObject(shell_fake::kExtensionPath);
   m_published = false;
   setExtensionState(shell_fake::kDisabled);
@@ -144,14 +182,15 @@ void FakeGnomeShell::disableExtension(Release release) {
 
 void FakeGnomeShell::focus(const ShellFocus& focus) {
   m_objects->state.focus = focus;
-  if (m_published) emitFocusFrom(m_bus, focus);
+  if (m_published) emitToClient(focus);
 }
 
-void FakeGnomeShell::emitFocusFrom(QDBusConnection bus, const ShellFocus& focus) {
-  auto signal = QDBusMessage::createSignal(
-      shell_fake::kExtensionPath, shell_fake::kExtensionInterface, QStringLiteral("FocusChanged"));
-  signal << focus.appId << focus.wmClass << focus.wmClassInstance << focus.title << focus.pid;
-  bus.send(signal);
+void FakeGnomeShell::emitFocusFrom(QDBusConnection bus, const ShellFocus& focus, const QString& destination) {
+  bus.send(shell_fake::focusSignal(destination, focus));
+}
+
+QString FakeGnomeShell::client() const {
+  return m_published ? m_objects->extension.client : QString();
 }
 
 }  // namespace kelvra::platform::testing

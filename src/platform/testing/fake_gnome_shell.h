@@ -45,18 +45,23 @@ class FakeGnomeShell {
   // ExtensionStateChanged; none: not installed (GetExtensionInfo answers {}).
   void setExtensionState(std::optional<int> state);
   // The user (or the unlock) switches it on: the object is published and
-  // announces the window in front.
+  // serves the connection that registers with the token Kelvra wrote.
   void enableExtension(Release release = Release::gnome43);
-  // The user (or the lock screen) switches it off: it says "no window"
-  // last and unpublishes the object.
+  // The user (or the lock screen) switches it off: it tells its client "no
+  // window" last, forgets the client and unpublishes the object.
   void disableExtension(Release release = Release::gnome43);
   // The object alone, without any state from the shell (a shell without the
   // Extensions interface).
   void publishExtensionObject();
-  // The extension's focus handler: the window in front changed.
+  // The extension's focus handler: the window in front changed; told to the
+  // registered client alone.
   void focus(const ShellFocus& focus);
-  // Emits the extension's FocusChanged from any connection.
-  static void emitFocusFrom(QDBusConnection bus, const ShellFocus& focus);
+  // Emits the extension's FocusChanged from any connection, to everyone or
+  // to `destination`.
+  static void emitFocusFrom(QDBusConnection bus, const ShellFocus& focus,
+                            const QString& destination = QString());
+  // The unique name of the connection the extension serves; empty: none.
+  QString client() const;
 
   QDBusConnection connection() const { return m_bus; }
 
@@ -64,6 +69,7 @@ class FakeGnomeShell {
 
  private:
   void emitState();
+  void emitToClient(const ShellFocus& focus);
 
   QDBusConnection m_bus;
   std::unique_ptr<Objects> m_objects;

@@ -20,6 +20,11 @@ Item {
     // The content is moving now (automatic, too wide, not paused, on screen).
     readonly property alias running: ticker.running
     readonly property bool windowShown: WindowExposure.shown
+    // Another application in front: the person works there. Every step
+    // redraws the whole window (the software renderer walks every node), a
+    // few per cent of a core for a window left open beside the work all day;
+    // it moves on when the window is active again.
+    property bool windowActive: Window.active
 
     implicitHeight: 36
     clip: true
@@ -29,8 +34,9 @@ Item {
         speed: root.speed
         availableWidth: root.width
         contentWidth: root.automatic ? first.implicitWidth : 0
-        // Nothing ticks while the ticker or its window is out of sight.
-        active: root.automatic && root.visible && root.windowShown
+        // Nothing ticks while the ticker or its window is out of sight, or
+        // while the window is not the active one.
+        active: root.automatic && root.visible && root.windowShown && root.windowActive
     }
 
     Row {

@@ -11,6 +11,7 @@
 #include "export/export_coordinator.h"
 #include "input/input_tracking_controlling.h"
 #include "platform/browser_bridge/browser_bridge.h"
+#include "platform/front_window/window_identity.h"
 #include "platform/input_capture/monitor_layout.h"
 #include "store/screen_time_data_serving.h"
 #include "telemetry/paddox_telemetry_serving.h"
@@ -36,13 +37,24 @@ struct BlockingCapabilities {
   // them: a browser bridge is connected now (asks no browser), else this.
   bool browserTabsScriptable = false;
   std::shared_ptr<const BrowserURLControlling> browserTabs;
+  // The applications with a window open now, as the tracker records them
+  // (asks the window system: main thread); none where nothing tells.
+  std::function<std::vector<platform::RunningWindowApp>()> runningApps;
   bool canScriptBrowserTabs() const { return browserTabs ? browserTabs->canScriptAnyBrowser() : browserTabsScriptable; }
 };
 
+// How an installation of the website-blocking helper ended: no error, or
+// one plain sentence that says what to do and, apart, what the failing
+// command printed (for a "Details" disclosure, never the message itself).
+struct DomainBlockHelperInstallResult {
+  QString error;
+  QString details;
+};
 // Installs or upgrades the website-blocking helper, waiting for the
 // administrator's approval off the main thread, then calls `done` on the
-// main thread with "" or the failure's text.
-using DomainBlockHelperInstalling = std::function<void(std::function<void(QString error)> done)>;
+// main thread.
+using DomainBlockHelperInstalling =
+    std::function<void(std::function<void(DomainBlockHelperInstallResult result)> done)>;
 
 // Fixed for the process; only the telemetry integration is consulted.
 struct FeatureFlags {

@@ -190,7 +190,9 @@ TEST_F(WebHistoryViewTest, ARefreshKeepsTheRowsInViewWhereTheyAre) {
   filters->incrementRefreshToken();
   ASSERT_TRUE(
       waitUntil([&] { return !viewModel->isLoading() && viewModel->visits()->count() == 202; }));
-  QTest::qWait(50);
+  // The list lays the new row out at its next polish, which a busy machine
+  // may not have reached yet; have it done now.
+  QMetaObject::invokeMethod(list(), "forceLayout");
   EXPECT_EQ(viewModel->visits()->rows()[101].id, QStringLiteral("-100"));
   EXPECT_EQ(placeOf(101), before) << "the row shown stays in place";
   EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();

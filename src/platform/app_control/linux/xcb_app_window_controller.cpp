@@ -84,6 +84,22 @@ std::vector<unsigned> XcbAppWindowController::windowsOf(const AppWindowQuery& ap
   return result;
 }
 
+std::vector<RunningWindowApp> XcbAppWindowController::runningApplications() {
+  const auto clients = clientList();
+  const auto identities = readXcbWindowIdentities(m_connection, clients);
+  static const FakeAppRegistry noRegistry;
+  const AppRegistry& registry = m_registry ? *m_registry : noRegistry;
+  std::vector<RunningWindowApp> apps;
+  for (const auto& identity : identities) {
+    const auto resolved = resolveApplicationId(identity, registry);
+    if (!resolved) continue;
+    const bool known = std::any_of(apps.begin(), apps.end(),
+                                   [&](const RunningWindowApp& app) { return app.identifier == *resolved; });
+    if (!known) apps.push_back({*resolved, classOnlyNames(identity, resolved, registry)});
+  }
+  return apps;
+}
+
 bool XcbAppWindowController::sendToRoot(unsigned window, unsigned type, unsigned data0, unsigned data1,
                                         unsigned data2) {
   xcb_client_message_event_t event;

@@ -38,6 +38,9 @@ class XcbAppWindowController final : public AppWindowController {
   bool restoreWindows(const AppWindowQuery& app) override;
   bool closeWindows(const AppWindowQuery& app) override;
   bool activateWindow(unsigned window) override;
+  // The identities of _NET_CLIENT_LIST's windows, resolved as the
+  // front-window source resolves the active one.
+  std::vector<RunningWindowApp> runningApplications() override;
 
   // Whether the window manager shows the window as minimised (WM_STATE
   // iconic, or _NET_WM_STATE_HIDDEN).

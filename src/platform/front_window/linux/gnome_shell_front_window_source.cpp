@@ -8,7 +8,17 @@
 #include <QDBusServiceWatcher>
 #include <optional>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "base/atomic_file.h"
 #include "base/log.h"
+#include "base/paths.h"
 #include "platform/front_window/window_identity.h"
 
 namespace kelvra::platform {
@@ -23,6 +33,68 @@ QDBusMessage focusCall() {
   return QDBusMessage::createMethodCall(latin(gnome_shell::kService), latin(gnome_shell::kPath),
                                         latin(gnome_shell::kInterface),
                                         QStringLiteral("GetFocusedWindow"));
+}
+
+QDBusMessage registerCall(const QString& token) {
+  auto call = QDBusMessage::createMethodCall(latin(gnome_shell::kService), latin(gnome_shell::kPath),
+                                             latin(gnome_shell::kInterface), QStringLiteral("Register"));
+  call << token;
+  return call;
+}
+
+QDBusMessage shellProcessCall() {
+  auto call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+  call << latin(gnome_shell::kService);
+  return call;
+}
+
+// The peer of the compositor's Wayland socket, as the kernel recorded it.
+std::optional<qint64> waylandCompositorProcess() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  std::string socketPath = display && *display ? display : "wayland-0";
+  if (socketPath.front() != '/') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || runtime[0] != '/') return std::nullopt;
+    socketPath = std::string(runtime) + "/" + socketPath;
+  }
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socketPath.size() >= sizeof address.sun_path) return std::nullopt;
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  std::optional<qint64> pid;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.pid > 0)
+      pid = credentials.pid;
+  }
+  ::close(fd);
+  return pid;
+}
+
+// A fresh token in the user's runtime folder (0700, the file 0600): only
+// processes that can read this user's private files learn it. Empty when
+// there is no runtime folder or it cannot be written.
+QString writeClientToken() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || runtime[0] != '/') return {};
+  std::random_device random;
+  QString token;
+  for (int i = 0; i < 4; ++i) token += QString::number(random(), 16).rightJustified(8, u'0');
+  try {
+    const auto path = std::filesystem::path(runtime) / gnome_shell::kTokenFile;
+    ensurePrivateDirectory(path.parent_path());
+    writeFileAtomically(path, token.toStdString() + "\n", 0600);
+  } catch (const std::exception& error) {
+    logLine(kLogComponent, std::string("Could not hand the GNOME Shell extension a token: ") + error.what(),
+            LogLevel::Warning);
+    return {};
+  }
+  return token;
 }
 
 QDBusMessage infoCall() {
@@ -69,9 +141,13 @@ const std::string kUuid = gnome_shell::kExtensionUuid;
 }  // namespace
 
 GnomeShellFrontWindowSource::GnomeShellFrontWindowSource(const AppRegistry& registry, QDBusConnection bus,
-                                                         QObject* parent)
-    : QObject(parent), m_registry(registry), m_bus(std::move(bus)) {
+                                                         QObject* parent, CompositorProcess compositorProcess)
+    : QObject(parent),
+      m_registry(registry),
+      m_bus(std::move(bus)),
+      m_compositorProcess(compositorProcess ? std::move(compositorProcess) : CompositorProcess(waylandCompositorProcess)) {
   if (!m_bus.isConnected()) return;
+  m_token = writeClientToken();
   // Service-qualified: QtDBus delivers only what the owner of org.gnome.Shell sends.
   m_subscribed = m_bus.connect(latin(gnome_shell::kService), latin(gnome_shell::kPath),
                                latin(gnome_shell::kInterface), QStringLiteral("FocusChanged"), this,
@@ -121,18 +197,104 @@ void GnomeShellFrontWindowSource::update(Change change) {
 
 void GnomeShellFrontWindowSource::refresh() {
   if (!m_subscribed) return;
-  // The shell's word first: an extension it calls off is not asked, and
-  // one that does not answer is known to be enabled or not when logged.
+  // Who owns the shell's name first: only the compositor is believed. Then
+  // the shell's word: an extension it calls off is not asked, and one that
+  // does not answer is known to be enabled or not when logged.
+  const auto trust = ++m_trustGeneration;
   const auto info = ++m_infoGeneration;
   ++m_focusGeneration;
-  auto* infoWatcher = new QDBusPendingCallWatcher(m_bus.asyncCall(infoCall()), this);
-  connect(infoWatcher, &QDBusPendingCallWatcher::finished, this,
-          [this, info](QDBusPendingCallWatcher* call) {
-            call->deleteLater();
-            if (info != m_infoGeneration) return;  // a later answer or signal knows better
-            applyInfoReply(call->reply());
-            if (m_shellState != ShellState::notEnabled) refreshFocus();
-          });
+  auto* pidWatcher = new QDBusPendingCallWatcher(m_bus.asyncCall(shellProcessCall()), this);
+  connect(pidWatcher, &QDBusPendingCallWatcher::finished, this, [this, trust, info](QDBusPendingCallWatcher* call) {
+    call->deleteLater();
+    if (trust != m_trustGeneration) return;
+    applyTrust(call->reply());
+    if (m_trust != Trust::trusted || info != m_infoGeneration) return;
+    auto* infoWatcher = new QDBusPendingCallWatcher(m_bus.asyncCall(infoCall()), this);
+    connect(infoWatcher, &QDBusPendingCallWatcher::finished, this,
+            [this, info](QDBusPendingCallWatcher* call) {
+              call->deleteLater();
+              if (info != m_infoGeneration) return;  // a later answer or signal knows better
+              applyInfoReply(call->reply());
+              if (m_shellState != ShellState::notEnabled) registerThenRefreshFocus();
+            });
+  });
+}
+
+void GnomeShellFrontWindowSource::applyTrust(const QDBusMessage& pidReply) {
+  std::optional<qint64> owner;
+  if (pidReply.type() == QDBusMessage::ReplyMessage && !pidReply.arguments().isEmpty())
+    owner = pidReply.arguments().first().toLongLong();
+  if (!owner) {
+    // No shell on the bus: nothing to believe or refuse yet.
+    m_trust = Trust::unknown;
+    return;
+  }
+  const auto compositor = m_compositorProcess();
+  if (compositor && *owner == *compositor) {
+    m_trust = Trust::trusted;
+    m_refusalLogged = false;
+    return;
+  }
+  m_trust = Trust::refused;
+  update([&] {
+    m_answered = false;
+    m_front = {};
+  });
+  if (!m_refusalLogged) {
+    m_refusalLogged = true;
+    logLine(kLogComponent,
+            "org.gnome.Shell on the session bus is process " + std::to_string(*owner) +
+                (compositor ? ", not the compositor (process " + std::to_string(*compositor) + ")"
+                            : ", and the compositor's process cannot be told") +
+                "; its window reports are not believed",
+            LogLevel::Warning);
+  }
+}
+
+void GnomeShellFrontWindowSource::registerThenRefreshFocus() {
+  const auto generation = ++m_focusGeneration;
+  auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(registerCall(m_token)), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* call) {
+    call->deleteLater();
+    if (generation != m_focusGeneration) return;
+    if (applyRegisterReply(call->reply())) refreshFocus();
+  });
+}
+
+bool GnomeShellFrontWindowSource::applyRegisterReply(const QDBusMessage& reply) {
+  if (reply.type() == QDBusMessage::ReplyMessage) {
+    m_unregisteredLogged = false;
+    return true;
+  }
+  // An extension of an earlier version (still loaded until the next login)
+  // answers anyone and knows no registration.
+  if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod")) {
+    if (!m_unregisteredLogged) {
+      m_unregisteredLogged = true;
+      logLine(kLogComponent,
+              "The GNOME Shell extension " + kUuid +
+                  " is of an earlier version, which tells any program on the session bus which window is in "
+                  "front; install it again (Settings, Window Tracking) and log in again",
+              LogLevel::Warning);
+    }
+    return true;
+  }
+  if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.AccessDenied")) {
+    if (!m_unregisteredLogged) {
+      m_unregisteredLogged = true;
+      logLine(kLogComponent,
+              "The GNOME Shell extension " + kUuid + " refused this Kelvra's token (" +
+                  reply.errorMessage().toStdString() + "); application usage is not recorded",
+              LogLevel::Warning);
+    }
+    update([&] {
+      m_answered = false;
+      m_front = {};
+    });
+    return false;
+  }
+  // Any other failure shows in the focus question that follows.
+  return true;
 }
 
 void GnomeShellFrontWindowSource::refreshFocus() {
@@ -146,11 +308,16 @@ void GnomeShellFrontWindowSource::refreshFocus() {
 
 void GnomeShellFrontWindowSource::refreshNow(int timeoutMs) {
   if (!m_subscribed) return;
+  ++m_trustGeneration;
+  applyTrust(m_bus.call(shellProcessCall(), QDBus::Block, timeoutMs));
+  if (m_trust != Trust::trusted) return;
   ++m_infoGeneration;
   applyInfoReply(m_bus.call(infoCall(), QDBus::Block, timeoutMs));
   ++m_focusGeneration;
-  if (m_shellState != ShellState::notEnabled)
+  if (m_shellState != ShellState::notEnabled &&
+      applyRegisterReply(m_bus.call(registerCall(m_token), QDBus::Block, timeoutMs))) {
     applyFocusReply(m_bus.call(focusCall(), QDBus::Block, timeoutMs));
+  }
 }
 
 void GnomeShellFrontWindowSource::applyInfoReply(const QDBusMessage& reply) {
@@ -165,11 +332,11 @@ void GnomeShellFrontWindowSource::applyInfoReply(const QDBusMessage& reply) {
 
 void GnomeShellFrontWindowSource::onExtensionStateChanged(const QString& uuid,
                                                           const QVariantMap& info) {
-  if (uuid != latin(gnome_shell::kExtensionUuid)) return;
+  if (uuid != latin(gnome_shell::kExtensionUuid) || m_trust != Trust::trusted) return;
   ++m_infoGeneration;  // an answer still on its way is older than this
   applyShellState(info);
-  // Its enable() spoke before the shell called it enabled; ask again.
-  if (m_shellState == ShellState::enabled && !m_answered) refreshFocus();
+  // Switched on again (the unlock): it serves whoever registers anew.
+  if (m_shellState == ShellState::enabled && !m_answered) registerThenRefreshFocus();
 }
 
 void GnomeShellFrontWindowSource::applyShellState(const QVariantMap& info) {
@@ -217,8 +384,10 @@ void GnomeShellFrontWindowSource::applyFocusReply(const QDBusMessage& reply) {
 }
 
 void GnomeShellFrontWindowSource::onShellOwnerChanged(const QString& newOwner) {
+  ++m_trustGeneration;
   ++m_infoGeneration;
   ++m_focusGeneration;
+  m_trust = Trust::unknown;
   update([&] {
     m_answered = false;
     m_front = {};
@@ -231,8 +400,9 @@ void GnomeShellFrontWindowSource::onShellOwnerChanged(const QString& newOwner) {
 void GnomeShellFrontWindowSource::onFocusChanged(const QString& appId, const QString& wmClass,
                                                  const QString& wmClassInstance, const QString& title, int pid) {
   // The extension's enable() and disable() speak while the shell still calls
-  // it off; the shell's "enabled" is followed by a question of our own.
-  if (m_shellState == ShellState::notEnabled) return;
+  // it off; the shell's "enabled" is followed by a question of our own. A
+  // name owner that is not the compositor is never believed.
+  if (m_shellState == ShellState::notEnabled || m_trust != Trust::trusted) return;
   ++m_focusGeneration;  // a reply still on its way is older than this
   apply(appId, wmClass, wmClassInstance, title, pid);
 }
@@ -248,6 +418,7 @@ void GnomeShellFrontWindowSource::apply(const QString& appId, const QString& wmC
   identity.wmClassInstance = wmClassInstance.toStdString();
   if (pid > 0) identity.processExecutable = processExecutableName(static_cast<std::uint32_t>(pid));
   details.application = resolveApplicationId(identity, m_registry);
+  details.windowClassNames = classOnlyNames(identity, details.application, m_registry);
   details.title = title.toStdString();
   update([&] {
     m_answered = true;

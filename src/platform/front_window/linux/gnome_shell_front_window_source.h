@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
+#include <optional>
 
 #include "platform/front_window/front_window_source.h"
 
@@ -25,6 +27,9 @@ inline constexpr const char* kExtensionUuid = "front-window@kelvra.io";
 inline constexpr int kStateEnabled = 1;  // ACTIVE since GNOME 45
 inline constexpr int kStateOutOfDate = 4;
 inline constexpr int kStateUninstalled = 99;
+// Under $XDG_RUNTIME_DIR: the token only Kelvra knows, which the extension
+// asks of whoever registers with it.
+inline constexpr const char* kTokenFile = "kelvra/front-window-client";
 }  // namespace gnome_shell
 
 // The front window on GNOME Shell: our shell extension publishes the focused
@@ -33,13 +38,22 @@ inline constexpr int kStateUninstalled = 99;
 // (read at start with GetExtensionInfo) says whether the extension runs: in
 // any state but enabled (switched off, or off while the screen is locked)
 // nothing is in front. Signals are matched against the owner of
-// org.gnome.Shell, so no other client can report a window or a state; both
-// are asked for at start and whenever the shell (re)appears. Without the
-// extension nothing is reported. Main thread only.
+// org.gnome.Shell, and that owner is believed only while it is the
+// compositor's own process (a client can take the name while the shell
+// runs), so no other client can report a window or a state; both are asked
+// for at start and whenever the shell (re)appears. The extension serves only
+// the connection that registered with the token this source writes into the
+// user's runtime folder at start (kTokenFile), and tells the focus to it
+// alone. Without the extension nothing is reported. Main thread only.
 class GnomeShellFrontWindowSource final : public QObject, public FrontWindowSource {
   Q_OBJECT
  public:
-  GnomeShellFrontWindowSource(const AppRegistry& registry, QDBusConnection bus, QObject* parent = nullptr);
+  // The process of the Wayland compositor this session runs under; none when
+  // it cannot be told. By default: the peer of $WAYLAND_DISPLAY's socket.
+  using CompositorProcess = std::function<std::optional<qint64>()>;
+
+  GnomeShellFrontWindowSource(const AppRegistry& registry, QDBusConnection bus, QObject* parent = nullptr,
+                              CompositorProcess compositorProcess = {});
   ~GnomeShellFrontWindowSource() override;
 
   // Connected to the bus; whether the extension answers is extensionActive().
@@ -74,8 +88,16 @@ class GnomeShellFrontWindowSource final : public QObject, public FrontWindowSour
   // answers decide).
   enum class ShellState { unknown, enabled, notEnabled };
 
+  // Whether the owner of org.gnome.Shell is the compositor itself.
+  enum class Trust { unknown, trusted, refused };
+
   FrontWindowDetails front() const { return extensionActive() ? m_front : FrontWindowDetails{}; }
   void refreshFocus();
+  // Registers with the extension, then asks for the focused window.
+  void registerThenRefreshFocus();
+  void applyTrust(const QDBusMessage& pidReply);
+  // Whether a Register answer lets the focus be asked for.
+  bool applyRegisterReply(const QDBusMessage& reply);
   void onShellOwnerChanged(const QString& newOwner);
   void applyFocusReply(const QDBusMessage& reply);
   void applyInfoReply(const QDBusMessage& reply);
@@ -89,6 +111,12 @@ class GnomeShellFrontWindowSource final : public QObject, public FrontWindowSour
 
   const AppRegistry& m_registry;
   QDBusConnection m_bus;
+  CompositorProcess m_compositorProcess;
+  QString m_token;  // empty: no runtime folder to hand it over in
+  Trust m_trust = Trust::unknown;
+  quint64 m_trustGeneration = 0;
+  bool m_refusalLogged = false;
+  bool m_unregisteredLogged = false;
   bool m_subscribed = false;
   bool m_answered = false;  // the extension answered or signalled since it last (re)started
   ShellState m_shellState = ShellState::unknown;

@@ -1,8 +1,12 @@
 #include "platform/front_window/linux/gnome_shell_front_window_source.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <mutex>
 
 #include "base/log.h"
@@ -17,6 +21,10 @@ using kelvra::testing::pumpFor;
 using kelvra::testing::waitUntil;
 using testing::FakeGnomeShell;
 using testing::ShellFocus;
+
+// The fake shell runs in the test's own process: the compositor it stands
+// for is this process.
+std::optional<qint64> thisProcess() { return ::getpid(); }
 
 FakeAppRegistry apps() {
   return FakeAppRegistry({{"org.gnome.Nautilus", "Files", "", {}, "", "nautilus"},
@@ -43,7 +51,7 @@ TEST(GnomeShellFrontWindowSource, FollowsTheExtensionOnceItIsEnabled) {
   const auto registry = apps();
   auto shell = std::make_unique<FakeGnomeShell>(QStringLiteral("fake-shell"));
   shell->installExtension();
-  GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus());
+  GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus(), nullptr, thisProcess);
   ASSERT_TRUE(source.isAvailable());
   Heard heard;
   heard.listen(source);
@@ -79,11 +87,21 @@ TEST(GnomeShellFrontWindowSource, FollowsTheExtensionOnceItIsEnabled) {
               c.focus.pid > 0 ? std::optional<std::int32_t>(c.focus.pid) : std::nullopt);
   }
 
+  // The extension serves this connection, which registered with the token.
+  EXPECT_EQ(shell->client(), QDBusConnection::sessionBus().baseService());
+
   // The same signals from anyone but the shell are not heard: neither a
-  // window nor a state.
+  // window nor a state, sent to everyone or to Kelvra alone.
   const auto count = heard.fronts.size();
   auto intruder = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("intruder"));
   FakeGnomeShell::emitFocusFrom(intruder, kFiles);
+  FakeGnomeShell::emitFocusFrom(intruder, kFiles, QDBusConnection::sessionBus().baseService());
+  // Nor does the extension answer the intruder.
+  QDBusPendingCall asked = intruder.asyncCall(QDBusMessage::createMethodCall(
+      QString::fromLatin1(gnome_shell::kService), QString::fromLatin1(gnome_shell::kPath),
+      QString::fromLatin1(gnome_shell::kInterface), QStringLiteral("GetFocusedWindow")));
+  ASSERT_TRUE(waitUntil([&] { return asked.isFinished(); }));
+  EXPECT_EQ(asked.error().name(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
   auto state = QDBusMessage::createSignal(QString::fromLatin1(gnome_shell::kShellPath),
                                           QString::fromLatin1(gnome_shell::kExtensionsInterface),
                                           QStringLiteral("ExtensionStateChanged"));
@@ -111,7 +129,7 @@ TEST(GnomeShellFrontWindowSource, AsksForTheFocusedWindowAtStart) {
   FakeGnomeShell shell(QStringLiteral("fake-shell-3"));
   shell.focus(kFiles);
   shell.enableExtension();
-  GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus());
+  GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus(), nullptr, thisProcess);
   std::vector<FrontApplicationId> seen;
   source.setActivationListener([&](const FrontApplicationId& id) { seen.push_back(id); });
   ASSERT_TRUE(waitUntil([&] { return source.extensionActive(); }));
@@ -129,7 +147,7 @@ TEST(GnomeShellFrontWindowSource, NothingIsInFrontWhileTheShellHasTheExtensionOf
     FakeGnomeShell shell(QStringLiteral("fake-shell-onoff-%1").arg(static_cast<int>(release)));
     shell.focus(kFiles);
     shell.enableExtension(release);
-    GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus());
+    GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus(), nullptr, thisProcess);
     ASSERT_TRUE(waitUntil([&] { return source.frontmostApplication() == "org.gnome.Nautilus"; }));
     Heard heard;
     heard.listen(source);
@@ -158,14 +176,49 @@ TEST(GnomeShellFrontWindowSource, NothingIsInFrontWhileTheShellHasTheExtensionOf
   }
 }
 
-// A shell that cannot tell about extensions: the extension's own answers
+// GNOME Shell 43 lets a client take org.gnome.Shell while the shell runs:
+// whoever owns the name is believed only while it is the compositor's own
+// process.
+TEST(GnomeShellFrontWindowSource, BelievesOnlyTheCompositorsOwnProcess) {
+  const auto registry = apps();
+  FakeGnomeShell impostor(QStringLiteral("fake-shell-impostor"));
+  impostor.focus(kFiles);
+  impostor.enableExtension();
+  std::vector<std::string> lines;
+  std::mutex mutex;
+  setLogSinkForTesting([&](LogLevel, const std::string& line) {
+    std::lock_guard lock(mutex);
+    lines.push_back(line);
+  });
+  const auto logged = [&](const char* text) {
+    std::lock_guard lock(mutex);
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  const qint64 compositor = ::getpid() + 1;
+  GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus(), nullptr,
+                                     [compositor] { return std::optional<qint64>(compositor); });
+  Heard heard;
+  heard.listen(source);
+  ASSERT_TRUE(waitUntil([&] { return logged("its window reports are not believed"); }));
+  impostor.focus(kFirefox);
+  pumpFor(200);
+  setLogSinkForTesting({});
+  EXPECT_FALSE(source.extensionActive());
+  EXPECT_EQ(source.frontmostApplication(), std::nullopt);
+  EXPECT_TRUE(heard.fronts.empty());
+  // It was never given the token either.
+  EXPECT_TRUE(impostor.client().isEmpty());
+}
+
+// A shell that cannot tell about extensions: the extension's own answers// A shell that cannot tell about extensions: the extension's own answers
 // decide, its last word when switched off included.
 TEST(GnomeShellFrontWindowSource, WithoutTheShellsWordTheExtensionDecides) {
   const auto registry = apps();
   FakeGnomeShell shell(QStringLiteral("fake-shell-silent"), QStringLiteral("43.9"), false);
   shell.focus(kFiles);
   shell.publishExtensionObject();
-  GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus());
+  GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus(), nullptr, thisProcess);
   ASSERT_TRUE(waitUntil([&] { return source.frontmostApplication() == "org.gnome.Nautilus"; }));
   EXPECT_TRUE(source.extensionActive());
   shell.disableExtension();
@@ -209,7 +262,7 @@ TEST(GnomeShellFrontWindowSource, TheLogSaysWhereTheExtensionStands) {
       return false;
     };
     {
-      GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus());
+      GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus(), nullptr, thisProcess);
       EXPECT_TRUE(waitUntil(said)) << c.name;
       source.refresh();  // a later look says nothing new
       pumpFor(200);

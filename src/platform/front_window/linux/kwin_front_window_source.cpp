@@ -176,6 +176,7 @@ FrontWindowDetails KWinFrontWindowSource::detailsOf(const KWinWindowReport& repo
   const auto identity = kwinWindowIdentity(report);
   details.processId = identity.processIdentifier;
   details.application = resolveApplicationId(identity, m_registry);
+  details.windowClassNames = classOnlyNames(identity, details.application, m_registry);
   details.title = report.caption.toStdString();
   return details;
 }

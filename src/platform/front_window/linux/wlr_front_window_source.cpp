@@ -28,6 +28,8 @@ FrontWindowDetails WlrFrontWindowSource::detailsOfActive() const {
   // The protocol tells no process, so the app id alone names the application.
   FrontWindowDetails details;
   details.application = active.appId.empty() ? std::nullopt : resolveWaylandApplicationId(active.appId, {}, m_registry);
+  if (details.application && !m_registry.isKnownApplicationId(*details.application))
+    details.windowClassNames = {active.appId};
   details.title = active.title;
   return details;
 }

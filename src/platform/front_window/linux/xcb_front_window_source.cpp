@@ -112,8 +112,9 @@ FrontWindowDetails XcbFrontWindowSource::resolveFront() {
   const uint32_t window = activeWindow();
   if (window == XCB_WINDOW_NONE || window == m_root) return {};
   const auto identity = identityOf(window);
-  FrontWindowDetails front{resolveApplicationId(identity, m_registry), {}, identity.processIdentifier};
+  FrontWindowDetails front{resolveApplicationId(identity, m_registry), {}, identity.processIdentifier, {}};
   if (!front.application) front.processId.reset();
+  front.windowClassNames = classOnlyNames(identity, front.application, m_registry);
   return front;
 }
 

@@ -206,6 +206,9 @@ Item {
 
         function test_ticker_scrolls_only_wider_content() {
             const ticker = createTemporaryObject(tickerComponent, root)
+            // It moves only in the active window.
+            root.Window.window.requestActivate()
+            tryVerify(() => ticker.windowActive, 5000)
             verify(!ticker.needsScroll)
             compare(ticker.offset, 0)
             ticker.contentWidth = 800
@@ -238,6 +241,15 @@ Item {
             tryVerify(allAre(false), 5000, "minimised")
             window.showNormal()
             tryVerify(allAre(true), 5000, "restored")
+            // Another window in front: the ticker rests (the shimmer and the
+            // busy indicator say that work is under way and go on).
+            // (The offscreen platform calls every window active: the
+            // window's state is set by hand here.)
+            window.ticker.windowActive = false
+            tryVerify(() => !window.ticker.running, 5000, "another window active")
+            verify(findChild(window.skeleton, "shimmer").running)
+            window.ticker.windowActive = true
+            tryVerify(() => window.ticker.running, 5000, "active again")
             window.ticker.visible = false
             verify(!window.ticker.running, "the ticker hidden in a shown window")
         }

@@ -8,9 +8,13 @@
 const { Gio, GLib, Shell } = imports.gi;
 
 const OBJECT_PATH = '/io/kelvra/FrontWindow/GnomeShell';
+const INTERFACE_NAME = 'io.kelvra.FrontWindow.GnomeShell1';
 const INTERFACE_XML = `
 <node>
   <interface name="io.kelvra.FrontWindow.GnomeShell1">
+    <method name="Register">
+      <arg type="s" direction="in" name="token"/>
+    </method>
     <method name="GetFocusedWindow">
       <arg type="s" direction="out" name="appId"/>
       <arg type="s" direction="out" name="wmClass"/>
@@ -42,6 +46,19 @@ const INTERFACE_XML = `
     </signal>
   </interface>
 </node>`;
+const ACCESS_DENIED = 'org.freedesktop.DBus.Error.AccessDenied';
+
+// The token Kelvra writes into its runtime folder (the user's own, 0700)
+// each time it starts; empty when there is none.
+function clientToken() {
+    try {
+        const path = GLib.build_filenamev([GLib.get_user_runtime_dir(), 'kelvra', 'front-window-client']);
+        const [ok, bytes] = GLib.file_get_contents(path);
+        return ok ? new TextDecoder().decode(bytes).trim() : '';
+    } catch (e) {
+        return '';
+    }
+}
 
 function describe(window) {
     if (!window)
@@ -73,25 +90,49 @@ function windowsOf(appId, pid) {
     });
 }
 
+// Serves one client only: the Kelvra that registered with the token it
+// wrote when it started. Every call from any other connection is refused,
+// and the focus is told to that client alone, never broadcast: without the
+// extension no program on Wayland sees which window is in front, nor may it
+// minimise or close another's windows. The client is forgotten when its
+// connection leaves the bus.
 class FrontWindowReporter {
-    enable() {
+    // `minimized`: the windows MinimizeWindows minimised, which RestoreWindows
+    // may bring back; the extension keeps it across the switch-off at the lock
+    // screen, so a block that ends after the unlock still finds them.
+    constructor(minimized) {
+        this._bus = Gio.DBus.session;
+        this._client = null;
+        this._clientWatch = 0;
         this._object = Gio.DBusExportedObject.wrapJSObject(INTERFACE_XML, this);
-        this._object.export(Gio.DBus.session, OBJECT_PATH);
+        this._object.export(this._bus, OBJECT_PATH);
         this._focusId = global.display.connect('notify::focus-window', () => this._emitFocus());
-        // The windows MinimizeWindows minimised, which RestoreWindows may bring
-        // back; kept across the switch-off at the lock screen, so a block that
-        // ends after the unlock still finds them.
-        if (!this._minimized) this._minimized = new Set();
-        this._emitFocus();
+        this._minimized = minimized;
     }
 
     // The last word is "no window": while the shell keeps the extension
-    // off (switched off, or the screen locked) nothing is in front for Kelvra.
-    disable() {
+    // off (switched off, or the screen locked) nothing is in front for Kelvra,
+    // which registers again once it is back on.
+    destroy() {
         global.display.disconnect(this._focusId);
         this._emit(describe(null));
+        this._setClient(null);
         this._object.unexport();
         this._object = null;
+    }
+
+    _setClient(name) {
+        if (this._clientWatch)
+            Gio.bus_unwatch_name(this._clientWatch);
+        this._clientWatch = 0;
+        this._client = name;
+        if (name === null)
+            return;
+        this._clientWatch = Gio.bus_watch_name_on_connection(this._bus, name,
+            Gio.BusNameWatcherFlags.NONE, null, () => {
+                if (this._client === name)
+                    this._setClient(null);
+            });
     }
 
     _emitFocus() {
@@ -99,25 +140,56 @@ class FrontWindowReporter {
     }
 
     _emit(description) {
-        this._object.emit_signal('FocusChanged', new GLib.Variant('(ssssi)', description));
+        if (this._client === null)
+            return;
+        try {
+            this._bus.emit_signal(this._client, OBJECT_PATH, INTERFACE_NAME, 'FocusChanged',
+                new GLib.Variant('(ssssi)', description));
+        } catch (e) {
+            // The client left; its watch forgets it.
+        }
     }
 
-    GetFocusedWindow() {
-        return describe(global.display.focus_window);
+    // Whether the call comes from the registered client; refused otherwise.
+    _fromClient(invocation) {
+        if (this._client !== null && invocation.get_sender() === this._client)
+            return true;
+        invocation.return_dbus_error(ACCESS_DENIED, 'Only the Kelvra that registered may use this.');
+        return false;
     }
 
-    MinimizeWindows(appId, pid) {
+    RegisterAsync([token], invocation) {
+        const expected = clientToken();
+        if (expected.length < 16 || token !== expected) {
+            invocation.return_dbus_error(ACCESS_DENIED, 'Only Kelvra may register.');
+            return;
+        }
+        this._setClient(invocation.get_sender());
+        invocation.return_value(null);
+        this._emitFocus();
+    }
+
+    GetFocusedWindowAsync(params, invocation) {
+        if (this._fromClient(invocation))
+            invocation.return_value(new GLib.Variant('(ssssi)', describe(global.display.focus_window)));
+    }
+
+    MinimizeWindowsAsync([appId, pid], invocation) {
+        if (!this._fromClient(invocation))
+            return;
         const windows = windowsOf(appId, pid).filter(window => window.can_minimize());
         windows.filter(window => !window.minimized).forEach(window => {
             window.minimize();
             this._minimized.add(window);
         });
-        return windows.length;
+        invocation.return_value(new GLib.Variant('(u)', [windows.length]));
     }
 
     // Un-minimises the application's windows that MinimizeWindows minimised
     // and that are still minimised; never one the user minimised.
-    RestoreWindows(appId, pid) {
+    RestoreWindowsAsync([appId, pid], invocation) {
+        if (!this._fromClient(invocation))
+            return;
         const current = windowsOf(appId, pid);
         const ours = current.filter(window => this._minimized.has(window));
         ours.forEach(window => this._minimized.delete(window));
@@ -125,16 +197,30 @@ class FrontWindowReporter {
         [...this._minimized].filter(window => !all.includes(window)).forEach(window => this._minimized.delete(window));
         const restored = ours.filter(window => window.minimized);
         restored.forEach(window => window.unminimize());
-        return restored.length;
+        invocation.return_value(new GLib.Variant('(u)', [restored.length]));
     }
 
-    CloseWindows(appId, pid) {
+    CloseWindowsAsync([appId, pid], invocation) {
+        if (!this._fromClient(invocation))
+            return;
         const windows = windowsOf(appId, pid).filter(window => window.can_close());
         windows.forEach(window => window.delete(global.get_current_time()));
-        return windows.length;
+        invocation.return_value(new GLib.Variant('(u)', [windows.length]));
+    }
+}
+
+class FrontWindowExtension {
+    enable() {
+        if (!this._minimized) this._minimized = new Set();
+        this._reporter = new FrontWindowReporter(this._minimized);
+    }
+
+    disable() {
+        this._reporter.destroy();
+        this._reporter = null;
     }
 }
 
 function init() {
-    return new FrontWindowReporter();
+    return new FrontWindowExtension();
 }

@@ -1,0 +1,344 @@
+#!/usr/bin/env python3
+"""Measures what the desktop application costs when it is left open for hours.
+
+Starts the real application as measure_window_cpu.py does (private X server
+with Mesa's software OpenGL under openbox, a private HOME and XDG world with
+onboarding done, a generated year of usage ending today with its roll-ups
+prepared once and kept in --cache), with the data refresh every 30 s, input
+tracking and the coding-telemetry import switched on. Three small X windows
+(xmessage, each given its own WM_CLASS) stand in for the applications a person
+works in; the main window stays open on the overview of today, beside them.
+
+Phases, in order:
+
+- shown: every --switch-every seconds the next helper window is activated
+  (a recorded session each time), for --minutes;
+- minimised: the main window iconified through the window manager, nothing
+  happening, for --idle-minutes;
+- hidden: the main window closed (Alt+F4; when the first close shows the
+  "keeps tracking" notice, its focused "Hide Window" button is pressed with
+  the space bar, as a person would), nothing happening, for --idle-minutes.
+
+Every --sample seconds it prints and records, for the application process:
+resident memory (VmRSS), proportional memory (Pss) and anonymous memory from
+/proc/PID/smaps_rollup, the CPU used since the last sample as a percentage of
+one CPU, bytes written to storage (write_bytes of /proc/PID/io) since the last
+sample, open files and threads. At the end: per phase the average CPU, the
+bytes written per hour, the memory at the end; the size of each file in the
+data folder; the number of sessions stored during the run and the database's
+integrity check.
+
+Usage: measure_soak.py KELVRA_BINARY [--minutes 30] [--idle-minutes 5]
+           [--switch-every 5] [--sample 60] [--refresh 30s] [--days 365]
+           [--cache DIR] [--settle 60] [--json FILE] [--keep-log FILE]
+           [--env KEY=VALUE]... [--preference KEY=JSON]... [--wrap CMD]
+
+Nothing is asserted; the figures are read against the goals (resident memory
+at most 250 MB after an hour shown, at most 5 % of one CPU shown with a switch
+every 5 s and a refresh every 30 s, at most 0.5 % minimised or hidden).
+"""
+import argparse
+import json
+import os
+import shlex
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "idle"))
+sys.path.insert(0, os.path.join(HERE, "..", "stall"))
+sys.path.insert(0, os.path.join(HERE, "..", "window_cpu"))
+import measure_window_cpu  # noqa: E402
+from measure_idle import CLK_TCK, cpu_ticks, read, status_fields  # noqa: E402
+from measure_window_cpu import Session, prepared_database  # noqa: E402
+
+HELPER_CLASSES = ("soak-editor", "soak-terminal", "soak-browser")
+
+
+def kilobytes(fields, key):
+    value = fields.get(key, "0 kB").split()[0]
+    return int(value) if value.isdigit() else 0
+
+
+def memory(pid):
+    """Resident, proportional and anonymous memory in MB."""
+    status = status_fields(f"/proc/{pid}/status")
+    rollup = status_fields(f"/proc/{pid}/smaps_rollup")
+    return {"rssMB": kilobytes(status, "VmRSS") / 1024, "pssMB": kilobytes(rollup, "Pss") / 1024,
+            "anonMB": kilobytes(rollup, "Anonymous") / 1024}
+
+
+def written_bytes(pid):
+    # Bytes this process caused to be sent to storage (dirtied page-cache pages
+    # included), not bytes sent to the X server through its socket.
+    for line in read(f"/proc/{pid}/io").splitlines():
+        if line.startswith("write_bytes:"):
+            return int(line.split()[1])
+    return 0
+
+
+class Helpers:
+    """Small X windows, each with its own WM_CLASS, that take turns in front."""
+
+    def __init__(self, session):
+        self.session = session
+        self.processes = []
+        self.windows = []
+        for name in HELPER_CLASSES:
+            process = subprocess.Popen(["xmessage", "-name", name, "-geometry", "300x80", f"{name}: working"],
+                                       env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.processes.append(process)
+            window = self.wait_window(name)
+            session.xdotool("set_window", "--class", name, "--classname", name, str(window))
+            self.windows.append(window)
+        self.turn = 0
+
+    def wait_window(self, name, timeout=20):
+        # xmessage sets no _NET_WM_PID: found by its instance name.
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = self.session.xdotool("search", "--onlyvisible", "--classname", name).split()
+            if found:
+                return int(found[0])
+            time.sleep(0.2)
+        sys.exit("a helper window did not open (is x11-utils installed?)")
+
+    def switch(self):
+        window = self.windows[self.turn % len(self.windows)]
+        self.turn += 1
+        self.session.xdotool("windowactivate", "--sync", str(window))
+
+    def stop(self):
+        for process in self.processes:
+            process.terminate()
+            process.wait()
+
+
+class Recorder:
+    """Samples the application process; one row per sample."""
+
+    def __init__(self, pid, started):
+        self.pid = pid
+        self.started = started
+        self.rows = []
+        self.last = (time.monotonic(), cpu_ticks(f"/proc/{pid}/stat"), written_bytes(pid))
+
+    def sample(self, phase):
+        now = time.monotonic()
+        ticks = cpu_ticks(f"/proc/{self.pid}/stat")
+        written = written_bytes(self.pid)
+        then, then_ticks, then_written = self.last
+        elapsed = now - then
+        row = {"minute": (now - self.started) / 60, "phase": phase, "seconds": elapsed,
+               "cpuPercent": 100.0 * (ticks - then_ticks) / CLK_TCK / elapsed,
+               "cpuSeconds": (ticks - then_ticks) / CLK_TCK, "writtenBytes": written - then_written,
+               "fds": len(os.listdir(f"/proc/{self.pid}/fd")),
+               "threads": len(os.listdir(f"/proc/{self.pid}/task"))}
+        row.update(memory(self.pid))
+        self.rows.append(row)
+        self.last = (now, ticks, written)
+        print(f"{row['minute']:>7.1f} {phase:<10} {row['rssMB']:>8.1f} {row['pssMB']:>8.1f} {row['anonMB']:>8.1f} "
+              f"{row['cpuPercent']:>7.2f} {row['writtenBytes'] / 1e6:>9.2f} {row['fds']:>4} {row['threads']:>4}",
+              flush=True)
+        return row
+
+
+def run_phase(session, recorder, phase, minutes, sample_every, helpers=None, switch_every=None):
+    end = time.monotonic() + minutes * 60
+    next_sample = time.monotonic() + sample_every
+    next_switch = time.monotonic()
+    while time.monotonic() < end:
+        if not session.alive():
+            sys.exit("the application ended during the run; log:\n" + read(session.log_path)[-4000:])
+        now = time.monotonic()
+        if helpers and now >= next_switch:
+            helpers.switch()
+            next_switch += switch_every
+        if now >= next_sample:
+            recorder.sample(phase)
+            next_sample += sample_every
+        wake = min(next_sample, next_switch if helpers else end, end)
+        time.sleep(max(0.0, min(wake - time.monotonic(), 1.0)))
+    recorder.sample(phase)
+
+
+def summary(rows, phase):
+    chosen = [row for row in rows if row["phase"] == phase]
+    if not chosen:
+        return None
+    seconds = sum(row["seconds"] for row in chosen)
+    return {"minutes": seconds / 60, "cpuPercent": 100.0 * sum(row["cpuSeconds"] for row in chosen) / seconds,
+            "cpuSeconds": sum(row["cpuSeconds"] for row in chosen),
+            "writtenMBPerHour": sum(row["writtenBytes"] for row in chosen) / 1e6 * 3600 / seconds,
+            "rssMBEnd": chosen[-1]["rssMB"], "pssMBEnd": chosen[-1]["pssMB"], "anonMBEnd": chosen[-1]["anonMB"],
+            "rssMBMax": max(row["rssMB"] for row in chosen)}
+
+
+def stored_sessions(database):
+    connection = sqlite3.connect(f"file:{database}?mode=ro", uri=True)
+    try:
+        count = connection.execute("SELECT COUNT(*) FROM usage").fetchone()[0]
+        helpers = connection.execute(
+            "SELECT COUNT(*) FROM usage WHERE app_name IN (%s)" % ",".join("?" * len(HELPER_CLASSES)),
+            HELPER_CLASSES).fetchone()[0]
+        check = connection.execute("PRAGMA quick_check").fetchone()[0]
+    finally:
+        connection.close()
+    return count, helpers, check
+
+
+def run_under(wrap):
+    """Makes the sessions start the application under `wrap` (a profiler), and find it below the wrapper."""
+    if not wrap:
+        return
+    command, find = measure_window_cpu.application_command, measure_window_cpu.find_application
+
+    def wrapped_command(binary, extra=()):
+        return command(binary, list(wrap) + list(extra))
+
+    def find_below(launcher_pid, name):
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            for entry in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    if read(f"/proc/{entry}/comm").strip() != name[:15]:
+                        continue
+                    parent = int(entry)
+                    for _ in range(4):  # the wrapper, its shell, the bus launcher
+                        stat = read(f"/proc/{parent}/stat")
+                        parent = int(stat[stat.rindex(")") + 2:].split()[1])
+                        if parent == launcher_pid:
+                            return int(entry)
+                except (FileNotFoundError, ProcessLookupError, ValueError):
+                    continue
+            time.sleep(0.2)
+        return find(launcher_pid, name)
+
+    measure_window_cpu.application_command = wrapped_command
+    measure_window_cpu.find_application = find_below
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("binary")
+    parser.add_argument("--minutes", type=float, default=30, help="length of the shown phase")
+    parser.add_argument("--idle-minutes", type=float, default=5, help="length of the minimised and hidden phases")
+    parser.add_argument("--switch-every", type=float, default=5, help="seconds between two switches while shown")
+    parser.add_argument("--sample", type=float, default=60, help="seconds between two samples")
+    parser.add_argument("--refresh", default="30s", help="the data refresh setting (30s, 1m, 5m, 15m, 30m)")
+    parser.add_argument("--settle", type=float, default=60, help="seconds from the start to the first phase")
+    parser.add_argument("--days", type=int, default=365)
+    parser.add_argument("--cache", default=os.path.join(tempfile.gettempdir(), "kelvra-window-cpu-bench"))
+    parser.add_argument("--env", action="append", default=[], help="KEY=VALUE set for the application")
+    parser.add_argument("--preference", action="append", default=[], help="KEY=JSON stored before the start")
+    parser.add_argument("--json", help="also write the samples and the summary to this file")
+    parser.add_argument("--keep-log", help="keep the application's log here")
+    parser.add_argument("--wrap", default="", help="a command the application runs under (a heap profiler: "
+                        "--wrap 'heaptrack -o /tmp/kelvra-soak')")
+    args = parser.parse_args()
+    for tool in ("xdotool", "xmessage", "openbox"):
+        if not shutil.which(tool):
+            sys.exit(f"{tool} is needed")
+    # What Session and prepared_database read from their arguments.
+    args.cpu = None
+    args.demo = False
+    args.env = ["KELVRA_ENABLE_PADDOX_INTEGRATION=1"] + args.env
+
+    preferences = {"dataSourceRefreshInterval": args.refresh, "inputTrackingEnabled": True,
+                   "PaddoxTelemetryEnabled": True}
+    for assignment in args.preference:
+        key, _, value = assignment.partition("=")
+        preferences[key] = json.loads(value)
+    database = prepared_database(args.binary, args)
+    run_under(shlex.split(args.wrap))
+
+    session = Session(args.binary, database, args, preferences)
+    stored_database = os.path.join(session.data, "screentime.db")
+    before = stored_sessions(database)[0]
+    helpers = None
+    problems = []
+    started = time.monotonic()
+    try:
+        if not session.find_window(timeout=args.settle):
+            sys.exit("the main window did not open; log:\n" + read(session.log_path)[-4000:])
+        helpers = Helpers(session)
+        # Beside the work: the main window keeps its place, the helpers come and go in front of a corner of it.
+        time.sleep(max(0.0, args.settle - (time.monotonic() - started)))
+        print(f"renderer: {session.renderer_line()}")
+        print(f"load at start: {os.getloadavg()[0]:.1f} on {os.cpu_count()} CPUs")
+        print(f"{'minute':>7} {'phase':<10} {'RSS MB':>8} {'PSS MB':>8} {'anon MB':>8} {'CPU %':>7} "
+              f"{'written MB':>9} {'fds':>4} {'thr':>4}")
+        recorder = Recorder(session.pid, started)
+        recorder.sample("start")
+        run_phase(session, recorder, "shown", args.minutes, args.sample, helpers, args.switch_every)
+        if args.idle_minutes > 0:
+            session.minimise()
+            time.sleep(2)
+            if session.mapped():
+                problems.append("the window manager did not minimise the window")
+            run_phase(session, recorder, "minimised", args.idle_minutes, args.sample)
+            session.restore()
+            time.sleep(2)
+            session.close_window()
+            time.sleep(2)
+            if session.mapped():
+                # The first close without a notification service explains itself; its button has the focus.
+                session.xdotool("windowactivate", "--sync", str(session.window))
+                session.xdotool("key", "space")
+                time.sleep(2)
+            if session.mapped():
+                problems.append("the window did not hide on close")
+            # The helper in front again, as after a close.
+            helpers.switch()
+            run_phase(session, recorder, "hidden", args.idle_minutes, args.sample)
+        load = os.getloadavg()
+        files = {name: os.path.getsize(os.path.join(session.data, name)) for name in sorted(os.listdir(session.data))
+                 if os.path.isfile(os.path.join(session.data, name))}
+    finally:
+        if helpers:
+            helpers.stop()
+        count = helpers_stored = check = None
+        try:
+            session.stop(keep_database=os.path.join(tempfile.gettempdir(), f"kelvra-soak-{os.getpid()}.db"),
+                         keep_log=args.keep_log)
+        except SystemExit as error:
+            problems.append(str(error))
+    kept = os.path.join(tempfile.gettempdir(), f"kelvra-soak-{os.getpid()}.db")
+    if os.path.exists(kept):
+        count, helpers_stored, check = stored_sessions(kept)
+        for suffix in ("", "-wal", "-shm"):
+            if os.path.exists(kept + suffix):
+                os.remove(kept + suffix)
+
+    phases = {phase: summary(recorder.rows, phase) for phase in ("shown", "minimised", "hidden")}
+    print(f"\nload at end: {load[0]:.1f} (1 min) {load[1]:.1f} (5 min) {load[2]:.1f} (15 min) on {os.cpu_count()} CPUs")
+    print(f"{'phase':<10} {'minutes':>7} {'CPU %':>7} {'CPU s':>7} {'written MB/h':>12} {'RSS end':>8} "
+          f"{'PSS end':>8} {'anon end':>8} {'RSS max':>8}")
+    for phase, figures in phases.items():
+        if figures:
+            print(f"{phase:<10} {figures['minutes']:>7.1f} {figures['cpuPercent']:>7.2f} {figures['cpuSeconds']:>7.1f} "
+                  f"{figures['writtenMBPerHour']:>12.1f} {figures['rssMBEnd']:>8.1f} {figures['pssMBEnd']:>8.1f} "
+                  f"{figures['anonMBEnd']:>8.1f} {figures['rssMBMax']:>8.1f}")
+    start = recorder.rows[0]
+    print(f"memory at start: RSS {start['rssMB']:.1f} MB, PSS {start['pssMB']:.1f} MB, anon {start['anonMB']:.1f} MB")
+    if count is not None:
+        print(f"sessions: {count - before} stored during the run ({helpers_stored} of the helper windows, "
+              f"{helpers.turn if helpers else 0} switches); quick_check: {check}")
+    print("data folder at the end: " + ", ".join(f"{name} {size / 1e6:.2f} MB" for name, size in files.items()))
+    for problem in problems:
+        print(f"problem: {problem}")
+    if args.json:
+        with open(args.json, "w", encoding="utf-8") as handle:
+            json.dump({"samples": recorder.rows, "phases": phases, "problems": problems,
+                       "storedSessions": None if count is None else count - before,
+                       "switches": helpers.turn if helpers else 0, "quickCheck": check, "files": files,
+                       "load": load, "arguments": {k: v for k, v in vars(args).items()}}, handle, indent=2)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
