@@ -138,8 +138,6 @@ void KelvraApp::pinDestination(NavigationDestination destination) {
 
 QString KelvraApp::resolvedDestination() const { return q(rawValue(resolved())); }
 
-bool KelvraApp::usesFullBleedDetail() const { return fillsWindow(resolvedDestination()); }
-
 bool KelvraApp::fillsWindow(const QString& raw) const {
   const auto destination = navigationDestinationFromRawValue(raw.toStdString());
   return destination == NavigationDestination::settings || destination == NavigationDestination::exportData;

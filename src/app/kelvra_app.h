@@ -38,7 +38,6 @@ class KelvraApp : public QObject {
   Q_PROPERTY(bool appServicesStarted READ appServicesStarted NOTIFY appServicesStartedChanged)
   Q_PROPERTY(QVariantList visibleSections READ visibleSections NOTIFY sidebarChanged)
   Q_PROPERTY(QString resolvedDestination READ resolvedDestination NOTIFY resolvedDestinationChanged)
-  Q_PROPERTY(bool usesFullBleedDetail READ usesFullBleedDetail NOTIFY resolvedDestinationChanged)
   Q_PROPERTY(QString visibilityMode READ visibilityMode WRITE setVisibilityMode NOTIFY visibilityModeChanged)
   Q_PROPERTY(QVariantList visibilityModes READ visibilityModes CONSTANT)
   Q_PROPERTY(QString appNameDisplayMode READ appNameDisplayMode NOTIFY appNameDisplayModeChanged)
@@ -105,7 +104,6 @@ class KelvraApp : public QObject {
   QVariantList visibleSections() const;
   NavigationDestination resolved() const;
   QString resolvedDestination() const;
-  bool usesFullBleedDetail() const;
 
   QString visibilityMode() const;
   void setVisibilityMode(const QString& raw);

@@ -85,7 +85,8 @@ TEST(KelvraAppTest, SidebarListsDestinationsByPreference) {
   QCoreApplication::processEvents();
   EXPECT_EQ(f.app->resolvedDestination(), QStringLiteral("overview"));
   f.app->selectDestination(QStringLiteral("settings"));
-  EXPECT_TRUE(f.app->usesFullBleedDetail());
+  EXPECT_TRUE(f.app->fillsWindow(f.app->resolvedDestination()));
+  EXPECT_FALSE(f.app->fillsWindow(QStringLiteral("overview")));
 }
 
 TEST(KelvraAppTest, PreferenceChangesReachTheirHandlers) {

@@ -72,22 +72,15 @@ bool copyFilePrivately(const fs::path& from, const fs::path& to, int& errorNumbe
   return ok;
 }
 
-struct FileState {
-  bool exists = false;
-  off_t size = 0;
-  struct timespec modified {};
-  ino_t inode = 0;
-  bool operator==(const FileState& other) const {
-    return exists == other.exists && size == other.size && modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec && inode == other.inode;
-  }
-};
-
-FileState fileState(const fs::path& path) {
+HistoryFilesStamp::File fileStamp(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
-  return {true, st.st_size, st.st_mtim, st.st_ino};
+  return {true, std::int64_t(st.st_size), std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+          std::uint64_t(st.st_ino)};
 }
+
+// Coarser than any file system's clock tick (FAT's two seconds included).
+constexpr std::int64_t kSettledNs = 2'000'000'000;
 
 // The side files a copy must carry: the write-ahead log holds commits not
 // yet in the main file, a rollback journal the pages a writer is replacing.
@@ -100,23 +93,19 @@ constexpr const char* kSideSuffixes[] = {"-wal", "-journal"};
 void copyFilesConsistently(const fs::path& source, const fs::path& target) {
   constexpr int kAttempts = 3;
   for (int attempt = 1;; ++attempt) {
-    std::vector<FileState> before;
-    before.push_back(fileState(source));
-    for (const char* suffix : kSideSuffixes) before.push_back(fileState(source.string() + suffix));
+    const auto before = HistoryFilesStamp::of(source).files;
     std::error_code ignored;
     fs::remove(target, ignored);
     int errorNumber = 0;
     if (!copyFilePrivately(source, target, errorNumber)) throw FileError("copy", source, errorNumber);
-    std::vector<FileState> after{fileState(source)};
     for (const char* suffix : kSideSuffixes) {
       const fs::path side = source.string() + suffix;
       const fs::path sideTarget = target.string() + suffix;
       fs::remove(sideTarget, ignored);
       int sideError = 0;
       if (fs::exists(side, ignored)) copyFilePrivately(side, sideTarget, sideError);
-      after.push_back(fileState(side));
     }
-    if (before == after || attempt == kAttempts) return;
+    if (before == HistoryFilesStamp::of(source).files || attempt == kAttempts) return;
   }
 }
 
@@ -167,6 +156,22 @@ bool processIsGone(long pid) {
 }
 
 }  // namespace
+
+HistoryFilesStamp HistoryFilesStamp::of(const fs::path& source) {
+  // The clock first: a file modified after this reading is never settled.
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  HistoryFilesStamp stamp;
+  stamp.files[0] = fileStamp(source);
+  for (std::size_t i = 0; i < std::size(kSideSuffixes); ++i)
+    stamp.files[i + 1] = fileStamp(source.string() + kSideSuffixes[i]);
+  stamp.settled = true;
+  for (const auto& file : stamp.files) {
+    if (file.exists && file.modifiedNs > now - kSettledNs) stamp.settled = false;
+  }
+  return stamp;
+}
 
 CachedDatabase::CachedDatabase(sql::Database db, fs::path copyPath, Clock::TimePoint createdAt)
     : m_db(std::move(db)), m_copyPath(std::move(copyPath)), m_createdAt(createdAt) {}
@@ -306,12 +311,19 @@ std::string BrowserHistoryDatabaseCache::cacheKey(BrowserSource browser, const f
 
 int BrowserHistoryDatabaseCache::lifetime() const { return m_lifetimeSeconds(); }
 
-double BrowserHistoryDatabaseCache::ageSeconds(const CachedDatabase& entry) const {
-  return std::chrono::duration<double>(m_clock->now() - entry.createdAt()).count();
+double BrowserHistoryDatabaseCache::ageSeconds(const Entry& entry) const {
+  return std::chrono::duration<double>(m_clock->now() - entry.checkedAt).count();
 }
 
 bool BrowserHistoryDatabaseCache::isFresh(const Entry& entry) const {
-  return entry.generation == m_refreshGeneration() && ageSeconds(*entry.copy) < lifetime();
+  return entry.generation == m_refreshGeneration() && ageSeconds(entry) < lifetime();
+}
+
+bool BrowserHistoryDatabaseCache::renewIfUnchanged(Entry& entry) const {
+  if (!entry.stamp.unchangedIn(HistoryFilesStamp::of(entry.source))) return false;
+  entry.generation = m_refreshGeneration();
+  entry.checkedAt = m_clock->now();
+  return true;
 }
 
 void BrowserHistoryDatabaseCache::purgeExpired() {
@@ -320,7 +332,9 @@ void BrowserHistoryDatabaseCache::purgeExpired() {
     std::lock_guard<std::mutex> guard(m_mutex);
     const std::uint64_t generation = m_refreshGeneration();
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-      if (it->second.generation != generation || ageSeconds(*it->second.copy) > lifetime()) {
+      // Exactly as old as the lifetime is not yet past it (though no longer fresh).
+      const bool current = it->second.generation == generation && ageSeconds(it->second) <= lifetime();
+      if (!current && !renewIfUnchanged(it->second)) {
         dropped.push_back(std::move(it->second.copy));
         it = m_entries.erase(it);
       } else {
@@ -350,14 +364,17 @@ CachedDatabaseHandle BrowserHistoryDatabaseCache::open(BrowserSource browser, co
   {
     std::lock_guard<std::mutex> guard(m_mutex);
     if (auto it = m_entries.find(key); it != m_entries.end()) {
-      if (isFresh(it->second)) return it->second.copy;
+      if (isFresh(it->second) || renewIfUnchanged(it->second)) return it->second.copy;
       stale = std::move(it->second.copy);
       m_entries.erase(it);
     }
   }
   stale.reset();
-  // Read before copying: a refresh that comes during the copy makes it stale.
+  // Read before copying: a refresh that comes during the copy makes it
+  // stale, and a write during it shows in the files at the next look.
   const std::uint64_t generation = m_refreshGeneration();
+  const auto checkedAt = m_clock->now();
+  auto stamp = HistoryFilesStamp::of(source);
   auto fresh = makeDatabaseCopy(browser, source, m_copiesRoot, *m_clock);
   CachedDatabaseHandle loser;
   {
@@ -369,7 +386,7 @@ CachedDatabaseHandle BrowserHistoryDatabaseCache::open(BrowserSource browser, co
       return slot.copy;
     }
     loser = std::move(slot.copy);
-    slot = Entry{fresh, generation};
+    slot = Entry{fresh, source, std::move(stamp), generation, checkedAt};
   }
   return fresh;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +42,28 @@ class CachedDatabase {
 
 using CachedDatabaseHandle = std::shared_ptr<CachedDatabase>;
 
+// A history file with its write-ahead log and rollback journal as the file
+// system describes them: whether each exists, its size, modification time
+// and inode. A browser that records a visit changes one of them.
+struct HistoryFilesStamp {
+  struct File {
+    bool exists = false;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const File&) const = default;
+  };
+  std::array<File, 3> files;  // the file, "-wal", "-journal"
+  // False when a file was modified in the two seconds before the stamp: a
+  // write later in the same tick of the file system's clock could leave
+  // every figure as it was.
+  bool settled = false;
+
+  static HistoryFilesStamp of(const std::filesystem::path& source);
+  // Whether `now` shows the files as this stamp did, and this stamp can tell.
+  bool unchangedIn(const HistoryFilesStamp& now) const { return settled && files == now.files; }
+};
+
 // Makes one private copy of `source` inside a new folder under `copiesRoot`
 // ("kelvra-BH-<browser>-<pid>-XXXXXX", 0700; files 0600), without waiting
 // and without writing anything beside the source: a rollback-journal file
@@ -51,10 +74,14 @@ using CachedDatabaseHandle = std::shared_ptr<CachedDatabase>;
 CachedDatabaseHandle makeDatabaseCopy(BrowserSource browser, const std::filesystem::path& source,
                                       const std::filesystem::path& copiesRoot, const Clock& clock);
 
-// The process-wide cache of open copies, one per browser and history file,
-// each kept for the data refresh interval and until the next data refresh:
-// a copy made before the latest refresh is never reused, so a screen's
-// reload after a refresh sees the visits recorded since.
+// The process-wide cache of open copies, one per browser and history file.
+// Within one data refresh and one refresh interval a copy is reused as it
+// is. After a refresh, or once the interval has passed, it is reused only
+// while the browser's files are as they were when it was copied (size,
+// modification time and inode of the file, its write-ahead log and its
+// journal): a copy is never reused once the browser's files changed, so a
+// screen's reload after a refresh sees the visits recorded since, and a
+// refresh of unchanged history costs no copy.
 class BrowserHistoryDatabaseCache {
  public:
   struct Options {
@@ -80,10 +107,10 @@ class BrowserHistoryDatabaseCache {
 
   static std::string cacheKey(BrowserSource browser, const std::filesystem::path& source);
 
-  // The open copy of `source`, reused while younger than the lifetime and
-  // made since the latest data refresh.
+  // The open copy of `source`: reused within the refresh and the lifetime it
+  // was made or last checked in, else while its files are unchanged.
   CachedDatabaseHandle open(BrowserSource browser, const std::filesystem::path& source);
-  // Drops entries older than the lifetime or made before the latest refresh.
+  // Drops the entries past their refresh or lifetime whose files changed.
   void purgeExpired();
   // Drops every entry (the refresh interval changed, or shutdown).
   void invalidate();
@@ -94,12 +121,17 @@ class BrowserHistoryDatabaseCache {
  private:
   struct Entry {
     CachedDatabaseHandle copy;
-    std::uint64_t generation = 0;  // the data refresh the copy was made in
+    std::filesystem::path source;
+    HistoryFilesStamp stamp;       // the source's files just before the copy
+    std::uint64_t generation = 0;  // the data refresh it was made or last checked in
+    Clock::TimePoint checkedAt;    // when it was made or last found unchanged
   };
-  double ageSeconds(const CachedDatabase& entry) const;
   int lifetime() const;
-  // Reusable: younger than the lifetime and of the current refresh.
+  double ageSeconds(const Entry& entry) const;
+  // Reusable without a look at the files: checked in this refresh, within the lifetime.
   bool isFresh(const Entry& entry) const;
+  // Past that: reusable while the source's files are as they were; renews the entry.
+  bool renewIfUnchanged(Entry& entry) const;
 
   const Clock* m_clock;
   std::function<int()> m_lifetimeSeconds;

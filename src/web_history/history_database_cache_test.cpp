@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <thread>
 
 #include "base/file_error.h"
@@ -25,6 +27,26 @@ std::size_t folderCount(const fs::path& root) {
   std::error_code error;
   for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) ++count;
   return count;
+}
+
+// Dates the history file and its side files `seconds` from now.
+void setModified(const fs::path& history, int seconds) {
+  timespec times[2]{};
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec += seconds;
+  times[1] = times[0];
+  for (const char* suffix : {"", "-wal", "-journal"})
+    ::utimensat(AT_FDCWD, (history.string() + suffix).c_str(), times, 0);  // absent ones: no matter
+}
+
+// A browser that last wrote a minute ago.
+void settle(const fs::path& history) { setModified(history, -60); }
+
+void recordVisit(sql::Database& browser) { browser.execute("INSERT INTO visits(url, visit_time) VALUES (1, 1)"); }
+
+void recordVisit(const fs::path& history) {
+  auto browser = sql::Database::open(history, {.mode = sql::OpenMode::ReadWrite});
+  recordVisit(browser);
 }
 
 std::int64_t visitCount(CachedDatabase& copy) {
@@ -151,10 +173,7 @@ TEST_F(DatabaseCacheTest, ReuseWithinLifetimeAndReplaceAtIt) {
   auto cache = makeCache();
   auto first = cache.open(BrowserSource::chrome, source);
   // A visit recorded after the copy is not seen while the copy lives.
-  {
-    auto writer = sql::Database::open(source, {.mode = sql::OpenMode::ReadWrite});
-    writer.execute("INSERT INTO visits(url, visit_time) VALUES (1, 1)");
-  }
+  recordVisit(source);
   clock.advanceSeconds(299);
   auto second = cache.open(BrowserSource::chrome, source);
   EXPECT_EQ(first, second);
@@ -169,43 +188,94 @@ TEST_F(DatabaseCacheTest, ReuseWithinLifetimeAndReplaceAtIt) {
   EXPECT_EQ(BrowserHistoryDatabaseCache::cacheKey(BrowserSource::firefox, "/p/places.sqlite"), "Firefox|/p/places.sqlite");
 }
 
-// A data refresh retires every copy made before it, whatever its age: the
-// reload it causes reads the history as it is now.
-TEST_F(DatabaseCacheTest, ADataRefreshRetiresTheCopiesMadeBeforeIt) {
-  const auto other = dir / "other" / "History";
-  buildFixtureDatabase("chromium_history.sql", other);
+// Past its refresh or its lifetime a copy is reused while the browser's
+// files are as they were, and never once they changed: a reload after a
+// refresh reads the history as it is now, and unchanged history is not
+// copied again.
+TEST_F(DatabaseCacheTest, AfterARefreshACopyIsReusedOnlyWhileTheFilesAreUnchanged) {
   auto cache = makeCache();
+  settle(source);
   auto first = cache.open(BrowserSource::chrome, source);
-  const auto otherFolder = cache.open(BrowserSource::brave, other)->copyPath().parent_path();
-  {
-    auto writer = sql::Database::open(source, {.mode = sql::OpenMode::ReadWrite});
-    writer.execute("INSERT INTO visits(url, visit_time) VALUES (1, 1)");
-  }
-  clock.advanceSeconds(1);
-  EXPECT_EQ(cache.open(BrowserSource::chrome, source), first);
+  ++refreshes;
+  EXPECT_EQ(cache.open(BrowserSource::chrome, source), first) << "a refresh, nothing written";
+  clock.advanceSeconds(lifetime + 1);
+  EXPECT_EQ(cache.open(BrowserSource::chrome, source), first) << "past the lifetime, nothing written";
 
+  recordVisit(source);
+  setModified(source, 60);  // however long the steps below take, the write stays recent
+  clock.advanceSeconds(1);
+  EXPECT_EQ(cache.open(BrowserSource::chrome, source), first) << "within one refresh the copy stays as it was";
   ++refreshes;
   auto second = cache.open(BrowserSource::chrome, source);
   EXPECT_NE(second, first);
   EXPECT_EQ(visitCount(*second), 8);
   EXPECT_EQ(visitCount(*first), 7) << "a reader keeps the copy it holds";
-  // The open swept the other browser's copy of before the refresh.
-  EXPECT_EQ(cache.entryCount(), 1u);
-  EXPECT_FALSE(fs::exists(otherFolder));
-  EXPECT_EQ(cache.open(BrowserSource::chrome, source), second);
+
+  // Copied just after a write: a second write in the same tick of the file
+  // system's clock could leave every figure as it was, so the next refresh
+  // copies again although nothing seems to have changed...
+  ++refreshes;
+  auto third = cache.open(BrowserSource::chrome, source);
+  EXPECT_NE(third, second);
+  // ...until a copy is made of files that had been quiet for a while.
+  settle(source);
+  ++refreshes;
+  auto fourth = cache.open(BrowserSource::chrome, source);
+  EXPECT_NE(fourth, third);
+  ++refreshes;
+  EXPECT_EQ(cache.open(BrowserSource::chrome, source), fourth);
+  first.reset();
+  second.reset();
+  third.reset();
+  EXPECT_EQ(folderCount(dir / "copies"), 1u);
 }
 
-TEST_F(DatabaseCacheTest, SweepUsesTheCurrentLifetimeForEveryEntry) {
+// A running browser in write-ahead-log mode commits into its -wal file and
+// leaves the main file as it was.
+TEST_F(DatabaseCacheTest, ACommitThatReachesOnlyTheWriteAheadLogIsAChange) {
+  auto browser = sql::Database::open(source, {.mode = sql::OpenMode::ReadWrite});
+  browser.execute("PRAGMA journal_mode=WAL");
+  browser.execute("PRAGMA wal_autocheckpoint=0");
+  recordVisit(browser);
+  settle(source);
+  auto cache = makeCache();
+  auto first = cache.open(BrowserSource::chrome, source);
+  EXPECT_EQ(visitCount(*first), 8);
+
+  const auto mainFile = fileStates(source).front();
+  recordVisit(browser);
+  ASSERT_EQ(fileStates(source).front(), mainFile);
+  ++refreshes;
+  auto second = cache.open(BrowserSource::chrome, source);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(visitCount(*second), 9);
+}
+
+// The sweep at every open drops the copies past their refresh or lifetime
+// whose files changed, with the lifetime in force now; the others stay.
+TEST_F(DatabaseCacheTest, SweepDropsExpiredCopiesOfChangedFiles) {
   const auto other = dir / "other" / "History";
+  const auto third = dir / "third" / "History";
   buildFixtureDatabase("chromium_history.sql", other);
+  buildFixtureDatabase("chromium_history.sql", third);
+  settle(source);
+  settle(other);
   auto cache = makeCache();
   const auto folder = cache.open(BrowserSource::chrome, source)->copyPath().parent_path();
+  const auto otherFolder = cache.open(BrowserSource::brave, other)->copyPath().parent_path();
+  recordVisit(source);
   lifetime = 30;
   clock.advanceSeconds(45);
-  // Opening another browser's file sweeps the expired Chrome copy.
-  cache.open(BrowserSource::brave, other);
-  EXPECT_EQ(cache.entryCount(), 1u);
+  // Opening a third browser's file sweeps the expired Chrome copy.
+  cache.open(BrowserSource::edge, third);
   EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::exists(otherFolder));
+  EXPECT_EQ(cache.entryCount(), 2u);
+
+  recordVisit(other);
+  ++refreshes;
+  cache.purgeExpired();
+  EXPECT_FALSE(fs::exists(otherFolder));
 }
 
 TEST_F(DatabaseCacheTest, AReaderKeepsItsCopyAfterInvalidation) {

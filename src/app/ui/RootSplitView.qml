@@ -165,43 +165,95 @@ Item {
                 visible: root.isDemo
             }
 
+            // The selected destination's screen, built fresh on each visit.
+            // After the first, a screen is built a slice at a time (an
+            // asynchronous incubation) so that the window keeps answering
+            // meanwhile; the screen on show stays until the next one is
+            // complete, then gives it its place.
             Item {
+                id: screens
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
-                Loader {
-                    id: screen
-                    anchors.fill: parent
-                    anchors.leftMargin: KelvraApp.usesFullBleedDetail ? 0 : 32 // qmllint disable unqualified
-                    anchors.rightMargin: KelvraApp.usesFullBleedDetail ? 0 : 32 // qmllint disable unqualified
-                    anchors.topMargin: KelvraApp.usesFullBleedDetail ? 0 : 24 // qmllint disable unqualified
-                    anchors.bottomMargin: KelvraApp.usesFullBleedDetail ? 0 : 24 // qmllint disable unqualified
+                property string shownDestination: root.destination
+                // The slot whose screen is on show; the other builds the next.
+                property ScreenSlot front: null
+                readonly property ScreenSlot back: front === firstSlot ? secondSlot : firstSlot
+                onShownDestinationChanged: show()
+                Component.onCompleted: show()
 
-                    // Each destination gets a fresh screen instance.
-                    property string shownDestination: root.destination
-                    property string loadedDestination: ""
-                    onShownDestinationChanged: show()
-                    Component.onCompleted: show()
-
-                    function show() {
-                        // The change handler and onCompleted may both ask
-                        // for the first screen: build it once.
-                        if (loadedDestination === shownDestination && item !== null)
-                            return
-                        if (loadedDestination !== "") {
-                            setSource("")
-                            KelvraApp.destinationDisappeared(loadedDestination) // qmllint disable unqualified
-                        }
-                        const url = Screens.urls[shownDestination]
-                        setSource(url !== undefined ? url : "PlaceholderScreen.qml",
-                                  { context: KelvraApp.screenContext })
-                        loadedDestination = shownDestination
-                        KelvraApp.destinationAppeared(shownDestination)
-                        if (!root.preloadedSettings)
-                            preloadTimer.start()
+                function show() {
+                    // The change handler and onCompleted may both ask for the
+                    // first screen: build it once.
+                    if (front !== null && front.destination === shownDestination) {
+                        back.unload() // back before the next screen was complete
+                        return
                     }
+                    if (back.destination === shownDestination)
+                        return // already being built
+                    back.build(shownDestination, front !== null)
+                }
+
+                function reveal(slot) {
+                    const previous = front
+                    front = slot
+                    if (previous !== null) {
+                        KelvraApp.destinationDisappeared(previous.destination) // qmllint disable unqualified
+                        previous.unload()
+                    }
+                    KelvraApp.destinationAppeared(slot.destination) // qmllint disable unqualified
+                    if (!root.preloadedSettings)
+                        preloadTimer.start()
+                }
+
+                ScreenSlot {
+                    id: firstSlot
+                    shown: screens.front === firstSlot
+                    onBuilt: screens.reveal(firstSlot)
+                }
+                ScreenSlot {
+                    id: secondSlot
+                    shown: screens.front === secondSlot
+                    onBuilt: screens.reveal(secondSlot)
+                }
+
+                // Screenshots and the self-test wait for a screen being built.
+                PendingWorkHold {
+                    context: KelvraApp.screenContext // qmllint disable unqualified
+                    held: screens.back.status === Loader.Loading
                 }
             }
+        }
+    }
+
+    // One place for a screen: the one on show, or the next being built.
+    component ScreenSlot: Loader {
+        property string destination: ""
+        property bool shown: false
+        readonly property bool fillsWindow: destination !== "" && KelvraApp.fillsWindow(destination) // qmllint disable unqualified
+        anchors.fill: parent
+        anchors.leftMargin: fillsWindow ? 0 : 32
+        anchors.rightMargin: fillsWindow ? 0 : 32
+        anchors.topMargin: fillsWindow ? 0 : 24
+        anchors.bottomMargin: fillsWindow ? 0 : 24
+        visible: shown
+
+        // The screen is complete, or could not be made (the destination
+        // then shows nothing rather than the screen before).
+        signal built()
+        onLoaded: built()
+        onStatusChanged: if (status === Loader.Error) built()
+
+        function build(target, inSlices) {
+            destination = target
+            asynchronous = inSlices
+            const url = Screens.urls[target]
+            setSource(url !== undefined ? url : "PlaceholderScreen.qml", { context: KelvraApp.screenContext }) // qmllint disable unqualified
+        }
+        // Drops the screen, or the build under way.
+        function unload() {
+            destination = ""
+            setSource("")
         }
     }
 

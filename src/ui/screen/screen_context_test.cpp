@@ -10,6 +10,7 @@
 #include "platform/desktop/fake/fake_file_revealer.h"
 #include "platform/desktop/fake/fake_folder_chooser.h"
 #include "platform/desktop/fake/fake_url_opener.h"
+#include "ui/screen/pending_work_hold.h"
 
 #include <optional>
 #include <tuple>
@@ -44,6 +45,30 @@ TEST(ScreenContextTest, NavigationAndEnvironmentFollowTheShell) {
   EXPECT_TRUE(context.isDemo());
   EXPECT_GT(context.environmentGeneration(), generation);
   EXPECT_EQ(environmentChanged.count(), 1);
+}
+
+// QML's work outside the load runners counts while it is held, on the
+// context it is held on, and no longer once the hold is gone.
+TEST(ScreenContextTest, APendingWorkHoldCountsWhileHeld) {
+  ScreenContext first({});
+  ScreenContext second({});
+  {
+    PendingWorkHold hold;
+    hold.setHeld(true);
+    EXPECT_EQ(first.pendingWork(), 0) << "no context yet";
+    hold.setContext(&first);
+    EXPECT_EQ(first.pendingWork(), 1);
+    hold.setHeld(true);
+    EXPECT_EQ(first.pendingWork(), 1);
+    hold.setContext(&second);
+    EXPECT_EQ(first.pendingWork(), 0);
+    EXPECT_EQ(second.pendingWork(), 1);
+    hold.setHeld(false);
+    EXPECT_EQ(second.pendingWork(), 0);
+    hold.setHeld(true);
+    EXPECT_EQ(second.pendingWork(), 1);
+  }
+  EXPECT_EQ(second.pendingWork(), 0);
 }
 
 // Each screen finds its own services by type; copies of the context's

@@ -6,7 +6,8 @@
 //   FirstOpen      screen start to content (availability, copies made, load, apply)
 //   FirstOpenRunning  the same while both browsers run: each holds its
 //                  history locked (exclusive locking mode), as browsers do
-//   LaterLoad      a reload within the refresh interval (copies reused)
+//   LaterLoad      a reload after a data refresh (the browsers' files
+//                  unchanged: copies reused)
 //   ExpandDomain   a domain's pages, asked for and shown
 //   TabSwitch      a tab change and the next frame (software renderer)
 //   ScrollTimeline one scroll step of the timeline and the next frame
@@ -211,6 +212,10 @@ class YearOfHistory {
     const auto pages = makePages();
     writeChromium(chromiumHistory(), pages, now);
     writeFirefox(m_folder.path() / "firefox", pages, now);
+    // Browsers that last wrote a minute ago: a refresh finds their files as
+    // they were (a file written just before a copy is copied again).
+    const auto aMinuteAgo = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    for (const auto& history : {chromiumHistory(), firefoxHistory()}) fs::last_write_time(history, aMinuteAgo);
 
     BrowserHistoryDatabaseCache::Options cacheOptions;
     cacheOptions.copiesRoot = m_folder.path() / "copies";
