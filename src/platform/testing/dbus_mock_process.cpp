@@ -3,6 +3,7 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
@@ -27,7 +28,10 @@ DbusMockProcess::DbusMockProcess(const QString& busName, const QStringList& argu
   }
   QDeadlineTimer deadline(10000);
   while (!deadline.hasExpired()) {
-    if (bus.interface()->isServiceRegistered(busName)) {
+    // Owned by this mock, not still by one that has just ended (the bus
+    // may not have seen that one go yet).
+    const QDBusReply<uint> owner = bus.interface()->servicePid(busName);
+    if (owner.isValid() && qint64(owner.value()) == m_process.processId()) {
       m_running = true;
       return;
     }
