@@ -114,11 +114,37 @@ def application_environment(folders, root, display):
     return env
 
 
-def application_command(binary, wrap=()):
+PRIVATE_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:dir={root}</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>{root}/dbus-services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+def application_command(binary, wrap=(), root=None):
+    """The application under a session bus of its own, as a desktop session has one. With the world's
+    `root`, that bus starts none of the machine's services (a desktop's portals would otherwise start
+    on the first call naming them, outlive the run and cost CPU of their own)."""
     command = list(wrap) + [os.path.abspath(binary)]
     if shutil.which("dbus-run-session"):
-        # A session bus of its own, as a desktop session has one.
-        command = ["dbus-run-session", "--"] + command
+        bus = ["dbus-run-session"]
+        if root:
+            os.makedirs(os.path.join(root, "dbus-services"), exist_ok=True)
+            config = os.path.join(root, "session-bus.conf")
+            with open(config, "w", encoding="utf-8") as handle:
+                handle.write(PRIVATE_BUS.format(root=root))
+            bus.append(f"--config-file={config}")
+        command = bus + ["--"] + command
     return command
 
 
@@ -169,7 +195,7 @@ def main():
     xvfb, display = start_xvfb(root)
     env = application_environment(folders, root, display)
     env.update({"QT_QUICK_BACKEND": "software", "KELVRA_TIMER_TRACE": "1"})
-    command = application_command(args.binary)
+    command = application_command(args.binary, root=root)
     log_path = os.path.join(root, "kelvra.log")
     log = open(log_path, "w", encoding="utf-8")
     app = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)

@@ -197,8 +197,8 @@ def run_under(wrap):
         return
     command, find = measure_window_cpu.application_command, measure_window_cpu.find_application
 
-    def wrapped_command(binary, extra=()):
-        return command(binary, list(wrap) + list(extra))
+    def wrapped_command(binary, extra=(), root=None):
+        return command(binary, list(wrap) + list(extra), root=root)
 
     def find_below(launcher_pid, name):
         deadline = time.time() + 30

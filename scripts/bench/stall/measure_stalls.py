@@ -73,7 +73,7 @@ def run_once(binary, database, timeout, keep=None, only="", wrap=()):
         env.update({"QT_QUICK_BACKEND": "software", "KELVRA_STALL_TOUR": table})
         if only:
             env["KELVRA_STALL_TOUR_ONLY"] = only
-        command = application_command(binary, wrap)
+        command = application_command(binary, wrap, root=root)
         log_path = os.path.join(root, "kelvra.log")
         with open(log_path, "w", encoding="utf-8") as log:
             app = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,

@@ -120,7 +120,7 @@ class Session:
             self.window_manager = subprocess.Popen(
                 ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wrap = ["taskset", "-c", str(args.cpu)] if args.cpu is not None else []
-        command = application_command(binary, wrap)
+        command = application_command(binary, wrap, root=self.root)
         if args.demo:
             command.append("--demo")
         self.log_path = os.path.join(self.root, "kelvra.log")

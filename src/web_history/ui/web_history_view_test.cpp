@@ -232,7 +232,10 @@ TEST_F(WebHistoryViewTest, TheDisclosuresTooltipFollowsItsRow) {
   // header (the header grows as its content arrives).
   QQuickItem* disclosure = nullptr;
   QString domain;
+  // Every load landed first: a late one grows the header and moves the rows
+  // under a pointer that has not moved.
   ASSERT_TRUE(waitUntil([&] {
+    if (context->pendingWork() != 0 || viewModel->isLoading()) return false;
     auto* header = list()->property("headerItem").value<QQuickItem*>();
     auto* chart = header ? header->findChild<QQuickItem*>(QStringLiteral("topDomainsChart")) : nullptr;
     if (!chart || !chart->isVisible() || chart->height() <= 0) return false;
@@ -262,11 +265,14 @@ TEST_F(WebHistoryViewTest, TheDisclosuresTooltipFollowsItsRow) {
       disclosure->mapToScene(QPointF(disclosure->width() / 2, disclosure->height() / 2)).toPoint();
   QTest::mouseMove(&window, spot);
   ASSERT_TRUE(waitUntil([&] { return tip->property("text").toString() == QLatin1String("Show pages"); }));
+  ASSERT_EQ(disclosure->mapToScene(QPointF(disclosure->width() / 2, disclosure->height() / 2)).toPoint(),
+            spot)
+      << "the row moved under the pointer";
 
   QTest::mouseClick(&window, Qt::LeftButton, {}, spot);
   ASSERT_TRUE(waitUntil([&] {
     return viewModel->expandedDomains().count(domain) == 1 && context->pendingWork() == 0;
-  }));
+  })) << "opened instead: " << viewModel->expandedDomains().size() << " other row(s)";
   EXPECT_EQ(tip->property("text").toString(), QStringLiteral("Hide pages"));
   EXPECT_TRUE(waitUntil([&] { return tip->property("visible").toBool(); })) << "it shows while the pointer rests";
   EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
