@@ -33,6 +33,19 @@ QProcessEnvironment kelvraEnvironment() {
   return environment;
 }
 
+// Starts the application and waits for its main window to be shown.
+void startShown(QProcess& app, const QProcessEnvironment& environment, XcbWindowManagerStub& wm,
+                uint32_t& window) {
+  app.setProcessEnvironment(environment);
+  app.setProcessChannelMode(QProcess::ForwardedChannels);
+  app.start(QStringLiteral(KELVRA_APP_BINARY), {});
+  ASSERT_TRUE(app.waitForStarted());
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    window = wm.findTopLevelWindow("Kelvra");
+    return wm.isViewable(window);
+  }, kPatienceMs)) << "the main window never showed";
+}
+
 int usageRowsOf(const std::string& app) {
   const auto path = dataDirectory() / "screentime.db";
   if (!std::filesystem::exists(path)) return 0;
@@ -54,15 +67,8 @@ TEST(AppWindowTest, ClosingTheWindowKeepsTrackingAndASecondLaunchShowsIt) {
   ASSERT_TRUE(wm.isConnected());
 
   QProcess app;
-  app.setProcessEnvironment(kelvraEnvironment());
-  app.setProcessChannelMode(QProcess::ForwardedChannels);
-  app.start(QStringLiteral(KELVRA_APP_BINARY), {});
-  ASSERT_TRUE(app.waitForStarted());
   uint32_t window = 0;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    window = wm.findTopLevelWindow("Kelvra");
-    return wm.isViewable(window);
-  }, kPatienceMs)) << "the main window never showed";
+  ASSERT_NO_FATAL_FAILURE(startShown(app, kelvraEnvironment(), wm, window));
 
   // The close button: the window goes, the program stays and says so once,
   // since this desktop shows no tray icon.
@@ -128,15 +134,8 @@ TEST(AppWindowTest, ANotificationServiceThatNeverStartsDoesNotHoldTheCloseUp) {
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
 
   QProcess app;
-  app.setProcessEnvironment(environment);
-  app.setProcessChannelMode(QProcess::ForwardedChannels);
-  app.start(QStringLiteral(KELVRA_APP_BINARY), {});
-  ASSERT_TRUE(app.waitForStarted());
   uint32_t window = 0;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    window = wm.findTopLevelWindow("Kelvra");
-    return wm.isViewable(window);
-  }, kPatienceMs)) << "the main window never showed";
+  ASSERT_NO_FATAL_FAILURE(startShown(app, environment, wm, window));
 
   wm.requestClose(window);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !wm.isViewable(window); }, kPatienceMs))

@@ -24,6 +24,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
+from sway_tree import sway, windows  # noqa: E402
+
 KELVRA = sys.argv[1]
 KELVRA_CLI = sys.argv[2]
 TMP = os.environ["TMPDIR"]
@@ -66,19 +69,6 @@ def wait_for(what, predicate, timeout=60.0):
         time.sleep(0.05)
     check(False, "timed out waiting for " + what)
     return None
-
-
-def sway(*arguments):
-    result = subprocess.run(["swaymsg", *arguments], capture_output=True, text=True, timeout=30)
-    return json.loads(result.stdout) if result.stdout.strip() else None
-
-
-def windows(node=None):
-    node = node or sway("-t", "get_tree")
-    found = [node] if "pid" in node and node.get("type") == "con" else []
-    for child in node.get("nodes", []) + node.get("floating_nodes", []):
-        found += windows(child)
-    return found
 
 
 def add_desktop_entry(data_home):

@@ -43,6 +43,17 @@ bool nameLess(const std::string& left, const std::string& right) {
 
 bool inRange(TimePoint day, TimePoint rangeStart, TimePoint lastDay) { return day >= rangeStart && day <= lastDay; }
 
+ScreenTimeSnapshot snapshotWithoutDays(const SnapshotInputs& inputs, TimePoint rangeStart) {
+  ScreenTimeSnapshot snapshot;
+  snapshot.generatedAt = inputs.now;
+  snapshot.fileURL = inputs.snapshotFile.string();
+  snapshot.canonicalDatabasePath = inputs.canonicalDatabasePath;
+  snapshot.historyDays = inputs.historyDays;
+  snapshot.device = inputs.device;
+  snapshot.range = {rangeStart, inputs.now};
+  return snapshot;
+}
+
 DayAccumulator& accumulatorFor(SnapshotDays& days, TimePoint day) {
   auto [it, inserted] = days.try_emplace(day);
   if (inserted) it->second.date = day;
@@ -133,13 +144,7 @@ ScreenTimeSnapshot buildScreenTimeSnapshot(const SnapshotInputs& inputs, Snapsho
   if (!haveDays) accumulateRawSessions(days, source.fetchRawSessions(rangeStart, inputs.now), rangeStart, lastDay);
   addRunningSession(days, inputs.tracker, rangeStart, lastDay, inputs.now);
 
-  ScreenTimeSnapshot snapshot;
-  snapshot.generatedAt = inputs.now;
-  snapshot.fileURL = inputs.snapshotFile.string();
-  snapshot.canonicalDatabasePath = inputs.canonicalDatabasePath;
-  snapshot.historyDays = inputs.historyDays;
-  snapshot.device = inputs.device;
-  snapshot.range = {rangeStart, inputs.now};
+  ScreenTimeSnapshot snapshot = snapshotWithoutDays(inputs, rangeStart);
   for (std::optional<TimePoint> cursor = rangeStart; cursor && *cursor <= lastDay;
        cursor = local_time::addDays(*cursor, 1)) {
     const auto it = days.find(*cursor);
@@ -315,13 +320,7 @@ ScreenTimeSnapshotMaker::Outcome ScreenTimeSnapshotMaker::write(const SnapshotIn
 
     std::set<std::string> readDays;
     if (changes) readDays.insert(changes->readDays.begin(), changes->readDays.end());
-    ScreenTimeSnapshot snapshot;
-    snapshot.generatedAt = inputs.now;
-    snapshot.fileURL = inputs.snapshotFile.string();
-    snapshot.canonicalDatabasePath = inputs.canonicalDatabasePath;
-    snapshot.historyDays = inputs.historyDays;
-    snapshot.device = inputs.device;
-    snapshot.range = {rangeStart, inputs.now};
+    ScreenTimeSnapshot snapshot = snapshotWithoutDays(inputs, rangeStart);
 
     std::map<std::string, KeptDay> next;
     std::deque<std::string> fresh;  // entries not kept as they are written
