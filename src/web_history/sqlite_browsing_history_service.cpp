@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+#include <future>
 #include <iterator>
 #include <map>
 #include <thread>
@@ -348,11 +349,30 @@ BrowsingHistoryComposite SQLiteBrowsingHistoryService::fetchCompositeHistory(Bro
     }
     return composite;
   }
+  // Each browser's history is a file of its own: they are read side by side
+  // and folded in the fixed order, as one after the other would.
+  const auto sources = readableSources(browser);
+  const auto scope = DataAccessContext::current();
+  const std::string text = search.value_or("");
+  auto read = [&](BrowserSource source) {
+    return DataAccessContext::withOptionalScope(scope, [&] {
+      return queryComposite(source, start, end, text, visitLimit, kPerBrowserDomainLimit);
+    });
+  };
+  std::vector<std::future<BrowsingHistoryComposite>> others;
+  for (std::size_t index = 1; index < sources.size(); ++index) {
+    others.push_back(std::async(std::launch::async, read, sources[index]));
+  }
+  std::vector<BrowsingHistoryComposite> parts;
+  if (!sources.empty()) parts.push_back(read(sources.front()));
+  // In order, so the first failing browser's error is the one thrown; the
+  // futures left wait for their reads before the error leaves.
+  for (auto& other : others) parts.push_back(other.get());
+
   DomainTable domains;
   DayTable days;
   std::array<std::int64_t, 24> hours{};
-  for (auto source : readableSources(browser)) {
-    auto part = queryComposite(source, start, end, search.value_or(""), visitLimit, kPerBrowserDomainLimit);
+  for (auto& part : parts) {
     composite.visits.insert(composite.visits.end(), std::make_move_iterator(part.visits.begin()),
                            std::make_move_iterator(part.visits.end()));
     for (const auto& summary : part.topDomains) domains.fold(summary);
