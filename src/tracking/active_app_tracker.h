@@ -16,6 +16,7 @@
 #include "platform/secure_input/secure_input_source.h"
 #include "platform/session/session_event_source.h"
 #include "platform/session/sleep_inhibitor.h"
+#include "store/open_session.h"
 #include "tracking/current_session_file.h"
 #include "tracking/tracker_services.h"
 #include "tracking/work_queue.h"
@@ -72,7 +73,7 @@ class ActiveAppTracker final : public QObject {
     WorkQueue* queue = nullptr;
   };
 
-  static constexpr double kMinimumSessionDuration = 2.0;
+  static constexpr double kMinimumSessionDuration = kMinimumSessionSeconds;
   // How often an open session's last sign of life is written.
   static constexpr double kLiveMarkIntervalSeconds = 60.0;
   // How long stop() waits for queued inserts and file operations.

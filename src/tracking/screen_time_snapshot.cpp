@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/perf_trace.h"
+#include "store/open_session.h"
 #include "tracking/local_time.h"
 
 namespace kelvra {
@@ -118,7 +119,7 @@ void addRunningSession(SnapshotDays& days, const CurrentAppSnapshot& tracker, Ti
   if (start < rangeStart) return;
   // A start ahead of the clock (a clock set back) counts nothing yet.
   const double duration = liveSessionSeconds(start, now);
-  if (!(duration >= 2.0)) return;
+  if (!(duration >= kMinimumSessionSeconds)) return;
   const auto day = local_time::startOfDay(start);
   if (!inRange(day, rangeStart, lastDay)) return;
   accumulatorFor(days, day).add(*tracker.bundleID, local_time::hourOf(start), 1, duration);

@@ -53,7 +53,6 @@ bool ScreenTimeUsageRowWriter::insertUsageRow(const RecordedSession& session) {
   std::filesystem::path databasePath;
   try {
     databasePath = m_folder() / "screentime.db";
-    HistoryStore::ensureScreenTimeSchema(databasePath);
   } catch (const std::exception& error) {
     logLine(kTrackerLog, std::string("Error: ") + error.what(), LogLevel::Error);
     return false;
@@ -64,10 +63,19 @@ bool ScreenTimeUsageRowWriter::insertUsageRow(const RecordedSession& session) {
     m_held.reset();
   }
   if (!m_held) {
+    // The schema once per opened file, not once per row: it may also create
+    // the file, so its identity is read again.
+    try {
+      HistoryStore::ensureScreenTimeSchema(databasePath);
+    } catch (const std::exception& error) {
+      logLine(kTrackerLog, std::string("Error: ") + error.what(), LogLevel::Error);
+      return false;
+    }
+    const auto created = fileIdentity(databasePath);
     try {
       auto db = sql::Database::open(databasePath, {.mode = sql::OpenMode::ReadWrite, .busyTimeoutMs = 5000});
-      m_held = std::make_unique<Held>(Held{databasePath, identity ? identity->first : 0,
-                                           identity ? identity->second : 0, std::move(db)});
+      m_held = std::make_unique<Held>(Held{databasePath, created ? created->first : 0,
+                                           created ? created->second : 0, std::move(db)});
     } catch (const std::exception&) {
       logLine(kTrackerLog, "Failed to open database", LogLevel::Error);
       return false;
