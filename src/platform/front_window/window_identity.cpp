@@ -4,8 +4,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <system_error>
 
+#include "base/process_identity.h"
 #include "platform/app_registry/app_registry.h"
 
 namespace kelvra::platform {
@@ -72,16 +72,8 @@ FrontApplicationId resolveWaylandApplicationId(const std::string& appId, const s
 
 std::string processExecutableName(std::uint32_t pid) {
   if (pid == 0) return {};
-  const std::filesystem::path proc = std::filesystem::path("/proc") / std::to_string(pid);
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink(proc / "exe", error);
-  if (!error && !exe.empty()) {
-    auto name = exe.filename().string();
-    // A replaced binary shows as "name (deleted)".
-    if (const auto suffix = name.find(" (deleted)"); suffix != std::string::npos) name.erase(suffix);
-    return name;
-  }
-  std::ifstream comm(proc / "comm");
+  if (auto name = processProgramName(pid)) return std::move(*name);
+  std::ifstream comm(std::filesystem::path("/proc") / std::to_string(pid) / "comm");
   std::string name;
   std::getline(comm, name);
   return name;

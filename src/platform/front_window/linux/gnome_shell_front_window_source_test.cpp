@@ -211,7 +211,7 @@ TEST(GnomeShellFrontWindowSource, BelievesOnlyTheCompositorsOwnProcess) {
   EXPECT_TRUE(impostor.client().isEmpty());
 }
 
-// A shell that cannot tell about extensions: the extension's own answers// A shell that cannot tell about extensions: the extension's own answers
+// A shell that cannot tell about extensions: the extension's own answers
 // decide, its last word when switched off included.
 TEST(GnomeShellFrontWindowSource, WithoutTheShellsWordTheExtensionDecides) {
   const auto registry = apps();

@@ -112,9 +112,9 @@ void AtspiSecureInputSource::applyStatus(const QVariantMap& properties) {
     m_isEnabled = it->toBool();
   if (const auto it = properties.constFind(qs(names::kScreenReaderEnabledProperty)); it != properties.constEnd())
     m_screenReaderEnabled = it->toBool();
-  if (!m_isEnabled && !m_screenReaderEnabled && m_focusReported) {
-    // Toolkits that gate their bridge fall silent now, and a focus they
-    // reported before would go stale: forget it.
+  if (!m_isEnabled && !m_screenReaderEnabled) {
+    // Toolkits that gate their bridge fall silent now: a focus they reported,
+    // or one still being classified, would go stale. Forget it.
     ++m_generation;
     m_focus.store(0, std::memory_order_release);
     m_focusReported = false;
