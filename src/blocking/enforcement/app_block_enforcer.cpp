@@ -24,14 +24,26 @@ bool hides(AppBlockEnforcementAction action) {
 // Whether an app block's target names the candidate: its key or identifier
 // as they stand, or, for an application without a desktop entry, either of
 // its window's class names in any letter case (a block typed "xcalc" holds
-// the window of class XCalc).
-bool namesCandidate(const std::string& value, const std::string& appKey, const AppBlockCandidate& app) {
-  if (value == appKey || value == app.identifier) return true;
-  if (app.windowClassNames.empty()) return false;
-  const auto lowered = internal::lowercased(value);
-  return std::any_of(app.windowClassNames.begin(), app.windowClassNames.end(),
-                     [&](const std::string& name) { return internal::lowercased(name) == lowered; });
-}
+// the window of class XCalc). Built once per match, as it runs at every
+// window switch.
+class CandidateNames {
+ public:
+  CandidateNames(const std::string& appKey, const AppBlockCandidate& app) : m_appKey(appKey), m_app(app) {
+    for (const auto& name : app.windowClassNames) m_loweredClasses.push_back(internal::lowercased(name));
+  }
+
+  bool operator()(const std::string& value) const {
+    if (value == m_appKey || value == m_app.identifier) return true;
+    if (m_loweredClasses.empty()) return false;
+    return std::find(m_loweredClasses.begin(), m_loweredClasses.end(), internal::lowercased(value)) !=
+           m_loweredClasses.end();
+  }
+
+ private:
+  const std::string& m_appKey;
+  const AppBlockCandidate& m_app;
+  std::vector<std::string> m_loweredClasses;
+};
 
 // The block in force now that a match found, if it still is.
 const ActiveBlock* stillInForce(const AppBlockMatch& match,
@@ -149,9 +161,11 @@ std::optional<AppBlockMatch> AppBlockEnforcer::match(const AppBlockCandidate& ap
   // The category lookups read the user's mapping database: skip them when
   // neither an app block matches nor a category block is in force, as they
   // could change nothing then.
-  const bool appMatches = std::any_of(blocks.begin(), blocks.end(), [&](const ActiveBlock& block) {
-    return enforceable(block, BlockTargetType::app) && namesCandidate(block.state.target.value, appKey, app);
+  const CandidateNames names(appKey, app);
+  const auto appBlock = std::find_if(blocks.begin(), blocks.end(), [&](const ActiveBlock& block) {
+    return enforceable(block, BlockTargetType::app) && names(block.state.target.value);
   });
+  const bool appMatches = appBlock != blocks.end();
   const bool categoryBlocks = std::any_of(blocks.begin(), blocks.end(), [](const ActiveBlock& block) {
     return enforceable(block, BlockTargetType::category);
   });
@@ -179,12 +193,9 @@ std::optional<AppBlockMatch> AppBlockEnforcer::match(const AppBlockCandidate& ap
     categoryKey = internal::lowercased(categoryName);
   }
 
-  for (const auto& block : blocks) {
-    if (!enforceable(block, BlockTargetType::app)) continue;
-    if (namesCandidate(block.state.target.value, appKey, app)) {
-      return AppBlockMatch{AppBlockMatchKind::app, BlockTarget{BlockTargetType::app, appKey, trimmed},
-                           block, category};
-    }
+  if (appMatches) {
+    return AppBlockMatch{AppBlockMatchKind::app, BlockTarget{BlockTargetType::app, appKey, trimmed}, *appBlock,
+                         category};
   }
   if (categoryKey) {
     for (const auto& block : blocks) {

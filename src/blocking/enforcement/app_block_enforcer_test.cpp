@@ -157,7 +157,9 @@ TEST_F(AppBlockEnforcerTest, AClassOnlyAppMatchesEitherClassNameWithoutCase) {
   for (const auto& c : cases) {
     const auto result = enforcer.evaluateFrontmostApp(c.app);
     EXPECT_EQ(result.has_value(), c.blockedBy.has_value()) << c.name;
-    if (result && c.blockedBy) EXPECT_EQ(result->match.activeBlock.state.target.value, *c.blockedBy) << c.name;
+    if (result && c.blockedBy) {
+      EXPECT_EQ(result->match.activeBlock.state.target.value, *c.blockedBy) << c.name;
+    }
   }
   EXPECT_EQ(controller.calls, (std::vector<std::string>{"hide:XCalc", "activateSelf", "hide:St", "activateSelf"}));
 }

@@ -200,7 +200,7 @@ TEST_F(DomainBlockHelperScript, NeverBlocksANameThisComputerUsesItself) {
 
   // The application leaves out the same names by the same rule.
   const auto reserved = DomainBlockReservedNames::read(
-      {world.paths.hostsPath, world.paths.hostnamePath, world.paths.packageSourcesDirectory},
+      {world.paths.hostnamePath, world.paths.packageSourcesDirectory},
       after);
   for (const char* name : {"nas.local", "box", "deb.debian.org", "mirror.example.org",
                            "workstation", "app.localhost"}) {

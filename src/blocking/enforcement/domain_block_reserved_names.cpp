@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "blocking/enforcement/privileged_domain_block_helper_client.h"
+#include "blocking/internal/text.h"
 
 namespace kelvra {
 namespace {
@@ -14,13 +15,7 @@ namespace {
 constexpr std::string_view kAnyBlockBegin = "# >>> kelvra domain blocks";
 constexpr std::string_view kAnyBlockEnd = "# <<< kelvra domain blocks";
 
-std::string asciiLowercased(std::string_view text) {
-  std::string lowered(text);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
-  });
-  return lowered;
-}
+using internal::asciiLowercased;
 
 // As awk splits fields: the root helper reads the same files with awk.
 bool isBlank(char c) {

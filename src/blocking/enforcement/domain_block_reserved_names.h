@@ -12,9 +12,9 @@
 
 namespace kelvra {
 
-// Where this computer's own names are read from.
+// Where this computer's own names are read from (the hosts file's bytes are
+// handed over by the caller, who reads them once for the whole apply).
 struct DomainBlockReservedNameSources {
-  std::filesystem::path hostsPath = "/etc/hosts";
   std::filesystem::path hostnamePath = "/etc/hostname";
   // apt's sources.list and sources.list.d/*.list and *.sources.
   std::filesystem::path packageSourcesDirectory = "/etc/apt";

@@ -61,7 +61,7 @@ TEST(DomainBlockReservedNames, ReadsTheComputersNamesAndLeavesThemOut) {
   writeFile(root / "apt/sources.list", "deb http://deb.debian.org/debian bookworm main\n");
   writeFile(root / "apt/sources.list.d/extra.sources", "URIs: https://extra.example/repo\n");
   writeFile(root / "apt/sources.list.d/ignored.save", "deb http://ignored.example/ x main\n");
-  const DomainBlockReservedNameSources sources{root / "hosts", root / "hostname", root / "apt"};
+  const DomainBlockReservedNameSources sources{root / "hostname", root / "apt"};
   const auto reserved =
       DomainBlockReservedNames::read(sources, std::string("192.168.1.5 nas.local\n"));
   for (const char* name : {"nas.local", "NAS.local", "workstation", "deb.debian.org",

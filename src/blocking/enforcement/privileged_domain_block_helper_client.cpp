@@ -194,7 +194,7 @@ DomainBlockHelperStatus PrivilegedDomainBlockHelperClient::status() {
 }
 
 DomainBlockReservedNameSources PrivilegedDomainBlockHelperClient::reservedNameSources() const {
-  return {m_paths.hostsPath, m_paths.hostnamePath, m_paths.packageSourcesDirectory};
+  return {m_paths.hostnamePath, m_paths.packageSourcesDirectory};
 }
 
 void PrivilegedDomainBlockHelperClient::checkHostsFileRoom(const std::optional<std::string>& hostsBytes,

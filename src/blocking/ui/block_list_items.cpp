@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "blocking/block_target_rules.h"
+#include "blocking/enforcement/domain_block_reserved_names.h"
 
 namespace kelvra {
 namespace {
@@ -202,11 +203,14 @@ bool waitsForHelper(const BlockRule& rule, const BlockingEnforcementFacts& facts
          facts.websiteHelper != BlockingEnforcementFacts::WebsiteHelper::ready;
 }
 
-// A whole-site block whose host the helper left out.
+// A whole-site block whose host the helper left out. A localhost name is
+// always left out, also when no apply has reported it yet (nothing changed
+// in the file, so the helper was not asked).
 bool isSkippedSite(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
-  return rule.target.type == BlockTargetType::domain &&
-         !isWebsitePathTarget(rule.target.type, rule.target.value) &&
-         facts.skippedWebsiteHosts.contains(websiteHost(rule.target.value));
+  if (rule.target.type != BlockTargetType::domain || isWebsitePathTarget(rule.target.type, rule.target.value))
+    return false;
+  const auto host = websiteHost(rule.target.value);
+  return facts.skippedWebsiteHosts.contains(host) || DomainBlockReservedNames::isLocalhost(host);
 }
 
 const IdleAppTarget* idleApp(const BlockRule& rule, const BlockingEnforcementFacts& facts) {

@@ -523,7 +523,9 @@ TEST_F(BlockingScreenModelTest, ARowSaysWhenItsBlockCanDoNothing) {
   store->seed({rule(BlockTargetType::domain, "nas.local", true),
                rule(BlockTargetType::domain, "example.com", true),
                rule(BlockTargetType::app, "Org.Gnome.Fractal", true, "Chat"),
-               rule(BlockTargetType::app, "xcalc", true)},
+               rule(BlockTargetType::app, "xcalc", true),
+               // Left out by every helper, also before one reports it.
+               rule(BlockTargetType::domain, "dev.localhost", true)},
               {});
   provider->status.skippedDomains = {"nas.local"};
   show();
@@ -537,6 +539,8 @@ TEST_F(BlockingScreenModelTest, ARowSaysWhenItsBlockCanDoNothing) {
             QStringLiteral("Matches no app: the windows of Fractal are tracked as org.gnome.Fractal. "
                            "Remove this block and add Fractal from the suggestions."));
   EXPECT_EQ(line(QStringLiteral("xcalc"))->badgeText, QStringLiteral("BLOCKED"));
+  ASSERT_NE(line(QStringLiteral("dev.localhost")), nullptr);
+  EXPECT_EQ(line(QStringLiteral("dev.localhost"))->badgeText, QStringLiteral("NOT ENFORCED"));
   EXPECT_TRUE(model->syncErrorMessage().isEmpty());
 }
 
