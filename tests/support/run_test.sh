@@ -30,23 +30,8 @@ done
 # desktop machine's portals and keyrings would otherwise start on the first
 # call that names them, and outlive the test.
 mkdir -p "$world/dbus-services"
-cat >"$world/session-bus.conf" <<BUS
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <keep_umask/>
-  <listen>unix:dir=$world</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>$world/dbus-services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-  <limit name="service_start_timeout">30000</limit>
-</busconfig>
-BUS
+bus_config=$(<"$(dirname "$0")/session-bus.conf.in")
+printf '%s\n' "${bus_config//@WORLD@/$world}" >"$world/session-bus.conf"
 export KELVRA_TEST_DBUS_SERVICES="$world/dbus-services"
 # The host services a test asks for by name (kelvra_add_test's DBUS_SERVICES).
 for name in ${KELVRA_TEST_LENT_DBUS_SERVICES:-}; do

@@ -114,21 +114,9 @@ def application_environment(folders, root, display):
     return env
 
 
-PRIVATE_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <keep_umask/>
-  <listen>unix:dir={root}</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>{root}/dbus-services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
+# The tests' private session bus, the same for the benches.
+PRIVATE_BUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "support",
+                           "session-bus.conf.in")
 
 
 def application_command(binary, wrap=(), root=None):
@@ -141,8 +129,8 @@ def application_command(binary, wrap=(), root=None):
         if root:
             os.makedirs(os.path.join(root, "dbus-services"), exist_ok=True)
             config = os.path.join(root, "session-bus.conf")
-            with open(config, "w", encoding="utf-8") as handle:
-                handle.write(PRIVATE_BUS.format(root=root))
+            with open(PRIVATE_BUS, encoding="utf-8") as template, open(config, "w", encoding="utf-8") as handle:
+                handle.write(template.read().replace("@WORLD@", root))
             bus.append(f"--config-file={config}")
         command = bus + ["--"] + command
     return command
