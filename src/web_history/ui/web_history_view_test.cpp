@@ -261,13 +261,20 @@ TEST_F(WebHistoryViewTest, TheDisclosuresTooltipFollowsItsRow) {
   }));
   auto* tip = view->findChild<QObject*>(QStringLiteral("linkTip"));
   ASSERT_TRUE(tip);
-  const QPoint spot =
-      disclosure->mapToScene(QPointF(disclosure->width() / 2, disclosure->height() / 2)).toPoint();
-  QTest::mouseMove(&window, spot);
-  ASSERT_TRUE(waitUntil([&] { return tip->property("text").toString() == QLatin1String("Show pages"); }));
-  ASSERT_EQ(disclosure->mapToScene(QPointF(disclosure->width() / 2, disclosure->height() / 2)).toPoint(),
-            spot)
-      << "the row moved under the pointer";
+  // The header may still grow as its last parts lay out, moving the row:
+  // the pointer follows it until the row stays where the pointer rests.
+  QPoint spot;
+  ASSERT_TRUE(waitUntil([&] {
+    const QPoint centre =
+        disclosure->mapToScene(QPointF(disclosure->width() / 2, disclosure->height() / 2)).toPoint();
+    if (centre != spot) {
+      spot = centre;
+      QTest::mouseMove(&window, spot);
+      return false;
+    }
+    return tip->property("parent").value<QQuickItem*>() == disclosure &&
+           tip->property("text").toString() == QLatin1String("Show pages");
+  }));
 
   QTest::mouseClick(&window, Qt::LeftButton, {}, spot);
   ASSERT_TRUE(waitUntil([&] {
