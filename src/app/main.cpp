@@ -306,8 +306,9 @@ static int runApplication(int argc, char* argv[]) {
   // Loads and snapshots run on pool threads; with an arena per thread each
   // kept its own leftovers, and a window left open for hours grew by
   // hundreds of megabytes. Four arenas keep contention low for the few
-  // threads that work at once.
-  limitHeapArenas(4);
+  // threads that work at once; fixed thresholds keep a freed large buffer
+  // from staying resident in one of them.
+  configureHeapForLongRun(4);
   QmlMessageGuard messages;
   // The JavaScript engine compiles a function to machine code on its third
   // call. A screen build calls most of its bindings' functions a handful of

@@ -10,45 +10,36 @@
 #include "base/file_error.h"
 
 namespace kelvra {
-namespace {
 
-class FdCloser {
- public:
-  explicit FdCloser(int fd) : m_fd(fd) {}
-  ~FdCloser() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  int release() {
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd;
-  }
-
- private:
-  int m_fd;
-};
-
-}  // namespace
-
-void writeFileAtomically(const std::filesystem::path& path, std::string_view contents, mode_t mode) {
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path path, mode_t mode)
+    : m_path(std::move(path)), m_folder(m_path.has_parent_path() ? m_path.parent_path() : ".") {
+  m_temp = (m_folder / ("." + m_path.filename().string() + ".XXXXXX")).string();
   // mkostemp creates 0600; widen or narrow to the final mode before writing.
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) throw FileError("create temporary file for", path, errno);
-  FdCloser closer(fd);
-  auto fail = [&](const char* what) {
-    const int saved = errno;
-    ::unlink(temp.c_str());
-    throw FileError(what, path, saved);
-  };
-  if (::fchmod(fd, mode) != 0) fail("set permissions of");
+  m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+  if (m_fd < 0) throw FileError("create temporary file for", m_path, errno);
+  if (::fchmod(m_fd, mode) != 0) fail("set permissions of");
+}
 
-  const char* data = contents.data();
-  size_t left = contents.size();
+AtomicFileWriter::~AtomicFileWriter() {
+  if (m_fd < 0) return;
+  ::close(m_fd);
+  ::unlink(m_temp.c_str());
+}
+
+void AtomicFileWriter::fail(const char* what) {
+  const int saved = errno;
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  ::unlink(m_temp.c_str());
+  throw FileError(what, m_path, saved);
+}
+
+void AtomicFileWriter::write(std::string_view piece) {
+  if (m_fd < 0) throw FileError("write", m_path, EBADF);
+  const char* data = piece.data();
+  size_t left = piece.size();
   while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
+    const ssize_t written = ::write(m_fd, data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
       fail("write");
@@ -56,15 +47,34 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
     data += written;
     left -= static_cast<size_t>(written);
   }
-  if (::fsync(fd) != 0) fail("sync");
-  if (::close(closer.release()) != 0) fail("close");
-  if (::rename(temp.c_str(), path.c_str()) != 0) fail("replace");
+}
 
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void AtomicFileWriter::commit() {
+  if (m_fd < 0) throw FileError("write", m_path, EBADF);
+  if (::fsync(m_fd) != 0) fail("sync");
+  const int fd = m_fd;
+  m_fd = -1;
+  if (::close(fd) != 0) {
+    const int saved = errno;
+    ::unlink(m_temp.c_str());
+    throw FileError("close", m_path, saved);
+  }
+  if (::rename(m_temp.c_str(), m_path.c_str()) != 0) {
+    const int saved = errno;
+    ::unlink(m_temp.c_str());
+    throw FileError("replace", m_path, saved);
+  }
+  const int dirFd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
+}
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view contents, mode_t mode) {
+  AtomicFileWriter writer(path, mode);
+  writer.write(contents);
+  writer.commit();
 }
 
 }  // namespace kelvra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
 
@@ -13,5 +14,30 @@ namespace kelvra {
 // file is untouched and the temporary file removed.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
                          mode_t mode = 0600);
+
+// The same replacement for contents written piece by piece, so that a large
+// file never has to exist whole in memory. Nothing replaces `path` until
+// commit(); a writer destroyed before that removes its temporary file.
+class AtomicFileWriter {
+ public:
+  // Creates the temporary file with `mode`. Throws FileError.
+  explicit AtomicFileWriter(std::filesystem::path path, mode_t mode = 0600);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // Throws FileError.
+  void write(std::string_view piece);
+  // Syncs, renames over the target and syncs the folder. Throws FileError.
+  void commit();
+
+ private:
+  [[noreturn]] void fail(const char* what);
+
+  std::filesystem::path m_path;
+  std::filesystem::path m_folder;
+  std::string m_temp;
+  int m_fd = -1;
+};
 
 }  // namespace kelvra

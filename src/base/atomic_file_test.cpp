@@ -44,6 +44,30 @@ TEST(AtomicFileTest, FailureKeepsOldFileAndReportsPath) {
   EXPECT_EQ(kelvra::testing::readFile(path), "kept");
 }
 
+TEST(AtomicFileTest, PiecesReplaceTheFileOnlyAtCommit) {
+  TempDir dir;
+  const auto path = dir / "big.json";
+  writeFileAtomically(path, "old");
+  {
+    AtomicFileWriter writer(path);
+    writer.write("new ");
+    writer.write("");
+    writer.write("pieces");
+    EXPECT_EQ(kelvra::testing::readFile(path), "old");
+    writer.commit();
+  }
+  EXPECT_EQ(kelvra::testing::readFile(path), "new pieces");
+  EXPECT_EQ(kelvra::testing::permissionsOf(path), 0600u);
+
+  // Abandoned (an encoder that threw): the old file stays, no temporary file is left.
+  {
+    AtomicFileWriter writer(path);
+    writer.write("half");
+  }
+  EXPECT_EQ(kelvra::testing::readFile(path), "new pieces");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
 TEST(AtomicFileTest, MissingFolderIsAnError) {
   TempDir dir;
   EXPECT_THROW(writeFileAtomically(dir / "nope" / "file", "x"), FileError);

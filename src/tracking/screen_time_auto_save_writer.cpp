@@ -6,6 +6,7 @@
 #include <QThreadPool>
 
 #include <cmath>
+#include <utility>
 
 #include "base/data_access.h"
 #include "base/heap_memory.h"
@@ -49,7 +50,10 @@ RefreshTimerSpec refreshTimerSpecFor(const std::string& setting) {
 }
 
 ScreenTimeAutoSaveWriter::ScreenTimeAutoSaveWriter(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_deps(std::move(dependencies)), m_launchDate(m_deps.clock->now()) {
+    : QObject(parent),
+      m_deps(std::move(dependencies)),
+      m_launchDate(m_deps.clock->now()),
+      m_maker(std::make_shared<ScreenTimeSnapshotMaker>(m_deps.rewritePolicy)) {
   if (!m_deps.runInBackground) m_deps.runInBackground = threadPoolRunner(this);
 }
 
@@ -113,6 +117,10 @@ void ScreenTimeAutoSaveWriter::onApplicationBecameActive() {
   if (m_observing) requestWrite();
 }
 
+void ScreenTimeAutoSaveWriter::onSessionRecorded() {
+  if (m_observing) requestWrite();
+}
+
 void ScreenTimeAutoSaveWriter::requestWrite(std::optional<double> delay) {
   if (!m_dataService) return;
   if (m_isWriting) {
@@ -149,17 +157,23 @@ void ScreenTimeAutoSaveWriter::writeNow() {
   auto canonicalPath = m_deps.canonicalDatabasePath;
   auto device = m_deps.device;
   auto source = m_dataService;
+  auto retryAfter = std::make_shared<std::optional<double>>();
   m_deps.runInBackground(
-      [inputs, canonicalPath, device, source, maker = m_maker]() mutable {
+      [inputs, canonicalPath, device, source, maker = m_maker, retryAfter]() mutable {
         // Both read files; neither belongs on the main thread.
         inputs.device = device ? device() : DeviceInfo::current();
         if (canonicalPath) inputs.canonicalDatabasePath = canonicalPath();
-        maker->write(inputs, *source);
+        if (maker->write(inputs, *source) == ScreenTimeSnapshotMaker::Outcome::deferred) {
+          *retryAfter = maker->retryAfter();
+        }
         // The cycle runs once per refresh interval, as the screens reload:
         // what both left free goes back to the system.
         releaseFreedHeapMemory();
       },
-      [this, generationTime = inputs.now, started] { afterSnapshot(generationTime, started); });
+      [this, generationTime = inputs.now, started, retryAfter] {
+        m_retryAfter = *retryAfter;
+        afterSnapshot(generationTime, started);
+      });
 }
 
 void ScreenTimeAutoSaveWriter::afterSnapshot(Clock::TimePoint generationTime, double started) {
@@ -184,10 +198,15 @@ void ScreenTimeAutoSaveWriter::afterSnapshot(Clock::TimePoint generationTime, do
 void ScreenTimeAutoSaveWriter::finishCycle(double started) {
   PerfTrace::end("ScreenTimeAutoSaveWriter.writeNow", started);
   m_isWriting = false;
+  const auto retryAfter = std::exchange(m_retryAfter, std::nullopt);
   Q_EMIT writeCycleFinished();
   if (m_needsWriteAfterCurrent) {
     m_needsWriteAfterCurrent = false;
     requestWrite();
+  } else if (retryAfter && !m_pendingTask) {
+    // A change the rewrite allowance held back: written once it fits,
+    // unless a request before then runs a cycle that takes it in.
+    requestWrite(*retryAfter);
   }
 }
 

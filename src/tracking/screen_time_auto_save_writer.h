@@ -27,8 +27,9 @@ RefreshTimerSpec refreshTimerSpecFor(const std::string& setting);
 // never writes in the first 30 s after launch, runs one cycle at a time and
 // exactly one more when requests arrived during a cycle. Main thread only;
 // the snapshot itself is made off the main thread by one
-// ScreenTimeSnapshotMaker, which reads again only what changed and leaves an
-// unchanged file alone.
+// ScreenTimeSnapshotMaker, which reads again only what changed, leaves an
+// unchanged file alone and rewrites it as its policy allows; a rewrite the
+// policy held back gets a cycle of its own once it may go.
 class ScreenTimeAutoSaveWriter final : public QObject {
   Q_OBJECT
  public:
@@ -52,6 +53,8 @@ class ScreenTimeAutoSaveWriter final : public QObject {
     // Either one empty: no export.
     std::function<bool()> shouldRunFormattedAutoExport;
     std::function<void(Clock::TimePoint generationTime)> formattedAutoExport;
+    // When a changed snapshot is written.
+    SnapshotRewritePolicy rewritePolicy;
   };
 
   static constexpr double kDebounceInterval = 10.0;
@@ -70,10 +73,12 @@ class ScreenTimeAutoSaveWriter final : public QObject {
   bool hasPendingWrite() const { return m_pendingTask != nullptr; }
 
  public Q_SLOTS:
-  // The application came to the front: write 10 s later. (A session the
-  // tracker stores waits for the next tick: a burst of switches costs one
-  // snapshot per refresh interval, not one per switch.)
+  // The application came to the front: write 10 s later.
   void onApplicationBecameActive();
+  // The tracker stored a session: write 10 s later, so the file follows a
+  // switch; switches closer together keep pushing the write back, up to the
+  // next tick.
+  void onSessionRecorded();
 
  Q_SIGNALS:
   void writeCycleFinished();
@@ -89,10 +94,11 @@ class ScreenTimeAutoSaveWriter final : public QObject {
   std::shared_ptr<SnapshotDataSource> m_dataService;
   // Used by one cycle at a time, off the main thread; shared so that a cycle
   // still running when the writer goes keeps it.
-  std::shared_ptr<ScreenTimeSnapshotMaker> m_maker = std::make_shared<ScreenTimeSnapshotMaker>();
+  std::shared_ptr<ScreenTimeSnapshotMaker> m_maker;
   std::unique_ptr<ScheduledTimer> m_timer;
   std::unique_ptr<ScheduledTimer> m_dayChangeTimer;
   std::unique_ptr<ScheduledTimer> m_pendingTask;
+  std::optional<double> m_retryAfter;  // of the cycle that just ended
   bool m_observing = false;
   bool m_isWriting = false;
   bool m_needsWriteAfterCurrent = false;

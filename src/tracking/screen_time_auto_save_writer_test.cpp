@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "base/data_access.h"
+#include "tracking/local_time.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvra {
@@ -15,10 +16,11 @@ class EmptySource final : public SnapshotDataSource {
   bool servesRollups() const override { return true; }
   std::vector<SnapshotRollupRow> fetchSnapshotRollupRows(Clock::TimePoint, Clock::TimePoint) override {
     ++rollupReads;
-    return {};
+    return rows;
   }
   std::vector<SnapshotRawSession> fetchRawSessions(Clock::TimePoint, Clock::TimePoint) override { return {}; }
   int rollupReads = 0;
+  std::vector<SnapshotRollupRow> rows;
 };
 
 // Cycles start when the writer asks and end when the test says so.
@@ -26,8 +28,11 @@ class WriterTest : public ::testing::Test {
  protected:
   WriterTest() : clock(1'700'000'000.0), scheduler(clock) {}
 
-  void SetUp() override {
+  void SetUp() override { makeWriter(); }
+
+  void makeWriter() {
     ScreenTimeAutoSaveWriter::Dependencies deps;
+    deps.rewritePolicy = policy;
     deps.scheduler = &scheduler;
     deps.clock = &clock;
     deps.refreshSetting = [this] { return setting; };
@@ -67,11 +72,19 @@ class WriterTest : public ::testing::Test {
   void advance(double seconds) { scheduler.advance(seconds); }
   double sinceLaunch() const { return clock.secondsSince1970() - 1'700'000'000.0; }
   bool cycleRunning() const { return writer->isWriting(); }
+  std::filesystem::path snapshotFile() const { return dir / "kelvra/screen-time-snapshot.json"; }
+  std::string snapshotText() const { return kelvra::testing::readFile(snapshotFile()); }
+  // A session stored today, as the tracker's signal announces it.
+  void storeASession(double seconds) {
+    source->rows.push_back({local_time::dayKey(clock.now()), 9, "org.example.Editor", seconds, 1});
+    writer->onSessionRecorded();
+  }
 
   kelvra::testing::TempDir dir;
   ManualClock clock;
   ManualScheduler scheduler;
   std::string setting;
+  SnapshotRewritePolicy policy;
   std::deque<std::pair<std::function<void()>, std::function<void()>>> jobs;
   std::unique_ptr<ScreenTimeAutoSaveWriter> writer;
   std::shared_ptr<EmptySource> source = std::make_shared<EmptySource>();
@@ -240,6 +253,64 @@ TEST_F(WriterTest, StopEndsTimersButLetsTheCycleFinish) {
   advance(3600 * 24);
   EXPECT_FALSE(cycleRunning());
   EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+// At the default cadence a stored session reaches the file 10 s later;
+// sessions closer together push the write back until 10 s after the last.
+TEST_F(WriterTest, AStoredSessionIsWrittenTenSecondsLater) {
+  autoFinish = true;
+  storeASession(0);  // before start: ignored
+  writer->start(source);
+  advance(30);
+  const auto initial = snapshotText();
+
+  advance(60);
+  storeASession(120);
+  advance(9.9);
+  EXPECT_EQ(snapshotText(), initial);
+  advance(0.1);
+  EXPECT_NE(snapshotText(), initial);
+  EXPECT_NE(snapshotText().find("org.example.Editor"), std::string::npos);
+
+  const int cycles = finishedCycles;
+  for (int i = 0; i < 6; ++i) {
+    storeASession(5);
+    advance(5);
+  }
+  EXPECT_EQ(finishedCycles, cycles);
+  advance(5);
+  EXPECT_EQ(finishedCycles, cycles + 1);
+
+  writer->stop();
+  storeASession(7);
+  advance(60);
+  EXPECT_EQ(finishedCycles, cycles + 1);
+}
+
+// A change the rewrite allowance holds back is written when the maker says
+// it may, in a cycle of its own.
+TEST_F(WriterTest, AHeldBackRewriteComesWhenItFits) {
+  policy.bytesPerHour = 3600 * 1000.0;  // a kilobyte a second
+  policy.burstRewrites = 1;
+  setting = "30m";  // no tick in between
+  makeWriter();
+  autoFinish = true;
+  writer->start(source);
+  advance(30);
+  const auto initial = snapshotText();
+  const double refill = static_cast<double>(initial.size()) / 1000;  // seconds for one rewrite
+
+  storeASession(60);
+  advance(10);
+  EXPECT_EQ(finishedCycles, 2);
+  EXPECT_EQ(snapshotText(), initial);
+  EXPECT_TRUE(writer->hasPendingWrite());
+  advance(refill - 15);  // 5 s before it fits
+  EXPECT_EQ(snapshotText(), initial);
+  advance(10);
+  EXPECT_EQ(finishedCycles, 3);
+  EXPECT_NE(snapshotText(), initial);
+  EXPECT_FALSE(writer->hasPendingWrite());
 }
 
 TEST_F(WriterTest, WritesAtMidnight) {

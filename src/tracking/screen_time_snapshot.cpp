@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -196,13 +197,42 @@ std::string dumpDocument(const nlohmann::json& document) {
   return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// The document with everything but its generation time (generated_at and
-// the range's end), in brief.
-std::size_t contentDigest(const ScreenTimeSnapshot& snapshot, const std::vector<std::string_view>& days) {
-  std::size_t digest = std::hash<std::string>{}(dumpDocument(documentWithoutDays(snapshot, false)));
-  for (const auto day : days) digest = digest * 1099511628211ULL ^ std::hash<std::string_view>{}(day);
-  return digest;
+// The document around its `days`: what comes before the array and after it.
+struct DocumentFrame {
+  std::string head;
+  std::string tail;
+};
+
+DocumentFrame documentFrame(const ScreenTimeSnapshot& snapshot) {
+  std::string document = dumpDocument(documentWithoutDays(snapshot, true));
+  const auto mark = document.find(kEncodedDaysMark);
+  DocumentFrame frame;
+  frame.tail = document.substr(mark + kEncodedDaysMark.size()) + '\n';
+  document.resize(mark);
+  frame.head = std::move(document);
+  return frame;
 }
+
+// Hands the document to `sink` piece by piece, the days as they are.
+template <typename Sink>
+void forEachDocumentPiece(const DocumentFrame& frame, const std::vector<std::string_view>& days, Sink&& sink) {
+  sink(std::string_view(frame.head));
+  if (days.empty()) {
+    sink(std::string_view("[]"));
+  } else {
+    sink(std::string_view("[\n"));
+    for (std::size_t i = 0; i < days.size(); ++i) {
+      if (i > 0) sink(std::string_view(",\n"));
+      sink(days[i]);
+    }
+    sink(std::string_view("\n  ]"));
+  }
+  sink(std::string_view(frame.tail));
+}
+
+std::size_t mixDigest(std::size_t digest, std::size_t value) { return digest * 1099511628211ULL ^ value; }
+
+std::size_t textDigest(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
 }  // namespace
 
@@ -231,25 +261,12 @@ std::string encodeScreenTimeSnapshotDay(const ScreenTimeSnapshot::Day& day) {
 }
 
 std::string encodeScreenTimeSnapshot(const ScreenTimeSnapshot& snapshot, const std::vector<std::string_view>& days) {
-  const std::string document = dumpDocument(documentWithoutDays(snapshot, true));
-  const auto mark = document.find(kEncodedDaysMark);
-  std::size_t size = document.size() + 16;
-  for (const auto day : days) size += day.size() + 2;
+  const DocumentFrame frame = documentFrame(snapshot);
+  std::size_t size = 0;
+  forEachDocumentPiece(frame, days, [&](std::string_view piece) { size += piece.size(); });
   std::string result;
   result.reserve(size);
-  result.append(document, 0, mark);
-  if (days.empty()) {
-    result += "[]";
-  } else {
-    result += "[\n";
-    for (std::size_t i = 0; i < days.size(); ++i) {
-      if (i > 0) result += ",\n";
-      result += days[i];
-    }
-    result += "\n  ]";
-  }
-  result.append(document, mark + kEncodedDaysMark.size());
-  result += '\n';
+  forEachDocumentPiece(frame, days, [&](std::string_view piece) { result += piece; });
   return result;
 }
 
@@ -283,8 +300,40 @@ ScreenTimeSnapshotRollupChanges SnapshotDataSource::fetchSnapshotRollupChanges(C
   return changes;
 }
 
+// Seconds until a rewrite of `size` bytes may go; none when it may go now.
+// The allowance fills at the policy's rate up to `burstRewrites` documents.
+// The open session's growth alone waits for a full allowance, so that it
+// never holds back a stored session that follows.
+std::optional<double> ScreenTimeSnapshotMaker::allowanceWait(double size, TimePoint now, bool onlyOpenSession) {
+  if (!(m_policy.bytesPerHour > 0)) return std::nullopt;
+  const double perSecond = m_policy.bytesPerHour / 3600.0;
+  const double capacity = std::max(1.0, m_policy.burstRewrites) * size;
+  if (!m_allowanceAt) {
+    m_allowance = capacity;
+  } else {
+    // A clock set back adds nothing, and the allowance grows from there on.
+    const double elapsed = std::chrono::duration<double>(now - *m_allowanceAt).count();
+    if (elapsed > 0) m_allowance += elapsed * perSecond;
+  }
+  m_allowance = std::min(m_allowance, capacity);
+  m_allowanceAt = now;
+  const double needed = onlyOpenSession ? capacity : size;
+  if (m_allowance >= needed) return std::nullopt;
+  return (needed - m_allowance) / perSecond;
+}
+
+bool ScreenTimeSnapshotMaker::fileIsTheOneWritten(const std::filesystem::path& path) const {
+  if (!m_written) return false;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) return false;
+  const auto modified = std::filesystem::last_write_time(path, error);
+  return !error && size == m_written->size && modified == m_written->modified;
+}
+
 ScreenTimeSnapshotMaker::Outcome ScreenTimeSnapshotMaker::write(const SnapshotInputs& inputs,
                                                                  SnapshotDataSource& source) {
+  m_retryAfter.reset();
   const double started = PerfTrace::begin("ScreenTimeAutoSaveWriter.snapshot");
   try {
     const TimePoint lastDay = local_time::startOfDay(inputs.now);
@@ -323,6 +372,12 @@ ScreenTimeSnapshotMaker::Outcome ScreenTimeSnapshotMaker::write(const SnapshotIn
     if (changes) readDays.insert(changes->readDays.begin(), changes->readDays.end());
     ScreenTimeSnapshot snapshot = snapshotWithoutDays(inputs, rangeStart);
 
+    // Two digests of what the file would hold, both without the generation
+    // time: the whole of it, and the same with the open session's day as
+    // stored and only who is in front since when (not for how long).
+    const std::size_t headDigest = textDigest(dumpDocument(documentWithoutDays(snapshot, false)));
+    std::size_t digest = headDigest;
+    std::size_t storedDigest = headDigest;
     std::map<std::string, KeptDay> next;
     std::deque<std::string> fresh;  // entries not kept as they are written
     std::vector<std::string_view> entries;
@@ -337,16 +392,18 @@ ScreenTimeSnapshotMaker::Outcome ScreenTimeSnapshotMaker::write(const SnapshotIn
         if (found != changes->fingerprints.end()) fingerprint = &found->second;
       }
       const auto stored = days.find(date);
-      std::string entry;
+      KeptDay day;
       const auto kept = m_days.find(key);
       if (fingerprint && !readDays.contains(key) && kept != m_days.end() && kept->second.fingerprint == *fingerprint) {
-        entry = std::move(kept->second.entry);
+        day = std::move(kept->second);
         ++reused;
       } else {
         DayAccumulator empty;
         empty.date = date;
-        entry = encodeScreenTimeSnapshotDay((stored != days.end() ? stored->second : empty).snapshotDay());
+        day.entry = encodeScreenTimeSnapshotDay((stored != days.end() ? stored->second : empty).snapshotDay());
+        day.digest = textDigest(day.entry);
       }
+      storedDigest = mixDigest(storedDigest, day.digest);
       std::optional<std::string_view> written;
       if (running.contains(date)) {
         SnapshotDays with;
@@ -354,41 +411,60 @@ ScreenTimeSnapshotMaker::Outcome ScreenTimeSnapshotMaker::write(const SnapshotIn
         with[date].date = date;
         addRunningSession(with, inputs.tracker, rangeStart, lastDay, inputs.now);
         written = fresh.emplace_back(encodeScreenTimeSnapshotDay(with[date].snapshotDay()));
+        digest = mixDigest(digest, textDigest(*written));
+      } else {
+        digest = mixDigest(digest, day.digest);
       }
       if (fingerprint) {
-        const auto& slot = next[key] = KeptDay{*fingerprint, std::move(entry)};
+        day.fingerprint = *fingerprint;
+        const auto& slot = next[key] = std::move(day);
         entries.push_back(written.value_or(slot.entry));
       } else {
-        entries.push_back(written.value_or(fresh.emplace_back(std::move(entry))));
+        entries.push_back(written.value_or(fresh.emplace_back(std::move(day.entry))));
       }
     }
     m_lastReused = reused;
-
-    const std::size_t digest = contentDigest(snapshot, entries);
-    bool unchanged = false;
-    if (m_written && m_written->digest == digest) {
-      std::error_code error;
-      const auto size = std::filesystem::file_size(inputs.snapshotFile, error);
-      const auto modified = std::filesystem::last_write_time(inputs.snapshotFile, error);
-      unchanged = !error && size == m_written->size && modified == m_written->modified;
-    }
-    std::optional<WrittenFile> written;
-    if (!unchanged) {
-      ensurePrivateDirectory(inputs.snapshotFile.parent_path());
-      const std::string document = encodeScreenTimeSnapshot(snapshot, entries);
-      writeFileAtomically(inputs.snapshotFile, document, 0600);
-      std::error_code error;
-      const auto modified = std::filesystem::last_write_time(inputs.snapshotFile, error);
-      if (!error) written = WrittenFile{digest, document.size(), modified};
+    if (!running.empty()) {
+      storedDigest = mixDigest(storedDigest, std::hash<std::string>{}(*inputs.tracker.bundleID));
+      storedDigest = mixDigest(storedDigest, static_cast<std::size_t>(inputs.tracker.switchTime->time_since_epoch().count()));
     }
     // Kept only what the fingerprints vouch for; a snapshot without them
     // (raw sessions, stale day roll-ups) keeps nothing.
     m_scope = changes ? changes->scope : std::string();
     m_days = std::move(next);
-    if (!unchanged) m_written = written;
-    PerfTrace::end("ScreenTimeAutoSaveWriter.snapshot", started,
-                   std::string(unchanged ? " unchanged" : " written") + " reused=" + std::to_string(reused));
-    return unchanged ? Outcome::unchanged : Outcome::written;
+
+    const auto finish = [&](Outcome outcome, const std::string& detail) {
+      PerfTrace::end("ScreenTimeAutoSaveWriter.snapshot", started, detail + " reused=" + std::to_string(reused));
+      return outcome;
+    };
+    const bool ours = fileIsTheOneWritten(inputs.snapshotFile);
+    if (ours && m_written->digest == digest) return finish(Outcome::unchanged, " unchanged");
+    const bool onlyOpenSession = ours && m_written->storedDigest == storedDigest;
+    if (onlyOpenSession) {
+      const double since = std::chrono::duration<double>(inputs.now - m_written->at).count();
+      if (since >= 0 && since < m_policy.openSessionSeconds) {
+        return finish(Outcome::deferred, " deferred: only the open session grew");
+      }
+    }
+    const DocumentFrame frame = documentFrame(snapshot);
+    std::size_t size = 0;
+    forEachDocumentPiece(frame, entries, [&](std::string_view piece) { size += piece.size(); });
+    if (const auto wait = allowanceWait(static_cast<double>(size), inputs.now, onlyOpenSession)) {
+      if (onlyOpenSession) return finish(Outcome::deferred, " deferred: only the open session grew");
+      m_retryAfter = *wait;
+      return finish(Outcome::deferred, " deferred: rewrite allowance, " + std::to_string(std::lround(*wait)) + " s");
+    }
+
+    ensurePrivateDirectory(inputs.snapshotFile.parent_path());
+    AtomicFileWriter file(inputs.snapshotFile, 0600);
+    forEachDocumentPiece(frame, entries, [&](std::string_view piece) { file.write(piece); });
+    file.commit();
+    if (m_allowanceAt) m_allowance -= static_cast<double>(size);
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time(inputs.snapshotFile, error);
+    m_written.reset();
+    if (!error) m_written = WrittenFile{digest, storedDigest, size, modified, inputs.now};
+    return finish(Outcome::written, " written");
   } catch (const std::exception& error) {
     // Kept entries may have moved out already: the next snapshot starts over.
     m_scope.clear();

@@ -135,20 +135,42 @@ std::filesystem::path screenTimeSnapshotFilePath();
 // write snapshot: …" on failure and leaves the existing file as it was.
 bool writeScreenTimeSnapshot(const SnapshotInputs& inputs, SnapshotDataSource& source);
 
+// When a changed document goes to the file. It is one file replaced whole,
+// so every rewrite costs its full size (8 MB for a busy year), however little
+// changed.
+struct SnapshotRewritePolicy {
+  // The open session's growth alone is written at most this often; anything
+  // else that changed (a stored session, another app in front, a new day) is
+  // written at the next cycle.
+  double openSessionSeconds = 300;
+  // Rewrites take at most this many bytes an hour on average (0: no limit),
+  double bytesPerHour = 60e6;
+  // and after a quiet while this many may follow one another at once. The
+  // open session's growth waits until all of them could.
+  double burstRewrites = 2;
+};
+
 // Makes one snapshot after another for the write cycle. Between two it keeps
 // each day's encoded entry with the fingerprint of its stored usage, so a
 // snapshot reads and encodes again only the days whose usage changed (and
-// the day of the running session); and it writes the file only when the
-// document differs from the one it wrote last in more than its generation
-// time (or the file is no longer the one it wrote). Not thread-safe: one
-// snapshot at a time, as the write cycle runs them.
+// the day of the running session). It writes the file, piece by piece, only
+// when the document differs from the one it wrote last in more than its
+// generation time (or the file is no longer the one it wrote), and then as
+// the rewrite policy allows. Not thread-safe: one snapshot at a time, as the
+// write cycle runs them.
 class ScreenTimeSnapshotMaker {
  public:
-  enum class Outcome { written, unchanged, failed };
+  // deferred: changed, but the policy holds the rewrite back.
+  enum class Outcome { written, unchanged, deferred, failed };
+
+  explicit ScreenTimeSnapshotMaker(SnapshotRewritePolicy policy = {}) : m_policy(policy) {}
 
   // Logs a failure as writeScreenTimeSnapshot does.
   Outcome write(const SnapshotInputs& inputs, SnapshotDataSource& source);
 
+  // After `deferred`: the seconds until the rewrite fits the allowance, or
+  // none when only the open session grew (a later cycle takes it in).
+  std::optional<double> retryAfter() const { return m_retryAfter; }
   // Days served from the kept entries by the last snapshot (tests, traces).
   std::size_t lastReusedDays() const { return m_lastReused; }
 
@@ -156,16 +178,26 @@ class ScreenTimeSnapshotMaker {
   struct KeptDay {
     ScreenTimeSnapshotDayFingerprint fingerprint;
     std::string entry;
+    std::size_t digest = 0;
   };
   struct WrittenFile {
-    std::size_t digest = 0;
+    std::size_t digest = 0;        // all but the generation time
+    std::size_t storedDigest = 0;  // the same but for the open session's length
     std::uintmax_t size = 0;
     std::filesystem::file_time_type modified;
+    Clock::TimePoint at;
   };
 
+  bool fileIsTheOneWritten(const std::filesystem::path& path) const;
+  std::optional<double> allowanceWait(double size, Clock::TimePoint now, bool onlyOpenSession);
+
+  SnapshotRewritePolicy m_policy;
   std::string m_scope;
   std::map<std::string, KeptDay> m_days;
   std::optional<WrittenFile> m_written;
+  double m_allowance = 0;  // bytes
+  std::optional<Clock::TimePoint> m_allowanceAt;
+  std::optional<double> m_retryAfter;
   std::size_t m_lastReused = 0;
 };
 

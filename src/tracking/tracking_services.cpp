@@ -67,8 +67,9 @@ TrackingServices::TrackingServices(Options options, QObject* parent)
   writer.snapshotFile = screenTimeSnapshotFilePath();
   writer.shouldRunFormattedAutoExport = m_options.shouldRunFormattedAutoExport;
   writer.formattedAutoExport = m_options.formattedAutoExport;
-  // Recorded sessions reach the snapshot at the writer's next tick.
   m_writer = std::make_unique<ScreenTimeAutoSaveWriter>(std::move(writer));
+  connect(m_tracker.get(), &ActiveAppTracker::activeAppTrackerDidRecordSession, m_writer.get(),
+          &ScreenTimeAutoSaveWriter::onSessionRecorded);
 }
 
 TrackingServices::~TrackingServices() {

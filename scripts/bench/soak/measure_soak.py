@@ -4,8 +4,13 @@
 Starts the real application as measure_window_cpu.py does (private X server
 with Mesa's software OpenGL under openbox, a private HOME and XDG world with
 onboarding done, a generated year of usage ending today with its roll-ups
-prepared once and kept in --cache), with the data refresh every 30 s, input
-tracking and the coding-telemetry import switched on. Three small X windows
+prepared once and kept in --cache: scripts/generate-usage.py's, or with
+--generator that of another script, called as GENERATOR DIR DAYS, that fills
+DIR/screentime.db, such as a heavier year), with the data refresh every 30 s, input
+tracking and the coding-telemetry import switched on. The application and
+the generator run in the time zone (Etc/GMT-N) whose clock reads --as-of's
+hour (16 by default) when the run starts, so that today holds a working
+day's use at whatever hour the run is made. Three small X windows
 (xmessage, each given its own WM_CLASS) stand in for the applications a person
 works in; the main window stays open on the overview of today, beside them.
 
@@ -26,11 +31,15 @@ one CPU, bytes written to storage (write_bytes of /proc/PID/io) since the last
 sample, open files and threads. At the end: per phase the average CPU, the
 bytes written per hour, the memory at the end; the size of each file in the
 data folder; the number of sessions stored during the run and the database's
-integrity check.
+integrity check. The shown phase is also summed by half hours: the first and
+the last half hour (its halves when it is shorter than an hour) with the CPU,
+the bytes written per hour, and the resident and anonymous memory at the
+half's start and end and their range over it.
 
 Usage: measure_soak.py KELVRA_BINARY [--minutes 30] [--idle-minutes 5]
            [--switch-every 5] [--sample 60] [--refresh 30s] [--days 365]
-           [--cache DIR] [--settle 60] [--json FILE] [--keep-log FILE]
+           [--cache DIR] [--generator SCRIPT] [--as-of HOUR|none] [--settle 60]
+           [--json FILE] [--keep-log FILE]
            [--env KEY=VALUE]... [--preference KEY=JSON]... [--wrap CMD]
 
 Nothing is asserted; the figures are read against the goals (resident memory
@@ -38,6 +47,8 @@ at most 250 MB after an hour shown, at most 5 % of one CPU shown with a switch
 every 5 s and a refresh every 30 s, at most 0.5 % minimised or hidden).
 """
 import argparse
+import datetime as dt
+import hashlib
 import json
 import os
 import shlex
@@ -47,6 +58,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zoneinfo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "idle"))
@@ -54,6 +66,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "stall"))
 sys.path.insert(0, os.path.join(HERE, "..", "window_cpu"))
 import measure_window_cpu  # noqa: E402
 from measure_idle import CLK_TCK, cpu_ticks, read, status_fields  # noqa: E402
+from measure_stalls import year_database  # noqa: E402
 from measure_window_cpu import Session, prepared_database  # noqa: E402
 
 HELPER_CLASSES = ("soak-editor", "soak-terminal", "soak-browser")
@@ -178,6 +191,69 @@ def summary(rows, phase):
             "rssMBMax": max(row["rssMB"] for row in chosen)}
 
 
+def halves(rows, phase):
+    """The phase's first and last half hour (its halves when shorter than an hour), each with the sample before it."""
+    chosen = [row for row in rows if row["phase"] == phase]
+    if len(chosen) < 2:
+        return {}
+    start = chosen[0]["minute"] - chosen[0]["seconds"] / 60
+    end = chosen[-1]["minute"]
+    split = min(30.0, (end - start) / 2)
+    result = {}
+    for name, low, high in (("first", start, start + split), ("last", end - split, end)):
+        index = [i for i, row in enumerate(chosen) if low + 1e-6 < row["minute"] <= high + 1e-6]
+        if not index:
+            continue
+        part = [chosen[i] for i in index]
+        # The memory at the half's start is that of the sample that ends where the half begins.
+        before = chosen[index[0] - 1] if index[0] > 0 else rows[rows.index(chosen[0]) - 1]
+        seconds = sum(row["seconds"] for row in part)
+        span = [before] + part
+        result[name] = {
+            "fromMinute": part[0]["minute"] - part[0]["seconds"] / 60, "toMinute": part[-1]["minute"],
+            "cpuPercent": 100.0 * sum(row["cpuSeconds"] for row in part) / seconds,
+            "writtenMBPerHour": sum(row["writtenBytes"] for row in part) / 1e6 * 3600 / seconds,
+            "rssMBStart": before["rssMB"], "rssMBEnd": part[-1]["rssMB"],
+            "rssMBRange": max(row["rssMB"] for row in span) - min(row["rssMB"] for row in span),
+            "anonMBStart": before["anonMB"], "anonMBEnd": part[-1]["anonMB"],
+            "anonMBRange": max(row["anonMB"] for row in span) - min(row["anonMB"] for row in span)}
+    return result
+
+
+def zone_at_hour(hour):
+    """The whole-hour time zone whose clock now reads `hour` (Etc/GMT-N is N hours east of UTC)."""
+    offset = (hour - time.gmtime().tm_hour) % 24
+    if offset > 14:
+        offset -= 24
+    return "Etc/GMT" + ("-" if offset > 0 else "+") + str(abs(offset)) if offset else "Etc/UTC"
+
+
+def generated_year(generator, cache, days, zone):
+    """The year `generator` writes into DIR/screentime.db (called as GENERATOR DIR DAYS in `zone`), kept by
+    its content, the zone and that zone's day."""
+    with open(generator, "rb") as handle:
+        digest = hashlib.sha256(handle.read()).hexdigest()[:12]
+    today = local_today(zone)
+    name = f"{os.path.splitext(os.path.basename(generator))[0]}-{digest}-{zone.replace('/', '_')}-{today}"
+
+    def make():
+        folder = os.path.join(cache, name)
+        database = os.path.join(folder, "screentime.db")
+        if not os.path.exists(database):
+            print(f"generating the year with {generator}...", flush=True)
+            subprocess.run([sys.executable, generator, folder + ".part", str(days)], check=True,
+                           stdout=subprocess.DEVNULL, env=dict(os.environ, TZ=zone))
+            shutil.rmtree(folder, ignore_errors=True)
+            os.replace(folder + ".part", folder)
+        return database
+
+    return name, make
+
+
+def local_today(zone):
+    return dt.datetime.now(zoneinfo.ZoneInfo(zone)).date().isoformat()
+
+
 def stored_sessions(database):
     connection = sqlite3.connect(f"file:{database}?mode=ro", uri=True)
     try:
@@ -233,6 +309,10 @@ def main():
     parser.add_argument("--settle", type=float, default=60, help="seconds from the start to the first phase")
     parser.add_argument("--days", type=int, default=365)
     parser.add_argument("--cache", default=os.path.join(tempfile.gettempdir(), "kelvra-window-cpu-bench"))
+    parser.add_argument("--generator", help="a script that fills DIR/screentime.db with a year, called as "
+                        "GENERATOR DIR DAYS (scripts/generate-usage.py's year when not given)")
+    parser.add_argument("--as-of", default="16", help="the hour of the day at which the run starts, in the "
+                        "time zone chosen for it; none: the machine's")
     parser.add_argument("--env", action="append", default=[], help="KEY=VALUE set for the application")
     parser.add_argument("--preference", action="append", default=[], help="KEY=JSON stored before the start")
     parser.add_argument("--json", help="also write the samples and the summary to this file")
@@ -253,7 +333,19 @@ def main():
     for assignment in args.preference:
         key, _, value = assignment.partition("=")
         preferences[key] = json.loads(value)
-    database = prepared_database(args.binary, args)
+    os.makedirs(args.cache, exist_ok=True)
+    zone = os.environ.get("TZ") or "localtime"
+    if args.as_of != "none":
+        zone = zone_at_hour(int(args.as_of))
+        args.env.append(f"TZ={zone}")
+    if args.generator:
+        year = generated_year(os.path.abspath(args.generator), args.cache, args.days, zone)
+    elif args.as_of != "none":
+        today = local_today(zone)
+        year = (f"screentime-{zone.replace('/', '_')}-{today}", lambda: year_database(args.cache, args.days, end=today))
+    else:
+        year = None
+    database = prepared_database(args.binary, args, year)
     run_under(shlex.split(args.wrap))
 
     session = Session(args.binary, database, args, preferences)
@@ -269,6 +361,8 @@ def main():
         # Beside the work: the main window keeps its place, the helpers come and go in front of a corner of it.
         time.sleep(max(0.0, args.settle - (time.monotonic() - started)))
         print(f"renderer: {session.renderer_line()}")
+        if zone != "localtime":
+            print(f"time zone: {zone}, where it is {dt.datetime.now(zoneinfo.ZoneInfo(zone)):%Y-%m-%d %H:%M}")
         print(f"load at start: {os.getloadavg()[0]:.1f} on {os.cpu_count()} CPUs")
         print(f"{'minute':>7} {'phase':<10} {'RSS MB':>8} {'PSS MB':>8} {'anon MB':>8} {'CPU %':>7} "
               f"{'written MB':>9} {'fds':>4} {'thr':>4}")
@@ -323,6 +417,15 @@ def main():
             print(f"{phase:<10} {figures['minutes']:>7.1f} {figures['cpuPercent']:>7.2f} {figures['cpuSeconds']:>7.1f} "
                   f"{figures['writtenMBPerHour']:>12.1f} {figures['rssMBEnd']:>8.1f} {figures['pssMBEnd']:>8.1f} "
                   f"{figures['anonMBEnd']:>8.1f} {figures['rssMBMax']:>8.1f}")
+    shown_halves = halves(recorder.rows, "shown")
+    if shown_halves:
+        print(f"\n{'shown':<6} {'minutes':>11} {'CPU %':>7} {'written MB/h':>12} {'RSS start':>9} {'RSS end':>8} "
+              f"{'RSS range':>9} {'anon start':>10} {'anon end':>8} {'anon range':>10}")
+        for name, half in shown_halves.items():
+            print(f"{name:<6} {half['fromMinute']:>5.1f}-{half['toMinute']:<5.1f} {half['cpuPercent']:>7.2f} "
+                  f"{half['writtenMBPerHour']:>12.1f} {half['rssMBStart']:>9.1f} {half['rssMBEnd']:>8.1f} "
+                  f"{half['rssMBRange']:>9.1f} {half['anonMBStart']:>10.1f} {half['anonMBEnd']:>8.1f} "
+                  f"{half['anonMBRange']:>10.1f}")
     start = recorder.rows[0]
     print(f"memory at start: RSS {start['rssMB']:.1f} MB, PSS {start['pssMB']:.1f} MB, anon {start['anonMB']:.1f} MB")
     if count is not None:
@@ -333,7 +436,7 @@ def main():
         print(f"problem: {problem}")
     if args.json:
         with open(args.json, "w", encoding="utf-8") as handle:
-            json.dump({"samples": recorder.rows, "phases": phases, "problems": problems,
+            json.dump({"samples": recorder.rows, "phases": phases, "shownHalves": shown_halves, "problems": problems,
                        "storedSessions": None if count is None else count - before,
                        "switches": helpers.turn if helpers else 0, "quickCheck": check, "files": files,
                        "load": load, "arguments": {k: v for k, v in vars(args).items()}}, handle, indent=2)

@@ -235,13 +235,17 @@ def copy_database(source, target):
         sys.exit(f"the prepared database is damaged: {check}")
 
 
-def prepared_database(binary, args):
-    """The year ending today, opened once by the application so that its roll-ups exist."""
+def prepared_database(binary, args, year=None):
+    """The year ending today, opened once by the application so that its roll-ups exist.
+
+    `year`: (name, make) for a year of another generator, where make() returns the database's path;
+    scripts/generate-usage.py's year when None."""
     today = dt.date.today().isoformat()
-    prepared = os.path.join(args.cache, f"screentime-{args.days}d-to-{today}-prepared.db")
+    name = f"screentime-{args.days}d-to-{today}" if year is None else f"{year[0]}-{args.days}d-to-{today}"
+    prepared = os.path.join(args.cache, f"{name}-prepared.db")
     if os.path.exists(prepared):
         return prepared
-    database = year_database(args.cache, args.days, end=today)
+    database = year_database(args.cache, args.days, end=today) if year is None else year[1]()
     print("preparing the roll-ups of the generated year (once per day and size)...", flush=True)
     session = Session(binary, database, args, {"insightTickerAutoScroll": False})
     try:
