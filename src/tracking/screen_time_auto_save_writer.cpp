@@ -166,7 +166,7 @@ void ScreenTimeAutoSaveWriter::writeNow() {
         if (maker->write(inputs, *source) == ScreenTimeSnapshotMaker::Outcome::deferred) {
           *retryAfter = maker->retryAfter();
         }
-        // The cycle runs once per refresh interval, as the screens reload:
+        // A cycle follows the screens' reloads (a tick, a stored session):
         // what both left free goes back to the system.
         releaseFreedHeapMemory();
       },

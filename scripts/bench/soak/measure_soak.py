@@ -29,7 +29,9 @@ resident memory (VmRSS), proportional memory (Pss) and anonymous memory from
 /proc/PID/smaps_rollup, the CPU used since the last sample as a percentage of
 one CPU, bytes written to storage (write_bytes of /proc/PID/io) since the last
 sample, open files and threads. At the end: per phase the average CPU, the
-bytes written per hour, the memory at the end; the size of each file in the
+bytes written per hour (and net of those that never reached storage, the
+pages of a file deleted or truncated while still dirty), the memory at the
+end; the bytes written by each thread (by name); the size of each file in the
 data folder; the number of sessions stored during the run and the database's
 integrity check. The shown phase is also summed by half hours: the first and
 the last half hour (its halves when it is shorter than an hour) with the CPU,
@@ -85,13 +87,26 @@ def memory(pid):
             "anonMB": kilobytes(rollup, "Anonymous") / 1024}
 
 
-def written_bytes(pid):
-    # Bytes this process caused to be sent to storage (dirtied page-cache pages
-    # included), not bytes sent to the X server through its socket.
-    for line in read(f"/proc/{pid}/io").splitlines():
-        if line.startswith("write_bytes:"):
-            return int(line.split()[1])
-    return 0
+def written_bytes(io_path):
+    """Bytes the process (or thread) caused to be sent to storage (dirtied page-cache pages included), not
+    bytes sent to the X server through its socket; and of them, those that never reached storage (pages of
+    a file truncated or deleted while still dirty, such as a write-ahead log removed at its last close)."""
+    fields = {}
+    for line in read(io_path).splitlines():
+        key, _, value = line.partition(":")
+        fields[key] = int(value)
+    return fields.get("write_bytes", 0), fields.get("cancelled_write_bytes", 0)
+
+
+def thread_writes(pid, seen):
+    """Records each thread's bytes written so far in `seen` (tid -> [name, written, cancelled]); a pool
+    thread that ended between two samples keeps what the last sample saw."""
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            name = read(f"/proc/{pid}/task/{tid}/comm").strip()
+            seen[tid] = [name, *written_bytes(f"/proc/{pid}/task/{tid}/io")]
+        except (FileNotFoundError, ProcessLookupError, PermissionError):
+            continue
 
 
 class Helpers:
@@ -138,20 +153,23 @@ class Recorder:
         self.pid = pid
         self.started = started
         self.rows = []
-        self.last = (time.monotonic(), cpu_ticks(f"/proc/{pid}/stat"), written_bytes(pid))
+        self.threads = {}
+        self.last = (time.monotonic(), cpu_ticks(f"/proc/{pid}/stat"), written_bytes(f"/proc/{pid}/io"))
 
     def sample(self, phase):
         now = time.monotonic()
         ticks = cpu_ticks(f"/proc/{self.pid}/stat")
-        written = written_bytes(self.pid)
+        written = written_bytes(f"/proc/{self.pid}/io")
         then, then_ticks, then_written = self.last
         elapsed = now - then
         row = {"minute": (now - self.started) / 60, "phase": phase, "seconds": elapsed,
                "cpuPercent": 100.0 * (ticks - then_ticks) / CLK_TCK / elapsed,
-               "cpuSeconds": (ticks - then_ticks) / CLK_TCK, "writtenBytes": written - then_written,
+               "cpuSeconds": (ticks - then_ticks) / CLK_TCK, "writtenBytes": written[0] - then_written[0],
+               "cancelledBytes": written[1] - then_written[1],
                "fds": len(os.listdir(f"/proc/{self.pid}/fd")),
                "threads": len(os.listdir(f"/proc/{self.pid}/task"))}
         row.update(memory(self.pid))
+        thread_writes(self.pid, self.threads)
         self.rows.append(row)
         self.last = (now, ticks, written)
         print(f"{row['minute']:>7.1f} {phase:<10} {row['rssMB']:>8.1f} {row['pssMB']:>8.1f} {row['anonMB']:>8.1f} "
@@ -187,6 +205,8 @@ def summary(rows, phase):
     return {"minutes": seconds / 60, "cpuPercent": 100.0 * sum(row["cpuSeconds"] for row in chosen) / seconds,
             "cpuSeconds": sum(row["cpuSeconds"] for row in chosen),
             "writtenMBPerHour": sum(row["writtenBytes"] for row in chosen) / 1e6 * 3600 / seconds,
+            "netWrittenMBPerHour": sum(row["writtenBytes"] - row["cancelledBytes"] for row in chosen) / 1e6 * 3600
+            / seconds,
             "rssMBEnd": chosen[-1]["rssMB"], "pssMBEnd": chosen[-1]["pssMB"], "anonMBEnd": chosen[-1]["anonMB"],
             "rssMBMax": max(row["rssMB"] for row in chosen)}
 
@@ -213,6 +233,8 @@ def halves(rows, phase):
             "fromMinute": part[0]["minute"] - part[0]["seconds"] / 60, "toMinute": part[-1]["minute"],
             "cpuPercent": 100.0 * sum(row["cpuSeconds"] for row in part) / seconds,
             "writtenMBPerHour": sum(row["writtenBytes"] for row in part) / 1e6 * 3600 / seconds,
+            "netWrittenMBPerHour": sum(row["writtenBytes"] - row["cancelledBytes"] for row in part) / 1e6 * 3600
+            / seconds,
             "rssMBStart": before["rssMB"], "rssMBEnd": part[-1]["rssMB"],
             "rssMBRange": max(row["rssMB"] for row in span) - min(row["rssMB"] for row in span),
             "anonMBStart": before["anonMB"], "anonMBEnd": part[-1]["anonMB"],
@@ -410,22 +432,32 @@ def main():
 
     phases = {phase: summary(recorder.rows, phase) for phase in ("shown", "minimised", "hidden")}
     print(f"\nload at end: {load[0]:.1f} (1 min) {load[1]:.1f} (5 min) {load[2]:.1f} (15 min) on {os.cpu_count()} CPUs")
-    print(f"{'phase':<10} {'minutes':>7} {'CPU %':>7} {'CPU s':>7} {'written MB/h':>12} {'RSS end':>8} "
-          f"{'PSS end':>8} {'anon end':>8} {'RSS max':>8}")
+    print(f"{'phase':<10} {'minutes':>7} {'CPU %':>7} {'CPU s':>7} {'written MB/h':>12} {'net MB/h':>8} "
+          f"{'RSS end':>8} {'PSS end':>8} {'anon end':>8} {'RSS max':>8}")
     for phase, figures in phases.items():
         if figures:
             print(f"{phase:<10} {figures['minutes']:>7.1f} {figures['cpuPercent']:>7.2f} {figures['cpuSeconds']:>7.1f} "
-                  f"{figures['writtenMBPerHour']:>12.1f} {figures['rssMBEnd']:>8.1f} {figures['pssMBEnd']:>8.1f} "
-                  f"{figures['anonMBEnd']:>8.1f} {figures['rssMBMax']:>8.1f}")
+                  f"{figures['writtenMBPerHour']:>12.1f} {figures['netWrittenMBPerHour']:>8.1f} "
+                  f"{figures['rssMBEnd']:>8.1f} {figures['pssMBEnd']:>8.1f} {figures['anonMBEnd']:>8.1f} "
+                  f"{figures['rssMBMax']:>8.1f}")
     shown_halves = halves(recorder.rows, "shown")
     if shown_halves:
-        print(f"\n{'shown':<6} {'minutes':>11} {'CPU %':>7} {'written MB/h':>12} {'RSS start':>9} {'RSS end':>8} "
-              f"{'RSS range':>9} {'anon start':>10} {'anon end':>8} {'anon range':>10}")
+        print(f"\n{'shown':<6} {'minutes':>11} {'CPU %':>7} {'written MB/h':>12} {'net MB/h':>8} {'RSS start':>9} "
+              f"{'RSS end':>8} {'RSS range':>9} {'anon start':>10} {'anon end':>8} {'anon range':>10}")
         for name, half in shown_halves.items():
             print(f"{name:<6} {half['fromMinute']:>5.1f}-{half['toMinute']:<5.1f} {half['cpuPercent']:>7.2f} "
-                  f"{half['writtenMBPerHour']:>12.1f} {half['rssMBStart']:>9.1f} {half['rssMBEnd']:>8.1f} "
+                  f"{half['writtenMBPerHour']:>12.1f} {half['netWrittenMBPerHour']:>8.1f} "
+                  f"{half['rssMBStart']:>9.1f} {half['rssMBEnd']:>8.1f} "
                   f"{half['rssMBRange']:>9.1f} {half['anonMBStart']:>10.1f} {half['anonMBEnd']:>8.1f} "
                   f"{half['anonMBRange']:>10.1f}")
+    by_thread = {}
+    for name, written, cancelled in recorder.threads.values():
+        totals = by_thread.setdefault(name, [0, 0])
+        totals[0] += written
+        totals[1] += cancelled
+    print("bytes written by thread over the run (of them never reaching storage): " + ", ".join(
+        f"{name} {written / 1e6:.1f} MB ({cancelled / 1e6:.1f})"
+        for name, (written, cancelled) in sorted(by_thread.items(), key=lambda item: -item[1][0]) if written))
     start = recorder.rows[0]
     print(f"memory at start: RSS {start['rssMB']:.1f} MB, PSS {start['pssMB']:.1f} MB, anon {start['anonMB']:.1f} MB")
     if count is not None:
@@ -437,6 +469,7 @@ def main():
     if args.json:
         with open(args.json, "w", encoding="utf-8") as handle:
             json.dump({"samples": recorder.rows, "phases": phases, "shownHalves": shown_halves, "problems": problems,
+                       "writtenByThread": by_thread,
                        "storedSessions": None if count is None else count - before,
                        "switches": helpers.turn if helpers else 0, "quickCheck": check, "files": files,
                        "load": load, "arguments": {k: v for k, v in vars(args).items()}}, handle, indent=2)
