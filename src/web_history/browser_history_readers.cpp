@@ -57,8 +57,14 @@ class DayHourCounts {
     ++*m_lastCount;
     ++m_hours[static_cast<std::size_t>(local.hour)];
   }
+  // Takes back a visit added before.
+  void remove(LocalDayHours::DayHour local) {
+    --m_days[local.day];
+    --m_hours[static_cast<std::size_t>(local.hour)];
+  }
   void fill(HistoryTally& tally) const {
     for (const auto& [day, count] : m_days) {
+      if (count <= 0) continue;
       if (const auto date = parseLocalDayKey(LocalDayHours::dayKey(day)))
         tally.days.push_back({makeUuid(), *date, count});
     }
@@ -297,21 +303,12 @@ HistoryTally chromiumTally(sql::Database& db, BrowserSource browser, Instant sta
   const std::string name(rawValue(browser));
   return guarded(db, name.c_str(), [&] {
     struct UrlTally {
-      std::int64_t id = 0;
       std::int64_t count = 0;
       std::int64_t lastVisit = 0;
       std::int64_t duration = 0;  // microseconds
-      bool counts = false;        // exists and passes countedVisitURL
+      bool counts = false;        // its row exists and passes countedVisitURL
     };
-    std::vector<UrlTally> urls;
-    std::unordered_map<std::int64_t, std::uint32_t> urlIndex;
-    // Whether a visit counts depends on its URL, known only after the pass:
-    // each visit keeps its URL and local day and hour until then.
-    struct VisitTime {
-      std::uint32_t url;
-      LocalDayHours::DayHour local;
-    };
-    std::vector<VisitTime> visitTimes;
+    std::unordered_map<std::int64_t, UrlTally> urls;
     DayHourCounts counts;
     // "+" keeps the planner off the time index where a scan is cheaper.
     const bool scan = windowCoversMostVisits(db, "visits", "visit_time", chromiumTime(start), chromiumTime(end));
@@ -323,28 +320,25 @@ HistoryTally chromiumTally(sql::Database& db, BrowserSource browser, Instant sta
                                        "WHERE v.visit_time >= ?1 AND v.visit_time <= ?2");
     statement.bind(1, chromiumTime(start)).bind(2, chromiumTime(end));
     while (statement.step()) {
-      const auto id = statement.columnInt64(0);
       const auto time = statement.columnInt64(1);
-      auto [it, inserted] = urlIndex.try_emplace(id, static_cast<std::uint32_t>(urls.size()));
-      if (inserted) urls.push_back({id, 0, time, 0, false});
-      UrlTally& url = urls[it->second];
-      if (time > url.lastVisit) url.lastVisit = time;
+      counts.add(counts.localTime(time / 1000000 - kChromiumEpochOffset));
+      auto& url = urls[statement.columnInt64(0)];
+      if (url.count == 0 || time > url.lastVisit) url.lastVisit = time;
       ++url.count;
       url.duration += statement.columnOptionalInt64(2).value_or(0);
-      visitTimes.push_back({it->second, counts.localTime(time / 1000000 - kChromiumEpochOffset)});
     }
 
     // Each URL's text is parsed once, in id order, however often it was visited.
     std::vector<std::int64_t> ids;
     ids.reserve(urls.size());
-    for (const auto& url : urls) ids.push_back(url.id);
+    for (const auto& entry : urls) ids.push_back(entry.first);
     std::sort(ids.begin(), ids.end());
     std::unordered_map<std::string, DomainSummary> table;
     std::unordered_map<std::string, double> durations;
     forEachRowById(db, ids, "urls", "url", [&](std::int64_t id, const sql::Statement& row, int column) {
       const auto counted = countedVisitURL(row.columnOptionalText(column));
       if (!counted) return;
-      UrlTally& url = urls[urlIndex[id]];
+      auto& url = urls[id];
       url.counts = true;
       const auto& domain = counted->domain;
       const auto instant = fromChromiumTime(url.lastVisit);
@@ -355,10 +349,20 @@ HistoryTally chromiumTally(sql::Database& db, BrowserSource browser, Instant sta
       }
       durations[domain] += static_cast<double>(url.duration) / 1000000.0;
     });
-    HistoryTally tally;
-    for (const auto& visit : visitTimes) {
-      if (urls[visit.url].counts) counts.add(visit.local);
+    // The visits of URLs that count nowhere (a local file, a browser page, a
+    // row that is gone) leave the day and hour counts again: such URLs are
+    // few, and the URL index finds their visits.
+    auto visitsOf = db.prepare(
+        "SELECT v.visit_time FROM visits v\n"
+        "WHERE v.url = ?1 AND +v.visit_time >= ?2 AND +v.visit_time <= ?3");
+    visitsOf.bind(2, chromiumTime(start)).bind(3, chromiumTime(end));
+    for (const auto id : ids) {
+      if (urls[id].counts) continue;
+      visitsOf.bind(1, id);
+      while (visitsOf.step()) counts.remove(counts.localTime(visitsOf.columnInt64(0) / 1000000 - kChromiumEpochOffset));
+      visitsOf.reset();
     }
+    HistoryTally tally;
     counts.fill(tally);
     for (auto& [domain, summary] : table) {
       if (durations[domain] > 0) summary.totalDurationSeconds = durations[domain];
