@@ -247,6 +247,11 @@ Item {
             failOnWarning(/.*/)
         }
 
+        function cleanup() {
+            Theme.previewPresetId = ""
+            Theme.previewScheme = ""
+        }
+
         function spyOn(target, signalName) {
             return createTemporaryObject(spyComponent, root, { target: target, signalName: signalName })
         }
@@ -772,6 +777,34 @@ Item {
             tryVerify(function() { return !bar.menuAt(1).visible })
             wait(50)
             verify(!bar.menuAt(1).visible)
+        }
+
+        // The bar, its titles and its menus take the scheme's colours, and
+        // follow a change of scheme while the window is open.
+        function test_menu_bar_follows_the_scheme() {
+            const bar = createTemporaryObject(menuBarComponent, root)
+            const file = bar.itemAt(0)
+            Theme.previewPresetId = "kelvra"
+            for (const scheme of ["light", "dark"]) {
+                Theme.previewScheme = scheme
+                compare(Theme.dark, scheme === "dark")
+                verify(Qt.colorEqual(bar.background.color, Theme.background), scheme)
+                verify(Qt.colorEqual(file.contentItem.color, Theme.textPrimary), scheme)
+                mouseMove(file)
+                tryVerify(function() { return Qt.colorEqual(file.background.color, Theme.neutralSurface) })
+                mouseClick(file)
+                const menu = bar.menuAt(0)
+                tryVerify(function() { return menu.opened })
+                verify(Qt.colorEqual(menu.background.color, Theme.surface), scheme)
+                const quit = menu.itemAt(2)
+                keyClick(Qt.Key_Down)
+                tryVerify(function() { return quit.highlighted })
+                verify(Qt.colorEqual(quit.background.color, Theme.accent), scheme)
+                compare(quit.labelColor, Theme.activeButtonText)
+                keyClick(Qt.Key_Escape)
+                tryVerify(function() { return !menu.visible })
+                mouseMove(root, 390, 590)
+            }
         }
 
         function test_busy_indicator() {
