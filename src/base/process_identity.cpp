@@ -30,6 +30,16 @@ double seconds(clockid_t clock) {
 
 std::string currentBootId() { return firstLine("/proc/sys/kernel/random/boot_id"); }
 
+bool isBootId(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 // Field 22 of /proc/<pid>/stat, counted after the command name, which may
 // itself hold blanks and parentheses.
 std::uint64_t processStartTicks(std::int64_t pid) {

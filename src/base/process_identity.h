@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kelvra {
 
@@ -24,6 +25,9 @@ struct ProcessIdentity {
 
 // The boot id of the running system; empty when /proc cannot tell.
 std::string currentBootId();
+// Whether `text` has the form the kernel gives a boot id (a lower-case
+// UUID, as /proc/sys/kernel/random/boot_id has it).
+bool isBootId(std::string_view text);
 // When `pid` started, in clock ticks after boot; 0 when unknown.
 std::uint64_t processStartTicks(std::int64_t pid);
 // sysconf(_SC_CLK_TCK): the ticks of processStartTicks per second.
