@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvra {
 
@@ -41,5 +43,10 @@ double secondsSuspendedSinceBoot();
 // binary's " (deleted)" left off); none when it cannot be read (another
 // user's process, a process that is gone).
 std::optional<std::string> processProgramName(std::int64_t pid);
+// The processes that hold a lock on `file` (a record lock, an
+// open-file-description lock or a flock), as far as /proc shows them: only
+// this user's processes can be looked at. Slow (it reads every process's
+// open files); for telling a person what holds a file, never on a hot path.
+std::vector<std::int64_t> processesLocking(const std::filesystem::path& file);
 
 }  // namespace kelvra
