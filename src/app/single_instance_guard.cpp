@@ -138,9 +138,11 @@ Verdict judge(int fd) {
   } else if (!alive) {
     verdict.reason = "the process it names, " + namedPid + ", is gone";
   } else if (named.processStart == 0) {
-    verdict.reason = "it names process " + namedPid + programOf(named.pid) + " without the tick it started at";
+    verdict.reason =
+        "it names process " + namedPid + programOf(named.pid) + " without the tick it started at";
   } else if (!named.isRunning()) {
-    verdict.reason = "the process it names, " + namedPid + ", is gone; another process has its number now";
+    verdict.reason =
+        "the process it names, " + namedPid + ", is gone; another process has its number now";
   } else if (!program) {
     verdict.reason = "the process it names, " + namedPid + ", cannot be looked at";
   } else if (program != processProgramName(::getpid())) {
@@ -168,8 +170,9 @@ void logRefusal(const std::filesystem::path& lockFile, const Verdict& verdict) {
     holders += (holders.empty() ? "" : ", ") + std::to_string(pid) + programOf(pid);
   if (!holders.empty()) {
     logLine(kLogComponent,
-            "Cannot start: " + file + " is locked by process " + holders + ", not by a running Kelvra (" +
-                verdict.reason + "); Kelvra can start once that process lets it go",
+            "Cannot start: " + file + " is locked by process " + holders +
+                ", not by a running Kelvra (" + verdict.reason +
+                "); Kelvra can start once that process lets it go",
             LogLevel::Error);
     return;
   }
@@ -251,8 +254,8 @@ SingleInstanceGuard::LockState SingleInstanceGuard::takeLock() {
           if (!m_socketName.isEmpty() && !sockets.contains(m_socketName)) sockets << m_socketName;
           if (askToActivate(sockets)) {
             ::close(fd);
-            logLine(kLogComponent,
-                    "Kelvra is already running (pid " + verdict.named.pid + "); asked it to come to the front");
+            logLine(kLogComponent, "Kelvra is already running (pid " + verdict.named.pid +
+                                       "); asked it to come to the front");
             return LockState::heldByInstance;
           }
         } else if (verdict.settled) {
@@ -263,8 +266,8 @@ SingleInstanceGuard::LockState SingleInstanceGuard::takeLock() {
       }
       if (verdict.kind == Verdict::Kind::instance) {
         ::close(fd);
-        logLine(kLogComponent,
-                "Kelvra is already running (pid " + verdict.named.pid + ") but did not answer; not starting a second one");
+        logLine(kLogComponent, "Kelvra is already running (pid " + verdict.named.pid +
+                                   ") but did not answer; not starting a second one");
         return LockState::heldByInstance;
       }
       ::close(fd);

@@ -17,7 +17,9 @@ double secondsFromTimePoint(Clock::TimePoint time) {
 
 double Clock::secondsSince1970() const { return secondsFromTimePoint(now()); }
 
-double Clock::bootSeconds() const { return std::chrono::duration<double>(sinceBoot()).count(); }
+double Clock::bootSeconds() const {
+  return std::chrono::duration<double>(sinceBoot()).count();
+}
 
 const Clock& Clock::system() {
   static const SystemClock clock;
@@ -37,12 +39,15 @@ ManualClock::ManualClock(double secondsSince1970)
 void ManualClock::setSecondsSince1970(double seconds) { set(timePointFromSeconds(seconds)); }
 
 void ManualClock::stepWallClock(double seconds) {
-  m_now.fetch_add(std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double>(seconds)).count(),
-                  std::memory_order_acq_rel);
+  m_now.fetch_add(
+      std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double>(seconds))
+          .count(),
+      std::memory_order_acq_rel);
 }
 
 void ManualClock::advance(std::chrono::nanoseconds by) {
-  m_now.fetch_add(std::chrono::duration_cast<TimePoint::duration>(by).count(), std::memory_order_acq_rel);
+  m_now.fetch_add(std::chrono::duration_cast<TimePoint::duration>(by).count(),
+                  std::memory_order_acq_rel);
   m_boot.fetch_add(by.count(), std::memory_order_acq_rel);
 }
 

@@ -29,7 +29,8 @@ double seconds(clockid_t clock) {
 
 // Adds to `holders` every process with a descriptor of `file` whose
 // fdinfo shows a lock on `inode`.
-void scanProcesses(const std::filesystem::path& file, const std::string& inode, std::vector<std::int64_t>& holders) {
+void scanProcesses(const std::filesystem::path& file, const std::string& inode,
+                   std::vector<std::int64_t>& holders) {
   namespace fs = std::filesystem;
   std::error_code error;
   for (const auto& process : fs::directory_iterator("/proc", error)) {

@@ -333,7 +333,8 @@ std::string programName(std::int64_t pid) {
       std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
   if (error) return {};
   constexpr std::string_view kDeleted = " (deleted)";
-  if (target.size() > kDeleted.size() && target.ends_with(kDeleted)) target.resize(target.size() - kDeleted.size());
+  if (target.size() > kDeleted.size() && target.ends_with(kDeleted))
+    target.resize(target.size() - kDeleted.size());
   return std::filesystem::path(target).filename().string();
 }
 
@@ -365,7 +366,8 @@ std::optional<LiveSession> readCurrentSession(const DataPaths& paths) {
       since != json.end() && since->is_number_unsigned()) {
     session.writer.processStart = since->get<std::uint64_t>();
   }
-  if (const auto monotonic = json.find("start_monotonic"); monotonic != json.end() && monotonic->is_number()) {
+  if (const auto monotonic = json.find("start_monotonic");
+      monotonic != json.end() && monotonic->is_number()) {
     if (const double value = monotonic->get<double>(); std::isfinite(value) && value >= 0)
       session.startMonotonic = value;
   }
@@ -403,7 +405,8 @@ bool isRunningApplication(const SessionWriter& writer, const std::string& applic
   if (::kill(static_cast<pid_t>(writer.pid), 0) != 0 && errno != EPERM) return false;
   // The number may have gone to another process since, or never been the
   // application's.
-  return processStartTicks(writer.pid) == writer.processStart && programName(writer.pid) == applicationProgram;
+  return processStartTicks(writer.pid) == writer.processStart &&
+         programName(writer.pid) == applicationProgram;
 }
 
 }  // namespace kelvra::cli

@@ -142,10 +142,13 @@ TEST(CliHandlers, LiveSessionCountsOnlyWhenItsOwnWriterIsAlive) {
   // A pid no process can have (above any pid_max).
   const std::string deadWriter = "{" + session + R"(,"pid":2147483632})";
   // This test's parent, running another program.
-  const std::string parentNoTick = "{" + session + R"(,"pid":)" + std::to_string(::getppid()) + boot + "}";
-  const std::string parentAtItsTick = "{" + session + R"(,"pid":)" + std::to_string(::getppid()) + boot +
-                                      R"(,"process_start":)" + std::to_string(processStartTicks(::getppid())) + "}";
-  const std::string selfNoTick = "{" + session + R"(,"pid":)" + std::to_string(::getpid()) + boot + "}";
+  const std::string parentNoTick =
+      "{" + session + R"(,"pid":)" + std::to_string(::getppid()) + boot + "}";
+  const std::string parentAtItsTick = "{" + session + R"(,"pid":)" + std::to_string(::getppid()) +
+                                      boot + R"(,"process_start":)" +
+                                      std::to_string(processStartTicks(::getppid())) + "}";
+  const std::string selfNoTick =
+      "{" + session + R"(,"pid":)" + std::to_string(::getpid()) + boot + "}";
   struct Case {
     const char* name;
     bool lockHeld;
@@ -184,10 +187,13 @@ TEST(CliHandlers, LiveSessionLastsWhatTheMonotonicClockGrew) {
     double live;
   };
   const Case cases[] = {
-      {"the wall clock set an hour forward since", testing::kFixedNow - 5400, testing::kFixedMonotonic - 1800, 1800},
-      {"the wall clock set an hour back since", testing::kFixedNow + 1800, testing::kFixedMonotonic - 1800, 1800},
+      {"the wall clock set an hour forward since", testing::kFixedNow - 5400,
+       testing::kFixedMonotonic - 1800, 1800},
+      {"the wall clock set an hour back since", testing::kFixedNow + 1800,
+       testing::kFixedMonotonic - 1800, 1800},
       {"no monotonic start", testing::kFixedNow - 1800, std::nullopt, 1800},
-      {"a monotonic start ahead of the clock", testing::kFixedNow - 1800, testing::kFixedMonotonic + 60, 0},
+      {"a monotonic start ahead of the clock", testing::kFixedNow - 1800,
+       testing::kFixedMonotonic + 60, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,7 +204,8 @@ TEST(CliHandlers, LiveSessionLastsWhatTheMonotonicClockGrew) {
     const Json today = answer(world, {"today"});
     EXPECT_EQ(today["total_seconds"].get<double>(), 4814.5 + c.live);
     const auto& top = today["top_apps"];
-    const auto live = std::find_if(top.begin(), top.end(), [](const Json& row) { return row["app_name"] == "new.app"; });
+    const auto live = std::find_if(top.begin(), top.end(),
+                                   [](const Json& row) { return row["app_name"] == "new.app"; });
     EXPECT_EQ(live == top.end() ? 0.0 : (*live)["total_seconds"].get<double>(), c.live);
   }
 }

@@ -88,7 +88,8 @@ std::optional<LiveSession> liveSessionInRange(const DateRange& range, ToolContex
   // A file whose writer is gone (killed, crashed) is not a running session,
   // whatever else holds the lock, nor is one naming a process that is not
   // the application.
-  if (!session || !isRunningApplication(session->writer, context.applicationProgram)) return std::nullopt;
+  if (!session || !isRunningApplication(session->writer, context.applicationProgram))
+    return std::nullopt;
   // A start ahead of the clock (a clock set back) counts as now: nothing
   // until the clock reaches it.
   if (formatLocalTimestamp(std::min(session->startTimestamp, nowSeconds)) < range.start)

@@ -894,10 +894,11 @@ TEST_F(DifferentialTest, TheOpenSessionCountsAsTheRowItWillBeStoredAs) {
   // An hour and a half over two clock hours, a focus block; one from before
   // midnight; one that began "after now" (the clock was set back an hour
   // since): its 42 s where its start lies; one in an app with no stored row.
-  for (const OpenSession& session : {OpenSession{"code", now - std::chrono::minutes(95), 95 * 60},
-                                     OpenSession{"org.gnome.Terminal", now - std::chrono::hours(15), 15 * 3600},
-                                     OpenSession{"code", now + std::chrono::minutes(59), 42},
-                                     OpenSession{"gimp", now - std::chrono::seconds(42), 42}}) {
+  for (const OpenSession& session :
+       {OpenSession{"code", now - std::chrono::minutes(95), 95 * 60},
+        OpenSession{"org.gnome.Terminal", now - std::chrono::hours(15), 15 * 3600},
+        OpenSession{"code", now + std::chrono::minutes(59), 42},
+        OpenSession{"gimp", now - std::chrono::seconds(42), 42}}) {
     SCOPED_TRACE(session.appName);
     open = session;
     auto reference = storedAs(session);
@@ -914,8 +915,9 @@ TEST_F(DifferentialTest, TheOpenSessionCountsAsTheRowItWillBeStoredAs) {
   expectSeconds(storedWithIt, storedToday + 42, "stored");
   expectSeconds(withOpen.fetchTodaySummary().todayTotalSeconds, storedWithIt, "stored meanwhile");
   // Nothing, and never less, for a session that cannot be stored.
-  for (const OpenSession& session : {OpenSession{"gimp", now + std::chrono::hours(1), 0},
-                                     OpenSession{"gimp", now - std::chrono::milliseconds(1500), 1.5}}) {
+  for (const OpenSession& session :
+       {OpenSession{"gimp", now + std::chrono::hours(1), 0},
+        OpenSession{"gimp", now - std::chrono::milliseconds(1500), 1.5}}) {
     open = session;
     expectSeconds(withOpen.fetchTodaySummary().todayTotalSeconds, storedWithIt, "unstorable");
     expectSame(withOpen.fetchTopApps(filters[0], 5), storedOnly.fetchTopApps(filters[0], 5), "unstorable");

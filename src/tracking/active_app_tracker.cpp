@@ -202,7 +202,8 @@ ActiveAppTracker::Moment ActiveAppTracker::moment() const {
   return {m_deps.clock->now(), m_deps.clock->bootSeconds(), suspendedSeconds()};
 }
 
-void ActiveAppTracker::beginSessionLocked(const platform::FrontApplicationId& app, const Moment& now) {
+void ActiveAppTracker::beginSessionLocked(const platform::FrontApplicationId& app,
+                                          const Moment& now) {
   m_currentApp = app;
   m_switchTime = now.wall;
   m_switch = now;
@@ -227,10 +228,12 @@ void ActiveAppTracker::finishCurrentSessionLocked(const Moment& end) {
     logLine(kLogComponent, "Left " + seconds(suspended) + " the machine was suspended out of the session of " + app);
   }
   // Nor is a step of the wall clock, which only says where the session lies.
-  if (const double step = std::chrono::duration<double>(end.wall - start).count() - (end.boot - m_switch.boot);
+  if (const double step =
+          std::chrono::duration<double>(end.wall - start).count() - (end.boot - m_switch.boot);
       std::abs(step) >= kWallClockStepNoticeSeconds) {
-    logLine(kLogComponent, std::string("The wall clock was set ") + (step > 0 ? "forward" : "back") + " by " +
-                               seconds(std::abs(step)) + " during the session of " + app + "; the step is not counted");
+    logLine(kLogComponent, std::string("The wall clock was set ") +
+                               (step > 0 ? "forward" : "back") + " by " + seconds(std::abs(step)) +
+                               " during the session of " + app + "; the step is not counted");
   }
   m_currentApp.reset();
   m_switchTime.reset();
@@ -307,7 +310,8 @@ void ActiveAppTracker::queueRecoverLeftOverSession() {
               LogLevel::Warning);
       return;
     }
-    RecoveryBounds limits = bounds ? bounds(clock->secondsSince1970()) : RecoveryBounds::forThisBoot(*clock);
+    RecoveryBounds limits =
+        bounds ? bounds(clock->secondsSince1970()) : RecoveryBounds::forThisBoot(*clock);
     limits.lastStoredEnd = writer->lastStoredObservationEnd();
     const auto left = sessionLeftByDeadWriter(*record, limits, kMinimumSessionDuration);
     const std::string what = "the session left by a process that ended without stopping";

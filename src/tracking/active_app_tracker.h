@@ -37,11 +37,12 @@ namespace kelvra {
 // inside a session, as when the sleep signal is handled only after the
 // wake, is never counted. A session's length is measured on the clock that
 // never jumps (Clock::sinceBoot); the wall clock only places it, so a step
-// of the wall clock inside a session is neither stored nor loses it. While a session is open the tracker refreshes its
-// last sign of life in current_session.json once a minute, so that after a
-// crash the next start stores that session up to then: at most about a
-// minute is lost, never time after the crash, and never time the dead run
-// could not have seen or that is stored already.
+// of the wall clock inside a session is neither stored nor loses it. While
+// a session is open the tracker refreshes its last sign of life in
+// current_session.json once a minute, so that after a crash the next start
+// stores that session up to then: at most about a minute is lost, never
+// time after the crash, and never time the dead run could not have seen or
+// that is stored already.
 class ActiveAppTracker final : public QObject {
   Q_OBJECT
  public:

@@ -96,12 +96,14 @@ std::optional<CurrentSessionRecord> readCurrentSessionFile(const std::filesystem
   if (const auto pid = json.find("pid"); pid != json.end() && pid->is_number_integer()) {
     record.writer.pid = pid->get<std::int64_t>();
   }
-  if (const auto boot = json.find("boot_id"); boot != json.end() && !(boot->is_string() && boot->get<std::string>().empty())) {
+  if (const auto boot = json.find("boot_id");
+      boot != json.end() && !(boot->is_string() && boot->get<std::string>().empty())) {
     if (boot->is_string() && isBootId(boot->get<std::string>())) {
       record.writer.bootId = boot->get<std::string>();
     } else {
       // Named in the log only: bounded, so a file of 64 KiB is not one line of it.
-      record.malformedBootId = boot->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).substr(0, 64);
+      record.malformedBootId =
+          boot->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).substr(0, 64);
     }
   }
   if (const auto since = json.find("process_start");
@@ -150,14 +152,16 @@ LeftOverOutcome sessionLeftByDeadWriter(const CurrentSessionRecord& record,
     }
     note = "it was written in an earlier boot";
   } else if (!named) {
-    note = !record.malformedBootId.empty() ? "its boot_id " + record.malformedBootId + " names no boot"
-           : writer.bootId.empty()         ? std::string("it names no boot")
-                                           : std::string("this boot's id is unknown");
+    note = !record.malformedBootId.empty()
+               ? "its boot_id " + record.malformedBootId + " names no boot"
+           : writer.bootId.empty() ? std::string("it names no boot")
+                                   : std::string("this boot's id is unknown");
     if (lastSeenInThisBoot) {
       thisBoot = true;
       note += "; taken for this boot's, where its last sign of life lies";
     } else if (bounds.bootTimestamp) {
-      note += "; taken for an earlier boot's, as its last sign of life comes before this boot began";
+      note +=
+          "; taken for an earlier boot's, as its last sign of life comes before this boot began";
     }
   }
 
@@ -166,8 +170,9 @@ LeftOverOutcome sessionLeftByDeadWriter(const CurrentSessionRecord& record,
   if (namesThisBoot && record.startMonotonic && record.lastSeenMonotonic) {
     const double ran = *record.lastSeenMonotonic - *record.startMonotonic;
     if (std::isfinite(ran) && ran >= 0 && ran + 1.0 < end - start) {
-      note += std::string(note.empty() ? "" : "; ") + "counted the " + std::to_string(std::llround(ran)) +
-              " s it ran, not the " + std::to_string(std::llround(end - start)) + " s its wall clock moved";
+      note += std::string(note.empty() ? "" : "; ") + "counted the " +
+              std::to_string(std::llround(ran)) + " s it ran, not the " +
+              std::to_string(std::llround(end - start)) + " s its wall clock moved";
       end = start + ran;
     }
   }
@@ -196,13 +201,15 @@ LeftOverOutcome sessionLeftByDeadWriter(const CurrentSessionRecord& record,
   if (cut) {
     const double from = cut->at;
     if (!(end - from >= minimumSeconds))
-      return {std::nullopt, withNote("nothing of it is left after " + at(from) + ", when " + cut->what)};
+      return {std::nullopt,
+              withNote("nothing of it is left after " + at(from) + ", when " + cut->what)};
     note = withNote("counted from " + at(from) + ", when " + cut->what + ", not from " + at(start));
     start = from;
   }
   const double duration = end - start;
   if (!(duration >= minimumSeconds))
-    return {std::nullopt, withNote("it lasted less than " + std::to_string(static_cast<int>(minimumSeconds)) + " s")};
+    return {std::nullopt, withNote("it lasted less than " +
+                                   std::to_string(static_cast<int>(minimumSeconds)) + " s")};
   return {LeftOverSession{record.appName, start, duration}, note};
 }
 

@@ -87,7 +87,8 @@ void ManualScheduler::advance(double seconds) {
         next = it;
     }
     if (next == m_timers.end()) break;
-    if (next->second.due > m_clock.sinceBoot()) m_clock.advance(next->second.due - m_clock.sinceBoot());
+    if (next->second.due > m_clock.sinceBoot())
+      m_clock.advance(next->second.due - m_clock.sinceBoot());
     auto action = next->second.action;
     if (next->second.interval > 0) {
       next->second.due += toDuration(next->second.interval);
