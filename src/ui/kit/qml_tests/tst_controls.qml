@@ -389,6 +389,25 @@ Item {
             compare(picks.count, 2)
         }
 
+        // A screen after the first is built a slice at a time (an
+        // asynchronous incubation), which makes the segments after the
+        // picker: it must come out as one built in one go.
+        function test_segmented_picker_built_in_slices() {
+            const whole = createTemporaryObject(segmentedComponent, root)
+            const incubator = segmentedComponent.incubateObject(root, {}, Qt.Asynchronous)
+            tryVerify(() => incubator.status === Component.Ready)
+            const sliced = incubator.object
+            try {
+                verify(whole.width > 100 && whole.height > 20, whole.width + " x " + whole.height)
+                compare(sliced.width, whole.width)
+                compare(sliced.height, whole.height)
+                compare(findChild(sliced, "segment_1").x, findChild(whole, "segment_1").x)
+                compare(findChild(sliced, "segment_1").width, findChild(whole, "segment_1").width)
+            } finally {
+                sliced.destroy()
+            }
+        }
+
         function test_search_field() {
             const control = createTemporaryObject(searchComponent, root)
             const edits = spyOn(control, "textEdited")
