@@ -55,7 +55,7 @@ Item {
         readonly property real rowsHeight: vm.tree.categoryRowCount * root.categoryRowHeight
                                            + (vm.tree.count - vm.tree.categoryRowCount) * root.appRowHeight
 
-        model: root.showsContent ? vm.tree : null
+        rows: root.showsContent ? vm.tree : null
 
         header: Item {
             id: headerItem

@@ -55,7 +55,7 @@ Item {
                                                        : contentWidthInset
         readonly property real rowsHeight: vm.rows.count * root.rowHeight
 
-        model: root.showsContent ? vm.rows : null
+        rows: root.showsContent ? vm.rows : null
 
         header: Item {
             id: headerItem

@@ -48,7 +48,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         readonly property real contentWidthInset: width - 64
 
-        model: root.showsSections ? vm.tableRows : null
+        rows: root.showsSections ? vm.tableRows : null
 
         header: Item {
             width: page.width // qmllint disable unqualified

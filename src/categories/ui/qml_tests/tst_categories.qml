@@ -58,6 +58,44 @@ Item {
             return null
         }
 
+        function test_the_search_field_keeps_the_keyboard_while_the_rows_change_data() {
+            return [
+                { tag: "projects", component: projectsComponent, page: "projectsPage", word: "slack",
+                  key: "category", shown: "Communication", hidden: "Development" },
+                { tag: "rules", component: rulesComponent, page: "rulesPage", word: "firefox",
+                  key: "appName", shown: "firefox-esr", hidden: "org.gnome.Terminal" },
+            ]
+        }
+
+        // Typed a key at a time, as a user types: every keystroke that
+        // changes the rows must leave the keyboard in the field.
+        function test_the_search_field_keeps_the_keyboard_while_the_rows_change(data) {
+            const view = loaded(data.component)
+            const list = findChild(view, data.page)
+            const field = findChild(view, "searchField")
+            const rowsBefore = list.count
+            mouseClick(field)
+            verify(field.activeFocus)
+            for (const letter of data.word) {
+                keyClick(letter)
+                verify(field.activeFocus, "the field has the keyboard after \"" + field.text + "\"")
+            }
+            compare(field.text, data.word)
+            compare(view.viewModel.searchText, data.word)
+            tryVerify(() => delegateWith(list, data.key, data.hidden) === null)
+            verify(delegateWith(list, data.key, data.shown) !== null)
+
+            for (let i = 0; i < data.word.length; ++i)
+                keyClick(Qt.Key_Backspace)
+            verify(field.activeFocus)
+            compare(view.viewModel.searchText, "")
+            tryCompare(list, "count", rowsBefore)
+
+            // The list is still reachable from the keyboard: Tab leaves the field.
+            keyClick(Qt.Key_Tab)
+            verify(!field.activeFocus)
+        }
+
         function test_a_category_opens_and_its_app_opens_the_popover() {
             const view = loaded(projectsComponent)
             const list = findChild(view, "projectsPage")
