@@ -48,6 +48,18 @@ Item {
             return view
         }
 
+        // A colour read off an item is a reference into it: a copy outlives it.
+        function kept(colour) {
+            return Qt.rgba(colour.r, colour.g, colour.b, colour.a)
+        }
+
+        function allNamed(item, name) {
+            let found = item.objectName === name ? [item] : []
+            for (let i = 0; i < item.children.length; ++i)
+                found = found.concat(allNamed(item.children[i], name))
+            return found
+        }
+
         // The delegate of the list whose `key` property reads `value`.
         function delegateWith(list, key, value) {
             const rows = list.contentItem.children
@@ -94,6 +106,41 @@ Item {
             // The list is still reachable from the keyboard: Tab leaves the field.
             keyClick(Qt.Key_Tab)
             verify(!field.activeFocus)
+        }
+
+        // A category has its name's colour in the tree, the ring, the rules
+        // table and the rules panel: the one it has on every screen.
+        function test_a_category_has_one_colour_on_both_screens() {
+            const places = []
+            const projects = loaded(projectsComponent)
+            const ring = findChild(projects, "distributionChart")
+            for (let i = 0; i < ring.slices.length; ++i)
+                places.push({ name: ring.slices[i].colorName, colour: kept(ring.colorAt(i)), where: "ring" })
+            const tree = findChild(projects, "projectsPage")
+            for (let i = 0; i < tree.count; ++i) {
+                const row = findChild(tree.itemAtIndex(i), "categoryRow")
+                if (row !== null)
+                    places.push({ name: row.category, colour: kept(row.categoryColor), where: "tree" })
+            }
+            projects.destroy()
+
+            const rules = loaded(rulesComponent)
+            const table = findChild(rules, "rulesPage")
+            for (let i = 0; i < table.count; ++i) {
+                const row = table.itemAtIndex(i)
+                if (row.isMapped)
+                    places.push({ name: row.category, colour: kept(row.categoryColor), where: "rules table" })
+            }
+            for (const dot of allNamed(findChild(rules, "sidePanel"), "categoryDot"))
+                places.push({ name: dot.parent.modelData.name, colour: kept(dot.color), where: "rules panel" })
+
+            const names = new Set(places.map(place => place.name))
+            verify(names.has("Development") && names.has("Communication"))
+            verify(places.length >= 2 * names.size, places.length + " places for " + names.size + " names")
+            for (const place of places) {
+                verify(Qt.colorEqual(place.colour, Theme.palette.appColor(place.name)),
+                       place.name + " in the " + place.where)
+            }
         }
 
         function test_a_category_opens_and_its_app_opens_the_popover() {
