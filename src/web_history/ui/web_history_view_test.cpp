@@ -98,6 +98,15 @@ class WebHistoryViewTest : public ::testing::Test {
         waitUntil([&] { return viewModel->hasLoadedOnce() && context->pendingWork() == 0; }));
   }
 
+  // A visual descendant by name (a Repeater's items are not its QObject children).
+  static QQuickItem* itemNamed(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems()) {
+      if (QQuickItem* found = itemNamed(child, name)) return found;
+    }
+    return nullptr;
+  }
+
   QQuickItem* list() const {
     return view->findChild<QQuickItem*>(QStringLiteral("webHistoryList"));
   }
@@ -262,6 +271,31 @@ TEST_F(WebHistoryViewTest, EachTabOfTheDemoRendersWithoutWarnings) {
   EXPECT_EQ(created("visitRow", true), 0);
   save(QStringLiteral("activity"));
 
+  EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// A search typed and sent, and a tab chosen from the keyboard, replace the
+// rows under the header: the keyboard stays where the user is.
+TEST_F(WebHistoryViewTest, TheHeaderKeepsTheKeyboardWhileTheRowsChange) {
+  filters->jumpToCurrentPeriod(QStringLiteral("week"));
+  show(std::make_shared<DemoBrowsingHistoryService>(calendar), AppMode::demo);
+  QQuickItem* field = itemNamed(view.get(), QStringLiteral("searchField"));
+  ASSERT_TRUE(field);
+  field->forceActiveFocus();
+  const int before = viewModel->visits()->rowCount();
+  for (const char letter : std::string("github")) QTest::keyClick(&window, letter);
+  QTest::keyClick(&window, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return context->pendingWork() == 0; }));
+  ASSERT_TRUE(waitUntil([&] { return viewModel->visits()->rowCount() != before; }));
+  EXPECT_EQ(field->property("text").toString(), QStringLiteral("github"));
+  EXPECT_TRUE(field->hasActiveFocus());
+
+  QQuickItem* domains = itemNamed(view.get(), QStringLiteral("tab1"));
+  ASSERT_TRUE(domains);
+  domains->forceActiveFocus();
+  QTest::keyClick(&window, Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return created("domainTableRow") > 0; }));
+  EXPECT_TRUE(domains->hasActiveFocus());
   EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
 }
 

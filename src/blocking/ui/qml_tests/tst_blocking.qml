@@ -70,6 +70,23 @@ Item {
             compare(chevron.symbol, "chevron.down")
         }
 
+        // Lines come as blocks are added: the keyboard stays in the form,
+        // so the next block can be typed at once.
+        function test_the_add_form_keeps_the_keyboard_while_lines_come() {
+            world.seed("groups")
+            const view = createTemporaryObject(viewComponent, root)
+            tryVerify(function() { return lineTitled(view, "example.com") !== null }, 10000)
+            const field = findChild(view, "valueField").field
+            mouseClick(field)
+            for (const host of ["b.example", "a.example"]) {
+                for (const letter of host)
+                    keyClick(letter)
+                keyClick(Qt.Key_Return)
+                tryVerify(function() { return lineTitled(view, host) !== null }, 10000)
+                verify(field.activeFocus, "the form has the keyboard after adding " + host)
+            }
+        }
+
         function test_a_refused_switch_springs_back() {
             world.seed("one")
             const view = createTemporaryObject(viewComponent, root)

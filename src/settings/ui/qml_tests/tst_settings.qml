@@ -48,6 +48,8 @@ Item {
             keyClick(Qt.Key_I)
             keyClick(Qt.Key_S)
             keyClick(Qt.Key_T)
+            compare(search.text, "hist")
+            verify(search.activeFocus)
             tryVerify(function() { return row(screen, "support") === null })
             verify(row(screen, "webBrowsers") !== null)
             verify(row(screen, "webHistory") !== null)
