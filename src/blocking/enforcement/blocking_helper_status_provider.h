@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "blocking/enforcement/domain_block_helper.h"
+#include "blocking/enforcement/domain_block_reserved_names.h"
 
 namespace kelvra {
 
@@ -16,6 +17,11 @@ class BlockingHelperStatusProviding {
   virtual ~BlockingHelperStatusProviding() = default;
   // Never fails. The live provider reads files: call it off the main thread.
   virtual DomainBlockHelperStatus helperStatus() = 0;
+  // The names website blocks leave out because this computer uses them
+  // itself, by the helper's own rule, so a row never says BLOCKED for a name
+  // the hosts file does not map, whether or not a helper ran. Here: the
+  // localhost names alone (the demo knows no machine).
+  virtual DomainBlockReservedNames reservedNames() { return {}; }
 };
 
 // Asks the helper client for the current status, which the client also
@@ -26,8 +32,12 @@ class LiveBlockingHelperStatusProvider final : public BlockingHelperStatusProvid
   explicit LiveBlockingHelperStatusProvider(PrivilegedDomainBlockHelperClient* client = nullptr)
       : m_client(client) {}
   DomainBlockHelperStatus helperStatus() override;
+  // Reads the hosts file, the host name and the package sources now.
+  DomainBlockReservedNames reservedNames() override;
 
  private:
+  PrivilegedDomainBlockHelperClient& client() const;
+
   PrivilegedDomainBlockHelperClient* m_client;
 };
 

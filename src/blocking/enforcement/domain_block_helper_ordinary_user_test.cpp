@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -441,9 +442,27 @@ TEST_F(HelperAsRootClientAsUser, OneAccountsBlocksCannotBreakTheMachine) {
       return std::string();
     });
   };
-  ASSERT_EQ(askByHand("BY-HAND-1", staged({"nas.local", "localhost", "second.org"}, 0)), "");
+  // Each machine name in every spelling a resolver takes for it: the helper
+  // skips them all and lists each once, in one form.
+  char machineName[256] = {};
+  ASSERT_EQ(::gethostname(machineName, sizeof machineName - 1), 0);
+  std::string lowerMachine = machineName;
+  std::string upperMachine = machineName;
+  for (auto& c : lowerMachine) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (auto& c : upperMachine) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::vector<std::string> spellings{"nas.local",  "NAS.LOCAL.",     "nas.local.", "Nas.Local",
+                                     "localhost",  "LOCALHOST.",     "Dev.Localhost.",
+                                     "second.org", "Second.ORG."};
+  Set skippedNames{"dev.localhost", "localhost", "nas.local"};
+  if (lowerMachine.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-.") == std::string::npos) {
+    spellings.insert(spellings.end(), {upperMachine + ".", lowerMachine});
+    skippedNames.insert(lowerMachine);
+  }
+  ASSERT_EQ(askByHand("BY-HAND-1", staged(spellings, 0)), "");
   EXPECT_EQ(blockedBy(second), Set{"second.org"});
-  EXPECT_EQ(skippedOf(second), "localhost nas.local ");
+  std::string skipped;  // sorted, as the status lists them
+  for (const auto& name : skippedNames) skipped += name + " ";
+  EXPECT_EQ(skippedOf(second), skipped);
   ASSERT_EQ(askByHand("BY-HAND-2", staged({}, 2097000)), "");
   EXPECT_EQ(blockedBy(second), Set{"second.org"});
   EXPECT_NE(statusAs(second).lastErrorDescription.value_or("").find("256 KiB one account may use"),

@@ -51,10 +51,10 @@ TEST_F(PrivilegedClient, InstallStateFromTheInstalledFiles) {
   EXPECT_EQ(client->status().installState, DomainBlockHelperInstallState::notInstalled);
   world.install();
   EXPECT_EQ(client->status().installState, DomainBlockHelperInstallState::installed);
-  EXPECT_EQ(client->installedHelperVersion(), "4");
+  EXPECT_EQ(client->installedHelperVersion(), "5");
 
   writeFile(world.configuration.helperScriptPath,
-            "#!/bin/sh\nHELPER_VERSION= ' 4\" \nBEGIN_MARKER=\"" + world.paths.hostsMarkers.begin +
+            "#!/bin/sh\nHELPER_VERSION= ' 5\" \nBEGIN_MARKER=\"" + world.paths.hostsMarkers.begin +
                 "\"\nSTATUS_DIR=\"" + world.configuration.statusDirectory.string() +
                 "\"\nREQUEST_OWNER_UID='" + std::to_string(::getuid()) + "'\n");
   EXPECT_EQ(client->status().installState, DomainBlockHelperInstallState::installed);
