@@ -3,6 +3,7 @@
 // Where the blocking screen reads the website-blocking helper's status: the
 // live helper client, or a fixed value in the demo.
 
+#include <functional>
 #include <utility>
 
 #include "blocking/enforcement/domain_block_helper.h"
@@ -41,13 +42,22 @@ class LiveBlockingHelperStatusProvider final : public BlockingHelperStatusProvid
   PrivilegedDomainBlockHelperClient* m_client;
 };
 
+// A fixed status; the reserved names from `readReservedNames` when given
+// (a live screenshot shows the machine's), else the localhost names alone.
 class StaticBlockingHelperStatusProvider final : public BlockingHelperStatusProviding {
  public:
-  explicit StaticBlockingHelperStatusProvider(DomainBlockHelperStatus value) : m_value(std::move(value)) {}
+  explicit StaticBlockingHelperStatusProvider(
+      DomainBlockHelperStatus value,
+      std::function<DomainBlockReservedNames()> readReservedNames = {})
+      : m_value(std::move(value)), m_readReservedNames(std::move(readReservedNames)) {}
   DomainBlockHelperStatus helperStatus() override { return m_value; }
+  DomainBlockReservedNames reservedNames() override {
+    return m_readReservedNames ? m_readReservedNames() : DomainBlockReservedNames();
+  }
 
  private:
   DomainBlockHelperStatus m_value;
+  std::function<DomainBlockReservedNames()> m_readReservedNames;
 };
 
 }  // namespace kelvra

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "blocking/enforcement/blocking_diagnostics.h"
+#include "blocking/enforcement/blocking_helper_status_provider.h"
 #include "blocking/enforcement/domain_block_helper_installer.h"
 #include "blocking/enforcement/domain_block_hosts_file.h"
 #include "blocking/enforcement/helper_test_world.h"
@@ -416,6 +417,16 @@ TEST_F(HelperAsRootClientAsUser, OneAccountsBlocksCannotBreakTheMachine) {
   const auto trigger = readFile(first.trigger());
   EXPECT_EQ(applyAs(first, {"nas.local", "example.com"}), "");
   EXPECT_EQ(readFile(first.trigger()), trigger);
+  // Its row still reads the name as left out: the screen applies the rule
+  // itself, whatever the helper was last asked.
+  EXPECT_EQ(asUser(first,
+                   [&] {
+                     auto client = first.client();
+                     LiveBlockingHelperStatusProvider screens(&client);
+                     return screens.reservedNames().contains("NAS.local.") ? std::string()
+                                                                           : std::string("not left out");
+                   }),
+            "");
 
   // The other account asks its helper by hand, past its application: for the
   // machine's own names, and for as much as a request file may hold.

@@ -59,9 +59,10 @@ ColumnLayout {
         spacing: 16
 
         KitSegmentedPicker {
+            id: typePicker
             objectName: "typePicker"
             Layout.preferredWidth: 260
-            Layout.alignment: Qt.AlignVCenter
+            Layout.alignment: Qt.AlignTop
             accessibleName: "Block type"
             options: ["domain", "app"]
             value: form.pane.targetType
@@ -70,13 +71,16 @@ ColumnLayout {
             onPicked: function(value) { form.pane.setTargetType(value) }
         }
 
-        // What blocks of the chosen type do not reach here, in the room the
-        // longest note of any type takes at this width.
+        // What blocks of the chosen type do not reach here, beside the middle
+        // of the picker, in the room the longest note of any type takes at
+        // this width. The row takes its height from here alone: both are
+        // top-aligned, so the picker sits right whenever its segments come.
         Item {
             id: typeNoteArea
             Layout.fillWidth: true
-            Layout.alignment: Qt.AlignVCenter
-            implicitHeight: Math.max(websiteNoteRoom.implicitHeight, appNoteRoom.implicitHeight)
+            Layout.alignment: Qt.AlignTop
+            implicitHeight: Math.max(typePicker.implicitHeight, websiteNoteRoom.implicitHeight,
+                                     appNoteRoom.implicitHeight)
 
             Text {
                 id: websiteNoteRoom
@@ -312,6 +316,7 @@ ColumnLayout {
 
     Text {
         Layout.fillWidth: true
+        Layout.topMargin: -6  // the line above keeps room of its own
         text: "Blocks take effect immediately. Turn the switch off when you want the website or app to be viewable again."
         textFormat: Text.PlainText
         font: ThemeFont.caption
