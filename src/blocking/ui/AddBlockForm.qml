@@ -71,10 +71,10 @@ ColumnLayout {
             onPicked: function(value) { form.pane.setTargetType(value) }
         }
 
-        // What blocks of the chosen type do not reach here, beside the middle
-        // of the picker, in the room the longest note of any type takes at
-        // this width. The row takes its height from here alone: both are
-        // top-aligned, so the picker sits right whenever its segments come.
+        // What blocks of the chosen type do not reach here, in the room the
+        // longest note of any type takes at this width (at least the
+        // picker's height). Both are top-aligned: centred, the picker kept
+        // the place it had before its segments existed.
         Item {
             id: typeNoteArea
             Layout.fillWidth: true

@@ -15,6 +15,7 @@ using blocking_panes::q;
 namespace {
 
 const QString kAllOff = QStringLiteral("All blocks are off. Websites and apps are viewable again.");
+const std::vector<BlockingDiagnosticCheck> kNoChecks;
 const QString kWebsitesStillBlocked =
     QStringLiteral("All blocks are off, but websites could not be unblocked yet: ");
 
@@ -232,7 +233,7 @@ void BlockingDiagnosticsPane::updateChecks() {
   // The button the helper card offers is offered there alone.
   const auto* helper = m_screen.helper();
   const auto cardAction = helper->showsCard() ? helper->actionTitle() : QString();
-  for (const auto& check : m_report ? m_report->checks : std::vector<BlockingDiagnosticCheck>{}) {
+  for (const auto& check : m_report ? m_report->checks : kNoChecks) {
     QString result;
     QString tone;
     switch (check.severity) {
