@@ -52,6 +52,7 @@
 #include "blocking/enforcement/blocking_diagnostics.h"
 #include "blocking/enforcement/domain_block_enforcer.h"
 #include "blocking/enforcement/domain_block_helper_installer.h"
+#include "blocking/enforcement/privileged_domain_block_helper_client.h"
 #include "categories/category_mapping_store.h"
 #include "demo/demo_blocking_rule_store.h"
 #include "demo/demo_browsing_history_service.h"
@@ -465,7 +466,11 @@ static int runApplication(int argc, char* argv[]) {
                          interactive ? std::shared_ptr<BlockingHelperStatusProviding>(
                                            std::make_shared<LiveBlockingHelperStatusProvider>())
                                      : std::make_shared<StaticBlockingHelperStatusProvider>(
-                                           DomainBlockHelperStatus::unavailable())};
+                                           DomainBlockHelperStatus::unavailable(), [] {
+                                             // Read only: rows say what this machine leaves out.
+                                             return PrivilegedDomainBlockHelperClient::shared()
+                                                 .reservedNames();
+                                           })};
   // Input tracking is live only. Self-tests and screenshots get a control
   // that captures nothing but reports this session's type; a screenshot's
   // also says what a live run would: whether this session's accessibility
