@@ -74,8 +74,10 @@ class HelperAsRootClientAsUser : public ::testing::Test {
     if (ids.size() < 2)
       GTEST_SKIP() << "No two free user ids between 61000 and 62000 for ordinary users.";
 
-    // /tmp, not TMPDIR: the test world's folder is private to root.
-    std::string pattern = "/tmp/kelvra-helper-root.XXXXXX";
+    // Not TMPDIR: the test world's folder is private to root. The test
+    // world's shared folder is removed even when the test is killed.
+    const char* shared = std::getenv("KELVRA_TEST_SHARED_TMPDIR");
+    std::string pattern = std::string(shared ? shared : "/tmp") + "/kelvra-helper-root.XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root = pattern;
     fs::permissions(root, fs::perms(0755));
