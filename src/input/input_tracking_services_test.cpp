@@ -43,7 +43,8 @@ class ServicesTest : public ::testing::Test {
     deps.environment.queue = queue;
     deps.environment.calendar = std::make_shared<LocalCalendar>("UTC");
     deps.capture = &capture;
-    deps.context = [secure] { return InputCaptureContext{std::string("org.example.Editor"), secure, true}; };
+    deps.context = [] { return InputCaptureContext{std::string("org.example.Editor"), true}; };
+    deps.secureInput = secure ? &passwordField : &plainField;
     deps.deviceId = [] { return std::string("test-device"); };
     deps.flushDelayMs = 50;
     return deps;
@@ -65,6 +66,8 @@ class ServicesTest : public ::testing::Test {
   testing::TempDir dir;
   std::shared_ptr<PreferencesStore> preferences = std::make_shared<InMemoryPreferencesStore>();
   std::shared_ptr<SerialQueue> queue = std::make_shared<SerialQueue>(QStringLiteral("kelvra.input-event-flush"));
+  platform::FakeSecureInputSource plainField{false};
+  platform::FakeSecureInputSource passwordField{true};
 };
 
 TEST_F(ServicesTest, AFailedFlushKeepsTheBatchAndTheRetryWritesItOnce) {
@@ -111,7 +114,9 @@ TEST_F(ServicesTest, AFailedFlushKeepsTheBatchAndTheRetryWritesItOnce) {
 TEST_F(ServicesTest, PauseStopsRecordingAndPersists) {
   platform::FakeInputCaptureSource capture;
   InputEventTracker tracker(dependencies(capture, false));
+  EXPECT_FALSE(plainField.isStarted());
   ASSERT_TRUE(tracker.start());
+  EXPECT_TRUE(plainField.isStarted());
   int signals = 0;
   QObject::connect(&tracker, &InputEventTracker::inputEventTrackerDidChangePauseState, [&] { ++signals; });
   tracker.pause();
@@ -131,6 +136,7 @@ TEST_F(ServicesTest, WaylandSessionRecordsNothing) {
   InputEventTracker tracker(dependencies(capture, false));
   EXPECT_FALSE(tracker.start());
   EXPECT_EQ(tracker.permission(), platform::InputMonitoringPermission::unavailable);
+  EXPECT_FALSE(plainField.isStarted()) << "the accessibility bus is asked only for capture that runs";
   capture.key({0, 0, std::string("a")});
   tracker.stop();
   EXPECT_FALSE(std::filesystem::exists(dir / "input-tracking.db"));
