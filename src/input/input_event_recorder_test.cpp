@@ -26,7 +26,7 @@ class RecorderTest : public ::testing::Test {
   ManualClock clock{1'700'000'000.0};
   InputCaptureContext context;
   InputTrackingSettings settings;
-  platform::FakeSecureInputSource secure;
+  platform::FakeSecureInputSource secure{false, platform::SecureInputDetection::available, false, clock};
   InputEventRecorder recorder;
 };
 
@@ -98,7 +98,7 @@ TEST(RecorderFocusTest, TypedTextWaitsForTheFieldItWentTo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ManualClock clock(1'700'000'000.0);
-    platform::FakeSecureInputSource secure(false, platform::SecureInputDetection::available, true);
+    platform::FakeSecureInputSource secure(false, platform::SecureInputDetection::available, true, clock);
     secure.setSecure(false, kForm);  // the name field
     InputEventRecorder recorder(clock, [] { return InputCaptureContext{std::string("zenity"), true}; }, &secure);
     InputTrackingSettings settings;
@@ -151,11 +151,66 @@ TEST(RecorderFocusTest, TypedTextWaitsForTheFieldItWentTo) {
   }
 }
 
+// Erasing stays in the field and holds nothing; a switch to another window
+// holds what follows until the window's field is known (here: its report
+// never comes, so the focus is taken to have stayed where it was reported).
+TEST(RecorderFocusTest, ErasingHoldsNothingAndANewWindowHoldsWhatFollows) {
+  ManualClock clock(1'700'000'000.0);
+  platform::FakeSecureInputSource secure(false, platform::SecureInputDetection::available, false, clock);
+  InputEventRecorder recorder(clock, [] { return InputCaptureContext{std::string("editor"), true}; }, &secure);
+  InputTrackingSettings settings;
+  settings.keystrokeLevel = KeystrokeTrackingLevel::fullContent;
+  recorder.applySettings(settings);
+  recorder.recordKeyPress({0, 0, "a"});
+  recorder.recordKeyPress({51, 0, std::nullopt});   // Backspace
+  recorder.recordKeyPress({117, 0, std::nullopt});  // Delete
+  recorder.recordKeyPress({11, 0, "b"});
+  EXPECT_EQ(recorder.heldKeystrokes(), 0u);
+  recorder.recordFocusWindowChange();
+  recorder.recordKeyPress({8, 0, "c"});
+  EXPECT_EQ(recorder.heldKeystrokes(), 1u);
+  clock.advanceSeconds(InputEventRecorder::kFocusSettleSeconds + 0.01);
+  std::string stored;
+  for (const auto& key : recorder.takeBatch().keystrokes) stored += key.character.value_or("");
+  EXPECT_EQ(stored, "abc");
+}
+
+// The window system tells of a switch of window after making it, so the new
+// window's field may have reported a moment before: that report counts as
+// the switch's, and typing that starts after it is not held.
+TEST(RecorderFocusTest, AWindowSwitchNoticedAfterItsFieldReportedHoldsNothingLater) {
+  constexpr std::int32_t kForm = 100;
+  ManualClock clock(1'700'000'000.0);
+  platform::FakeSecureInputSource secure(false, platform::SecureInputDetection::available, true, clock);
+  InputEventRecorder recorder(clock, [] { return InputCaptureContext{std::string("zenity"), true}; }, &secure);
+  InputTrackingSettings settings;
+  settings.keystrokeLevel = KeystrokeTrackingLevel::fullContent;
+  recorder.applySettings(settings);
+  recorder.takeBatch();  // capture begins
+  secure.classify(secure.reportFocus(), false, kForm);
+  clock.advanceSeconds(0.01);
+  recorder.recordFocusWindowChange();
+  clock.advanceSeconds(0.5);
+  for (const char* ch : {"a", "l", "i", "c", "e"}) {
+    recorder.recordKeyPress({0, 0, std::string(ch), false, kForm});
+    clock.advanceSeconds(0.005);
+  }
+  EXPECT_EQ(recorder.heldKeystrokes(), 0u);
+  recorder.recordKeyPress({48, 0, std::nullopt, false, kForm});
+  secure.classify(secure.reportFocus(), true, kForm);
+  recorder.recordKeyPress({1, 0, "s", false, kForm});
+  clock.advanceSeconds(InputEventRecorder::kFocusQuietSeconds + 0.01);
+  std::string stored;
+  for (const auto& key : recorder.takeBatch().keystrokes) stored += key.character.value_or("");
+  EXPECT_EQ(stored, "alice");
+  EXPECT_EQ(recorder.heldKeystrokes(), 0u);
+}
+
 // What is still held when capture stops is stored as secure; so is a key
 // whose focus report arrived while it waited but was never classified.
 TEST(RecorderFocusTest, WhatStillWaitsWhenCaptureStopsIsSecure) {
   ManualClock clock(1'700'000'000.0);
-  platform::FakeSecureInputSource secure;
+  platform::FakeSecureInputSource secure(false, platform::SecureInputDetection::available, false, clock);
   InputEventRecorder recorder(clock, [] { return InputCaptureContext{std::string("zenity"), true}; }, &secure);
   InputTrackingSettings settings;
   settings.keystrokeLevel = KeystrokeTrackingLevel::fullContent;

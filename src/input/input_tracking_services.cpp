@@ -195,6 +195,7 @@ bool InputEventTracker::start() {
   listener.pointer = [this, &recorder](const platform::CapturedPointer& pointer) {
     if (recorder.recordPointerEvent(toPointerEvent(pointer)).scheduleFlush) requestFlush();
   };
+  listener.focusWindowChanged = [&recorder] { recorder.recordFocusWindowChange(); };
   if (!m_deps.capture->start(std::move(listener))) {
     recorder.setRunning(false);
     return false;

@@ -5,36 +5,44 @@
 #include <mutex>
 #include <optional>
 
+#include "base/clock.h"
+
 namespace kelvra::platform {
 
-// How many focus reports have arrived, and how many of them are still
-// waiting for the role of the object they name.
+// How many focus reports have arrived, how many of them still wait for the
+// role of the object they name, and when the last one arrived (seconds since
+// 1970; 0 before any).
 struct FocusReportCounts {
   std::uint64_t received = 0;
   std::uint64_t unclassified = 0;
+  double lastReceivedAt = 0;
 };
 
 // The keyboard focus as the accessibility layer reported it, one numbered
-// entry per report in the order they arrived. A report is classified later,
-// once its object's role is known, so a reader can tell "not known yet" from
-// "known". Keeps the last kKept reports; older ones count as unknown.
-// Thread-safe; its lock is never held while anything else is called.
+// entry per report in the order they arrived, stamped when it arrived. A
+// report is classified later, once its object's role is known, so a reader
+// can tell "not known yet" from "known". Keeps the last kKept reports; older
+// ones count as unknown. Thread-safe; its lock is never held while anything
+// else is called.
 class FocusReportLedger {
  public:
   static constexpr std::size_t kKept = 64;
 
   // `perProcess`: an answer holds only for the process that reported the
   // focus; without, for every process alike (a fake's simplification).
-  explicit FocusReportLedger(bool perProcess = true) : m_perProcess(perProcess) {}
+  // `clock` stamps the arrivals; it must outlive the ledger.
+  explicit FocusReportLedger(bool perProcess = true, const Clock& clock = Clock::system())
+      : m_perProcess(perProcess), m_clock(clock) {}
 
   // A focus report arrived; returns its number (from 1).
   std::uint64_t receive() {
+    const double now = m_clock.secondsSince1970();
     std::lock_guard lock(m_mutex);
     const std::uint64_t number = ++m_received;
     Entry& entry = m_entries[number % kKept];
     // One that was never classified is not kept either: it no longer counts.
     if (entry.number != 0 && !entry.classified) --m_unclassified;
-    entry = Entry{number, false, true, std::nullopt};
+    entry = Entry{number, now, false, true, std::nullopt};
     ++m_unclassified;
     return number;
   }
@@ -55,7 +63,14 @@ class FocusReportLedger {
 
   FocusReportCounts counts() const {
     std::lock_guard lock(m_mutex);
-    return {m_received, m_unclassified};
+    return {m_received, m_unclassified, m_received ? m_entries[m_received % kKept].receivedAt : 0};
+  }
+  // How many reports had arrived before `time`, as far as the kept ones tell.
+  std::uint64_t receivedBefore(double time) const {
+    std::lock_guard lock(m_mutex);
+    std::uint64_t number = m_received;
+    while (number > 0 && m_received - number < kKept && m_entries[number % kKept].receivedAt >= time) --number;
+    return number;
   }
 
   // Whether typing into `process` was safe under every report numbered after
@@ -79,12 +94,14 @@ class FocusReportLedger {
  private:
   struct Entry {
     std::uint64_t number = 0;
+    double receivedAt = 0;
     bool classified = false;
     bool secure = true;
     std::optional<std::int32_t> process;
   };
 
   const bool m_perProcess;
+  const Clock& m_clock;
   mutable std::mutex m_mutex;
   std::uint64_t m_received = 0;
   std::uint64_t m_unclassified = 0;

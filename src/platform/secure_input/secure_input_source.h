@@ -63,10 +63,11 @@ class SecureInputSource {
 // asked to); a focus report can be held unclassified as long as a test likes.
 class FakeSecureInputSource final : public SecureInputSource {
  public:
+  // `clock` stamps the reports' arrivals.
   explicit FakeSecureInputSource(bool secure = false,
                                  SecureInputDetection detection = SecureInputDetection::available,
-                                 bool perProcess = false)
-      : m_detection(detection), m_reports(perProcess) {
+                                 bool perProcess = false, const Clock& clock = Clock::system())
+      : m_detection(detection), m_reports(perProcess, clock) {
     setSecure(secure);
   }
   void start() override { m_started.store(true); }
