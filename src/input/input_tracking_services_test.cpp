@@ -131,6 +131,23 @@ TEST_F(ServicesTest, PauseStopsRecordingAndPersists) {
   tracker.stop();
 }
 
+// A switch of window told by the capture holds the typing that follows until
+// the new window's field is known; what still waits when capture stops is
+// written as secure.
+TEST_F(ServicesTest, TypingAfterASwitchOfWindowWaitsForItsFieldAndStopsSecure) {
+  platform::FakeInputCaptureSource capture;
+  InputEventTracker tracker(dependencies(capture, false));
+  ASSERT_TRUE(tracker.start());
+  capture.key({0, 0, std::string("a")});
+  capture.focusWindowChange();
+  capture.key({11, 0, std::string("b")});
+  EXPECT_EQ(tracker.recorder().heldKeystrokes(), 1u);
+  tracker.stop();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM keystroke_events"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM keystroke_events WHERE char IS NULL AND secure_input = 1 AND key_code = 11"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM keystroke_events WHERE char = 'a' AND secure_input = 0"), 1);
+}
+
 TEST_F(ServicesTest, WaylandSessionRecordsNothing) {
   platform::FakeInputCaptureSource capture(platform::InputCaptureAvailability::waylandSession);
   InputEventTracker tracker(dependencies(capture, false));
