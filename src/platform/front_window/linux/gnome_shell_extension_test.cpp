@@ -384,6 +384,13 @@ TEST(GnomeShellExtension, AnOpenThatNeverEndsIsRefusedAfterASecond) {
         "var waiting = call(':1.7', 'Register', ['k3lvra-token-0123456789abcdef']); extension.disable();"));
     EXPECT_EQ(evaluate(engine, "waiting.error"), denied);
     EXPECT_EQ(evaluate(engine, "Object.keys(timeouts).length"), QStringLiteral("0"));
+    // Switched on again while that open still waits: a Register waits on it
+    // for a second at most, as any other.
+    engine.evaluate(QStringLiteral(
+        "extension.enable(); var again = call(':1.7', 'Register', ['k3lvra-token-0123456789abcdef']);"));
+    EXPECT_EQ(evaluate(engine, "String(again.error)"), QStringLiteral("undefined"));
+    engine.evaluate(QStringLiteral("fireTimeouts();"));
+    EXPECT_EQ(evaluate(engine, "again.error"), denied);
   }
 }
 

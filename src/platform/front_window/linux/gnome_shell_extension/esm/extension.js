@@ -143,16 +143,19 @@ class TokenReader {
             return;
         }
         this._waiting.push(done);
+        if (!this._deadline) {
+            this._deadline = GLib.timeout_add(GLib.PRIORITY_DEFAULT, TOKEN_READ_DEADLINE_MS, () => {
+                this._deadline = 0;
+                if (this._read !== null)
+                    this._read.late = true;
+                this._answer('');
+                return GLib.SOURCE_REMOVE;
+            });
+        }
         if (this._read !== null)
             return;
         const read = {late: false};
         this._read = read;
-        this._deadline = GLib.timeout_add(GLib.PRIORITY_DEFAULT, TOKEN_READ_DEADLINE_MS, () => {
-            this._deadline = 0;
-            read.late = true;
-            this._answer('');
-            return GLib.SOURCE_REMOVE;
-        });
         readTokenFile(token => {
             if (this._read === read)
                 this._read = null;
