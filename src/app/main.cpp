@@ -482,9 +482,12 @@ static int runApplication(int argc, char* argv[]) {
     const auto session = platform::detectInputCaptureAvailability(
         std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
     auto control = std::make_shared<FakeInputTrackingControl>(session);
-    if (preferences->boolValue("inputTrackingEnabled").value_or(false)) control->start();
+    const bool inputTrackingEnabled = preferences->boolValue("inputTrackingEnabled").value_or(false);
+    if (inputTrackingEnabled) control->start();
     if (options.screenshot && !options.demo) {
-      control->secureDetection = platform::createLinuxSecureInputSource()->detection();
+      // A live run asks the accessibility bus only with input tracking on.
+      control->secureDetection = inputTrackingEnabled ? platform::probeLinuxSecureInputDetection(3000)
+                                                      : platform::SecureInputDetection::notChecked;
       try {
         control->storedData =
             InputDatabase::hasStoredData(HistoryStore::applicationSupportDirectory() / InputDatabase::kFileName);

@@ -600,22 +600,34 @@ TEST_F(ActiveAppTrackerTest, RecordsNothingWithoutAFrontWindowSource) {
 }
 
 TEST_F(ActiveAppTrackerTest, SnapshotCarriesSecureInputOfTheFrontWindowsProcess) {
+  platform::FakeSecureInputSource perProcess(false, platform::SecureInputDetection::available, true);
+  perProcess.setSecure(false, 4100);
+  ActiveAppTracker::Dependencies deps;
+  deps.frontWindow = &front;
+  deps.sessionEvents = &session;
+  deps.secureInput = &perProcess;
+  deps.clock = &clock;
+  deps.usageWriter = &writer;
+  deps.blockingDispatcher = &dispatcher;
+  deps.currentSessionFile = sessionFile;
+  deps.queue = &queue;
   front.setFrontSilently("code", 4100);
-  auto tracker = makeTracker();
-  tracker->start();
-  EXPECT_FALSE(tracker->currentSnapshot().secureInput);
-  EXPECT_EQ(secure.lastProcessAsked(), 4100);
-  secure.setSecure(true);
-  EXPECT_TRUE(tracker->currentSnapshot().secureInput);
+  ActiveAppTracker tracker(std::move(deps));
+  tracker.start();
+  EXPECT_FALSE(tracker.currentSnapshot().secureInput);
+  perProcess.setSecure(true, 4100);
+  EXPECT_TRUE(tracker.currentSnapshot().secureInput);
+  perProcess.setSecure(false, 4100);
   // Focus reports count only for the process they came from: another window
   // of the same application, or one whose process the window system does
-  // not tell, is asked about as such.
+  // not tell, is secure.
   front.activate("code", 4200);
-  tracker->currentSnapshot();
-  EXPECT_EQ(secure.lastProcessAsked(), 4200);
+  EXPECT_TRUE(tracker.currentSnapshot().secureInput);
   front.activate("xterm");
-  tracker->currentSnapshot();
-  EXPECT_EQ(secure.lastProcessAsked(), -1);
+  EXPECT_TRUE(tracker.currentSnapshot().secureInput);
+  front.activate("code", 4100);
+  EXPECT_FALSE(tracker.currentSnapshot().secureInput);
+  tracker.stop();
 }
 
 TEST(SerialWorkQueue, RunsInOrderAndWaitsForIdle) {

@@ -2,6 +2,7 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -209,6 +210,71 @@ TEST(GnomeShellFrontWindowSource, BelievesOnlyTheCompositorsOwnProcess) {
   EXPECT_TRUE(heard.fronts.empty());
   // It was never given the token either.
   EXPECT_TRUE(impostor.client().isEmpty());
+}
+
+// Another program of the user's reads the token and registers: while Kelvra
+// is registered it is refused, and when it gets in first (at the unlock,
+// before Kelvra registers again) Kelvra records nothing in front rather than
+// the last window it heard of, says so, and registers again once it can.
+TEST(GnomeShellFrontWindowSource, AnotherProgramWithTheTokenCannotMakeKelvraRecordAWindowNotInFront) {
+  const auto registry = apps();
+  FakeGnomeShell shell(QStringLiteral("fake-shell-taken"));
+  shell.focus(kFiles);
+  shell.enableExtension();
+  std::vector<std::string> lines;
+  std::mutex mutex;
+  setLogSinkForTesting([&](LogLevel, const std::string& line) {
+    std::lock_guard lock(mutex);
+    lines.push_back(line);
+  });
+  const auto logged = [&](const char* text) {
+    std::lock_guard lock(mutex);
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus(), nullptr, thisProcess);
+  ASSERT_TRUE(waitUntil([&] { return source.frontmostApplication() == "org.gnome.Nautilus"; }));
+  QFile tokenFile(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/") +
+                  QString::fromLatin1(gnome_shell::kTokenFile));
+  ASSERT_TRUE(tokenFile.open(QIODevice::ReadOnly));
+  const QString token = QString::fromUtf8(tokenFile.readAll()).trimmed();
+  std::optional<QDBusConnection> intruder =
+      QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("token-reader"));
+  auto registerCall = QDBusMessage::createMethodCall(
+      QString::fromLatin1(gnome_shell::kService), QString::fromLatin1(gnome_shell::kPath),
+      QString::fromLatin1(gnome_shell::kInterface), QStringLiteral("Register"));
+  registerCall << token;
+
+  QDBusPendingCall refused = intruder->asyncCall(registerCall);
+  ASSERT_TRUE(waitUntil([&] { return refused.isFinished(); }));
+  EXPECT_EQ(refused.error().name().toStdString(), gnome_shell::kAlreadyRegisteredError);
+  shell.focus(kFirefox);
+  ASSERT_TRUE(waitUntil([&] { return source.frontmostApplication() == "org.mozilla.firefox"; }));
+
+  // The lock screen switches the extension off; at the unlock the other
+  // program registers before Kelvra does.
+  shell.disableExtension();
+  ASSERT_TRUE(waitUntil([&] { return !source.extensionActive(); }));
+  shell.enableExtension();
+  QDBusPendingCall taken = intruder->asyncCall(registerCall);
+  ASSERT_TRUE(waitUntil([&] { return taken.isFinished(); }));
+  ASSERT_FALSE(taken.isError()) << taken.error().message().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return logged("does not serve this Kelvra") == 1; }));
+  shell.focus(kFiles);  // told to the other program alone
+  pumpFor(300);
+  EXPECT_FALSE(source.extensionActive());
+  EXPECT_EQ(source.frontmostApplication(), std::nullopt);
+
+  // It quits: Kelvra registers again and follows the window in front.
+  const QString intruderName = intruder->name();
+  intruder.reset();
+  QDBusConnection::disconnectFromBus(intruderName);
+  ASSERT_TRUE(waitUntil([&] { return source.frontmostApplication() == "org.gnome.Nautilus"; }, 10000));
+  EXPECT_TRUE(source.extensionActive());
+  EXPECT_EQ(shell.client(), QDBusConnection::sessionBus().baseService());
+  EXPECT_EQ(logged("Registered with the GNOME Shell extension front-window@kelvra.io again"), 1);
+  EXPECT_EQ(logged("does not serve this Kelvra"), 1) << "said once while it lasted";
+  setLogSinkForTesting({});
 }
 
 // A shell that cannot tell about extensions: the extension's own answers
