@@ -46,6 +46,8 @@ test_packages=(
   chromium firefox-esr
   # a real window manager for the X11 window-control tests
   openbox
+  # the GNOME Shell extension's token read, run with the real GIO
+  gjs
   # the one font the test worlds render with
   fonts-dejavu-core
 )
