@@ -5,13 +5,21 @@
 #   kelvra_add_qt_library(<name> SOURCES ... [DEPENDS ...])
 #       Static library kelvra_<name> with AUTOMOC and the Qt strictness defines.
 #   kelvra_add_test(<name> SOURCES ... [DEPENDS ...] [QT] [XVFB] [SWAY] [DBUS]
-#                   [DBUS_SERVICES <name>...])
+#                   [DBUS_SERVICES <name>...] [SHARDS <n>])
 #       GoogleTest executable <name>_test, registered with ctest through the
 #       isolating runner (pinned TZ and locale, private HOME and XDG folders,
 #       a pinned font). XVFB runs it under a private X server, SWAY in a
 #       private headless sway session, DBUS on a private session bus, which
 #       activates none of the host's services but the DBUS_SERVICES named
-#       (org.a11y.Bus: the real accessibility bus).
+#       (org.a11y.Bus: the real accessibility bus). SHARDS registers it as
+#       <name>_1_of_<n> ... <name>_<n>_of_<n>, each running every n-th test
+#       (GoogleTest's sharding), for an executable whose whole run would come
+#       near the time limit on a busy machine; every test runs in one shard.
+#   kelvra_add_app_program(<target>)
+#       A program the application runs or sets up from beside itself (the
+#       query tool, the browser bridge's host). Building Kelvra builds it,
+#       and ctest `app_programs` fails when the `app` build preset's
+#       targets do not.
 #   kelvra_add_benchmark(<name> SOURCES ... [DEPENDS ...])
 #       Google Benchmark executable <name>_benchmark. ctest runs it once as
 #       <name>_benchmark_smoke: every case, one iteration, on the smallest
@@ -55,7 +63,7 @@ function(kelvra_add_test name)
   if(NOT KELVRA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "QT;XVFB;SWAY;DBUS" "" "SOURCES;DEPENDS;DBUS_SERVICES" ${ARGN})
+  cmake_parse_arguments(ARG "QT;XVFB;SWAY;DBUS" "SHARDS" "SOURCES;DEPENDS;DBUS_SERVICES" ${ARGN})
   add_executable(${name}_test ${ARG_SOURCES})
   target_link_libraries(${name}_test PRIVATE ${ARG_DEPENDS} kelvra_test_support
                         GTest::gtest GTest::gmock)
@@ -78,13 +86,33 @@ function(kelvra_add_test name)
   elseif(ARG_DBUS)
     set(mode dbus)
   endif()
-  add_test(NAME ${name}
-           COMMAND "${PROJECT_SOURCE_DIR}/tests/support/run_test.sh" ${mode} $<TARGET_FILE:${name}_test>)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  set(_environment "")
   if(ARG_DBUS_SERVICES)
     list(JOIN ARG_DBUS_SERVICES " " _lent)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "KELVRA_TEST_LENT_DBUS_SERVICES=${_lent}")
+    list(APPEND _environment "KELVRA_TEST_LENT_DBUS_SERVICES=${_lent}")
   endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  foreach(_shard RANGE 1 ${ARG_SHARDS})
+    set(_test ${name})
+    set(_test_environment ${_environment})
+    if(ARG_SHARDS GREATER 1)
+      set(_test ${name}_${_shard}_of_${ARG_SHARDS})
+      math(EXPR _index "${_shard} - 1")
+      list(APPEND _test_environment "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${_index}")
+    endif()
+    add_test(NAME ${_test}
+             COMMAND "${PROJECT_SOURCE_DIR}/tests/support/run_test.sh" ${mode} $<TARGET_FILE:${name}_test>)
+    set_tests_properties(${_test} PROPERTIES TIMEOUT 300)
+    if(_test_environment)
+      set_tests_properties(${_test} PROPERTIES ENVIRONMENT "${_test_environment}")
+    endif()
+  endforeach()
+endfunction()
+
+function(kelvra_add_app_program target)
+  set_property(GLOBAL APPEND PROPERTY KELVRA_APP_PROGRAMS ${target})
 endfunction()
 
 function(kelvra_add_benchmark name)

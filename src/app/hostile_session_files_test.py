@@ -16,6 +16,7 @@ Usage: hostile_session_files_test.py <path to Kelvra> <path to kelvra>
 import fcntl
 import json
 import os
+import shutil
 import signal
 import sqlite3
 import stat
@@ -116,19 +117,31 @@ def read_regular(path):
 
 
 class Helper:
-    """A python3 process that holds a lock on a file until told to let go."""
+    """A python3 process that holds a lock on a file until told to let go;
+    with `listen`, it also listens on that socket and says when anything
+    connects."""
 
-    def __init__(self, path, kind, content=b""):
+    def __init__(self, path, kind, content=b"", listen=None):
         code = (
-            "import fcntl, os, struct, sys\n"
+            "import fcntl, os, select, socket, struct, sys\n"
             f"fd = os.open({path!r}, os.O_RDWR | os.O_CREAT, 0o600)\n"
             f"os.write(fd, {content!r})\n"
             f"if {kind!r} == 'process':\n"
             "    fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)\n"
             "else:\n"
             "    fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack('hhqqi4x', fcntl.F_WRLCK, 0, 0, 0, 0))\n"
+            "server = socket.socket(socket.AF_UNIX)\n"
+            f"if {listen!r}:\n"
+            f"    server.bind({listen!r})\n"
+            "    server.listen()\n"
             "print('locked', flush=True)\n"
-            "sys.stdin.read()\n")
+            "while True:\n"
+            "    ready = select.select([sys.stdin, server] if " + repr(bool(listen)) + " else [sys.stdin], [], [])[0]\n"
+            "    if server in ready:\n"
+            "        server.accept()\n"
+            "        print('connected', flush=True)\n"
+            "    if sys.stdin in ready and not sys.stdin.read(1):\n"
+            "        break\n")
         self.process = subprocess.Popen(["/usr/bin/python3", "-c", code], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE)
         started.append(self.process)
@@ -136,8 +149,23 @@ class Helper:
         self.pid = self.process.pid
 
     def stop(self):
+        """Lets go; answers whether anything connected to its socket."""
         self.process.stdin.close()
+        rest = self.process.stdout.read()
         self.process.wait(timeout=30)
+        return b"connected" in rest
+
+
+def fake_kelvra():
+    """A live process whose program is named Kelvra (a copy of sleep): the
+    tool takes it for a running Kelvra when a record names it at its tick."""
+    program = os.path.join(TMP, "fake", "Kelvra")
+    if not os.path.exists(program):
+        os.makedirs(os.path.dirname(program), exist_ok=True)
+        shutil.copy(shutil.which("sleep"), program)
+    process = subprocess.Popen([program, "600"])
+    started.append(process)
+    return process
 
 
 class World:
@@ -358,7 +386,40 @@ def stale_lock_file_of_another_program():
     holder = Helper(world.lock_file, "open-file", f"{DEAD_PID}\n\n".encode())
     check(world.today() == 0, world.fail("kelvra today counts a dead run's session under another's lock"))
     world.start()
-    world.refused(f"not by a running Kelvra (the process it names, {DEAD_PID}, is gone)")
+    world.refused(f"is locked by process {holder.pid} (python3")
+    check(f"not by a running Kelvra (the process it names, {DEAD_PID}, is gone)" in world.log(),
+          world.fail("the log does not say what the lock file names"))
+    holder.stop()
+
+
+def forged_socket_line():
+    """Another program's lock, its file naming a socket another program
+    listens on: Kelvra asks nothing of it, names the holder, exits 1."""
+    world = World("forged-socket")
+    socket_path = os.path.join(TMP, "forged.sock")
+    holder = Helper(world.lock_file, "open-file", f"{DEAD_PID}\n{socket_path}\n".encode(), listen=socket_path)
+    world.start()
+    world.refused(f"is locked by process {holder.pid} (python3")
+    check(not holder.stop(), world.fail("Kelvra asked another program's socket to come to the front"))
+
+
+def tool_counts_only_a_running_kelvra():
+    """Under a held lock the tool counts a record only when it names a live
+    process of the program Kelvra at its start tick."""
+    world = World("tool-writer")
+    holder = Helper(world.lock_file, "open-file")
+    kelvra = fake_kelvra()
+    now = time.time()
+    writers = [("a live unrelated pid without its start tick", 1, 0, False),
+               ("a live python3 at its start tick", holder.pid, start_ticks(holder.pid), False),
+               ("Kelvra without its start tick", kelvra.pid, 0, False),
+               ("Kelvra at its start tick", kelvra.pid, start_ticks(kelvra.pid), True)]
+    for name, pid, ticks, counted in writers:
+        world.write_record(app_name=READER, start_timestamp=now - 100, last_seen_timestamp=now - 50, pid=pid,
+                           boot_id=boot_id(), process_start=ticks)
+        total = world.today()
+        check(total is not None and (total >= 100) == counted,
+              world.fail(f"kelvra today counts {total} s for a record naming {name}"))
     holder.stop()
 
 
@@ -379,12 +440,43 @@ def live_unrelated_pid():
 def future_start_of_a_live_writer():
     world = World("future")
     holder = Helper(world.lock_file, "open-file")
+    kelvra = fake_kelvra()
     # A running writer whose start lies ahead of the clock (the clock was set back).
     for ahead in (3600, 300 * 86400):
         world.write_record(app_name=READER, start_timestamp=time.time() + ahead, last_seen_timestamp=time.time(),
-                           pid=holder.pid, boot_id=boot_id(), process_start=start_ticks(holder.pid))
+                           pid=kelvra.pid, boot_id=boot_id(), process_start=start_ticks(kelvra.pid))
         check(world.today() == 0, world.fail(f"kelvra today counts a start {ahead} s ahead"))
     holder.stop()
+
+
+def records_bounded_by_this_boot():
+    """A record that names no boot (none, a number) belongs to the boot its
+    last sign of life lies in: 30 days before this boot, last seen 5 s ago,
+    is stored from this boot's start. One of another boot last seen 5 s ago
+    is impossible and stores nothing."""
+    for name, boot, stored, said in (("no-boot-id", None, True, "it names no boot"),
+                                     ("numeric-boot-id", 12345, True, "its boot_id 12345 names no boot"),
+                                     ("another-boot", "00000000-0000-0000-0000-000000000000", False,
+                                      "it names another boot")):
+        world = World(name)
+        now = time.time()
+        record = dict(app_name=READER, start_timestamp=boot_time() - 30 * 86400, last_seen_timestamp=now - 5,
+                      pid=DEAD_PID, process_start=0)
+        if boot is not None:
+            record["boot_id"] = boot
+        world.write_record(**record)
+        world.start()
+        live = world.wait_until_tracking()
+        rows = [row for row in world.rows() if row[0] == READER]
+        if stored:
+            row = world.recovered(READER)
+            if row:
+                check(abs(row[1] - boot_time()) < 1 and abs(row[1] + row[2] - (now - 5)) < 1e-3,
+                      world.fail(f"recovered {row}, expected from this boot's start {boot_time()} to {now - 5}"))
+        else:
+            check(live is not None and not rows, world.fail(f"stored {rows}"))
+        check(said in world.log(), world.fail(f"the log does not say {said!r}"))
+        world.quit()
 
 
 def unusable_lock():
@@ -415,8 +507,9 @@ def home_elsewhere():
 
 
 CASES = [fifo, link_to_dev_zero, start_thirty_days_before_the_boot, start_before_the_last_stored_rows,
-         process_lock_of_another_program, stale_lock_file_of_another_program, live_unrelated_pid,
-         future_start_of_a_live_writer, unusable_lock, home_elsewhere]
+         records_bounded_by_this_boot, process_lock_of_another_program, stale_lock_file_of_another_program,
+         forged_socket_line, live_unrelated_pid, tool_counts_only_a_running_kelvra, future_start_of_a_live_writer,
+         unusable_lock, home_elsewhere]
 
 
 def main():

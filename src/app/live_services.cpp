@@ -332,7 +332,7 @@ OpenSessionSource LiveServices::openSessionSource() const {
   return [tracking = m_tracking.get()]() -> std::optional<OpenSession> {
     const CurrentAppSnapshot state = tracking->tracker().currentSnapshot();
     if (!state.isScreenActive || !state.bundleID || !state.switchTime) return std::nullopt;
-    return OpenSession{*state.bundleID, *state.switchTime};
+    return OpenSession{*state.bundleID, *state.switchTime, state.elapsedSeconds};
   };
 }
 

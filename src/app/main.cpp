@@ -21,6 +21,7 @@
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
 #include "app/kelvra_icon.h"
+#include "app/layout_faults.h"
 #include "app/live_services.h"
 #include "app/main_window_controller.h"
 #include "app/menu_bar_extra_model.h"
@@ -35,6 +36,7 @@
 #include "app/timer_trace.h"
 #include "app/tray_controller.h"
 #include "app/unix_signal_quit.h"
+#include "app/window_path.h"
 #include "base/clock.h"
 #include "base/heap_memory.h"
 #include "base/log.h"
@@ -50,6 +52,7 @@
 #include "blocking/enforcement/blocking_diagnostics.h"
 #include "blocking/enforcement/domain_block_enforcer.h"
 #include "blocking/enforcement/domain_block_helper_installer.h"
+#include "blocking/enforcement/privileged_domain_block_helper_client.h"
 #include "categories/category_mapping_store.h"
 #include "demo/demo_blocking_rule_store.h"
 #include "demo/demo_browsing_history_service.h"
@@ -118,8 +121,10 @@ Options parseOptions(QApplication& app) {
       QStringLiteral("Render TARGET (a destination, optionally :page) into FILE.png offscreen and exit. Live data "
                      "is read from a private copy of the data folder; nothing is written."),
       QStringLiteral("TARGET"));
-  const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Screenshot width."), QStringLiteral("W"));
-  const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("Screenshot height."), QStringLiteral("H"));
+  const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Window width of a screenshot or the self-test."),
+                                 QStringLiteral("W"));
+  const QCommandLineOption height(QStringLiteral("height"),
+                                  QStringLiteral("Window height of a screenshot or the self-test."), QStringLiteral("H"));
   const QCommandLineOption colorScheme(QStringLiteral("color-scheme"),
                                        QStringLiteral("Screenshot in the light or dark scheme."),
                                        QStringLiteral("light|dark"));
@@ -136,10 +141,20 @@ Options parseOptions(QApplication& app) {
   Options options;
   options.selfTest = parser.isSet(selfTest);
   options.demo = parser.isSet(demo);
-  const bool screenshotOnly = parser.isSet(width) || parser.isSet(height) || parser.isSet(colorScheme) ||
-                              parser.isSet(granularity) || parser.isSet(preference);
+  const bool sized = parser.isSet(width) || parser.isSet(height);
+  const auto readSize = [&] {
+    bool ok = true;
+    if (parser.isSet(width)) options.width = parser.value(width).toInt(&ok);
+    if (ok && parser.isSet(height)) options.height = parser.value(height).toInt(&ok);
+    if (!ok || options.width < 320 || options.height < 240 || options.width > 8192 || options.height > 8192) {
+      badOption("--width and --height take whole numbers from 320x240 to 8192x8192");
+    }
+  };
+  const bool screenshotOnly = parser.isSet(colorScheme) || parser.isSet(granularity) || parser.isSet(preference);
   if (!parser.isSet(screenshot)) {
-    if (screenshotOnly) badOption("--width, --height, --color-scheme, --granularity and --preference need --screenshot");
+    if (screenshotOnly) badOption("--color-scheme, --granularity and --preference need --screenshot");
+    if (sized && !options.selfTest) badOption("--width and --height need --screenshot or --self-test");
+    readSize();
     return options;
   }
   options.screenshot = parseScreenshotTarget(parser.value(screenshot));
@@ -149,12 +164,7 @@ Options parseOptions(QApplication& app) {
   }
   if (parser.positionalArguments().size() != 1) badOption("--screenshot needs a destination and a PNG file name");
   options.screenshotFile = parser.positionalArguments().first();
-  bool ok = true;
-  if (parser.isSet(width)) options.width = parser.value(width).toInt(&ok);
-  if (ok && parser.isSet(height)) options.height = parser.value(height).toInt(&ok);
-  if (!ok || options.width < 320 || options.height < 240 || options.width > 8192 || options.height > 8192) {
-    badOption("--width and --height take whole numbers from 320x240 to 8192x8192");
-  }
+  readSize();
   options.colorScheme = parser.value(colorScheme);
   if (!options.colorScheme.isEmpty() && options.colorScheme != QLatin1String("light") &&
       options.colorScheme != QLatin1String("dark")) {
@@ -457,7 +467,11 @@ static int runApplication(int argc, char* argv[]) {
                          interactive ? std::shared_ptr<BlockingHelperStatusProviding>(
                                            std::make_shared<LiveBlockingHelperStatusProvider>())
                                      : std::make_shared<StaticBlockingHelperStatusProvider>(
-                                           DomainBlockHelperStatus::unavailable())};
+                                           DomainBlockHelperStatus::unavailable(), [] {
+                                             // Read only: rows say what this machine leaves out.
+                                             return PrivilegedDomainBlockHelperClient::shared()
+                                                 .reservedNames();
+                                           })};
   // Input tracking is live only. Self-tests and screenshots get a control
   // that captures nothing but reports this session's type; a screenshot's
   // also says what a live run would: whether this session's accessibility
@@ -469,9 +483,12 @@ static int runApplication(int argc, char* argv[]) {
     const auto session = platform::detectInputCaptureAvailability(
         std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
     auto control = std::make_shared<FakeInputTrackingControl>(session);
-    if (preferences->boolValue("inputTrackingEnabled").value_or(false)) control->start();
+    const bool inputTrackingEnabled = preferences->boolValue("inputTrackingEnabled").value_or(false);
+    if (inputTrackingEnabled) control->start();
     if (options.screenshot && !options.demo) {
-      control->secureDetection = platform::createLinuxSecureInputSource()->detection();
+      // A live run asks the accessibility bus only with input tracking on.
+      control->secureDetection = inputTrackingEnabled ? platform::probeLinuxSecureInputDetection(3000)
+                                                      : platform::SecureInputDetection::notChecked;
       try {
         control->storedData =
             InputDatabase::hasStoredData(HistoryStore::applicationSupportDirectory() / InputDatabase::kFileName);
@@ -630,11 +647,10 @@ static int runApplication(int argc, char* argv[]) {
   qmlRegisterSingletonInstance("Kelvra.App", 1, 0, "KelvraApp", &kelvra);
   qmlRegisterSingletonInstance("Kelvra.App", 1, 0, "MainWindow", &windowController);
 
-  // A screenshot shows its target directly, in the period asked for, from
-  // the first frame on.
+  // A screenshot shows the period asked for from the first frame on. The
+  // window opens on another screen; the target comes once that one stands.
   if (options.screenshot) {
-    if (options.screenshot->destination) kelvra.pinDestination(*options.screenshot->destination);
-    screenContext.setInitialPage(options.screenshot->page);
+    if (options.screenshot->destination) kelvra.pinDestination(screenBefore(*options.screenshot->destination));
     if (!options.granularity.isEmpty()) kelvra.selectGranularity(options.granularity);
   }
   if (options.demo) kelvra.startDemo();
@@ -785,7 +801,13 @@ static int runApplication(int argc, char* argv[]) {
       app.quit();
     };
     if (options.screenshot->destination) {
-      whenScreensSettle(&app, pendingScreenWork, shoot);
+      // Reached as a click reaches it: built a slice at a time in the
+      // window's second slot, its page asked for on the way.
+      whenScreensSettle(&app, pendingScreenWork, [&](bool firstLate) {
+        screenContext.setInitialPage(options.screenshot->page);
+        kelvra.pinDestination(*options.screenshot->destination);
+        whenScreensSettle(&app, pendingScreenWork, [&, firstLate](bool late) { shoot(firstLate || late); });
+      });
     } else {
       // A step of the tour is reached through the steps before it.
       const int step = options.screenshot->page.isEmpty() ? 0 : options.screenshot->page.toInt() - 1;
@@ -802,28 +824,38 @@ static int runApplication(int argc, char* argv[]) {
 
   if (options.selfTest) {
     // Show the popup, the onboarding, then every destination's screen, live
-    // and then in the demo, each until its loads are done; any QML warning
-    // fails the test.
+    // and then in the demo, each reached as a click reaches it (the screen
+    // on show last) and looked at once its loads are done; any QML warning,
+    // and any control collapsed, overlapping or pushed out, fails the test.
     if (popup) popup->show();
-    std::vector<NavigationDestination> visits = allNavigationDestinations();
+    mainWindow->resize(options.width, options.height);
+    const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
+    std::vector<NavigationDestination> visits;
     size_t next = 0;
     bool stuck = false;
     bool stalePreview = false;
+    bool brokenLayout = false;
     std::function<void()> visitNext = [&] {
       if (next == visits.size()) {
         if (kelvra.isShowingDemo()) {
           app.quit();
           return;
         }
-        kelvra.startDemo();
+        if (!visits.empty()) kelvra.startDemo();
+        visits = visitOrder(allNavigationDestinations(), kelvra.resolved());
         next = 0;
       }
       kelvra.pinDestination(visits[next++]);
       whenScreensSettle(&app, pendingScreenWork, [&](bool timedOut) {
+        const std::string where = "Self-test: " + kelvra.resolvedDestination().toStdString() +
+                                  (kelvra.isShowingDemo() ? " (demo, " : " (live, ") + size + ")";
         if (timedOut) {
-          logLine("Kelvra", "Self-test: " + kelvra.resolvedDestination().toStdString() + " was still loading after 10 s",
-                  LogLevel::Error);
+          logLine("Kelvra", where + " was still loading after 10 s", LogLevel::Error);
           stuck = true;
+        }
+        for (const std::string& fault : findLayoutFaults(mainWindow->contentItem())) {
+          logLine("Kelvra", where + ": " + fault, LogLevel::Error);
+          brokenLayout = true;
         }
         visitNext();
       });
@@ -857,6 +889,7 @@ static int runApplication(int argc, char* argv[]) {
     std::string failure = popup ? messages.failureReason() : "the tray popup could not be created";
     if (failure.empty() && stuck) failure = "a screen was still loading after 10 s";
     if (failure.empty() && stalePreview) failure = "an onboarding page previewed the page before's screen";
+    if (failure.empty() && brokenLayout) failure = "a screen drew a control collapsed, overlapping or pushed out";
     if (!failure.empty()) {
       logLine("Kelvra", "Self-test failed: " + failure, LogLevel::Error);
       return 1;
@@ -871,7 +904,8 @@ static int runApplication(int argc, char* argv[]) {
   std::unique_ptr<StallTour> stallTour;
   if (const QString tourFile = qEnvironmentVariable("KELVRA_STALL_TOUR"); !tourFile.isEmpty()) {
     StallTour::Steps steps;
-    steps.destinations = allNavigationDestinations();
+    // Each first visit builds its screen after another one, as a click does.
+    steps.destinations = visitOrder(allNavigationDestinations(), kelvra.resolved());
     // KELVRA_STALL_TOUR_ONLY="export,reports" narrows the tour (profiling
     // one screen); unknown names are ignored.
     if (const QString only = qEnvironmentVariable("KELVRA_STALL_TOUR_ONLY"); !only.isEmpty()) {

@@ -92,6 +92,96 @@ std::string programOf(std::int64_t pid) {
   return program ? " (" + *program + ")" : std::string();
 }
 
+// What holds a lock this process could not take.
+struct Verdict {
+  enum class Kind {
+    free,      // let go meanwhile
+    instance,  // a running Kelvra, as the file names it
+    other,     // anything else
+  } kind = Kind::other;
+  LockHolder named;  // what the lock file says
+  // other: why it is no running Kelvra, for the log.
+  std::string reason;
+  // other: a lock owned by a process, which an instance never takes: no
+  // wait changes the verdict.
+  bool settled = false;
+};
+
+// A running Kelvra only when the file names a live process, at the start
+// tick the file names, that runs this program: a pid alone may be anyone's
+// now, and a socket may be anyone's too.
+Verdict judge(int fd) {
+  Verdict verdict;
+  verdict.named = readLockHolder(fd);
+  struct flock probe = wholeFile(F_WRLCK);
+  if (::fcntl(fd, F_OFD_GETLK, &probe) == 0) {
+    if (probe.l_type == F_UNLCK) {
+      verdict.kind = Verdict::Kind::free;
+      return verdict;
+    }
+    if (probe.l_pid > 0) {
+      // A lock owned by a process (fcntl F_SETLK, lockf) names its holder;
+      // an instance's never does.
+      verdict.reason = "process " + std::to_string(probe.l_pid) + programOf(probe.l_pid);
+      verdict.settled = true;
+      return verdict;
+    }
+  }
+  const std::string& namedPid = verdict.named.pid;
+  ProcessIdentity named;
+  named.pid = positiveNumber(namedPid);
+  named.processStart = static_cast<std::uint64_t>(positiveNumber(verdict.named.processStart));
+  const auto program = processProgramName(named.pid);
+  const bool alive = named.pid > 0 && ProcessIdentity{named.pid, {}, 0}.isRunning();
+  if (named.pid <= 0) {
+    verdict.reason = "it names no process";
+  } else if (!alive) {
+    verdict.reason = "the process it names, " + namedPid + ", is gone";
+  } else if (named.processStart == 0) {
+    verdict.reason =
+        "it names process " + namedPid + programOf(named.pid) + " without the tick it started at";
+  } else if (!named.isRunning()) {
+    verdict.reason =
+        "the process it names, " + namedPid + ", is gone; another process has its number now";
+  } else if (!program) {
+    verdict.reason = "the process it names, " + namedPid + ", cannot be looked at";
+  } else if (program != processProgramName(::getpid())) {
+    verdict.reason = "the process it names, " + namedPid + ", runs " + *program;
+  } else {
+    verdict.kind = Verdict::Kind::instance;
+  }
+  return verdict;
+}
+
+// Says what holds the lock, which is no running instance.
+void logRefusal(const std::filesystem::path& lockFile, const Verdict& verdict) {
+  const std::string file = lockFile.string();
+  if (verdict.settled) {
+    logLine(kLogComponent,
+            "Cannot start: " + file + " is locked by " + verdict.reason +
+                ", which is not Kelvra; Kelvra can start once that process lets it go",
+            LogLevel::Error);
+    return;
+  }
+  // An open-file-description lock names no owner: the processes that hold
+  // it are found among this user's open files.
+  std::string holders;
+  for (const std::int64_t pid : processesLocking(lockFile))
+    holders += (holders.empty() ? "" : ", ") + std::to_string(pid) + programOf(pid);
+  if (!holders.empty()) {
+    logLine(kLogComponent,
+            "Cannot start: " + file + " is locked by process " + holders +
+                ", not by a running Kelvra (" + verdict.reason +
+                "); Kelvra can start once that process lets it go",
+            LogLevel::Error);
+    return;
+  }
+  logLine(kLogComponent,
+          "Cannot start: " + file + " is locked, but not by a running Kelvra (" + verdict.reason +
+              "); Kelvra can start once whatever holds it lets it go",
+          LogLevel::Error);
+}
+
 }  // namespace
 
 SingleInstanceGuard::SingleInstanceGuard(QString socketName, std::filesystem::path lockFile,
@@ -142,34 +232,47 @@ SingleInstanceGuard::LockState SingleInstanceGuard::takeLock() {
     }
     const int error = errno;
     if (error == EAGAIN || error == EACCES) {
-      // The holder names its socket once it listens, a moment after it locks.
-      LockHolder holder;
-      bool asked = false;
+      // The holder names itself at once and its socket once it listens, a
+      // moment after it locks. Only a running Kelvra is asked to come to
+      // the front: a socket the file names may be any program's.
+      Verdict verdict;
       QElapsedTimer waited;
       waited.start();
       while (true) {
-        holder = readLockHolder(fd);
-        QStringList sockets;
-        if (!holder.socket.isEmpty()) sockets << holder.socket;
-        if (!m_socketName.isEmpty() && !sockets.contains(m_socketName)) sockets << m_socketName;
-        asked = askToActivate(sockets);
-        if (asked || waited.elapsed() >= kListenPatienceMs) break;
+        verdict = judge(fd);
+        if (verdict.kind == Verdict::Kind::free) {
+          // An instance that quit while we looked: ours now, if still free.
+          struct flock lock = wholeFile(F_WRLCK);
+          if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+            m_lockFd = fd;
+            writeLockFile();
+            return LockState::taken;
+          }
+        } else if (verdict.kind == Verdict::Kind::instance) {
+          QStringList sockets;
+          if (!verdict.named.socket.isEmpty()) sockets << verdict.named.socket;
+          if (!m_socketName.isEmpty() && !sockets.contains(m_socketName)) sockets << m_socketName;
+          if (askToActivate(sockets)) {
+            ::close(fd);
+            logLine(kLogComponent, "Kelvra is already running (pid " + verdict.named.pid +
+                                       "); asked it to come to the front");
+            return LockState::heldByInstance;
+          }
+        } else if (verdict.settled) {
+          break;
+        }
+        if (waited.elapsed() >= kListenPatienceMs) break;
         QThread::msleep(kRetryMs);
       }
-      if (asked) {
+      if (verdict.kind == Verdict::Kind::instance) {
         ::close(fd);
-        const std::string who = holder.pid.empty() ? std::string() : " (pid " + holder.pid + ")";
-        logLine(kLogComponent, "Kelvra is already running" + who + "; asked it to come to the front");
+        logLine(kLogComponent, "Kelvra is already running (pid " + verdict.named.pid +
+                                   ") but did not answer; not starting a second one");
         return LockState::heldByInstance;
       }
-      const LockState state = judgeHolder(fd, holder.pid, holder.processStart);
-      if (state == LockState::taken) {
-        m_lockFd = fd;
-        writeLockFile();
-      } else {
-        ::close(fd);
-      }
-      return state;
+      ::close(fd);
+      logRefusal(m_lockFile, verdict);
+      return LockState::heldByOther;
     }
     ::close(fd);
     problem = std::strerror(error);
@@ -181,51 +284,6 @@ SingleInstanceGuard::LockState SingleInstanceGuard::takeLock() {
               "); a second launch is noticed only where it finds this one's socket",
           LogLevel::Warning);
   return LockState::unavailable;
-}
-
-SingleInstanceGuard::LockState SingleInstanceGuard::judgeHolder(int fd, const std::string& namedPid,
-                                                                const std::string& namedStart) {
-  const std::string file = m_lockFile.string();
-  struct flock probe = wholeFile(F_WRLCK);
-  if (::fcntl(fd, F_OFD_GETLK, &probe) == 0) {
-    if (probe.l_type == F_UNLCK) {
-      // Let go while we waited (an instance that quit): ours now, if still free.
-      struct flock lock = wholeFile(F_WRLCK);
-      if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return LockState::taken;
-    } else if (probe.l_pid > 0) {
-      // A lock owned by a process (fcntl F_SETLK, lockf) names its holder;
-      // an instance's never does.
-      logLine(kLogComponent,
-              "Cannot start: " + file + " is locked by process " + std::to_string(probe.l_pid) +
-                  programOf(probe.l_pid) + ", which is not Kelvra; Kelvra can start once that process lets it go",
-              LogLevel::Error);
-      return LockState::heldByOther;
-    }
-  }
-  const std::int64_t pid = positiveNumber(namedPid);
-  const auto program = processProgramName(pid);
-  ProcessIdentity named;
-  named.pid = pid;
-  named.processStart = static_cast<std::uint64_t>(positiveNumber(namedStart));
-  if (pid > 0 && named.isRunning() && program && program == processProgramName(::getpid())) {
-    logLine(kLogComponent, "Kelvra is already running (pid " + namedPid + ") but did not answer; not starting a second one");
-    return LockState::heldByInstance;
-  }
-  std::string reason;
-  if (pid <= 0) {
-    reason = "it names no process";
-  } else if (!named.isRunning()) {
-    reason = "the process it names, " + namedPid + ", is gone";
-  } else if (program) {
-    reason = "the process it names, " + namedPid + ", runs " + *program;
-  } else {
-    reason = "the process it names, " + namedPid + ", cannot be looked at";
-  }
-  logLine(kLogComponent,
-          "Cannot start: " + file + " is locked, but not by a running Kelvra (" + reason +
-              "); Kelvra can start once whatever holds it lets it go",
-          LogLevel::Error);
-  return LockState::heldByOther;
 }
 
 void SingleInstanceGuard::writeLockFile() {

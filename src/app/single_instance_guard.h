@@ -29,9 +29,11 @@ namespace kelvra {
 // cannot be detected and lets this one run.
 //
 // A held lock means another instance only when the holder is one: the pid
-// the file names is alive (started at the tick the file names) and runs
-// this program. Any other holder (another program's lock on the file, a
-// stale pid) is named as plainly as it can be, and this launch fails.
+// the file names is alive, started at the tick the file names, and runs
+// this program. Only then is a socket asked to raise the window. Any other
+// holder (another program's lock on the file, a stale pid, a pid without
+// its tick, whatever socket the file names) is named as plainly as it can
+// be, and this launch fails.
 class SingleInstanceGuard : public QObject {
   Q_OBJECT
 
@@ -64,9 +66,6 @@ class SingleInstanceGuard : public QObject {
  private:
   enum class LockState { taken, heldByInstance, heldByOther, unavailable };
   LockState takeLock();
-  // What holds the lock on `fd` when no instance answered: another
-  // instance, or something named in plain words.
-  LockState judgeHolder(int fd, const std::string& namedPid, const std::string& namedStart);
   void writeLockFile();
   // Asks a running instance to show its window; answers whether one listened.
   bool askToActivate(const QStringList& sockets) const;

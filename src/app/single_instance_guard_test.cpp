@@ -1,11 +1,13 @@
 #include "app/single_instance_guard.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <atomic>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "base/log.h"
+#include "base/process_identity.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvra {
@@ -165,6 +168,55 @@ TEST(SingleInstanceGuardTest, WithoutASocketTheLockStillKeepsOneInstance) {
   EXPECT_NE(lines[1].find("Kelvra is already running (pid " + std::to_string(::getpid()) +
                           ") but did not answer"),
             std::string::npos);
+}
+
+// Another program holds the lock, and the lock file names a socket some
+// program listens on: no running Kelvra holds it, so that socket is never
+// asked anything, the launch fails and the log names what holds the lock.
+// A pid alone (without its start tick), or a live process of another
+// program, is no running Kelvra either.
+TEST(SingleInstanceGuardTest, AForeignLockWithAForgedSocketLineIsNamedAndRefused) {
+  kelvra::testing::TempDir dir;
+  const auto lockFile = dir / "instance.lock";
+  QLocalServer listener;  // another program's socket
+  ASSERT_TRUE(listener.listen(QString::fromStdString((dir / "other.sock").string())));
+  const std::string socketLine = "\n" + (dir / "other.sock").string() + "\n";
+  const std::string parent = std::to_string(::getppid());
+  const std::string self = std::to_string(::getpid());
+  struct Case {
+    std::string file;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"2147483632" + socketLine, "the process it names, 2147483632, is gone"},
+      {parent + socketLine, "it names process " + parent},
+      {parent + socketLine + std::to_string(processStartTicks(::getppid())) + "\n",
+       "the process it names, " + parent + ", runs "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    kelvra::testing::writeFile(lockFile, c.file);
+    // Held as another program holds it: an open-file-description lock, by
+    // this process (the guard tells it by the lock, not by its pid).
+    const int holder = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &lock), 0);
+    std::vector<std::string> lines;
+    setLogSinkForTesting([&](LogLevel, const std::string& line) { lines.push_back(line); });
+    SingleInstanceGuard guard(QString::fromStdString((dir / "own.sock").string()), lockFile);
+    EXPECT_EQ(guard.claim(), Claim::lockedByOther);
+    setLogSinkForTesting({});
+    ::close(holder);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(listener.hasPendingConnections()) << "asked another program's socket";
+    EXPECT_FALSE(guard.holdsLock());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("is locked by process " + self + " ("), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+  }
 }
 
 TEST(SingleInstanceGuardTest, WithNeitherLockNorSocketItSaysSoAndRuns) {

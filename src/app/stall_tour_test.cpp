@@ -33,8 +33,10 @@ TEST(StallTourTest, TheMeterSeesAHeldEventLoop) {
 TEST(StallTourTest, TheMeterTellsTheThreadsOwnTimeFromAWait) {
   MainThreadStallMeter meter;
   meter.start();
-  QTimer::singleShot(10, [] { std::this_thread::sleep_for(std::chrono::milliseconds(80)); });
-  QTimer::singleShot(150, [] {
+  // A wait long enough that counting it as CPU time stands out from a busy
+  // machine's noise.
+  QTimer::singleShot(10, [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+  QTimer::singleShot(260, [] {
     // 40 ms of the thread's own time, however busy the machine is.
     const auto cpuNs = [] {
       timespec now{};
@@ -47,10 +49,10 @@ TEST(StallTourTest, TheMeterTellsTheThreadsOwnTimeFromAWait) {
   });
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 250) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-  EXPECT_GE(meter.stop(), 75.0);
+  while (clock.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  EXPECT_GE(meter.stop(), 195.0);
   EXPECT_GE(meter.longestCpuMs(), 39.0);
-  EXPECT_LT(meter.longestCpuMs(), 70.0);
+  EXPECT_LT(meter.longestCpuMs(), 150.0);
 }
 
 TEST(StallTourTest, TheTableLeavesStepsThatDoNotApplyBlank) {

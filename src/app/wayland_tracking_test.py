@@ -158,6 +158,7 @@ def main():
         kelvra.send_signal(signal.SIGKILL)
         kelvra.wait()
         killed_at = time.time()
+        killed_monotonic = time.clock_gettime(time.CLOCK_MONOTONIC)
         check(len(rows()) == 2, f"{len(rows())} rows after kill -9")
         left = live_session() or {}
         check(left.get("app_name") == NOTES and left.get("start_timestamp") == third["start_timestamp"],
@@ -175,10 +176,12 @@ def main():
 
         # The restart stores the killed session up to its last sign of life.
         # A mark comes once a minute, too slow for this test: the file gets
-        # the mark such a timer would have written a moment before the kill.
+        # the mark such a timer would have written a moment before the kill
+        # (on the wall clock and on the monotonic one, which gives its length).
         # (Its start stays: a session cannot begin before its process did,
         # nor before the stored session that it followed ended.)
         left["last_seen_timestamp"] = killed_at - 0.2
+        left["last_seen_monotonic"] = killed_monotonic - 0.2
         with open(SESSION_FILE, "w") as file:
             json.dump(left, file)
         kelvra = start_kelvra()

@@ -1,5 +1,7 @@
 #include "base/clock.h"
 
+#include <time.h>
+
 #include <cmath>
 
 namespace kelvra {
@@ -15,9 +17,20 @@ double secondsFromTimePoint(Clock::TimePoint time) {
 
 double Clock::secondsSince1970() const { return secondsFromTimePoint(now()); }
 
+double Clock::bootSeconds() const {
+  return std::chrono::duration<double>(sinceBoot()).count();
+}
+
 const Clock& Clock::system() {
   static const SystemClock clock;
   return clock;
+}
+
+Clock::Duration SystemClock::sinceBoot() const {
+  timespec value{};
+  // Cannot fail for a clock the kernel has had since 2.6.39.
+  ::clock_gettime(CLOCK_BOOTTIME, &value);
+  return std::chrono::seconds(value.tv_sec) + std::chrono::nanoseconds(value.tv_nsec);
 }
 
 ManualClock::ManualClock(double secondsSince1970)
@@ -25,9 +38,17 @@ ManualClock::ManualClock(double secondsSince1970)
 
 void ManualClock::setSecondsSince1970(double seconds) { set(timePointFromSeconds(seconds)); }
 
+void ManualClock::stepWallClock(double seconds) {
+  m_now.fetch_add(
+      std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double>(seconds))
+          .count(),
+      std::memory_order_acq_rel);
+}
+
 void ManualClock::advance(std::chrono::nanoseconds by) {
   m_now.fetch_add(std::chrono::duration_cast<TimePoint::duration>(by).count(),
                   std::memory_order_acq_rel);
+  m_boot.fetch_add(by.count(), std::memory_order_acq_rel);
 }
 
 void ManualClock::advanceSeconds(double seconds) {

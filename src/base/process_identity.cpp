@@ -1,6 +1,7 @@
 #include "base/process_identity.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -26,9 +27,44 @@ double seconds(clockid_t clock) {
   return static_cast<double>(value.tv_sec) + static_cast<double>(value.tv_nsec) / 1e9;
 }
 
+// Adds to `holders` every process with a descriptor of `file` whose
+// fdinfo shows a lock on `inode`.
+void scanProcesses(const std::filesystem::path& file, const std::string& inode,
+                   std::vector<std::int64_t>& holders) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (const auto& process : fs::directory_iterator("/proc", error)) {
+    const std::string name = process.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code unreadable;  // another user's process
+    for (const auto& descriptor : fs::directory_iterator(process.path() / "fd", unreadable)) {
+      std::error_code gone;
+      if (fs::read_symlink(descriptor.path(), gone) != file || gone) continue;
+      std::ifstream info(process.path() / "fdinfo" / descriptor.path().filename());
+      bool locks = false;
+      for (std::string line; !locks && std::getline(info, line);)
+        locks = line.starts_with("lock:") && line.find(inode) != std::string::npos;
+      if (locks) {
+        holders.push_back(std::stoll(name));
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::string currentBootId() { return firstLine("/proc/sys/kernel/random/boot_id"); }
+
+bool isBootId(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
 
 // Field 22 of /proc/<pid>/stat, counted after the command name, which may
 // itself hold blanks and parentheses.
@@ -76,6 +112,26 @@ std::optional<std::string> processProgramName(std::int64_t pid) {
   constexpr std::string_view kDeleted = " (deleted)";
   if (target.size() > kDeleted.size() && target.ends_with(kDeleted)) target.resize(target.size() - kDeleted.size());
   return std::filesystem::path(target).filename().string();
+}
+
+std::vector<std::int64_t> processesLocking(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  std::vector<std::int64_t> holders;
+  struct stat target {};
+  if (::stat(file.c_str(), &target) != 0) return holders;
+  std::error_code error;
+  const auto canonical = fs::canonical(file, error);
+  if (error) return holders;
+  // fdinfo names a lock by device and inode ("lock:\t1: OFDLCK ADVISORY
+  // WRITE -1 fe:00:1234 0 EOF"); the device as the kernel prints it may not
+  // be stat's (btrfs), so the inode and the descriptor's path decide.
+  const std::string inode = ":" + std::to_string(target.st_ino) + " ";
+  try {
+    scanProcesses(canonical, inode, holders);
+  } catch (const std::exception&) {
+    // A process that ended while it was read: what was found stands.
+  }
+  return holders;
 }
 
 ProcessIdentity ProcessIdentity::current() {

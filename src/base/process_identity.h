@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kelvra {
 
@@ -24,6 +27,9 @@ struct ProcessIdentity {
 
 // The boot id of the running system; empty when /proc cannot tell.
 std::string currentBootId();
+// Whether `text` has the form the kernel gives a boot id (a lower-case
+// UUID, as /proc/sys/kernel/random/boot_id has it).
+bool isBootId(std::string_view text);
 // When `pid` started, in clock ticks after boot; 0 when unknown.
 std::uint64_t processStartTicks(std::int64_t pid);
 // sysconf(_SC_CLK_TCK): the ticks of processStartTicks per second.
@@ -37,5 +43,10 @@ double secondsSuspendedSinceBoot();
 // binary's " (deleted)" left off); none when it cannot be read (another
 // user's process, a process that is gone).
 std::optional<std::string> processProgramName(std::int64_t pid);
+// The processes that hold a lock on `file` (a record lock, an
+// open-file-description lock or a flock), as far as /proc shows them: only
+// this user's processes can be looked at. Slow (it reads every process's
+// open files); for telling a person what holds a file, never on a hot path.
+std::vector<std::int64_t> processesLocking(const std::filesystem::path& file);
 
 }  // namespace kelvra

@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 #include <pwd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -47,6 +48,11 @@ CliEnvironment CliEnvironment::system() {
   env.now = [] {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
+  };
+  env.monotonicNow = [] {
+    timespec value{};
+    ::clock_gettime(CLOCK_MONOTONIC, &value);
+    return static_cast<double>(value.tv_sec) + static_cast<double>(value.tv_nsec) / 1e9;
   };
   env.firstWeekday = localeFirstWeekday();
   return env;

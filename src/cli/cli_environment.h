@@ -12,10 +12,17 @@ struct CliEnvironment {
   std::function<std::optional<std::string>(const std::string&)> variable;
   std::string homeDirectory;
   std::function<double()> now;  // seconds since 1970
-  int firstWeekday = 0;         // 0 = Sunday … 6 = Saturday
+  // Seconds on this boot's monotonic clock (CLOCK_MONOTONIC), which is never
+  // set: a live session lasts what it grew since the start the application
+  // wrote on it, whatever the wall clock did meanwhile.
+  std::function<double()> monotonicNow;
+  // The file name of the application's program: only a running one writes
+  // the live session.
+  std::string applicationProgram = "Kelvra";
+  int firstWeekday = 0;  // 0 = Sunday … 6 = Saturday
 
   // The live process: getenv, the home folder ($HOME, else the user
-  // database's), the system clock and the first weekday of the LC_TIME locale.
+  // database's), the system clocks and the first weekday of the LC_TIME locale.
   static CliEnvironment system();
 };
 

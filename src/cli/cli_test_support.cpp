@@ -86,6 +86,9 @@ CliEnvironment FixtureWorld::environment() const {
   env.homeDirectory = (m_temp.path() / "home").string();
   const double fixed = now;
   env.now = [fixed] { return fixed; };
+  env.monotonicNow = [] { return kFixedMonotonic; };
+  // The writer of writeCurrentSession: this test's own program.
+  env.applicationProgram = processProgramName(::getpid()).value_or("");
   env.firstWeekday = 1;
   return env;
 }

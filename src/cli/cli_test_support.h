@@ -12,6 +12,8 @@ namespace kelvra::cli::testing {
 
 // 2024-05-15T15:30:00 UTC, a Wednesday; the tests run with TZ=UTC.
 inline constexpr double kFixedNow = 1715787000;
+// The monotonic clock at kFixedNow: the boot began a day before.
+inline constexpr double kFixedMonotonic = 86400;
 
 std::filesystem::path fixtureDir();
 
@@ -36,8 +38,9 @@ class FixtureWorld {
   const std::filesystem::path& dataDir() const { return m_dataDir; }
   std::filesystem::path file(const std::string& name) const { return m_dataDir / name; }
   // current_session.json as the running application writes it (naming this
-  // process as its writer unless the text names one), holding its instance
-  // lock; with `writerRunning` false, as a dead process left it.
+  // process, the application of environment(), as its writer unless the
+  // text names one), holding its instance lock; with `writerRunning` false,
+  // as a dead process left it.
   void writeCurrentSession(const std::string& json, bool writerRunning = true) const;
 
   // Variables seen by the tool (nothing from the real process).

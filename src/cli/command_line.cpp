@@ -33,7 +33,8 @@ class JsonTopLevelError : public std::runtime_error {
 std::string runCommand(const std::string& name, const Arguments& args, const CliEnvironment& env) {
   const DataPaths paths = resolveDataPaths(env);
   Database database(paths);
-  ToolContext context{database, paths, env.now, env.firstWeekday};
+  ToolContext context{
+      database, paths, env.now, env.firstWeekday, env.monotonicNow, env.applicationProgram};
   std::string answer = dispatchTool(name, args, context);
   if (answer.empty() || answer.back() != '\n') answer += '\n';
   return answer;

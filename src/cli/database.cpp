@@ -13,6 +13,8 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <string_view>
+#include <system_error>
 
 namespace kelvra::cli {
 namespace {
@@ -323,6 +325,19 @@ std::uint64_t processStartTicks(std::int64_t pid) {
   return 0;
 }
 
+// The file name of the program `pid` runs, a replaced binary's " (deleted)"
+// left off; empty when /proc does not say (another user's process, one gone).
+std::string programName(std::int64_t pid) {
+  std::error_code error;
+  std::string target =
+      std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+  if (error) return {};
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (target.size() > kDeleted.size() && target.ends_with(kDeleted))
+    target.resize(target.size() - kDeleted.size());
+  return std::filesystem::path(target).filename().string();
+}
+
 }  // namespace
 
 std::optional<LiveSession> readCurrentSession(const DataPaths& paths) {
@@ -351,6 +366,11 @@ std::optional<LiveSession> readCurrentSession(const DataPaths& paths) {
       since != json.end() && since->is_number_unsigned()) {
     session.writer.processStart = since->get<std::uint64_t>();
   }
+  if (const auto monotonic = json.find("start_monotonic");
+      monotonic != json.end() && monotonic->is_number()) {
+    if (const double value = monotonic->get<double>(); std::isfinite(value) && value >= 0)
+      session.startMonotonic = value;
+  }
   return session;
 }
 
@@ -376,13 +396,17 @@ InstanceLock instanceLockState(const DataPaths& paths) {
   return lock.l_type != F_UNLCK ? InstanceLock::held : InstanceLock::free;
 }
 
-bool isSessionWriterAlive(const SessionWriter& writer) {
+bool isRunningApplication(const SessionWriter& writer, const std::string& applicationProgram) {
   if (writer.pid <= 0 || writer.pid > std::numeric_limits<pid_t>::max()) return false;
+  // Without its start tick a pid names whatever runs under that number now.
+  if (writer.processStart == 0) return false;
   const std::string boot = firstLine("/proc/sys/kernel/random/boot_id");
   if (!writer.bootId.empty() && !boot.empty() && writer.bootId != boot) return false;
   if (::kill(static_cast<pid_t>(writer.pid), 0) != 0 && errno != EPERM) return false;
-  // The number may have gone to another process since.
-  return writer.processStart == 0 || processStartTicks(writer.pid) == writer.processStart;
+  // The number may have gone to another process since, or never been the
+  // application's.
+  return processStartTicks(writer.pid) == writer.processStart &&
+         programName(writer.pid) == applicationProgram;
 }
 
 }  // namespace kelvra::cli

@@ -82,9 +82,12 @@ struct SessionWriter {
 
 struct LiveSession {
   std::string appName;
-  double startTimestamp = 0;
+  double startTimestamp = 0;  // where it lies (the wall clock at its start)
   std::string streamType;
   SessionWriter writer;
+  // Its start on the writer's boot's monotonic clock (CLOCK_MONOTONIC
+  // seconds); none in a file of an earlier version.
+  std::optional<double> startMonotonic;
 };
 
 // current_session.json, read without ever waiting or reading without end:
@@ -104,8 +107,9 @@ enum class InstanceLock {
 };
 InstanceLock instanceLockState(const DataPaths& paths);
 
-// Whether the writer still runs: its pid lives, in the same boot, started at
-// the same tick. A writer without a pid counts as gone.
-bool isSessionWriterAlive(const SessionWriter& writer);
+// Whether the writer is the application, running: its pid lives, in the
+// same boot, started at the tick the file names and runs the program
+// `applicationProgram`. A writer without a pid or a start tick counts as gone.
+bool isRunningApplication(const SessionWriter& writer, const std::string& applicationProgram);
 
 }  // namespace kelvra::cli

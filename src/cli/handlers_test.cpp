@@ -1,7 +1,12 @@
 // Every tool against the fixture databases: golden answers for the whole
 // JSON text, plus hand-computed figures for the behaviours that matter.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <optional>
+
+#include "base/process_identity.h"
 #include "cli/cli_test_support.h"
 #include "cli/json_writer.h"
 #include "tests/support/golden.h"
@@ -128,31 +133,80 @@ TEST(CliHandlers, LiveSessionCountsOnlyWhileItsWriterRuns) {
 }
 
 // The lock says whether an application runs, the file whether it is the
-// one that wrote it: a dead run's file counts under nobody's lock.
+// one that wrote it: a dead run's file counts under nobody's lock, and so
+// does one naming a live process that is not the application (a pid alone,
+// without its start tick, names whatever runs under that number now).
 TEST(CliHandlers, LiveSessionCountsOnlyWhenItsOwnWriterIsAlive) {
+  const std::string session = R"("app_name":"com.apple.Terminal","start_timestamp":1715785200)";
+  const std::string boot = R"(,"boot_id":")" + currentBootId() + R"(")";
   // A pid no process can have (above any pid_max).
-  const std::string deadWriter =
-      R"({"app_name":"com.apple.Terminal","start_timestamp":1715785200,"pid":2147483632})";
+  const std::string deadWriter = "{" + session + R"(,"pid":2147483632})";
+  // This test's parent, running another program.
+  const std::string parentNoTick =
+      "{" + session + R"(,"pid":)" + std::to_string(::getppid()) + boot + "}";
+  const std::string parentAtItsTick = "{" + session + R"(,"pid":)" + std::to_string(::getppid()) +
+                                      boot + R"(,"process_start":)" +
+                                      std::to_string(processStartTicks(::getppid())) + "}";
+  const std::string selfNoTick =
+      "{" + session + R"(,"pid":)" + std::to_string(::getpid()) + boot + "}";
   struct Case {
     const char* name;
     bool lockHeld;
     bool lockUnusable;  // a folder at instance.lock: no application could lock it
-    bool writerAlive;
+    std::string file;   // empty: written by this process, the application
     double live;
   };
   const Case cases[] = {
-      {"held, its writer alive", true, false, true, 1800},
-      {"held, by something else than the dead writer", true, false, false, 0},
-      {"nobody holds it, the writer alive", false, false, true, 0},
-      {"unusable, the writer alive", false, true, true, 1800},
-      {"unusable, the writer gone", false, true, false, 0},
+      {"held, its writer alive", true, false, "", 1800},
+      {"held, by something else than the dead writer", true, false, deadWriter, 0},
+      {"held, the file naming a live pid without its start tick", true, false, parentNoTick, 0},
+      {"held, the file naming a live process of another program", true, false, parentAtItsTick, 0},
+      {"held, the application's own pid without its start tick", true, false, selfNoTick, 0},
+      {"nobody holds it, the writer alive", false, false, "", 0},
+      {"unusable, the writer alive", false, true, "", 1800},
+      {"unusable, the writer gone", false, true, deadWriter, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FixtureWorld world;
     if (c.lockUnusable) std::filesystem::create_directories(world.file("instance.lock"));
-    world.writeCurrentSession(c.writerAlive ? std::string(kLiveTerminal) : deadWriter, c.lockHeld);
+    world.writeCurrentSession(c.file.empty() ? std::string(kLiveTerminal) : c.file, c.lockHeld);
     EXPECT_EQ(answer(world, {"today"})["total_seconds"].get<double>(), 4814.5 + c.live);
+  }
+}
+
+// The application writes the live session's start on the monotonic clock
+// too: what that clock grew is what it will store, so a step of the wall
+// clock since the start counts neither way. A file without it counts on the
+// wall clock.
+TEST(CliHandlers, LiveSessionLastsWhatTheMonotonicClockGrew) {
+  struct Case {
+    const char* name;
+    double start;                          // start_timestamp
+    std::optional<double> startMonotonic;  // start_monotonic
+    double live;
+  };
+  const Case cases[] = {
+      {"the wall clock set an hour forward since", testing::kFixedNow - 5400,
+       testing::kFixedMonotonic - 1800, 1800},
+      {"the wall clock set an hour back since", testing::kFixedNow + 1800,
+       testing::kFixedMonotonic - 1800, 1800},
+      {"no monotonic start", testing::kFixedNow - 1800, std::nullopt, 1800},
+      {"a monotonic start ahead of the clock", testing::kFixedNow - 1800,
+       testing::kFixedMonotonic + 60, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureWorld world;
+    Json file = {{"app_name", "new.app"}, {"start_timestamp", c.start}};
+    if (c.startMonotonic) file["start_monotonic"] = *c.startMonotonic;
+    world.writeCurrentSession(file.dump());
+    const Json today = answer(world, {"today"});
+    EXPECT_EQ(today["total_seconds"].get<double>(), 4814.5 + c.live);
+    const auto& top = today["top_apps"];
+    const auto live = std::find_if(top.begin(), top.end(),
+                                   [](const Json& row) { return row["app_name"] == "new.app"; });
+    EXPECT_EQ(live == top.end() ? 0.0 : (*live)["total_seconds"].get<double>(), c.live);
   }
 }
 

@@ -15,6 +15,8 @@ struct ToolContext {
   const DataPaths& paths;
   std::function<double()> now;
   int firstWeekday = 0;
+  std::function<double()> monotonicNow;  // CliEnvironment::monotonicNow
+  std::string applicationProgram;        // CliEnvironment::applicationProgram
 
   // A fresh clock reading for one range computation.
   CalendarContext calendar() const { return {now(), firstWeekday}; }

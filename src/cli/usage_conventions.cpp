@@ -86,8 +86,10 @@ std::optional<LiveSession> liveSessionInRange(const DateRange& range, ToolContex
   if (instanceLockState(context.paths) == InstanceLock::free) return std::nullopt;
   auto session = readCurrentSession(context.paths);
   // A file whose writer is gone (killed, crashed) is not a running session,
-  // whatever else holds the lock.
-  if (!session || !isSessionWriterAlive(session->writer)) return std::nullopt;
+  // whatever else holds the lock, nor is one naming a process that is not
+  // the application.
+  if (!session || !isRunningApplication(session->writer, context.applicationProgram))
+    return std::nullopt;
   // A start ahead of the clock (a clock set back) counts as now: nothing
   // until the clock reaches it.
   if (formatLocalTimestamp(std::min(session->startTimestamp, nowSeconds)) < range.start)
@@ -96,6 +98,10 @@ std::optional<LiveSession> liveSessionInRange(const DateRange& range, ToolContex
 }
 
 double liveSeconds(const LiveSession& session, ToolContext& context) {
+  // Its writer runs in this boot: what its monotonic clock grew is what the
+  // application will store, a step of the wall clock left out.
+  if (session.startMonotonic && context.monotonicNow)
+    return std::max(0.0, context.monotonicNow() - *session.startMonotonic);
   return std::max(0.0, context.now() - session.startTimestamp);
 }
 

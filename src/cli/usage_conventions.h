@@ -39,8 +39,9 @@ std::string resolveAppName(const std::string& name, Database& database);
 // `range`, its application still runs (instance.lock held, or unusable,
 // and the writer the file names alive) and it began in the range.
 std::optional<LiveSession> liveSessionInRange(const DateRange& range, ToolContext& context);
-// Its seconds at the present moment; never negative. Read once per answer,
-// so that its totals, streams and apps agree.
+// Its seconds at the present moment, on the monotonic clock when the file
+// gives its start there, else the wall clock; never negative. Read once per
+// answer, so that its totals, streams and apps agree.
 double liveSeconds(const LiveSession& session, ToolContext& context);
 void mergeLiveStreamSeconds(std::vector<Json>& rows, const std::string& streamType, double seconds);
 void mergeLiveAppSeconds(std::vector<Json>& rows, const std::string& appName, double seconds);

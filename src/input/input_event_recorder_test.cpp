@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "base/preferences.h"
 
 namespace kelvra {
@@ -9,12 +12,12 @@ namespace {
 
 class RecorderTest : public ::testing::Test {
  protected:
-  RecorderTest() : recorder(clock, [this] { return context; }) {
+  RecorderTest() : recorder(clock, [this] { return context; }, &secure) {
     settings.keystrokeLevel = KeystrokeTrackingLevel::fullContent;
     settings.cursorLevel = CursorTrackingLevel::fullTrail;
     recorder.applySettings(settings);
     recorder.setRunning(true);
-    context = {std::string("org.gnome.TextEditor"), false, true};
+    context = {std::string("org.gnome.TextEditor"), true};
   }
 
   CapturedPointerEvent move(double x, double y) { return {MouseEventKind::kMove, 0, x, y}; }
@@ -23,6 +26,7 @@ class RecorderTest : public ::testing::Test {
   ManualClock clock{1'700'000'000.0};
   InputCaptureContext context;
   InputTrackingSettings settings;
+  platform::FakeSecureInputSource secure{false, platform::SecureInputDetection::available, false, clock};
   InputEventRecorder recorder;
 };
 
@@ -42,18 +46,19 @@ TEST_F(RecorderTest, DropsEventsOfExcludedAppsAndOfAnInactiveScreen) {
   context.bundleID = "org.keepassxc.KeePassXC";
   recorder.recordKeyPress({0, 0, "a"});
   recorder.recordPointerEvent(click(1, 1));
-  context = {std::string("org.gnome.TextEditor"), false, false};
+  context = {std::string("org.gnome.TextEditor"), false};
   recorder.recordKeyPress({0, 0, "a"});
   recorder.recordPointerEvent(move(100, 100));
   EXPECT_TRUE(recorder.takeBatch().empty());
 }
 
 TEST_F(RecorderTest, SecureInputOrAKeyboardGrabKeepsNoCharactersButTheBoundary) {
-  context.secureInput = true;
+  secure.setSecure(true);
   recorder.recordKeyPress({47, 0, "."});
-  context.secureInput = false;
+  secure.setSecure(false);
   recorder.recordKeyPress({0, 0, "a", /*keyboardGrabbed=*/true});
   recorder.recordKeyPress({0, 0, "a"});
+  clock.advanceSeconds(InputEventRecorder::kFocusQuietSeconds + 0.01);
   auto keys = recorder.takeBatch().keystrokes;
   ASSERT_EQ(keys.size(), 3u);
   EXPECT_TRUE(keys[0].secureInput);
@@ -63,6 +68,168 @@ TEST_F(RecorderTest, SecureInputOrAKeyboardGrabKeepsNoCharactersButTheBoundary) 
   EXPECT_FALSE(keys[1].character);
   EXPECT_EQ(keys[2].character, "a");
   EXPECT_FALSE(keys[2].secureInput);
+}
+
+// "alice", Tab, "secretpw" typed at 5 ms a key into a login form whose
+// application (process 100) reports the focus of its password field later
+// than the keys typed into it arrive, and Kelvra classifies that report later
+// still. Batches are taken every 100 ms, as flushes would. No character typed
+// after the Tab may be stored unless the field it went to is known to be no
+// password field.
+TEST(RecorderFocusTest, TypedTextWaitsForTheFieldItWentTo) {
+  constexpr std::int32_t kForm = 100;
+  struct Case {
+    const char* name;
+    std::optional<double> reportAfter;  // seconds after the Tab; none: the focus stayed
+    double classifiedAfter;             // seconds after the report
+    bool passwordField;
+    std::int32_t reportingProcess;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"reported at once", 0.001, 0.002, true, kForm, "alice"},
+      {"reported after the typing", 0.2, 0.002, true, kForm, "alice"},
+      {"classified long after", 0.01, 1.5, true, kForm, "alice"},
+      {"reported just before the wait ran out", 1.9, 0.5, true, kForm, "alice"},
+      {"another plain field", 0.01, 0.01, false, kForm, "alicesecretpw"},
+      {"the focus stayed (a Tab in an editor)", std::nullopt, 0, false, kForm, "alicesecretpw"},
+      {"a field of another process", 0.01, 0.01, false, 200, "alice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualClock clock(1'700'000'000.0);
+    platform::FakeSecureInputSource secure(false, platform::SecureInputDetection::available, true, clock);
+    secure.setSecure(false, kForm);  // the name field
+    InputEventRecorder recorder(clock, [] { return InputCaptureContext{std::string("zenity"), true}; }, &secure);
+    InputTrackingSettings settings;
+    settings.keystrokeLevel = KeystrokeTrackingLevel::fullContent;
+    recorder.applySettings(settings);
+    recorder.setRunning(true);
+
+    // What happens when, in milliseconds from the first key.
+    std::vector<std::pair<int, std::function<void()>>> timeline;
+    int at = 0;
+    auto type = [&](const std::string& text) {
+      for (char ch : text) {
+        timeline.emplace_back(at, [&recorder, ch] { recorder.recordKeyPress({0, 0, std::string(1, ch), false, kForm}); });
+        at += 5;
+      }
+    };
+    type("alice");
+    const int tab = at;
+    timeline.emplace_back(tab, [&recorder] { recorder.recordKeyPress({48, 0, std::nullopt, false, kForm}); });
+    at += 5;
+    type("secretpw");
+    std::uint64_t report = 0;
+    if (c.reportAfter) {
+      const int reportAt = tab + static_cast<int>(*c.reportAfter * 1000);
+      timeline.emplace_back(reportAt, [&] { report = secure.reportFocus(); });
+      timeline.emplace_back(reportAt + static_cast<int>(c.classifiedAfter * 1000),
+                            [&] { secure.classify(report, c.passwordField, c.reportingProcess); });
+    }
+    std::string stored;
+    bool secureRows = false;
+    auto take = [&](InputEventRecorder::Held held) {
+      for (const auto& key : recorder.takeBatch(held).keystrokes) {
+        if (key.character) stored += *key.character;
+        secureRows = secureRows || key.secureInput;
+      }
+    };
+    for (int flush = 100; flush <= 5000; flush += 100) {
+      timeline.emplace_back(flush, [&] { take(InputEventRecorder::Held::wait); });
+    }
+    std::stable_sort(timeline.begin(), timeline.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const double start = clock.secondsSince1970();
+    for (auto& [ms, action] : timeline) {
+      clock.setSecondsSince1970(start + ms / 1000.0);
+      action();
+    }
+    EXPECT_EQ(recorder.heldKeystrokes(), 0u);
+    EXPECT_EQ(stored, c.stored);
+    EXPECT_EQ(secureRows, std::string(c.stored) == "alice");
+  }
+}
+
+// Erasing stays in the field and holds nothing; a switch to another window
+// holds what follows until the window's field is known (here: its report
+// never comes, so the focus is taken to have stayed where it was reported).
+TEST(RecorderFocusTest, ErasingHoldsNothingAndANewWindowHoldsWhatFollows) {
+  ManualClock clock(1'700'000'000.0);
+  platform::FakeSecureInputSource secure(false, platform::SecureInputDetection::available, false, clock);
+  InputEventRecorder recorder(clock, [] { return InputCaptureContext{std::string("editor"), true}; }, &secure);
+  InputTrackingSettings settings;
+  settings.keystrokeLevel = KeystrokeTrackingLevel::fullContent;
+  recorder.applySettings(settings);
+  recorder.recordKeyPress({0, 0, "a"});
+  recorder.recordKeyPress({51, 0, std::nullopt});   // Backspace
+  recorder.recordKeyPress({117, 0, std::nullopt});  // Delete
+  recorder.recordKeyPress({11, 0, "b"});
+  EXPECT_EQ(recorder.heldKeystrokes(), 0u);
+  recorder.recordFocusWindowChange();
+  recorder.recordKeyPress({8, 0, "c"});
+  EXPECT_EQ(recorder.heldKeystrokes(), 1u);
+  clock.advanceSeconds(InputEventRecorder::kFocusSettleSeconds + 0.01);
+  std::string stored;
+  for (const auto& key : recorder.takeBatch().keystrokes) stored += key.character.value_or("");
+  EXPECT_EQ(stored, "abc");
+}
+
+// The window system tells of a switch of window after making it, so the new
+// window's field may have reported a moment before: that report counts as
+// the switch's, and typing that starts after it is not held.
+TEST(RecorderFocusTest, AWindowSwitchNoticedAfterItsFieldReportedHoldsNothingLater) {
+  constexpr std::int32_t kForm = 100;
+  ManualClock clock(1'700'000'000.0);
+  platform::FakeSecureInputSource secure(false, platform::SecureInputDetection::available, true, clock);
+  InputEventRecorder recorder(clock, [] { return InputCaptureContext{std::string("zenity"), true}; }, &secure);
+  InputTrackingSettings settings;
+  settings.keystrokeLevel = KeystrokeTrackingLevel::fullContent;
+  recorder.applySettings(settings);
+  recorder.takeBatch();  // capture begins
+  secure.classify(secure.reportFocus(), false, kForm);
+  clock.advanceSeconds(0.01);
+  recorder.recordFocusWindowChange();
+  clock.advanceSeconds(0.5);
+  for (const char* ch : {"a", "l", "i", "c", "e"}) {
+    recorder.recordKeyPress({0, 0, std::string(ch), false, kForm});
+    clock.advanceSeconds(0.005);
+  }
+  EXPECT_EQ(recorder.heldKeystrokes(), 0u);
+  recorder.recordKeyPress({48, 0, std::nullopt, false, kForm});
+  secure.classify(secure.reportFocus(), true, kForm);
+  recorder.recordKeyPress({1, 0, "s", false, kForm});
+  clock.advanceSeconds(InputEventRecorder::kFocusQuietSeconds + 0.01);
+  std::string stored;
+  for (const auto& key : recorder.takeBatch().keystrokes) stored += key.character.value_or("");
+  EXPECT_EQ(stored, "alice");
+  EXPECT_EQ(recorder.heldKeystrokes(), 0u);
+}
+
+// What is still held when capture stops is stored as secure; so is a key
+// whose focus report arrived while it waited but was never classified.
+TEST(RecorderFocusTest, WhatStillWaitsWhenCaptureStopsIsSecure) {
+  ManualClock clock(1'700'000'000.0);
+  platform::FakeSecureInputSource secure(false, platform::SecureInputDetection::available, false, clock);
+  InputEventRecorder recorder(clock, [] { return InputCaptureContext{std::string("zenity"), true}; }, &secure);
+  InputTrackingSettings settings;
+  settings.keystrokeLevel = KeystrokeTrackingLevel::fullContent;
+  recorder.applySettings(settings);
+  recorder.recordKeyPress({0, 0, "a"});
+  recorder.recordPointerEvent({MouseEventKind::kPress, 1, 5, 5});  // a click, then typing
+  recorder.recordKeyPress({1, 0, "s"});
+  secure.reportFocus();
+  recorder.recordKeyPress({2, 0, "d"});
+  clock.advanceSeconds(60);
+  EXPECT_EQ(recorder.takeBatch().keystrokes.size(), 1u) << "the report is still being classified";
+  EXPECT_EQ(recorder.heldKeystrokes(), 2u);
+  const auto keys = recorder.takeBatch(InputEventRecorder::Held::failClosed).keystrokes;
+  ASSERT_EQ(keys.size(), 2u);
+  for (const auto& key : keys) {
+    EXPECT_TRUE(key.secureInput);
+    EXPECT_FALSE(key.character);
+  }
+  EXPECT_EQ(recorder.heldKeystrokes(), 0u);
 }
 
 TEST_F(RecorderTest, KeyboardLevelsDecideWhatIsKept) {
@@ -87,6 +254,8 @@ TEST_F(RecorderTest, KeyboardLevelsDecideWhatIsKept) {
     settings.keystrokeLevel = c.level;
     recorder.applySettings(settings);
     recorder.recordKeyPress({c.pressedCode, ModifierFlags::kShift, std::string(c.typed)});
+    // Return and Backspace may move the focus: what follows them waits.
+    clock.advanceSeconds(InputEventRecorder::kFocusSettleSeconds + 0.01);
     auto keys = recorder.takeBatch().keystrokes;
     ASSERT_EQ(keys.size(), 1u);
     const auto expected = c.character ? std::optional<std::string>(c.character) : std::nullopt;

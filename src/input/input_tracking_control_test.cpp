@@ -32,7 +32,7 @@ class ControlTest : public ::testing::Test {
     deps.environment.calendar = std::make_shared<LocalCalendar>("UTC");
     deps.capture = &capture;
     deps.context = [] {
-      return InputCaptureContext{std::string("org.example.Editor"), false, true};
+      return InputCaptureContext{std::string("org.example.Editor"), true};
     };
     deps.deviceId = [] { return std::string("test-device"); };
     deps.flushDelayMs = 50;

@@ -75,7 +75,7 @@ constexpr int kAggregationIntervalMs = 60 * 1000;
 constexpr int kPruneIntervalMs = 6 * 60 * 60 * 1000;
 
 CapturedKeyPress toKeyPress(const platform::CapturedKey& key) {
-  return {key.keyCode, key.modifiers, key.characters, key.keyboardGrabbed};
+  return {key.keyCode, key.modifiers, key.characters, key.keyboardGrabbed, key.focusProcess, key.focusWindowChanged};
 }
 
 CapturedPointerEvent toPointerEvent(const platform::CapturedPointer& p) {
@@ -116,14 +116,19 @@ struct InputEventTracker::Shared {
   std::function<std::string()> deviceId;
   std::atomic<bool> failureLogged{false};
 
-  Shared(std::shared_ptr<InputJobs> jobs, InputCaptureContextProvider context, std::function<std::string()> deviceId)
-      : jobs(std::move(jobs)), recorder(*this->jobs->clock, std::move(context)), deviceId(std::move(deviceId)) {}
+  Shared(std::shared_ptr<InputJobs> jobs, InputCaptureContextProvider context,
+         const platform::SecureInputSource* secureInput, std::function<std::string()> deviceId)
+      : jobs(std::move(jobs)),
+        recorder(*this->jobs->clock, std::move(context), secureInput),
+        deviceId(std::move(deviceId)) {}
 
-  // Writes the buffers and counts what it wrote; returns whether a failed
-  // batch went back and wants another flush.
-  bool flush() {
-    auto batch = recorder.takeBatch();
-    if (batch.empty()) return false;
+  // Writes the buffers and counts what it wrote; returns whether another
+  // flush is wanted (a failed batch went back, or key presses still wait for
+  // their field). `last`: what is held comes along as secure.
+  bool flush(bool last = false) {
+    auto batch = recorder.takeBatch(last ? InputEventRecorder::Held::failClosed : InputEventRecorder::Held::wait);
+    const bool held = recorder.heldKeystrokes() > 0;
+    if (batch.empty()) return held;
     std::filesystem::path database;
     try {
       database = jobs->prepareDatabase();
@@ -133,10 +138,10 @@ struct InputEventTracker::Shared {
       if (!failureLogged.exchange(true)) {
         logLine("InputEventTracker", std::string("flush error: ") + error.what(), LogLevel::Error);
       }
-      return recorder.restoreBatch(std::move(batch));
+      return recorder.restoreBatch(std::move(batch)) || held;
     }
     countWritten(database);
-    return false;
+    return held;
   }
 
   // The rows just written are counted at once, so the words and heat-map
@@ -159,7 +164,7 @@ InputEventTracker::InputEventTracker(Dependencies dependencies, QObject* parent)
     return InputCaptureContext{};  // unknown: nothing is recorded
   });
   m_shared = std::make_shared<Shared>(std::make_shared<InputJobs>(m_deps.environment), std::move(context),
-                                      m_deps.deviceId);
+                                      m_deps.secureInput, m_deps.deviceId);
   m_flushTimer.setObjectName(QStringLiteral("kelvra.input-event-flush"));
   m_flushTimer.setSingleShot(true);
   m_flushTimer.setInterval(m_deps.flushDelayMs);
@@ -190,10 +195,12 @@ bool InputEventTracker::start() {
   listener.pointer = [this, &recorder](const platform::CapturedPointer& pointer) {
     if (recorder.recordPointerEvent(toPointerEvent(pointer)).scheduleFlush) requestFlush();
   };
+  listener.focusWindowChanged = [&recorder] { recorder.recordFocusWindowChange(); };
   if (!m_deps.capture->start(std::move(listener))) {
     recorder.setRunning(false);
     return false;
   }
+  if (m_deps.secureInput) m_deps.secureInput->start();
   m_running = true;
   return true;
 }
@@ -204,7 +211,7 @@ void InputEventTracker::stop(FlushWait wait) {
   m_shared->recorder.setRunning(false);
   m_flushTimer.stop();
   // Through the queue, so this flush never overlaps a timed one.
-  submitFlush();
+  submitFlush(true);
   if (wait == FlushWait::untilWritten) {
     if (!m_deps.environment.queue->waitForIdle(InputTrackingServices::kQuitWaitMs)) {
       logLine("InputEventTracker", "stop: the last events are still being written", LogLevel::Warning);
@@ -230,7 +237,7 @@ void InputEventTracker::resume() {
 }
 
 void InputEventTracker::deleteAllData(std::function<void(const std::string& error)> done) {
-  m_shared->recorder.takeBatch();
+  m_shared->recorder.takeBatch(InputEventRecorder::Held::failClosed);
   // Never dropped at quit: the user asked for it.
   m_deps.environment.queue->submit([jobs = m_shared->jobs, done = std::move(done)] {
     std::string failure;
@@ -256,10 +263,10 @@ void InputEventTracker::requestFlush() {
 
 void InputEventTracker::onFlushTimer() { submitFlush(); }
 
-void InputEventTracker::submitFlush() {
+void InputEventTracker::submitFlush(bool last) {
   // Never dropped at quit: it holds what the user typed last.
-  m_deps.environment.queue->submit([shared = m_shared, self = QPointer<InputEventTracker>(this)] {
-    if (!shared->flush()) return;
+  m_deps.environment.queue->submit([shared = m_shared, self = QPointer<InputEventTracker>(this), last] {
+    if (!shared->flush(last)) return;
     postToMainThread([self] {
       if (self) self->requestFlush();
     });

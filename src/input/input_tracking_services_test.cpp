@@ -43,7 +43,8 @@ class ServicesTest : public ::testing::Test {
     deps.environment.queue = queue;
     deps.environment.calendar = std::make_shared<LocalCalendar>("UTC");
     deps.capture = &capture;
-    deps.context = [secure] { return InputCaptureContext{std::string("org.example.Editor"), secure, true}; };
+    deps.context = [] { return InputCaptureContext{std::string("org.example.Editor"), true}; };
+    deps.secureInput = secure ? &passwordField : &plainField;
     deps.deviceId = [] { return std::string("test-device"); };
     deps.flushDelayMs = 50;
     return deps;
@@ -65,6 +66,8 @@ class ServicesTest : public ::testing::Test {
   testing::TempDir dir;
   std::shared_ptr<PreferencesStore> preferences = std::make_shared<InMemoryPreferencesStore>();
   std::shared_ptr<SerialQueue> queue = std::make_shared<SerialQueue>(QStringLiteral("kelvra.input-event-flush"));
+  platform::FakeSecureInputSource plainField{false};
+  platform::FakeSecureInputSource passwordField{true};
 };
 
 TEST_F(ServicesTest, AFailedFlushKeepsTheBatchAndTheRetryWritesItOnce) {
@@ -111,7 +114,9 @@ TEST_F(ServicesTest, AFailedFlushKeepsTheBatchAndTheRetryWritesItOnce) {
 TEST_F(ServicesTest, PauseStopsRecordingAndPersists) {
   platform::FakeInputCaptureSource capture;
   InputEventTracker tracker(dependencies(capture, false));
+  EXPECT_FALSE(plainField.isStarted());
   ASSERT_TRUE(tracker.start());
+  EXPECT_TRUE(plainField.isStarted());
   int signals = 0;
   QObject::connect(&tracker, &InputEventTracker::inputEventTrackerDidChangePauseState, [&] { ++signals; });
   tracker.pause();
@@ -126,11 +131,29 @@ TEST_F(ServicesTest, PauseStopsRecordingAndPersists) {
   tracker.stop();
 }
 
+// A switch of window told by the capture holds the typing that follows until
+// the new window's field is known; what still waits when capture stops is
+// written as secure.
+TEST_F(ServicesTest, TypingAfterASwitchOfWindowWaitsForItsFieldAndStopsSecure) {
+  platform::FakeInputCaptureSource capture;
+  InputEventTracker tracker(dependencies(capture, false));
+  ASSERT_TRUE(tracker.start());
+  capture.key({0, 0, std::string("a")});
+  capture.focusWindowChange();
+  capture.key({11, 0, std::string("b")});
+  EXPECT_EQ(tracker.recorder().heldKeystrokes(), 1u);
+  tracker.stop();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM keystroke_events"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM keystroke_events WHERE char IS NULL AND secure_input = 1 AND key_code = 11"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM keystroke_events WHERE char = 'a' AND secure_input = 0"), 1);
+}
+
 TEST_F(ServicesTest, WaylandSessionRecordsNothing) {
   platform::FakeInputCaptureSource capture(platform::InputCaptureAvailability::waylandSession);
   InputEventTracker tracker(dependencies(capture, false));
   EXPECT_FALSE(tracker.start());
   EXPECT_EQ(tracker.permission(), platform::InputMonitoringPermission::unavailable);
+  EXPECT_FALSE(plainField.isStarted()) << "the accessibility bus is asked only for capture that runs";
   capture.key({0, 0, std::string("a")});
   tracker.stop();
   EXPECT_FALSE(std::filesystem::exists(dir / "input-tracking.db"));

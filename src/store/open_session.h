@@ -13,7 +13,10 @@ namespace kelvra {
 inline constexpr double kMinimumSessionSeconds = 2.0;
 struct OpenSession {
   std::string appName;
-  Date start;
+  Date start;  // the wall clock at its start: where the row will lie
+  // How long it has lasted, as it will be stored: measured on a clock that
+  // never jumps, so a step of the wall clock since `start` is not in it.
+  double elapsedSeconds = 0;
 };
 // The open session now, or none (nothing in front, paused, stopped).
 using OpenSessionSource = std::function<std::optional<OpenSession>()>;

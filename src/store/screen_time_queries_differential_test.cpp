@@ -834,9 +834,9 @@ void expectSameAnswers(SQLiteScreenTimeDataService& a, SQLiteScreenTimeDataServi
 
 // The app in front counts, wherever a range holds it, as the row the tracker
 // will store when it ends (were that now): every figure of every screen
-// equals the one read with that row stored. A session stored meanwhile
-// counts once; one that starts after now or has lasted less than 2 s, not
-// at all.
+// equals the one read with that row stored, also for a start the wall
+// clock has since been set back before. A session stored meanwhile counts
+// once; one that has lasted less than 2 s, not at all.
 TEST_F(DifferentialTest, TheOpenSessionCountsAsTheRowItWillBeStoredAs) {
   HistoryStore::ensureScreenTimeSchema(path);
   insert(year(11, 330, 366));
@@ -860,7 +860,7 @@ TEST_F(DifferentialTest, TheOpenSessionCountsAsTheRowItWillBeStoredAs) {
           "INSERT INTO usage (app_name, duration_seconds, start_time, stream_type, source_timestamp, "
           "metadata_hash) VALUES (?, ?, ?, 'app_usage', ?, 'direct_observation')");
       insert.bind(1, session.appName)
-          .bind(2, std::chrono::duration<double>(now - session.start).count())
+          .bind(2, session.elapsedSeconds)
           .bind(3, calendar->formatTimestamp(session.start))
           .bind(4, secondsFromTimePoint(session.start));
       insert.run();
@@ -892,10 +892,13 @@ TEST_F(DifferentialTest, TheOpenSessionCountsAsTheRowItWillBeStoredAs) {
     return all;
   }();
   // An hour and a half over two clock hours, a focus block; one from before
-  // midnight; one in an app with no stored row.
-  for (const OpenSession& session : {OpenSession{"code", now - std::chrono::minutes(95)},
-                                     OpenSession{"org.gnome.Terminal", now - std::chrono::hours(15)},
-                                     OpenSession{"gimp", now - std::chrono::seconds(42)}}) {
+  // midnight; one that began "after now" (the clock was set back an hour
+  // since): its 42 s where its start lies; one in an app with no stored row.
+  for (const OpenSession& session :
+       {OpenSession{"code", now - std::chrono::minutes(95), 95 * 60},
+        OpenSession{"org.gnome.Terminal", now - std::chrono::hours(15), 15 * 3600},
+        OpenSession{"code", now + std::chrono::minutes(59), 42},
+        OpenSession{"gimp", now - std::chrono::seconds(42), 42}}) {
     SCOPED_TRACE(session.appName);
     open = session;
     auto reference = storedAs(session);
@@ -912,8 +915,9 @@ TEST_F(DifferentialTest, TheOpenSessionCountsAsTheRowItWillBeStoredAs) {
   expectSeconds(storedWithIt, storedToday + 42, "stored");
   expectSeconds(withOpen.fetchTodaySummary().todayTotalSeconds, storedWithIt, "stored meanwhile");
   // Nothing, and never less, for a session that cannot be stored.
-  for (const OpenSession& session : {OpenSession{"gimp", now + std::chrono::hours(1)},
-                                     OpenSession{"gimp", now - std::chrono::milliseconds(1500)}}) {
+  for (const OpenSession& session :
+       {OpenSession{"gimp", now + std::chrono::hours(1), 0},
+        OpenSession{"gimp", now - std::chrono::milliseconds(1500), 1.5}}) {
     open = session;
     expectSeconds(withOpen.fetchTodaySummary().todayTotalSeconds, storedWithIt, "unstorable");
     expectSame(withOpen.fetchTopApps(filters[0], 5), storedOnly.fetchTopApps(filters[0], 5), "unstorable");

@@ -158,9 +158,8 @@ std::unique_ptr<SQLiteScreenTimeDataService::Connection> SQLiteScreenTimeDataSer
   bool openSession = false;
   if (m_openSession) {
     if (const auto session = m_openSession()) {
-      const double duration = std::chrono::duration<double>(m_clock->now() - session->start).count();
-      // As the tracker stores it: a start after now, or one less than 2 s
-      // ago, is no session.
+      const double duration = session->elapsedSeconds;
+      // As the tracker stores it: less than 2 s is no session.
       if (duration >= kMinimumSessionSeconds) {
         openSession = internal::addOpenSession(
             connection->db, {session->appName, m_calendar->formatTimestamp(session->start),

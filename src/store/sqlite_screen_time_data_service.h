@@ -31,9 +31,9 @@ struct ResolvedDatabase {
 // runs its statements one after another and closes it. Any number of
 // operations may run at once on different threads. Given the tracker's open
 // session, every operation counts it as the row it will be stored as were
-// it to end now (nothing under the 2 s a session needs, nothing for a start
-// after now, nothing once it is stored), so today's figures include the app
-// in front.
+// it to end now (its start where the wall clock put it, the seconds it has
+// lasted; nothing under the 2 s a session needs, nothing once it is
+// stored), so today's figures include the app in front.
 class SQLiteScreenTimeDataService final : public ScreenTimeDataServing {
  public:
   struct Dependencies {

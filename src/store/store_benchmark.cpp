@@ -286,7 +286,10 @@ kelvra::SQLiteScreenTimeDataService& serviceAtEndOfYear(bool openSession) {
     deps.categories = std::make_shared<kelvra::CategoryMappingStoreSource>();
     const auto now = *kelvra::LocalCalendar().dateFromComponents(2024, 6, 30, 14);
     deps.clock = std::make_shared<kelvra::ManualClock>(now);
-    if (open) deps.openSession = [now] { return kelvra::OpenSession{"code", now - std::chrono::hours(1)}; };
+    if (open)
+      deps.openSession = [now] {
+        return kelvra::OpenSession{"code", now - std::chrono::hours(1), 3600};
+      };
     return new kelvra::SQLiteScreenTimeDataService(yearDatabase().string(), deps);
   };
   static kelvra::SQLiteScreenTimeDataService* without = make(false);

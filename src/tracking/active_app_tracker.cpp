@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 #include "base/log.h"
@@ -14,6 +15,8 @@ constexpr const char* kLogComponent = "ActiveAppTracker";
 // Any leeway of a second or more makes the mark a very coarse timer, which
 // the event loop folds into other wake-ups of the same second.
 constexpr double kLiveMarkLeewaySeconds = 15.0;
+// Less than this between the two clocks is the time between their readings.
+constexpr double kWallClockStepNoticeSeconds = 1.0;
 
 std::string seconds(double value) {
   return std::to_string(std::llround(value)) + " s";
@@ -66,13 +69,12 @@ void ActiveAppTracker::start() {
   m_frontProcess = front.processId;
   m_switchTime.reset();
   if (m_isScreenActive) {
-    m_switchTime = m_deps.clock->now();
-    m_suspendedAtSwitch = suspendedSeconds();
+    beginSessionLocked(front.application, moment());
   } else {
     logLine(kLogComponent, "Started paused: " + reasons.describe());
   }
   if (m_currentApp) {
-    queueWriteCurrentSessionFile(*m_currentApp, *m_switchTime, *m_switchTime);
+    queueWriteCurrentSessionFileLocked(m_switch);
   } else {
     queueDeleteCurrentSessionFile();
   }
@@ -82,7 +84,7 @@ void ActiveAppTracker::start() {
 void ActiveAppTracker::stop() {
   {
     std::lock_guard lock(m_mutex);
-    finishCurrentSessionLocked(m_deps.clock->now());
+    finishCurrentSessionLocked(moment());
     queueDeleteCurrentSessionFile();
     m_deps.frontWindow->setActivationListener({});
     m_deps.sessionEvents->setListener({});
@@ -101,6 +103,7 @@ CurrentAppSnapshot ActiveAppTracker::currentSnapshot() const {
   CurrentAppSnapshot snapshot;
   snapshot.bundleID = m_currentApp;
   snapshot.switchTime = m_switchTime;
+  if (m_currentApp && m_switchTime) snapshot.elapsedSeconds = openSecondsLocked(moment());
   snapshot.isScreenActive = m_isScreenActive;
   snapshot.secureInput = m_deps.secureInput ? m_deps.secureInput->isSecureInputActive(m_frontProcess) : true;
   return snapshot;
@@ -124,21 +127,19 @@ void ActiveAppTracker::handleActivation(const platform::FrontApplicationId& id) 
     logLine(kLogComponent,
             "Resumed: " + *id + " came to the front after a lock request no locker confirmed");
     m_pauseReasons = {};
-    resumeLocked(id, m_deps.clock->now());
+    resumeLocked(id, moment());
     return;
   }
   if (id == m_currentApp) return;
-  const auto now = m_deps.clock->now();
+  const auto now = moment();
   finishCurrentSessionLocked(now);
-  m_currentApp = id;
-  m_switchTime = now;
-  m_suspendedAtSwitch = suspendedSeconds();
+  beginSessionLocked(id, now);
   updateLiveMarkLocked();
   if (!id) {
     queueDeleteCurrentSessionFile();  // nothing tracked: no live session to report
     return;
   }
-  queueWriteCurrentSessionFile(*id, now, now);
+  queueWriteCurrentSessionFileLocked(now);
   if (m_deps.categorizer && m_categorizedApps.insert(*id).second) {
     auto* categorizer = m_deps.categorizer;
     m_deps.queue->post([categorizer, app = *id] { categorizer->categorizeIfUnmapped(app); });
@@ -160,7 +161,7 @@ void ActiveAppTracker::handleSessionChange(platform::SessionStateChange change) 
     const bool pausing = before.empty() && !m_pauseReasons.empty();
     if (pausing) {
       logLine(kLogComponent, "Paused: " + m_pauseReasons.describe());
-      pauseLocked(m_deps.clock->now());
+      pauseLocked(moment());
     }
     // The session open at the sleep is closed and queued: the sleep may go
     // ahead once it is stored.
@@ -171,7 +172,7 @@ void ActiveAppTracker::handleSessionChange(platform::SessionStateChange change) 
   resume();
 }
 
-void ActiveAppTracker::pauseLocked(Clock::TimePoint now) {
+void ActiveAppTracker::pauseLocked(const Moment& now) {
   if (!m_isScreenActive) return;
   m_isScreenActive = false;
   finishCurrentSessionLocked(now);
@@ -186,20 +187,33 @@ void ActiveAppTracker::resume() {
   if (!m_started || m_isScreenActive || !m_pauseReasons.empty()) return;
   logLine(kLogComponent, "Resumed: no reason to pause holds");
   m_frontProcess = front.processId;
-  resumeLocked(front.application, m_deps.clock->now());
+  resumeLocked(front.application, moment());
 }
 
-void ActiveAppTracker::resumeLocked(const platform::FrontApplicationId& app, Clock::TimePoint now) {
+void ActiveAppTracker::resumeLocked(const platform::FrontApplicationId& app, const Moment& now) {
   m_isScreenActive = true;
-  m_currentApp = app;
-  m_switchTime = now;
-  m_suspendedAtSwitch = suspendedSeconds();
+  beginSessionLocked(app, now);
   // The command-line tool should see the live session again at once.
-  if (m_currentApp) queueWriteCurrentSessionFile(*m_currentApp, now, now);
+  if (m_currentApp) queueWriteCurrentSessionFileLocked(now);
   updateLiveMarkLocked();
 }
 
-void ActiveAppTracker::finishCurrentSessionLocked(Clock::TimePoint end) {
+ActiveAppTracker::Moment ActiveAppTracker::moment() const {
+  return {m_deps.clock->now(), m_deps.clock->bootSeconds(), suspendedSeconds()};
+}
+
+void ActiveAppTracker::beginSessionLocked(const platform::FrontApplicationId& app,
+                                          const Moment& now) {
+  m_currentApp = app;
+  m_switchTime = now.wall;
+  m_switch = now;
+}
+
+double ActiveAppTracker::openSecondsLocked(const Moment& now) const {
+  return std::max(0.0, now.monotonic() - m_switch.monotonic());
+}
+
+void ActiveAppTracker::finishCurrentSessionLocked(const Moment& end) {
   if (!m_currentApp || !m_switchTime) {
     m_currentApp.reset();
     m_switchTime.reset();
@@ -207,12 +221,19 @@ void ActiveAppTracker::finishCurrentSessionLocked(Clock::TimePoint end) {
   }
   const auto start = *m_switchTime;
   const std::string app = *m_currentApp;
-  double duration = std::chrono::duration<double>(end - start).count();
+  const double duration = openSecondsLocked(end);
   // A sleep that came before its signal was handled (a process stalled past
   // the system's patience, no logind at all) is not use.
-  if (const double suspended = suspendedSeconds() - m_suspendedAtSwitch; suspended > 0) {
-    duration -= suspended;
+  if (const double suspended = end.suspended - m_switch.suspended; suspended > 0) {
     logLine(kLogComponent, "Left " + seconds(suspended) + " the machine was suspended out of the session of " + app);
+  }
+  // Nor is a step of the wall clock, which only says where the session lies.
+  if (const double step =
+          std::chrono::duration<double>(end.wall - start).count() - (end.boot - m_switch.boot);
+      std::abs(step) >= kWallClockStepNoticeSeconds) {
+    logLine(kLogComponent, std::string("The wall clock was set ") +
+                               (step > 0 ? "forward" : "back") + " by " + seconds(std::abs(step)) +
+                               " during the session of " + app + "; the step is not counted");
   }
   m_currentApp.reset();
   m_switchTime.reset();
@@ -289,8 +310,8 @@ void ActiveAppTracker::queueRecoverLeftOverSession() {
               LogLevel::Warning);
       return;
     }
-    const double now = clock->secondsSince1970();
-    RecoveryBounds limits = bounds ? bounds(now) : RecoveryBounds::forThisBoot(now);
+    RecoveryBounds limits =
+        bounds ? bounds(clock->secondsSince1970()) : RecoveryBounds::forThisBoot(*clock);
     limits.lastStoredEnd = writer->lastStoredObservationEnd();
     const auto left = sessionLeftByDeadWriter(*record, limits, kMinimumSessionDuration);
     const std::string what = "the session left by a process that ended without stopping";
@@ -319,7 +340,7 @@ double ActiveAppTracker::suspendedSeconds() const {
 
 void ActiveAppTracker::markAliveLocked() {
   if (!m_started || !m_isScreenActive || !m_currentApp || !m_switchTime) return;
-  queueWriteCurrentSessionFile(*m_currentApp, *m_switchTime, m_deps.clock->now());
+  queueWriteCurrentSessionFileLocked(moment());
 }
 
 void ActiveAppTracker::updateLiveMarkLocked() {
@@ -334,11 +355,14 @@ void ActiveAppTracker::updateLiveMarkLocked() {
   }
 }
 
-void ActiveAppTracker::queueWriteCurrentSessionFile(const std::string& appName,
-                                                    Clock::TimePoint start,
-                                                    Clock::TimePoint lastSeen) {
-  CurrentSessionRecord record{appName, secondsFromTimePoint(start), secondsFromTimePoint(lastSeen),
-                              m_deps.fileWriter};
+void ActiveAppTracker::queueWriteCurrentSessionFileLocked(const Moment& lastSeen) {
+  CurrentSessionRecord record;
+  record.appName = *m_currentApp;
+  record.startTimestamp = secondsFromTimePoint(*m_switchTime);
+  record.lastSeenTimestamp = secondsFromTimePoint(lastSeen.wall);
+  record.writer = m_deps.fileWriter;
+  record.startMonotonic = m_switch.monotonic();
+  record.lastSeenMonotonic = lastSeen.monotonic();
   m_deps.queue->post(
       [path = m_deps.currentSessionFile, record] { writeCurrentSessionFile(path, record); });
 }

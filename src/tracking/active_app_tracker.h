@@ -35,11 +35,14 @@ namespace kelvra {
 // the sleep is stored and takes again at the wake, so the system sleeps only
 // after that (or once it stops waiting). Time the machine spent suspended
 // inside a session, as when the sleep signal is handled only after the
-// wake, is never counted. While a session is open the tracker refreshes its
-// last sign of life in current_session.json once a minute, so that after a
-// crash the next start stores that session up to then: at most about a
-// minute is lost, never time after the crash, and never time the dead run
-// could not have seen or that is stored already.
+// wake, is never counted. A session's length is measured on the clock that
+// never jumps (Clock::sinceBoot); the wall clock only places it, so a step
+// of the wall clock inside a session is neither stored nor loses it. While
+// a session is open the tracker refreshes its last sign of life in
+// current_session.json once a minute, so that after a crash the next start
+// stores that session up to then: at most about a minute is lost, never
+// time after the crash, and never time the dead run could not have seen or
+// that is stored already.
 class ActiveAppTracker final : public QObject {
   Q_OBJECT
  public:
@@ -98,13 +101,27 @@ class ActiveAppTracker final : public QObject {
  private:
   void handleActivation(const platform::FrontApplicationId& id);
   void handleSessionChange(platform::SessionStateChange change);
-  void pauseLocked(Clock::TimePoint now);
+  // One reading of the clocks: where a moment lies, and where on the clocks
+  // that measure lengths.
+  struct Moment {
+    Clock::TimePoint wall;
+    double boot = 0;       // Clock::sinceBoot, seconds
+    double suspended = 0;  // suspendedSeconds()
+    // Time since boot less suspended time: the boot's monotonic clock.
+    double monotonic() const { return boot - suspended; }
+  };
+  Moment moment() const;
+  void pauseLocked(const Moment& now);
   void resume();
   // Opens a session of `app` (or none) at `now` after a pause.
-  void resumeLocked(const platform::FrontApplicationId& app, Clock::TimePoint now);
+  void resumeLocked(const platform::FrontApplicationId& app, const Moment& now);
+  // Makes `app` (or none) the open session from `now` on.
+  void beginSessionLocked(const platform::FrontApplicationId& app, const Moment& now);
+  // How long the open session has lasted at `now`, suspended time left out.
+  double openSecondsLocked(const Moment& now) const;
   // Ends the open session at `end`; a switch passes the same instant it
   // starts the next one with, so sessions meet without a gap.
-  void finishCurrentSessionLocked(Clock::TimePoint end);
+  void finishCurrentSessionLocked(const Moment& end);
   void queueRecordSession(const std::string& app, Clock::TimePoint start, double durationSeconds);
   // Lets the sleep delay go once everything queued so far has run.
   void queueReleaseSleepDelayLocked();
@@ -113,8 +130,8 @@ class ActiveAppTracker final : public QObject {
   double suspendedSeconds() const;
   // Runs the mark timer exactly while a session is open and not paused.
   void updateLiveMarkLocked();
-  void queueWriteCurrentSessionFile(const std::string& appName, Clock::TimePoint start,
-                                    Clock::TimePoint lastSeen);
+  // The open session, alive at `lastSeen`.
+  void queueWriteCurrentSessionFileLocked(const Moment& lastSeen);
   void queueDeleteCurrentSessionFile();
 
   Dependencies m_deps;
@@ -124,9 +141,9 @@ class ActiveAppTracker final : public QObject {
   // The front window's process, as the window system tells it; asked of the
   // secure-input source, which trusts only that process's focus reports.
   std::optional<std::int32_t> m_frontProcess;
+  // The open session began at m_switch; m_switchTime is its wall reading.
   std::optional<Clock::TimePoint> m_switchTime;
-  // suspendedSeconds() at m_switchTime.
-  double m_suspendedAtSwitch = 0;
+  Moment m_switch;
   std::unique_ptr<platform::SleepDelay> m_sleepDelay;
   bool m_isScreenActive = true;
   platform::PauseReasons m_pauseReasons;

@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -152,6 +153,10 @@ class TickingClock final : public Clock {
   TimePoint now() const override {
     m_clock.advanceSeconds(0.003);
     return m_clock.now();
+  }
+  Duration sinceBoot() const override {
+    m_clock.advanceSeconds(0.003);
+    return m_clock.sinceBoot();
   }
   mutable ManualClock m_clock{1'700'000'000.0};
 };
@@ -365,6 +370,46 @@ TEST_F(ActiveAppTrackerTest, SignalsOncePerCompletedInsert) {
   EXPECT_EQ(dispatcher.calls.size(), 2u);
 }
 
+// A step of the wall clock inside a session (NTP's first correction of a
+// clock kept in local time, a clock set by hand, a restored virtual machine)
+// neither adds the step nor loses the session: it lasts what passed and lies
+// where the wall clock put its start. The live copy and the file count the
+// same, and the mark of life is not hurried by a forward step.
+TEST_F(ActiveAppTrackerTest, AWallClockStepInsideASessionIsNeitherStoredNorLosesIt) {
+  std::vector<std::string> lines;
+  setLogSinkForTesting([&](LogLevel, const std::string& line) { lines.push_back(line); });
+  for (const double step : {3600.0, -3600.0}) {
+    SCOPED_TRACE(step);
+    writer.rows.clear();
+    lines.clear();
+    front.setFrontSilently("code");
+    auto tracker = makeTracker();
+    tracker->start();
+    const double start = clock.secondsSince1970();
+    const double startMonotonic = sessionFileJson()["start_monotonic"].get<double>();
+    clock.advanceSeconds(3);
+    clock.stepWallClock(step);
+    EXPECT_DOUBLE_EQ(tracker->currentSnapshot().elapsedSeconds, 3);
+    EXPECT_EQ(tracker->currentSnapshot().switchTime, timePointFromSeconds(start));
+    scheduler.advance(57);  // the mark, a minute after the start
+    const auto marked = sessionFileJson();
+    EXPECT_EQ(marked["start_timestamp"].get<double>(), start);
+    EXPECT_EQ(marked["last_seen_timestamp"].get<double>(), start + 60 + step);
+    EXPECT_DOUBLE_EQ(marked["last_seen_monotonic"].get<double>() - startMonotonic, 60);
+    front.activate("firefox-esr");
+    ASSERT_EQ(writer.rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(writer.rows[0].durationSeconds, 60);
+    EXPECT_EQ(writer.rows[0].sourceTimestamp, start);
+    EXPECT_EQ(sessionFileJson()["start_timestamp"].get<double>(), start + 60 + step);
+    tracker->stop();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        std::string("[ActiveAppTracker] The wall clock was set ") + (step > 0 ? "forward" : "back") +
+                            " by 3600 s during the session of code; the step is not counted"),
+              lines.end());
+  }
+  setLogSinkForTesting({});
+}
+
 // A pid no process can have (above any pid_max), and this test's parent,
 // which runs for as long as the test does.
 constexpr std::int64_t kDeadPid = 0x7ffffff0;
@@ -389,6 +434,11 @@ TEST_F(ActiveAppTrackerTest, StartStoresWhatADeadProcessLeftWithinWhatItCouldHav
   running.processStart = 0;  // any process of that number
   SessionFileWriter otherBoot = running;
   otherBoot.bootId = "00000000-0000-0000-0000-000000000000";
+  SessionFileWriter noBoot = unknownStart;
+  noBoot.bootId.clear();
+  SessionFileWriter noBootWithStart = dead;
+  noBootWithStart.bootId.clear();
+  using Monotonic = std::optional<std::pair<double, double>>;
   struct Case {
     const char* name;
     SessionFileWriter writer;
@@ -398,12 +448,38 @@ TEST_F(ActiveAppTrackerTest, StartStoresWhatADeadProcessLeftWithinWhatItCouldHav
     bool holdsLock;
     double storedStart;  // 0: nothing stored
     double storedEnd;
+    // What the log says of it.
+    const char* said = "";
+    // The file's "boot_id" as JSON text, "" for none at all; unset: the writer's.
+    std::optional<std::string> bootIdJson = std::nullopt;
+    Monotonic monotonic = std::nullopt;  // start_monotonic, last_seen_monotonic
   };
   const Case cases[] = {
       {"killed", dead, now - 300, now - 40, now - 900, false, now - 300, now - 40},
       {"an earlier boot (its pid is someone else's now)", otherBoot, boot - 600, boot - 100, {}, false,
-       boot - 600, boot - 100},
-      {"an earlier boot's mark after this boot began", otherBoot, boot - 300, now - 40, {}, false, boot - 300, boot},
+       boot - 600, boot - 100, "it was written in an earlier boot"},
+      // Impossible: nothing of it can be told apart from this boot's time.
+      {"another boot's mark 5 s ago", otherBoot, boot - 30 * day, now - 5, {}, false, 0, 0,
+       "it names another boot, yet its last sign of life"},
+      {"another boot's monotonic readings are not this boot's", otherBoot, boot - 600, boot - 100, {}, false,
+       boot - 600, boot - 100, "", std::nullopt, Monotonic{{0, 10}}},
+      // A file that names no boot belongs to the boot its mark lies in.
+      {"no boot id, its mark in this boot", noBoot, boot - 30 * day, now - 5, {}, false, boot, now - 5,
+       "it names no boot; taken for this boot's"},
+      {"no boot id at all, its process's start known", noBootWithStart, boot - 30 * day, now - 5, {}, false,
+       deadStarted, now - 5, "it names no boot; taken for this boot's", ""},
+      {"a numeric boot id", noBoot, boot - 30 * day, now - 5, {}, false, boot, now - 5,
+       "its boot_id 12345 names no boot; taken for this boot's", "12345"},
+      {"a boot id that is no boot id", noBoot, boot - 30 * day, now - 5, {}, false, boot, now - 5,
+       "names no boot; taken for this boot's", R"("boot-1")"},
+      {"no boot id, its mark before this boot", noBoot, boot - 600, boot - 100, {}, false, boot - 600, boot - 100,
+       "taken for an earlier boot's"},
+      {"no boot id, its mark before this boot over a stored session", noBoot, boot - 600, boot - 100, boot - 400,
+       false, boot - 400, boot - 100},
+      // Its writer tells how long it ran: the wall clock was set an hour
+      // forward inside the session.
+      {"a wall-clock step inside it", dead, now - 3700, now - 40, {}, false, now - 3700, now - 3640,
+       "counted the 60 s it ran, not the 3660 s its wall clock moved", std::nullopt, Monotonic{{9000, 9060}}},
       {"a start 30 days before its process", dead, boot - 30 * day, now - 40, {}, false, deadStarted, now - 40},
       {"a start before this boot, the process's start unknown", unknownStart, boot - 1000, now - 40, {}, false, boot,
        now - 40},
@@ -430,7 +506,18 @@ TEST_F(ActiveAppTrackerTest, StartStoresWhatADeadProcessLeftWithinWhatItCouldHav
     dispatcher.calls.clear();
     lines.clear();
     holdsInstanceLock = c.holdsLock;
-    writeCurrentSessionFile(sessionFile, {"org.example.Editor", c.start, c.lastSeen, c.writer});
+    CurrentSessionRecord record{"org.example.Editor", c.start, c.lastSeen, c.writer};
+    if (c.monotonic) {
+      record.startMonotonic = c.monotonic->first;
+      record.lastSeenMonotonic = c.monotonic->second;
+    }
+    writeCurrentSessionFile(sessionFile, record);
+    if (c.bootIdJson) {
+      auto json = sessionFileJson();
+      json.erase("boot_id");
+      if (!c.bootIdJson->empty()) json["boot_id"] = nlohmann::json::parse(*c.bootIdJson);
+      writeFile(sessionFile, json.dump());
+    }
     front.setFrontSilently("code");
     auto tracker = makeTracker();
     tracker->start();
@@ -451,6 +538,9 @@ TEST_F(ActiveAppTrackerTest, StartStoresWhatADeadProcessLeftWithinWhatItCouldHav
     } else {
       EXPECT_TRUE(writer.rows.empty());
     }
+    EXPECT_TRUE(!*c.said || std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(c.said) != std::string::npos;
+    })) << "the log does not say " << c.said;
     // Replaced by this run's live session.
     EXPECT_EQ(sessionFileJson()["app_name"], "code");
     EXPECT_EQ(sessionFileJson()["pid"], ::getpid());
@@ -510,22 +600,34 @@ TEST_F(ActiveAppTrackerTest, RecordsNothingWithoutAFrontWindowSource) {
 }
 
 TEST_F(ActiveAppTrackerTest, SnapshotCarriesSecureInputOfTheFrontWindowsProcess) {
+  platform::FakeSecureInputSource perProcess(false, platform::SecureInputDetection::available, true);
+  perProcess.setSecure(false, 4100);
+  ActiveAppTracker::Dependencies deps;
+  deps.frontWindow = &front;
+  deps.sessionEvents = &session;
+  deps.secureInput = &perProcess;
+  deps.clock = &clock;
+  deps.usageWriter = &writer;
+  deps.blockingDispatcher = &dispatcher;
+  deps.currentSessionFile = sessionFile;
+  deps.queue = &queue;
   front.setFrontSilently("code", 4100);
-  auto tracker = makeTracker();
-  tracker->start();
-  EXPECT_FALSE(tracker->currentSnapshot().secureInput);
-  EXPECT_EQ(secure.lastProcessAsked(), 4100);
-  secure.setSecure(true);
-  EXPECT_TRUE(tracker->currentSnapshot().secureInput);
+  ActiveAppTracker tracker(std::move(deps));
+  tracker.start();
+  EXPECT_FALSE(tracker.currentSnapshot().secureInput);
+  perProcess.setSecure(true, 4100);
+  EXPECT_TRUE(tracker.currentSnapshot().secureInput);
+  perProcess.setSecure(false, 4100);
   // Focus reports count only for the process they came from: another window
   // of the same application, or one whose process the window system does
-  // not tell, is asked about as such.
+  // not tell, is secure.
   front.activate("code", 4200);
-  tracker->currentSnapshot();
-  EXPECT_EQ(secure.lastProcessAsked(), 4200);
+  EXPECT_TRUE(tracker.currentSnapshot().secureInput);
   front.activate("xterm");
-  tracker->currentSnapshot();
-  EXPECT_EQ(secure.lastProcessAsked(), -1);
+  EXPECT_TRUE(tracker.currentSnapshot().secureInput);
+  front.activate("code", 4100);
+  EXPECT_FALSE(tracker.currentSnapshot().secureInput);
+  tracker.stop();
 }
 
 TEST(SerialWorkQueue, RunsInOrderAndWaitsForIdle) {

@@ -55,13 +55,15 @@ std::filesystem::path currentSessionFilePath() { return xdgDataHome() / "kelvra"
 void writeCurrentSessionFile(const std::filesystem::path& path,
                              const CurrentSessionRecord& record) {
   try {
-    const nlohmann::json object = {{"app_name", record.appName},
-                                   {"start_timestamp", record.startTimestamp},
-                                   {"stream_type", "app_usage"},
-                                   {"last_seen_timestamp", record.lastSeenTimestamp},
-                                   {"pid", record.writer.pid},
-                                   {"boot_id", record.writer.bootId},
-                                   {"process_start", record.writer.processStart}};
+    nlohmann::json object = {{"app_name", record.appName},
+                             {"start_timestamp", record.startTimestamp},
+                             {"stream_type", "app_usage"},
+                             {"last_seen_timestamp", record.lastSeenTimestamp},
+                             {"pid", record.writer.pid},
+                             {"boot_id", record.writer.bootId},
+                             {"process_start", record.writer.processStart}};
+    if (record.startMonotonic) object["start_monotonic"] = *record.startMonotonic;
+    if (record.lastSeenMonotonic) object["last_seen_monotonic"] = *record.lastSeenMonotonic;
     // An application name is not guaranteed to be valid UTF-8 (WM_CLASS is
     // Latin-1); replace rather than fail.
     const auto text = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -89,11 +91,20 @@ std::optional<CurrentSessionRecord> readCurrentSessionFile(const std::filesystem
   record.appName = app->get<std::string>();
   record.startTimestamp = *start;
   record.lastSeenTimestamp = number("last_seen_timestamp").value_or(0);
+  record.startMonotonic = number("start_monotonic");
+  record.lastSeenMonotonic = number("last_seen_monotonic");
   if (const auto pid = json.find("pid"); pid != json.end() && pid->is_number_integer()) {
     record.writer.pid = pid->get<std::int64_t>();
   }
-  if (const auto boot = json.find("boot_id"); boot != json.end() && boot->is_string()) {
-    record.writer.bootId = boot->get<std::string>();
+  if (const auto boot = json.find("boot_id");
+      boot != json.end() && !(boot->is_string() && boot->get<std::string>().empty())) {
+    if (boot->is_string() && isBootId(boot->get<std::string>())) {
+      record.writer.bootId = boot->get<std::string>();
+    } else {
+      // Named in the log only: bounded, so a file of 64 KiB is not one line of it.
+      record.malformedBootId =
+          boot->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).substr(0, 64);
+    }
   }
   if (const auto since = json.find("process_start");
       since != json.end() && since->is_number_unsigned()) {
@@ -107,11 +118,11 @@ void deleteCurrentSessionFile(const std::filesystem::path& path) {
   std::filesystem::remove(path, ignored);
 }
 
-RecoveryBounds RecoveryBounds::forThisBoot(double now) {
+RecoveryBounds RecoveryBounds::forThisBoot(const Clock& clock) {
   RecoveryBounds bounds;
-  bounds.now = now;
+  bounds.now = clock.secondsSince1970();
   bounds.bootId = currentBootId();
-  if (const double up = secondsSinceBoot(); up > 0) bounds.bootTimestamp = now - up;
+  if (const double up = clock.bootSeconds(); up > 0) bounds.bootTimestamp = bounds.now - up;
   bounds.ticksPerSecond = clockTicksPerSecond();
   return bounds;
 }
@@ -126,15 +137,53 @@ LeftOverOutcome sessionLeftByDeadWriter(const CurrentSessionRecord& record,
   if (end < start) return {std::nullopt, "its last sign of life comes before its start"};
   if (end > bounds.now) return {std::nullopt, "its last sign of life lies ahead of the clock"};
 
+  // Which boot the writer lived in: the one the file names, else the one
+  // its last sign of life lies in.
+  const auto& writer = record.writer;
+  const bool lastSeenInThisBoot = bounds.bootTimestamp && end > *bounds.bootTimestamp;
+  const bool named = !writer.bootId.empty() && !bounds.bootId.empty();
+  const bool namesThisBoot = named && writer.bootId == bounds.bootId;
+  bool thisBoot = namesThisBoot;
+  std::string note;
+  if (named && !namesThisBoot) {
+    if (lastSeenInThisBoot) {
+      return {std::nullopt, "it names another boot, yet its last sign of life, " + at(end) +
+                                ", lies in this one, which began at " + at(*bounds.bootTimestamp)};
+    }
+    note = "it was written in an earlier boot";
+  } else if (!named) {
+    note = !record.malformedBootId.empty()
+               ? "its boot_id " + record.malformedBootId + " names no boot"
+           : writer.bootId.empty() ? std::string("it names no boot")
+                                   : std::string("this boot's id is unknown");
+    if (lastSeenInThisBoot) {
+      thisBoot = true;
+      note += "; taken for this boot's, where its last sign of life lies";
+    } else if (bounds.bootTimestamp) {
+      note +=
+          "; taken for an earlier boot's, as its last sign of life comes before this boot began";
+    }
+  }
+
+  // A wall-clock step (or a sleep) inside the session is not use: a writer
+  // of this boot tells how long it ran.
+  if (namesThisBoot && record.startMonotonic && record.lastSeenMonotonic) {
+    const double ran = *record.lastSeenMonotonic - *record.startMonotonic;
+    if (std::isfinite(ran) && ran >= 0 && ran + 1.0 < end - start) {
+      note += std::string(note.empty() ? "" : "; ") + "counted the " +
+              std::to_string(std::llround(ran)) + " s it ran, not the " +
+              std::to_string(std::llround(end - start)) + " s its wall clock moved";
+      end = start + ran;
+    }
+  }
+
   // The earliest moment the writer could have seen, and why.
   struct Bound {
     double at;
     const char* what;
   };
   std::vector<Bound> earliest;
-  const auto& writer = record.writer;
-  const bool bootKnown = !writer.bootId.empty() && !bounds.bootId.empty();
-  if (bootKnown && writer.bootId == bounds.bootId && bounds.bootTimestamp) {
+  if (thisBoot && bounds.bootTimestamp) {
     earliest.push_back({*bounds.bootTimestamp, "this boot began"});
     if (writer.processStart > 0 && bounds.ticksPerSecond > 0) {
       earliest.push_back({*bounds.bootTimestamp + static_cast<double>(writer.processStart) / bounds.ticksPerSecond,
@@ -144,27 +193,23 @@ LeftOverOutcome sessionLeftByDeadWriter(const CurrentSessionRecord& record,
   if (bounds.lastStoredEnd && std::isfinite(*bounds.lastStoredEnd))
     earliest.push_back({*bounds.lastStoredEnd, "the last stored session ended"});
 
-  std::string note;
   const Bound* cut = nullptr;
   for (const auto& bound : earliest) {
     if (bound.at > start && (!cut || bound.at > cut->at)) cut = &bound;
   }
+  auto withNote = [&](const std::string& what) { return note.empty() ? what : note + "; " + what; };
   if (cut) {
-    note = "counted from " + at(cut->at) + ", when " + cut->what + ", not from " + at(start);
-    start = cut->at;
-  }
-  // A writer of an earlier boot saw nothing of this one.
-  if (bootKnown && writer.bootId != bounds.bootId && bounds.bootTimestamp && end > *bounds.bootTimestamp) {
-    note += std::string(note.empty() ? "" : "; ") + "cut at " + at(*bounds.bootTimestamp) +
-            ", when this boot began, not at its last sign of life " + at(end);
-    end = *bounds.bootTimestamp;
+    const double from = cut->at;
+    if (!(end - from >= minimumSeconds))
+      return {std::nullopt,
+              withNote("nothing of it is left after " + at(from) + ", when " + cut->what)};
+    note = withNote("counted from " + at(from) + ", when " + cut->what + ", not from " + at(start));
+    start = from;
   }
   const double duration = end - start;
-  if (!(duration >= minimumSeconds)) {
-    if (cut) return {std::nullopt, "nothing of it is left after " + at(cut->at) + ", when " + cut->what};
-    if (!note.empty()) return {std::nullopt, "nothing of it is left before this boot began"};
-    return {std::nullopt, "it lasted less than " + std::to_string(static_cast<int>(minimumSeconds)) + " s"};
-  }
+  if (!(duration >= minimumSeconds))
+    return {std::nullopt, withNote("it lasted less than " +
+                                   std::to_string(static_cast<int>(minimumSeconds)) + " s")};
   return {LeftOverSession{record.appName, start, duration}, note};
 }
 

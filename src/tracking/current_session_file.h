@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/clock.h"
 #include "base/process_identity.h"
 
 namespace kelvra {
@@ -20,12 +21,23 @@ using SessionFileWriter = ProcessIdentity;
 // The file's content. Beside the three keys the command-line tool reads
 // ("app_name", "start_timestamp", "stream_type" = "app_usage") it carries
 // "last_seen_timestamp" (the writer's last sign of life, refreshed while the
-// session is open), "pid", "boot_id" and "process_start".
+// session is open), "start_monotonic" and "last_seen_monotonic" (the same
+// two moments on the boot's monotonic clock), "pid", "boot_id" and
+// "process_start".
 struct CurrentSessionRecord {
   std::string appName;
-  double startTimestamp = 0;     // seconds since 1970
+  double startTimestamp = 0;     // seconds since 1970: where the session lies
   double lastSeenTimestamp = 0;  // seconds since 1970; 0 when the file has none
   SessionFileWriter writer;
+  // Seconds since the writer's boot with suspended time left out
+  // (CLOCK_MONOTONIC): a reader of that boot counts the session's length as
+  // their growth, which no step of the wall clock changes. None in a file
+  // of an earlier version.
+  std::optional<double> startMonotonic;
+  std::optional<double> lastSeenMonotonic;
+  // The file's "boot_id" when it is there but names no boot (a number, a
+  // text that is no boot id), for the log; writer.bootId is then empty.
+  std::string malformedBootId;
 };
 
 // The most a real file can hold; anything larger is not ours.
@@ -51,15 +63,23 @@ struct RecoveryBounds {
   // stored; none when nothing is.
   std::optional<double> lastStoredEnd;
 
-  // This boot as /proc describes it at `now`; lastStoredEnd left empty.
-  static RecoveryBounds forThisBoot(double now);
+  // This boot at `clock`'s present: its id from /proc, its start from the
+  // time since boot. lastStoredEnd left empty.
+  static RecoveryBounds forThisBoot(const Clock& clock);
 };
 
 // What a start stores of the live session a dead writer left behind: its
-// start up to its last sign of life, never past `now`, never before this
-// boot or the writer's process began when the writer ran in this boot, never
-// past this boot's start when it ran in an earlier one, and never before the
+// start up to its last sign of life, never past `now`, and never before the
 // end of the last stored session, so no second is stored twice.
+//
+// The boot bounds it. A record whose last sign of life lies in this boot is
+// cut at this boot's start and at its writer's start when the file names
+// it: whether the file names this boot, no boot, or a malformed one (a
+// writer of another boot cannot have lived in this one: such a record is
+// dropped). A record whose last sign of life comes before this boot began
+// is an earlier boot's, stored as it says. A writer of this boot that tells
+// its monotonic readings never counts more than they grew, so a wall-clock
+// step inside the session is not stored.
 struct LeftOverSession {
   std::string appName;
   double startTimestamp = 0;
@@ -67,8 +87,9 @@ struct LeftOverSession {
 };
 struct LeftOverOutcome {
   std::optional<LeftOverSession> session;
-  // Plain words for the log: why nothing is stored, or how the stored
-  // session was cut; empty when it is stored as the file says.
+  // Plain words for the log: why nothing is stored, or which boot the
+  // record was taken for and how the stored session was cut; empty when it
+  // is stored as the file says.
   std::string note;
 };
 LeftOverOutcome sessionLeftByDeadWriter(const CurrentSessionRecord& record,

@@ -12,14 +12,18 @@ namespace kelvra {
 // A copy of the tracker's state taken under its lock.
 struct CurrentAppSnapshot {
   std::optional<std::string> bundleID;         // the tracked application identifier
-  std::optional<Clock::TimePoint> switchTime;  // when it came to the front
+  std::optional<Clock::TimePoint> switchTime;  // when it came to the front: where the row goes
   bool secureInput = false;
   bool isScreenActive = false;
+  // How long the open session has lasted when the copy was taken, as it
+  // will be stored: on the clock that never jumps, suspended time left out.
+  // A wall-clock step since switchTime is not in it. 0 without a session.
+  double elapsedSeconds = 0;
 };
 
-// How long a live session that began at `start` has lasted at `now`: never
-// negative, so a start ahead of the clock (a clock stepped back, a record
-// written under a fast clock) counts 0 until the clock reaches it.
+// How long a live session that began at `start` has lasted at `now` on the
+// wall clock, never negative. Counts a wall-clock step inside the session:
+// where the tracker's state is at hand, its elapsedSeconds is the length.
 inline double liveSessionSeconds(Clock::TimePoint start, Clock::TimePoint now) {
   return std::max(0.0, std::chrono::duration<double>(now - start).count());
 }

@@ -58,6 +58,8 @@ class TrackingServices final : public QObject {
   ActiveAppTracker& tracker() { return *m_tracker; }
   ScreenTimeAutoSaveWriter& snapshotWriter() { return *m_writer; }
   const platform::AppRegistry& appRegistry() const;
+  // Asks nothing of the desktop until input capture starts it.
+  platform::SecureInputSource& secureInput() { return *m_secureInput; }
   const platform::SecureInputSource& secureInput() const { return *m_secureInput; }
   // Another view of the tracker's front-window source, with a listener of its own.
   std::unique_ptr<platform::FrontWindowSource> makeFrontWindowView();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -46,22 +47,24 @@ std::optional<double> chromiumDuration(const sql::Statement& statement, int colu
 // STRFTIME('%H', …, 'localtime') of the whole seconds would group them.
 class DayHourCounts {
  public:
-  void add(std::int64_t utcSeconds) {
-    const auto local = m_clock.at(utcSeconds);
-    if (local.day != m_lastDay) {
+  LocalDayHours::DayHour localTime(std::int64_t utcSeconds) { return m_clock.at(utcSeconds); }
+  void add(LocalDayHours::DayHour local) {
+    // Visits mostly come in time order: a day's counter is looked up once per run of it.
+    if (local.day != m_lastDay || m_lastCount == nullptr) {
       m_lastDay = local.day;
       m_lastCount = &m_days[local.day];
     }
     ++*m_lastCount;
     ++m_hours[static_cast<std::size_t>(local.hour)];
   }
-  LocalDayHours::DayHour localTime(std::int64_t utcSeconds) { return m_clock.at(utcSeconds); }
-  void add(LocalDayHours::DayHour local) {
-    ++m_days[local.day];
-    ++m_hours[static_cast<std::size_t>(local.hour)];
+  // Takes back a visit added before.
+  void remove(LocalDayHours::DayHour local) {
+    --m_days[local.day];
+    --m_hours[static_cast<std::size_t>(local.hour)];
   }
   void fill(HistoryTally& tally) const {
     for (const auto& [day, count] : m_days) {
+      if (count <= 0) continue;
       if (const auto date = parseLocalDayKey(LocalDayHours::dayKey(day)))
         tally.days.push_back({makeUuid(), *date, count});
     }
@@ -74,7 +77,7 @@ class DayHourCounts {
   LocalDayHours m_clock;
   std::map<std::int64_t, std::int64_t> m_days;
   std::array<std::int64_t, 24> m_hours{};
-  std::int64_t m_lastDay = INT64_MIN;
+  std::int64_t m_lastDay = 0;
   std::int64_t* m_lastCount = nullptr;
 };
 
@@ -124,22 +127,6 @@ void forEachRowById(sql::Database& db, const std::vector<std::int64_t>& ids, std
   }
 }
 
-std::vector<DailyVisitCount> dailyRows(sql::Statement& statement) {
-  std::vector<DailyVisitCount> days;
-  while (statement.step()) {
-    const auto date = parseLocalDayKey(textOrEmpty(statement, 0));
-    if (!date) continue;
-    days.push_back({makeUuid(), *date, statement.columnInt64(1)});
-  }
-  return days;
-}
-
-std::vector<HourlyVisitCount> hourlyRows(sql::Statement& statement) {
-  std::vector<HourlyVisitCount> hours;
-  while (statement.step()) hours.push_back({statement.columnInt(0), statement.columnInt64(1)});
-  return hours;
-}
-
 std::vector<DomainSummary> summariesByCount(std::unordered_map<std::string, DomainSummary> table, std::int64_t limit) {
   std::vector<DomainSummary> domains;
   domains.reserve(table.size());
@@ -165,8 +152,8 @@ Instant fromChromiumTime(std::int64_t value) {
 }
 Instant fromFirefoxTime(std::int64_t value) { return timePointFromSeconds(static_cast<double>(value) / 1000000.0); }
 
-bool matchesPageDomain(const std::string& url, const std::string& domain) {
-  const auto host = lowercasedASCII(domainFromURL(url));
+bool isPageDomain(const std::string& urlDomain, const std::string& domain) {
+  const auto host = lowercasedASCII(urlDomain);
   const auto wanted = lowercasedASCII(domain);
   return host == wanted || host == "www." + wanted;
 }
@@ -190,16 +177,16 @@ std::vector<BrowsingVisit> safariVisits(sql::Database& db, Instant start, Instan
     statement.bind(4, clamp32(limit));
     std::vector<BrowsingVisit> visits;
     while (statement.step()) {
-      const auto url = sanitizedURL(statement.columnOptionalText(0));
-      if (!url) continue;
+      auto counted = countedVisitURL(statement.columnOptionalText(0));
+      if (!counted) continue;
       const double stored = statement.columnDouble(2);
       const auto expansion = textOrEmpty(statement, 3);
       const auto title = textOrEmpty(statement, 1);
       BrowsingVisit visit;
-      visit.id = "safari-" + shortestDoubleText(stored) + "-" + urlHashText(*url);
-      visit.url = *url;
-      visit.domain = expansion.empty() ? domainFromURL(*url) : expansion;
-      visit.title = title.empty() ? domainFromURL(*url) : title;
+      visit.id = "safari-" + shortestDoubleText(stored) + "-" + urlHashText(counted->url);
+      visit.url = std::move(counted->url);
+      visit.title = title.empty() ? counted->domain : title;
+      visit.domain = expansion.empty() ? std::move(counted->domain) : expansion;
       visit.visitTime = fromSafariTime(stored);
       visit.browser = BrowserSource::safari;
       visits.push_back(std::move(visit));
@@ -208,60 +195,40 @@ std::vector<BrowsingVisit> safariVisits(sql::Database& db, Instant start, Instan
   });
 }
 
-std::vector<DomainSummary> safariTopDomains(sql::Database& db, Instant start, Instant end, std::int64_t limit) {
+HistoryTally safariTally(sql::Database& db, Instant start, Instant end, std::int64_t domainLimit) {
   return guarded(db, "Safari", [&] {
     auto statement = db.prepare(
-        "SELECT\n"
-        "    COALESCE(NULLIF(hi.domain_expansion, ''), hi.url) AS domain,\n"
-        "    COUNT(*) AS visit_count,\n"
-        "    MAX(hv.visit_time) AS last_visit\n"
+        "SELECT hi.url, hi.domain_expansion, hv.visit_time\n"
         "FROM history_visits hv\n"
         "JOIN history_items hi ON hi.id = hv.history_item\n"
         "WHERE hv.visit_time >= ?1 AND hv.visit_time <= ?2\n"
-        "  AND hv.load_successful = 1\n"
-        "GROUP BY domain\n"
-        "ORDER BY visit_count DESC\n"
-        "LIMIT ?3");
-    statement.bind(1, safariTime(start)).bind(2, safariTime(end)).bind(3, clamp32(limit));
-    std::vector<DomainSummary> domains;
+        "  AND hv.load_successful = 1");
+    statement.bind(1, safariTime(start)).bind(2, safariTime(end));
+    DayHourCounts counts;
+    std::unordered_map<std::string, DomainSummary> table;
     while (statement.step()) {
-      auto grouped = textOrEmpty(statement, 0);
-      // A URL without a domain expansion stands in for its host.
-      if (grouped.rfind("http", 0) == 0) grouped = domainFromURL(grouped);
-      domains.push_back({grouped, statement.columnInt64(1), std::nullopt, fromSafariTime(statement.columnDouble(2))});
+      auto counted = countedVisitURL(statement.columnOptionalText(0));
+      if (!counted) continue;
+      const auto expansion = textOrEmpty(statement, 1);
+      auto domain = expansion.empty() ? std::move(counted->domain) : expansion;
+      const double stored = statement.columnDouble(2);
+      const auto instant = fromSafariTime(stored);
+      counts.add(counts.localTime(static_cast<std::int64_t>(std::floor(stored + kSafariEpochOffset))));
+      auto [it, inserted] = table.try_emplace(domain, DomainSummary{domain, 1, std::nullopt, instant});
+      if (!inserted) {
+        ++it->second.visitCount;
+        if (instant > it->second.lastVisitTime) it->second.lastVisitTime = instant;
+      }
     }
-    return domains;
+    HistoryTally tally;
+    counts.fill(tally);
+    tally.domains = summariesByCount(std::move(table), domainLimit);
+    return tally;
   });
 }
 
-std::vector<DailyVisitCount> safariDailyCounts(sql::Database& db, Instant start, Instant end) {
-  return guarded(db, "Safari", [&] {
-    auto statement = db.prepare(
-        "SELECT DATE(hv.visit_time + 978307200.0, 'unixepoch', 'localtime') AS day,\n"
-        "       COUNT(*) AS cnt\n"
-        "FROM history_visits hv\n"
-        "WHERE hv.visit_time >= ?1 AND hv.visit_time <= ?2\n"
-        "  AND hv.load_successful = 1\n"
-        "GROUP BY day\n"
-        "ORDER BY day");
-    statement.bind(1, safariTime(start)).bind(2, safariTime(end));
-    return dailyRows(statement);
-  });
-}
-
-std::vector<HourlyVisitCount> safariHourlyCounts(sql::Database& db, Instant start, Instant end) {
-  return guarded(db, "Safari", [&] {
-    auto statement = db.prepare(
-        "SELECT CAST(STRFTIME('%H', hv.visit_time + 978307200.0, 'unixepoch', 'localtime') AS INTEGER) AS hr,\n"
-        "       COUNT(*) AS cnt\n"
-        "FROM history_visits hv\n"
-        "WHERE hv.visit_time >= ?1 AND hv.visit_time <= ?2\n"
-        "  AND hv.load_successful = 1\n"
-        "GROUP BY hr\n"
-        "ORDER BY hr");
-    statement.bind(1, safariTime(start)).bind(2, safariTime(end));
-    return hourlyRows(statement);
-  });
+std::vector<DomainSummary> safariTopDomains(sql::Database& db, Instant start, Instant end, std::int64_t limit) {
+  return safariTally(db, start, end, limit).domains;
 }
 
 std::vector<PageVisit> safariPageVisits(sql::Database& db, const std::string& domain, Instant start, Instant end) {
@@ -276,14 +243,14 @@ std::vector<PageVisit> safariPageVisits(sql::Database& db, const std::string& do
     statement.bind(1, safariTime(start)).bind(2, safariTime(end));
     std::vector<PageVisit> visits;
     while (statement.step()) {
-      const auto url = textOrEmpty(statement, 0);
-      if (!matchesPageDomain(url, domain)) continue;
+      auto counted = countedVisitURL(statement.columnOptionalText(0));
+      if (!counted || !isPageDomain(counted->domain, domain)) continue;
       const double stored = statement.columnDouble(2);
       const auto title = textOrEmpty(statement, 1);
       PageVisit visit;
-      visit.id = "safari-page-" + shortestDoubleText(stored) + "-" + urlHashText(url);
-      visit.url = url;
-      visit.path = pathFromURL(url);
+      visit.id = "safari-page-" + shortestDoubleText(stored) + "-" + urlHashText(counted->url);
+      visit.path = pathFromURL(counted->url);
+      visit.url = std::move(counted->url);
       visit.title = title.empty() ? visit.path : title;
       visit.visitTime = fromSafariTime(stored);
       visit.browser = BrowserSource::safari;
@@ -313,14 +280,14 @@ std::vector<BrowsingVisit> chromiumVisits(sql::Database& db, BrowserSource brows
     const std::string prefix = lowercasedASCII(name) + "-";
     std::vector<BrowsingVisit> visits;
     while (statement.step()) {
-      const auto url = sanitizedURL(statement.columnOptionalText(0));
-      if (!url) continue;
+      auto counted = countedVisitURL(statement.columnOptionalText(0));
+      if (!counted) continue;
       const auto stored = statement.columnInt64(2);
       const auto title = textOrEmpty(statement, 1);
       BrowsingVisit visit;
-      visit.id = prefix + std::to_string(stored) + "-" + urlHashText(*url);
-      visit.url = *url;
-      visit.domain = domainFromURL(*url);
+      visit.id = prefix + std::to_string(stored) + "-" + urlHashText(counted->url);
+      visit.url = std::move(counted->url);
+      visit.domain = std::move(counted->domain);
       visit.title = title.empty() ? visit.domain : title;
       visit.visitTime = fromChromiumTime(stored);
       visit.durationSeconds = chromiumDuration(statement, 3);
@@ -339,6 +306,7 @@ HistoryTally chromiumTally(sql::Database& db, BrowserSource browser, Instant sta
       std::int64_t count = 0;
       std::int64_t lastVisit = 0;
       std::int64_t duration = 0;  // microseconds
+      bool counts = false;        // its row exists and passes countedVisitURL
     };
     std::unordered_map<std::int64_t, UrlTally> urls;
     DayHourCounts counts;
@@ -353,14 +321,12 @@ HistoryTally chromiumTally(sql::Database& db, BrowserSource browser, Instant sta
     statement.bind(1, chromiumTime(start)).bind(2, chromiumTime(end));
     while (statement.step()) {
       const auto time = statement.columnInt64(1);
-      counts.add(time / 1000000 - kChromiumEpochOffset);
+      counts.add(counts.localTime(time / 1000000 - kChromiumEpochOffset));
       auto& url = urls[statement.columnInt64(0)];
       if (url.count == 0 || time > url.lastVisit) url.lastVisit = time;
       ++url.count;
       url.duration += statement.columnOptionalInt64(2).value_or(0);
     }
-    HistoryTally tally;
-    counts.fill(tally);
 
     // Each URL's text is parsed once, in id order, however often it was visited.
     std::vector<std::int64_t> ids;
@@ -370,9 +336,11 @@ HistoryTally chromiumTally(sql::Database& db, BrowserSource browser, Instant sta
     std::unordered_map<std::string, DomainSummary> table;
     std::unordered_map<std::string, double> durations;
     forEachRowById(db, ids, "urls", "url", [&](std::int64_t id, const sql::Statement& row, int column) {
-      const auto domain = domainFromURL(textOrEmpty(row, column));
-      if (domain.empty()) return;
-      const auto& url = urls[id];
+      const auto counted = countedVisitURL(row.columnOptionalText(column));
+      if (!counted) return;
+      auto& url = urls[id];
+      url.counts = true;
+      const auto& domain = counted->domain;
       const auto instant = fromChromiumTime(url.lastVisit);
       auto [it, inserted] = table.try_emplace(domain, DomainSummary{domain, url.count, std::nullopt, instant});
       if (!inserted) {
@@ -381,6 +349,21 @@ HistoryTally chromiumTally(sql::Database& db, BrowserSource browser, Instant sta
       }
       durations[domain] += static_cast<double>(url.duration) / 1000000.0;
     });
+    // The visits of URLs that count nowhere (a local file, a browser page, a
+    // row that is gone) leave the day and hour counts again: such URLs are
+    // few, and the URL index finds their visits.
+    auto visitsOf = db.prepare(
+        "SELECT v.visit_time FROM visits v\n"
+        "WHERE v.url = ?1 AND +v.visit_time >= ?2 AND +v.visit_time <= ?3");
+    visitsOf.bind(2, chromiumTime(start)).bind(3, chromiumTime(end));
+    for (const auto id : ids) {
+      if (urls[id].counts) continue;
+      visitsOf.bind(1, id);
+      while (visitsOf.step()) counts.remove(counts.localTime(visitsOf.columnInt64(0) / 1000000 - kChromiumEpochOffset));
+      visitsOf.reset();
+    }
+    HistoryTally tally;
+    counts.fill(tally);
     for (auto& [domain, summary] : table) {
       if (durations[domain] > 0) summary.totalDurationSeconds = durations[domain];
     }
@@ -415,19 +398,19 @@ struct PageHit {
 // match it, as its host is part of the URL as written; the exact test
 // decides. `select` reads id, URL and title of such URLs by "?1".
 std::unordered_map<std::int64_t, PageUrl> pageUrls(sql::Database& db, const std::string& select,
-                                                   const std::string& domain, bool sanitize) {
+                                                   const std::string& domain) {
   std::unordered_map<std::int64_t, PageUrl> pages;
   auto statement = db.prepare(select);
   statement.bind(1, lowercasedASCII(domain));
   while (statement.step()) {
-    auto url = sanitize ? sanitizedURL(statement.columnOptionalText(1)) : std::optional(textOrEmpty(statement, 1));
-    if (!url || !matchesPageDomain(*url, domain)) continue;
+    auto counted = countedVisitURL(statement.columnOptionalText(1));
+    if (!counted || !isPageDomain(counted->domain, domain)) continue;
     PageUrl page;
-    page.path = pathFromURL(*url);
+    page.path = pathFromURL(counted->url);
     const auto title = textOrEmpty(statement, 2);
     page.title = title.empty() ? page.path : title;
-    page.hash = urlHashText(*url);
-    page.url = std::move(*url);
+    page.hash = urlHashText(counted->url);
+    page.url = std::move(counted->url);
     pages.emplace(statement.columnInt64(0), std::move(page));
   }
   return pages;
@@ -444,7 +427,7 @@ std::vector<PageVisit> chromiumPageVisits(sql::Database& db, BrowserSource brows
   const std::string name(rawValue(browser));
   return guarded(db, name.c_str(), [&] {
     const auto pages =
-        pageUrls(db, "SELECT c.id, c.url, c.title FROM urls c WHERE instr(lower(c.url), ?1) > 0", domain, false);
+        pageUrls(db, "SELECT c.id, c.url, c.title FROM urls c WHERE instr(lower(c.url), ?1) > 0", domain);
     // Each page's visits through the URL index: a busy domain's visits are
     // a fraction of the window's.
     auto visitsOf = db.prepare(
@@ -496,14 +479,14 @@ std::vector<BrowsingVisit> firefoxVisits(sql::Database& db, Instant start, Insta
     statement.bind(4, limit);
     std::vector<BrowsingVisit> visits;
     while (statement.step()) {
-      const auto url = sanitizedURL(statement.columnOptionalText(0));
-      if (!url) continue;
+      auto counted = countedVisitURL(statement.columnOptionalText(0));
+      if (!counted) continue;
       const auto stored = statement.columnInt64(2);
       const auto title = textOrEmpty(statement, 1);
       BrowsingVisit visit;
-      visit.id = "firefox-" + std::to_string(stored) + "-" + urlHashText(*url);
-      visit.url = *url;
-      visit.domain = domainFromURL(*url);
+      visit.id = "firefox-" + std::to_string(stored) + "-" + urlHashText(counted->url);
+      visit.url = std::move(counted->url);
+      visit.domain = std::move(counted->domain);
       visit.title = title.empty() ? visit.domain : title;
       visit.visitTime = fromFirefoxTime(stored);
       visit.browser = BrowserSource::firefox;
@@ -519,7 +502,7 @@ HistoryTally firefoxTally(sql::Database& db, Instant start, Instant end) {
       std::int64_t id = 0;
       std::int64_t count = 0;
       std::int64_t lastVisit = 0;
-      bool counts = false;  // exists and is not hidden
+      bool counts = false;  // exists, is not hidden and passes countedVisitURL
     };
     std::vector<PlaceTally> places;
     std::unordered_map<std::int64_t, std::uint32_t> placeIndex;
@@ -563,12 +546,11 @@ HistoryTally firefoxTally(sql::Database& db, Instant start, Instant end) {
     forEachRowById(db, ids, "moz_places", "url, IFNULL(hidden, 0) = 0",
                    [&](std::int64_t id, const sql::Statement& row, int column) {
                      PlaceTally& place = places[placeIndex[id]];
-                     place.counts = row.columnInt64(column + 1) != 0;
-                     if (!place.counts) return;
-                     const auto url = sanitizedURL(row.columnOptionalText(column));
-                     if (!url) return;
-                     const auto domain = domainFromURL(*url);
-                     if (domain.empty()) return;
+                     if (row.columnInt64(column + 1) == 0) return;  // hidden
+                     const auto counted = countedVisitURL(row.columnOptionalText(column));
+                     if (!counted) return;
+                     place.counts = true;
+                     const auto& domain = counted->domain;
                      const auto instant = fromFirefoxTime(place.lastVisit);
                      auto [it, inserted] = domainIndex.try_emplace(domain, tally.domains.size());
                      if (inserted) {
@@ -599,7 +581,7 @@ std::vector<PageVisit> firefoxPages(sql::Database& db, const std::string& domain
     const auto pages = pageUrls(db,
                                 "SELECT c.id, c.url, c.title FROM moz_places c\n"
                                 "WHERE instr(lower(c.url), ?1) > 0 AND IFNULL(c.hidden, 0) = 0",
-                                domain, true);
+                                domain);
     // The (place, date) index answers each page's visits alone.
     auto visitsOf = db.prepare(
         "SELECT v.visit_date FROM moz_historyvisits v\n"

@@ -25,29 +25,31 @@ Instant fromSafariTime(double value);
 Instant fromChromiumTime(std::int64_t value);
 Instant fromFirefoxTime(std::int64_t value);
 
-// Safari: history_items / history_visits.
-std::vector<BrowsingVisit> safariVisits(sql::Database& db, Instant start, Instant end, const std::string& search,
-                                        std::int64_t limit);
-std::vector<DomainSummary> safariTopDomains(sql::Database& db, Instant start, Instant end, std::int64_t limit);
-std::vector<DailyVisitCount> safariDailyCounts(sql::Database& db, Instant start, Instant end);
-std::vector<HourlyVisitCount> safariHourlyCounts(sql::Database& db, Instant start, Instant end);
-std::vector<PageVisit> safariPageVisits(sql::Database& db, const std::string& domain, Instant start, Instant end);
-
 // What a screen shows of a window besides its visit list: visits per
 // domain, per local day and per local hour, counted in one pass over the
-// window's visits and a look-up of each URL seen.
+// window's visits and a look-up of each URL seen. Every visit counted here
+// is one the family's visit list would show.
 struct HistoryTally {
   std::vector<DomainSummary> domains;
   std::vector<DailyVisitCount> days;    // days with visits, oldest first
   std::vector<HourlyVisitCount> hours;  // hours with visits, ascending
 };
 
+// Safari: history_items / history_visits. A visit's domain is its item's
+// domain expansion where there is one, else its URL's.
+std::vector<BrowsingVisit> safariVisits(sql::Database& db, Instant start, Instant end, const std::string& search,
+                                        std::int64_t limit);
+// Successful loads whose URL passes countedVisitURL. Domains most visited first, at most `domainLimit`.
+HistoryTally safariTally(sql::Database& db, Instant start, Instant end, std::int64_t domainLimit);
+std::vector<DomainSummary> safariTopDomains(sql::Database& db, Instant start, Instant end, std::int64_t limit);
+std::vector<PageVisit> safariPageVisits(sql::Database& db, const std::string& domain, Instant start, Instant end);
+
 // Chromium family (Chromium, Chrome, Brave, Edge, Vivaldi, Arc): urls / visits.
 std::vector<BrowsingVisit> chromiumVisits(sql::Database& db, BrowserSource browser, Instant start, Instant end,
                                           const std::string& search, std::int64_t limit);
-// Every visit counts towards its day and hour; towards its domain (the
-// stored URL's, unsanitized) when its URL row exists. Domains most visited
-// first, at most `domainLimit`.
+// A visit counts towards its day, hour and domain when its URL row exists
+// and passes countedVisitURL, as the visit list keeps it. Domains most
+// visited first, at most `domainLimit`.
 HistoryTally chromiumTally(sql::Database& db, BrowserSource browser, Instant start, Instant end,
                            std::int64_t domainLimit);
 std::vector<DomainSummary> chromiumTopDomains(sql::Database& db, BrowserSource browser, Instant start, Instant end,
@@ -58,15 +60,15 @@ std::vector<PageVisit> chromiumPageVisits(sql::Database& db, BrowserSource brows
 // Firefox, one profile's places.sqlite: moz_places / moz_historyvisits.
 std::vector<BrowsingVisit> firefoxVisits(sql::Database& db, Instant start, Instant end, const std::string& search,
                                          std::int64_t limit);
-// Visits of places that exist and are not hidden count towards their day
-// and hour, and towards their domain when the URL is accepted. One summary
-// per domain, latest visit first; no durations.
+// Visits of places that exist, are not hidden and pass countedVisitURL
+// count towards their day, hour and domain. One summary per domain, latest
+// visit first; no durations.
 HistoryTally firefoxTally(sql::Database& db, Instant start, Instant end);
 std::vector<DomainSummary> firefoxTopDomains(sql::Database& db, Instant start, Instant end);
 std::vector<PageVisit> firefoxPages(sql::Database& db, const std::string& domain, Instant start, Instant end);
 
 // Whether a URL's derived domain counts as `domain` (itself or "www." + it, any case).
-bool matchesPageDomain(const std::string& url, const std::string& domain);
+bool isPageDomain(const std::string& urlDomain, const std::string& domain);
 
 }  // namespace readers
 }  // namespace kelvra::web_history

@@ -70,31 +70,30 @@ TEST_F(ReaderTest, ChromiumVisits) {
 TEST_F(ReaderTest, ChromiumAggregates) {
   auto db = open("chromium_history.sql");
   const auto domains = readers::chromiumTopDomains(db, BrowserSource::chrome, start, end, 10);
-  ASSERT_EQ(domains.size(), 5u);
+  ASSERT_EQ(domains.size(), 4u);
   EXPECT_EQ(domains[0].domain, "example.com");
   EXPECT_EQ(domains[0].visitCount, 2);
   EXPECT_EQ(domains[0].totalDurationSeconds, 30.0);
   EXPECT_EQ(domains[0].lastVisitTime, at(7200));
   std::set<std::string> names;
   for (const auto& d : domains) names.insert(d.domain);
-  // Domains are not sanitized: the settings page counts under its own host.
-  EXPECT_EQ(names, (std::set<std::string>{"example.com", "EXAMPLE.com", "news.site.org", "settings", "sub.example.com"}));
+  // The browser's settings page counts nowhere, as it is never listed.
+  EXPECT_EQ(names, (std::set<std::string>{"example.com", "EXAMPLE.com", "news.site.org", "sub.example.com"}));
   EXPECT_EQ(readers::chromiumTopDomains(db, BrowserSource::chrome, start, end, 1).size(), 1u);
 
-  // Days and hours count every visit, the settings page's too.
   const auto tally = readers::chromiumTally(db, BrowserSource::chrome, start, end, 10);
-  EXPECT_EQ(tally.domains.size(), 5u);
+  EXPECT_EQ(tally.domains.size(), 4u);
   const auto& days = tally.days;
   ASSERT_EQ(days.size(), 2u);
   EXPECT_EQ(days[0].date, at(0));
-  EXPECT_EQ(days[0].visitCount, 5);
+  EXPECT_EQ(days[0].visitCount, 4);
   EXPECT_EQ(days[1].date, at(86400));
   EXPECT_EQ(days[1].visitCount, 1);
   EXPECT_NE(days[0].id, days[1].id);
   const auto& hours = tally.hours;
   ASSERT_EQ(hours.size(), 3u);
   EXPECT_EQ(hours[0].hour, 1);
-  EXPECT_EQ(hours[0].visitCount, 4);
+  EXPECT_EQ(hours[0].visitCount, 3);
   EXPECT_EQ(hours[2].hour, 3);
 
   const auto pages = readers::chromiumPageVisits(db, BrowserSource::edge, "Example.com", start, end);
@@ -124,20 +123,93 @@ TEST_F(ReaderTest, FirefoxReaders) {
   EXPECT_EQ(domains[0].lastVisitTime, at(90000));
   EXPECT_EQ(domains[1].domain, "developer.mozilla.org");
 
-  // Counts keep the about: visit but not the hidden place.
+  // Counts leave out the about: visit and the hidden place, as the list does.
   const auto tally = readers::firefoxTally(db, start, end);
   ASSERT_EQ(tally.days.size(), 2u);
-  EXPECT_EQ(tally.days[0].visitCount, 4);
+  EXPECT_EQ(tally.days[0].visitCount, 3);
   EXPECT_EQ(tally.days[1].visitCount, 1);
   std::vector<std::pair<int, std::int64_t>> hours;
   for (const auto& hour : tally.hours) hours.emplace_back(hour.hour, hour.visitCount);
-  EXPECT_EQ(hours, (std::vector<std::pair<int, std::int64_t>>{{1, 3}, {2, 1}, {3, 1}}));
+  EXPECT_EQ(hours, (std::vector<std::pair<int, std::int64_t>>{{1, 2}, {2, 1}, {3, 1}}));
 
   const auto pages = readers::firefoxPages(db, "mozilla.org", start, end);
   EXPECT_EQ(offsets(pages), (std::vector<double>{90000, 10800, 3600}));
   EXPECT_EQ(pages[0].path, "/");
   EXPECT_EQ(pages[0].title, "/");
   EXPECT_EQ(pages[1].path, "/en-US/");
+}
+
+// What a screen lists, counts per day and hour, and folds into domains is the
+// same set of visits, whatever the URLs: web pages, local files, the
+// browsers' own pages, data URLs, URLs without a host.
+TEST_F(ReaderTest, ListsCountsAndDomainsHoldTheSameVisits) {
+  const std::vector<std::pair<std::string, bool>> urls = {
+      {"https://www.counted.test/a", true}, {"http://counted.test/b", true},
+      {"file:///home/me/notes.html", false}, {"file:///home/me/todo.txt", false},
+      {"about:blank", false},                {"chrome://history/", false},
+      {"data:text/html,hi", false},          {"http:///no-host", false}};
+  const auto total = [](const auto& rows) {
+    std::int64_t sum = 0;
+    for (const auto& row : rows) sum += row.visitCount;
+    return sum;
+  };
+  const auto listed = [](const std::vector<BrowsingVisit>& visits) {
+    std::set<std::string> out;
+    for (const auto& visit : visits) out.insert(visit.url);
+    return out;
+  };
+  std::set<std::string> expectedListed;
+  for (const auto& [url, counts] : urls) {
+    if (counts) expectedListed.insert(url);
+  }
+
+  auto chromium = open("chromium_history.sql");
+  auto firefox = open("firefox_places.sql");
+  {
+    auto chromiumWriter = sql::Database::open(dir / "chromium_history.sql", {.mode = sql::OpenMode::ReadWrite});
+    auto firefoxWriter = sql::Database::open(dir / "firefox_places.sql", {.mode = sql::OpenMode::ReadWrite});
+    // Visited at 05:00 on the second day, each once, where the fixtures have no other visit.
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+      const auto id = static_cast<std::int64_t>(100 + i);
+      const auto when = at(86400 + 5 * 3600 + static_cast<double>(i));
+      chromiumWriter.prepare("INSERT INTO urls(id, url, title, last_visit_time) VALUES (?, ?, 'T', 0)")
+          .bind(1, id).bind(2, urls[i].first).run();
+      chromiumWriter.prepare("INSERT INTO visits(url, visit_time, visit_duration) VALUES (?, ?, 0)")
+          .bind(1, id).bind(2, static_cast<std::int64_t>(readers::chromiumTime(when))).run();
+      firefoxWriter.prepare("INSERT INTO moz_places(id, url, title, hidden) VALUES (?, ?, 'T', 0)")
+          .bind(1, id).bind(2, urls[i].first).run();
+      firefoxWriter.prepare("INSERT INTO moz_historyvisits(place_id, visit_date) VALUES (?, ?)")
+          .bind(1, id).bind(2, readers::firefoxTime(when)).run();
+    }
+  }
+
+  const auto chromiumVisits = readers::chromiumVisits(chromium, BrowserSource::chromium, start, end, "", 1000);
+  const auto chromiumTally = readers::chromiumTally(chromium, BrowserSource::chromium, start, end, 1000);
+  const auto firefoxVisits = readers::firefoxVisits(firefox, start, end, "", 1000);
+  const auto firefoxTally = readers::firefoxTally(firefox, start, end);
+  for (const auto& [name, visits, tally] : {std::tuple{"Chromium", &chromiumVisits, &chromiumTally},
+                                           std::tuple{"Firefox", &firefoxVisits, &firefoxTally}}) {
+    SCOPED_TRACE(name);
+    const auto count = static_cast<std::int64_t>(visits->size());
+    EXPECT_EQ(total(tally->days), count);
+    EXPECT_EQ(total(tally->hours), count);
+    EXPECT_EQ(total(tally->domains), count);
+    std::set<std::string> added;
+    for (const auto& url : listed(*visits)) {
+      if (std::any_of(urls.begin(), urls.end(), [&](const auto& entry) { return entry.first == url; })) added.insert(url);
+    }
+    EXPECT_EQ(added, expectedListed);
+    const auto fifth = std::find_if(tally->hours.begin(), tally->hours.end(), [](const auto& h) { return h.hour == 5; });
+    ASSERT_NE(fifth, tally->hours.end());
+    EXPECT_EQ(fifth->visitCount, 2);
+    const auto domain = std::find_if(tally->domains.begin(), tally->domains.end(),
+                                     [](const auto& d) { return d.domain == "counted.test"; });
+    ASSERT_NE(domain, tally->domains.end());
+    EXPECT_EQ(domain->visitCount, 2);
+  }
+  // A domain's pages are its listed visits.
+  EXPECT_EQ(readers::chromiumPageVisits(chromium, BrowserSource::chromium, "counted.test", start, end).size(), 2u);
+  EXPECT_EQ(readers::firefoxPages(firefox, "counted.test", start, end).size(), 2u);
 }
 
 // The one-pass counts against SQLite's own local-time grouping and the
@@ -216,10 +288,9 @@ TEST_F(ReaderTest, TalliesMatchSQLiteGroupingAcrossMidnightsAndClockChanges) {
     }
     Domains domains;
     while (statement.step()) {
-      const auto url = chromiumTimes ? statement.columnOptionalText(0) : sanitizedURL(statement.columnOptionalText(0));
-      if (!url) continue;
-      const auto domain = domainFromURL(*url);
-      if (domain.empty()) continue;
+      const auto counted = countedVisitURL(statement.columnOptionalText(0));
+      if (!counted) continue;
+      const auto& domain = counted->domain;
       const auto when = chromiumTimes ? readers::fromChromiumTime(statement.columnInt64(1))
                                       : readers::fromFirefoxTime(statement.columnInt64(1));
       auto& [count, last, seconds] = domains[domain];
@@ -244,6 +315,22 @@ TEST_F(ReaderTest, TalliesMatchSQLiteGroupingAcrossMidnightsAndClockChanges) {
     }
   };
 
+  // The rows whose visits count: by the same URL rule, read apart from the readers.
+  const auto countedIds = [](sql::Database& db, const std::string& query) {
+    std::string ids;
+    auto statement = db.prepare(query + " ORDER BY id");
+    while (statement.step()) {
+      if (!countedVisitURL(statement.columnOptionalText(1))) continue;
+      ids += (ids.empty() ? "" : ",") + std::to_string(statement.columnInt64(0));
+    }
+    return "(" + ids + ") ";
+  };
+  const std::string chromiumCounted = "AND v.url IN " + countedIds(chromium, "SELECT id, url FROM urls");
+  const std::string firefoxCounted =
+      "AND v.place_id IN " + countedIds(firefox, "SELECT id, url FROM moz_places WHERE IFNULL(hidden, 0) = 0");
+  EXPECT_EQ(chromiumCounted, "AND v.url IN (1,2,3,5,6,7) ");  // not the settings page
+  EXPECT_EQ(firefoxCounted, "AND v.place_id IN (1,4,5) ");    // not about:config
+
   const char* zones[] = {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0",
                          "XST-1:20XDT,M3.5.0/2:07:30,M10.5.0/3:07:30"};
   for (const char* zone : zones) {
@@ -257,12 +344,14 @@ TEST_F(ReaderTest, TalliesMatchSQLiteGroupingAcrossMidnightsAndClockChanges) {
       EXPECT_EQ(daysOf(chromiumTally),
                 grouped(chromium,
                         "SELECT DATE(v.visit_time / 1000000 - 11644473600, 'unixepoch', 'localtime') AS day, COUNT(*) "
-                        "FROM visits v WHERE v.visit_time >= ?1 AND v.visit_time <= ?2 GROUP BY day ORDER BY day",
+                        "FROM visits v WHERE v.visit_time >= ?1 AND v.visit_time <= ?2 " +
+                            chromiumCounted + "GROUP BY day ORDER BY day",
                         from, to, true));
       EXPECT_EQ(hoursOf(chromiumTally),
                 grouped(chromium,
                         "SELECT STRFTIME('%H', v.visit_time / 1000000 - 11644473600, 'unixepoch', 'localtime') AS hr, "
-                        "COUNT(*) FROM visits v WHERE v.visit_time >= ?1 AND v.visit_time <= ?2 GROUP BY hr ORDER BY hr",
+                        "COUNT(*) FROM visits v WHERE v.visit_time >= ?1 AND v.visit_time <= ?2 " +
+                            chromiumCounted + "GROUP BY hr ORDER BY hr",
                         from, to, true));
       expectSameDomains(domainsOf(chromiumTally.domains),
                         perVisitDomains(chromium,
@@ -272,8 +361,7 @@ TEST_F(ReaderTest, TalliesMatchSQLiteGroupingAcrossMidnightsAndClockChanges) {
 
       const auto firefoxTally = readers::firefoxTally(firefox, from, to);
       const std::string visible =
-          "FROM moz_historyvisits v WHERE v.visit_date >= ?1 AND v.visit_date <= ?2 "
-          "AND v.place_id IN (SELECT p.id FROM moz_places p WHERE IFNULL(p.hidden, 0) = 0) ";
+          "FROM moz_historyvisits v WHERE v.visit_date >= ?1 AND v.visit_date <= ?2 " + firefoxCounted;
       EXPECT_EQ(daysOf(firefoxTally),
                 grouped(firefox,
                         "SELECT DATE(v.visit_date / 1000000, 'unixepoch', 'localtime') AS day, COUNT(*) " + visible +
@@ -308,23 +396,20 @@ TEST_F(ReaderTest, SafariReaders) {
   EXPECT_EQ(visits[2].id.rfind("safari-730947600.0-", 0), 0u);
   EXPECT_EQ(readers::safariVisits(db, start, end, "APPLE", 10).size(), 1u);
 
-  const auto domains = readers::safariTopDomains(db, start, end, 10);
-  std::multiset<std::string> names;
-  for (const auto& d : domains) {
-    names.insert(d.domain);
-    EXPECT_EQ(d.visitCount, 1);
-  }
-  // Two URLs without expansion on one host stay two rows; the javascript: row keeps its text.
-  EXPECT_EQ(names, (std::multiset<std::string>{"apple", "example.net", "example.net", "javascript:void(0)"}));
-
-  const auto days = readers::safariDailyCounts(db, start, end);
-  ASSERT_EQ(days.size(), 2u);
-  EXPECT_EQ(days[0].visitCount, 3);
-  const auto hours = readers::safariHourlyCounts(db, start, end);
-  ASSERT_EQ(hours.size(), 2u);
-  EXPECT_EQ(hours[0].hour, 1);
-  EXPECT_EQ(hours[0].visitCount, 2);
-  EXPECT_EQ(hours[1].visitCount, 2);
+  // The listed visits and nothing else: two URLs without expansion on one
+  // host are one domain; the javascript: visit and the failed load count nowhere.
+  const auto tally = readers::safariTally(db, start, end, 10);
+  std::vector<std::pair<std::string, std::int64_t>> domains;
+  for (const auto& d : tally.domains) domains.emplace_back(d.domain, d.visitCount);
+  EXPECT_EQ(domains, (std::vector<std::pair<std::string, std::int64_t>>{{"example.net", 2}, {"apple", 1}}));
+  EXPECT_EQ(tally.domains[0].lastVisitTime, at(90000));
+  ASSERT_EQ(tally.days.size(), 2u);
+  EXPECT_EQ(tally.days[0].visitCount, 2);
+  EXPECT_EQ(tally.days[1].visitCount, 1);
+  std::vector<std::pair<int, std::int64_t>> hours;
+  for (const auto& hour : tally.hours) hours.emplace_back(hour.hour, hour.visitCount);
+  EXPECT_EQ(hours, (std::vector<std::pair<int, std::int64_t>>{{1, 2}, {2, 1}}));
+  EXPECT_EQ(readers::safariTopDomains(db, start, end, 1).size(), 1u);
 
   const auto pages = readers::safariPageVisits(db, "example.net", start, end);
   ASSERT_EQ(pages.size(), 2u);

@@ -234,13 +234,9 @@ BrowsingHistoryComposite SQLiteBrowsingHistoryService::queryComposite(BrowserSou
   }
   auto handle = openHistory(browser);
   auto lock = handle->lock();
-  if (browser == BrowserSource::safari) {
-    composite.topDomains = readers::safariTopDomains(handle->db(), start, end, domainLimit);
-    composite.dailyCounts = readers::safariDailyCounts(handle->db(), start, end);
-    composite.hourlyCounts = readers::safariHourlyCounts(handle->db(), start, end);
-    return composite;
-  }
-  auto tally = readers::chromiumTally(handle->db(), browser, start, end, domainLimit);
+  auto tally = browser == BrowserSource::safari
+                   ? readers::safariTally(handle->db(), start, end, domainLimit)
+                   : readers::chromiumTally(handle->db(), browser, start, end, domainLimit);
   composite.topDomains = std::move(tally.domains);
   composite.dailyCounts = std::move(tally.days);
   composite.hourlyCounts = std::move(tally.hours);

@@ -248,11 +248,12 @@ TEST_F(ServiceTest, CompositeOfSeveralBrowsers) {
   EXPECT_EQ(composite.topDomains.size(), 3u);
   ASSERT_EQ(composite.dailyCounts.size(), 2u);
   EXPECT_EQ(composite.dailyCounts[0].date, at(0));
-  EXPECT_EQ(composite.dailyCounts[0].visitCount, 5 + 4 + 3);
+  // Chrome, Firefox, Safari: the visits their lists show (no browser page, about: or javascript:).
+  EXPECT_EQ(composite.dailyCounts[0].visitCount, 4 + 3 + 2);
   EXPECT_EQ(composite.dailyCounts[1].visitCount, 1 + 1 + 1);
   ASSERT_EQ(composite.hourlyCounts.size(), 24u);
   EXPECT_EQ(composite.hourlyCounts[0].visitCount, 0);
-  EXPECT_EQ(composite.hourlyCounts[1].visitCount, 4 + 3 + 2);
+  EXPECT_EQ(composite.hourlyCounts[1].visitCount, 3 + 2 + 2);
 
   auto empty = service().fetchCompositeHistory(BrowserSource::all, start, end, std::nullopt, 0, -5);
   EXPECT_TRUE(empty.visits.empty());

@@ -146,6 +146,14 @@ std::string domainFromURL(std::string_view url) {
   return prefixCharacters(url, 256);
 }
 
+std::optional<CountedVisitURL> countedVisitURL(const std::optional<std::string>& url) {
+  auto kept = sanitizedURL(url);
+  if (!kept) return std::nullopt;
+  auto domain = domainFromURL(*kept);
+  if (domain.empty()) return std::nullopt;
+  return CountedVisitURL{std::move(*kept), std::move(domain)};
+}
+
 std::string pathFromURL(std::string_view url) {
   auto parsed = parseUrl(url);
   if (!parsed || parsed->path.empty()) return "/";

@@ -29,6 +29,16 @@ inline constexpr std::array<std::string_view, 16> kIgnoredURLSchemes = {
 std::optional<std::string> sanitizedURL(const std::optional<std::string>& url);
 // The host without a leading "www."; fallbacks for texts that do not parse.
 std::string domainFromURL(std::string_view url);
+
+// The one test every visit list, count and domain of a browser's history
+// passes a visit through, so that what is counted is what is listed: a visit
+// counts when its URL is kept (sanitizedURL) and names a domain. A file://
+// page, a browser's own page or a URL with an empty host counts nowhere.
+struct CountedVisitURL {
+  std::string url;     // as sanitizedURL keeps it
+  std::string domain;  // domainFromURL of that URL, never empty
+};
+std::optional<CountedVisitURL> countedVisitURL(const std::optional<std::string>& url);
 // The URL's path, "/" when empty, slashes only or unparsable.
 std::string pathFromURL(std::string_view url);
 // The decoded path plus "?" and the decoded query; fragments dropped.

@@ -55,6 +55,45 @@ TEST(UrlRulesTest, DomainRules) {
   EXPECT_EQ(domainFromURL(longText + " y").size(), 256u);
 }
 
+TEST(UrlRulesTest, CountedVisitURLKeepsWebPagesWithADomainOnly) {
+  struct Case { std::optional<std::string> url; const char* domain; };  // nullptr: counts nowhere
+  const Case cases[] = {
+      {"https://www.example.com/a?q=1", "example.com"},
+      {"http://example.org", "example.org"},
+      {"HTTPS://Docs.Example.com/x", "Docs.Example.com"},
+      {"http://localhost:3000/app", "localhost"},
+      {"https://[::1]:8443/", "[::1]"},
+      {"file:///home/me/notes.html", nullptr},
+      {"FILE:///tmp/report.pdf", nullptr},
+      {"file://nas/share/a.html", nullptr},  // a host does not make a file a web page
+      {"about:blank", nullptr},
+      {"chrome://settings/", nullptr},
+      {"chrome-extension://abcdef/popup.html", nullptr},
+      {"data:text/html,<p>hi</p>", nullptr},
+      {"http:///no-host", nullptr},
+      {"https://:8080/", nullptr},
+      {"https://", nullptr},
+      {std::string(), nullptr},
+      {std::nullopt, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url.value_or("(null)"));
+    const auto counted = countedVisitURL(c.url);
+    if (!c.domain) {
+      EXPECT_FALSE(counted);
+      continue;
+    }
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->url, *c.url);
+    EXPECT_EQ(counted->domain, c.domain);
+  }
+  // The kept URL is the sanitized one; its domain is that URL's.
+  const auto counted = countedVisitURL("https://example.com/" + std::string(3000, 'a'));
+  ASSERT_TRUE(counted);
+  EXPECT_EQ(counted->url.size(), 2048u);
+  EXPECT_EQ(counted->domain, "example.com");
+}
+
 TEST(UrlRulesTest, PathRules) {
   struct Case { const char* url; const char* path; };
   const Case cases[] = {

@@ -9,7 +9,23 @@ mode=$1; shift
 
 outer_tmp=${TMPDIR:-/tmp}
 world=$(mktemp -d "$outer_tmp/kelvra-test.XXXXXX")
-trap 'rm -rf "$world"' EXIT
+# Beside the world, which is private to the test's user: a folder every user
+# may enter, for what a test runs as another user (sway as nobody, the
+# blocking helper's accounts).
+shared_tmp=$(mktemp -d "$outer_tmp/kelvra-test-shared.XXXXXX")
+chmod 0755 "$shared_tmp"
+export KELVRA_TEST_SHARED_TMPDIR="$shared_tmp"
+trap 'rm -rf "$world" "$shared_tmp"' EXIT
+# ctest ends a test past its time limit with SIGKILL to the whole process
+# tree, which no trap sees. A sweeper outside that tree (a session of its
+# own, its parent gone) reads the folders to remove, one a line, from a pipe
+# that only this shell and its children hold open; once they are all gone,
+# however they ended, it removes them. An empty line: already removed.
+exec 9> >(exec setsid -f sh -c 'while IFS= read -r path; do
+  if [ -z "$path" ]; then set --; else set -- "$@" "$path"; fi
+done
+[ $# -eq 0 ] || rm -rf -- "$@"' >/dev/null 2>&1)
+printf '%s\n' "$world" "$shared_tmp" >&9
 mkdir -p "$world/home" "$world/data" "$world/config" "$world/cache" "$world/runtime" "$world/state" "$world/share"
 chmod 0700 "$world/runtime"
 # The system data folders without their desktop entries, icon themes and
@@ -106,11 +122,11 @@ start_xvfb() {
 
 # A private headless sway: the test's Wayland session (WAYLAND_DISPLAY,
 # SWAYSOCK, XDG_SESSION_TYPE=wayland). sway refuses to run as root, so as
-# root (CI) it runs as nobody in a folder of its own; root's clients reach
-# its sockets all the same.
+# root (CI) it runs as nobody in the shared folder; root's clients reach its
+# sockets all the same.
 start_sway() {
-  # Beside the world, not in it: the world is private to the test's user.
-  sway_dir=$(mktemp -d "$outer_tmp/kelvra-sway.XXXXXX")
+  local sway_dir="$shared_tmp/sway"
+  mkdir "$sway_dir"
   printf 'output HEADLESS-1 resolution 1280x800\nfocus_follows_mouse no\n' >"$sway_dir/config"
   mkdir -m 0700 "$sway_dir/runtime"
   local as_user=()
@@ -141,15 +157,15 @@ start_sway() {
 
 xvfb_pid=""
 sway_pid=""
-sway_dir=""
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   if [ -n "$sway_pid" ]; then
     kill "$sway_pid" 2>/dev/null
     wait "$sway_pid" 2>/dev/null
   fi
-  [ -n "$sway_dir" ] && rm -rf "$sway_dir"
-  rm -rf "$world"
+  rm -rf "$world" "$shared_tmp"
+  # Nothing left for the sweeper.
+  printf '\n' >&9
 }
 trap cleanup EXIT
 

@@ -10,7 +10,9 @@ KELVRA_STALL_TOUR set. The application then visits every destination in
 the Year period, sweeps the pointer over its charts, switches Day, Week,
 Month and Year, on the reports switches the grouping to days, visits every
 destination again, and writes the longest stall of each step (the longest
-time its event loop could not turn).
+time its event loop could not turn). Every visit builds its screen as a
+click does, a slice at a time after the screen on show (the one the window
+opens on comes last).
 
 Usage: measure_stalls.py KELVRA_BINARY [--cache DIR] [--days 365] [--runs 1]
                          [--json FILE] [--only export,reports] [--wrap CMD]

@@ -65,7 +65,7 @@ class ManualScheduler::Handle final : public ScheduledTimer {
 std::unique_ptr<ScheduledTimer> ManualScheduler::after(double seconds,
                                                        std::function<void()> action) {
   const auto id = m_nextId++;
-  m_timers[id] = {m_clock.now() + toDuration(std::max(0.0, seconds)), 0, std::move(action)};
+  m_timers[id] = {m_clock.sinceBoot() + toDuration(std::max(0.0, seconds)), 0, std::move(action)};
   return std::make_unique<Handle>(*this, id);
 }
 
@@ -74,12 +74,12 @@ std::unique_ptr<ScheduledTimer> ManualScheduler::every(double interval, double t
   m_lastInterval = interval;
   m_lastTolerance = tolerance;
   const auto id = m_nextId++;
-  m_timers[id] = {m_clock.now() + toDuration(interval), interval, std::move(action)};
+  m_timers[id] = {m_clock.sinceBoot() + toDuration(interval), interval, std::move(action)};
   return std::make_unique<Handle>(*this, id);
 }
 
 void ManualScheduler::advance(double seconds) {
-  const auto target = m_clock.now() + toDuration(seconds);
+  const auto target = m_clock.sinceBoot() + toDuration(seconds);
   for (;;) {
     auto next = m_timers.end();
     for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
@@ -87,17 +87,18 @@ void ManualScheduler::advance(double seconds) {
         next = it;
     }
     if (next == m_timers.end()) break;
-    if (next->second.due > m_clock.now()) m_clock.set(next->second.due);
+    if (next->second.due > m_clock.sinceBoot())
+      m_clock.advance(next->second.due - m_clock.sinceBoot());
     auto action = next->second.action;
     if (next->second.interval > 0) {
       next->second.due += toDuration(next->second.interval);
     } else {
       next->second.action = nullptr;
-      next->second.due = Clock::TimePoint::max();  // fired; the handle still owns the entry
+      next->second.due = Clock::Duration::max();  // fired; the handle still owns the entry
     }
     action();
   }
-  m_clock.set(target);
+  if (target > m_clock.sinceBoot()) m_clock.advance(target - m_clock.sinceBoot());
 }
 
 }  // namespace kelvra

@@ -50,7 +50,9 @@ class QtScheduler final : public Scheduler {
   QString m_label;
 };
 
-// Timers that fire only when the test advances the clock they share.
+// Timers that fire only when the test advances the clock they share. Like
+// QTimer they count on the clock that never jumps: a step of the wall clock
+// (ManualClock::set) makes none due.
 class ManualScheduler final : public Scheduler {
  public:
   explicit ManualScheduler(ManualClock& clock) : m_clock(clock) {}
@@ -71,7 +73,7 @@ class ManualScheduler final : public Scheduler {
 
  private:
   struct Entry {
-    Clock::TimePoint due;
+    Clock::Duration due;  // on sinceBoot()
     double interval = 0;  // 0: one-shot
     std::function<void()> action;
   };

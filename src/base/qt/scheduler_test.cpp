@@ -28,5 +28,20 @@ TEST(TimerTypeForLeeway, TheCoarsestTypeThatKeepsTheLeeway) {
   }
 }
 
+// As QTimer: a step of the wall clock makes no timer due, time passing does.
+TEST(ManualScheduler, CountsOnTheClockThatNeverJumps) {
+  ManualClock clock(1'700'000'000.0);
+  ManualScheduler scheduler(clock);
+  int ticks = 0;
+  const auto timer = scheduler.every(60, 0, [&] { ++ticks; });
+  clock.stepWallClock(3600);
+  scheduler.advance(59);
+  EXPECT_EQ(ticks, 0);
+  scheduler.advance(1);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_DOUBLE_EQ(clock.secondsSince1970(), 1'700'000'000.0 + 3600 + 60);
+  EXPECT_DOUBLE_EQ(clock.bootSeconds(), 60);
+}
+
 }  // namespace
 }  // namespace kelvra

@@ -5,6 +5,7 @@
 #include "blocking/block_target_rules.h"
 #include "blocking/enforcement/browser_path_block_enforcer.h"
 #include "blocking/enforcement/domain_block_hosts_file.h"
+#include "blocking/enforcement/domain_block_reserved_names.h"
 #include "blocking/enforcement/privileged_domain_block_helper_client.h"
 
 namespace kelvra {
@@ -88,6 +89,14 @@ std::filesystem::path helperStatusFileOf(DomainBlockHelperClient& helper,
   if (const auto* privileged = dynamic_cast<const PrivilegedDomainBlockHelperClient*>(&helper)) {
     return privileged->statusFilePath();
   }
+  return {};
+}
+
+// The names no website block reaches because the computer uses them
+// itself: read by the privileged client's rule, else the localhost names.
+DomainBlockReservedNames reservedNamesOf(const DomainBlockHelperClient& helper) {
+  if (const auto* privileged = dynamic_cast<const PrivilegedDomainBlockHelperClient*>(&helper))
+    return privileged->reservedNames();
   return {};
 }
 
@@ -317,7 +326,14 @@ BlockingDiagnosticsReport BlockingDiagnosticsService::run() {
   } catch (const std::exception&) {
   }
 
-  const auto status = m_helper.status();
+  // A name the computer uses itself is never written, and a block of one
+  // alone changes nothing in the hosts file, so the helper is not even
+  // asked: neither is expected of it.
+  auto status = m_helper.status();
+  const auto reserved = reservedNamesOf(m_helper);
+  const auto isReserved = [&reserved](const std::string& name) { return reserved.contains(name); };
+  std::erase_if(desired, isReserved);
+  std::erase_if(status.activeDomains, isReserved);
   const auto files = m_fileInspector.inspect();
   checks.push_back(files.helperStatusFile.state == ManagedFileState::unreadable
                        ? unreadableHelperStatusCheck(files.helperStatusFile)

@@ -186,6 +186,26 @@ TEST_F(BlockingDiagnosticsTest, WebsiteBlocksWithoutHelperOrHostsBlock) {
   EXPECT_EQ(find(run(), "helper-status").message, "Helper reported an error: boom");
 }
 
+// A block on a name no helper writes asks nothing of the helper: it is not
+// missing from the hosts file, nor from what the helper last applied.
+TEST_F(BlockingDiagnosticsTest, NamesTheComputerUsesItselfAreNotExpectedOfTheHelper) {
+  state(BlockTargetType::domain, "dev.localhost", indefiniteBlockEndDate);
+  helper.installed = false;
+  auto report = run();
+  EXPECT_EQ(report.overallSeverity, S::healthy);
+  for (const char* id : {"helper-status", "domain-desired-state", "hosts-owned-block"})
+    EXPECT_EQ(find(report, id).severity, S::healthy) << id;
+
+  state(BlockTargetType::domain, "example.com", indefiniteBlockEndDate);
+  helper.installed = true;
+  helper.currentPlan = helper.compiler.compile(
+      DomainBlockDesiredState::make({"example.com", "dev.localhost"}, {}, 0));
+  inspector.result.hosts.state = ManagedFileState::present;
+  report = run();
+  EXPECT_EQ(find(report, "domain-desired-state").severity, S::healthy)
+      << find(report, "domain-desired-state").message;
+}
+
 TEST_F(BlockingDiagnosticsTest, PathBlocksAreEnforcedOnlyThroughAConnectedBridge) {
   EXPECT_EQ(find(run(), "browser-path-blocks"),
             (BlockingDiagnosticCheck{"browser-path-blocks", "Website path blocks", S::healthy,

@@ -4,11 +4,19 @@
 
 namespace kelvra {
 
+PrivilegedDomainBlockHelperClient& LiveBlockingHelperStatusProvider::client() const {
+  return m_client ? *m_client : PrivilegedDomainBlockHelperClient::shared();
+}
+
+DomainBlockReservedNames LiveBlockingHelperStatusProvider::reservedNames() {
+  return client().reservedNames();
+}
+
 DomainBlockHelperStatus LiveBlockingHelperStatusProvider::helperStatus() {
   // The status only reads files, so any failure there already shows as a
   // state of the result; nothing is thrown past this point.
   try {
-    return (m_client ? *m_client : PrivilegedDomainBlockHelperClient::shared()).status();
+    return client().status();
   } catch (const std::exception& error) {
     auto status = DomainBlockHelperStatus::unavailable();
     status.lastErrorDescription = error.what();

@@ -16,7 +16,11 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "blocking/enforcement/browser_path_block_activation_watcher.h"
 #include "blocking/enforcement/linux_browser_url_controller.h"
@@ -32,7 +36,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // Answers every GET on 127.0.0.1 with a small page and notes when each path
-// was first asked for.
+// was first asked for. Each connection is served on its own thread: a
+// browser opens speculative connections that send nothing for a while, and a
+// request must not wait behind one of them.
 class PageServer {
  public:
   PageServer() {
@@ -52,6 +58,12 @@ class PageServer {
     ::shutdown(m_fd, SHUT_RDWR);
     ::close(m_fd);
     m_thread.join();
+    {
+      // Wakes the connections still waiting for a request.
+      std::lock_guard lock(m_mutex);
+      for (const int client : m_clients) ::shutdown(client, SHUT_RDWR);
+    }
+    for (auto& connection : m_connections) connection.join();
   }
   int port() const { return m_port; }
   std::optional<Clock::time_point> requested(const std::string& path) {
@@ -71,22 +83,30 @@ class PageServer {
     while (!m_stopping) {
       const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
-      char buffer[8192];
-      const auto got = ::recv(client, buffer, sizeof buffer - 1, 0);
-      if (got > 0) {
-        buffer[got] = '\0';
-        char path[2048] = {0};
-        if (std::sscanf(buffer, "GET %2047s ", path) == 1) {
-          std::lock_guard lock(m_mutex);
-          m_requests.emplace_back(path, Clock::now());
-        }
-        const std::string body = "<!doctype html><title>page</title><p>" + std::string(path) + "</p>";
-        const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
-                                     "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-        [[maybe_unused]] const auto sent = ::send(client, response.data(), response.size(), MSG_NOSIGNAL);
-      }
-      ::close(client);
+      std::lock_guard lock(m_mutex);
+      m_clients.insert(client);
+      m_connections.emplace_back([this, client] { answer(client); });
     }
+  }
+
+  void answer(int client) {
+    char buffer[8192];
+    const auto got = ::recv(client, buffer, sizeof buffer - 1, 0);
+    if (got > 0) {
+      buffer[got] = '\0';
+      char path[2048] = {0};
+      if (std::sscanf(buffer, "GET %2047s ", path) == 1) {
+        std::lock_guard lock(m_mutex);
+        m_requests.emplace_back(path, Clock::now());
+      }
+      const std::string body = "<!doctype html><title>page</title><p>" + std::string(path) + "</p>";
+      const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                                   "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+      [[maybe_unused]] const auto sent = ::send(client, response.data(), response.size(), MSG_NOSIGNAL);
+    }
+    std::lock_guard lock(m_mutex);
+    m_clients.erase(client);
+    ::close(client);
   }
 
   int m_fd = -1;
@@ -94,6 +114,8 @@ class PageServer {
   std::atomic<bool> m_stopping{false};
   std::mutex m_mutex;
   std::vector<std::pair<std::string, Clock::time_point>> m_requests;
+  std::set<int> m_clients;
+  std::vector<std::thread> m_connections;
   std::thread m_thread;
 };
 

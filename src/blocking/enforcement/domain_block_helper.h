@@ -119,7 +119,7 @@ struct DomainBlockSystemPaths {
 // user id) and the lock that serialises its rewrites are shared.
 struct DomainBlockLaunchDaemonConfiguration {
   std::string label = "com.vantrell.kelvra.domain-block-helper";
-  std::string helperVersion = "4";
+  std::string helperVersion = "5";
   unsigned ownerUid = 0;                  // the account the helper serves
   std::filesystem::path stateDirectory;   // per user, written by the app
   std::filesystem::path statusDirectory;  // root-owned, readable by the user

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include "blocking/enforcement/blocking_diagnostics.h"
+#include "blocking/enforcement/blocking_helper_status_provider.h"
 #include "blocking/enforcement/domain_block_helper_installer.h"
 #include "blocking/enforcement/domain_block_hosts_file.h"
 #include "blocking/enforcement/helper_test_world.h"
@@ -72,8 +74,10 @@ class HelperAsRootClientAsUser : public ::testing::Test {
     if (ids.size() < 2)
       GTEST_SKIP() << "No two free user ids between 61000 and 62000 for ordinary users.";
 
-    // /tmp, not TMPDIR: the test world's folder is private to root.
-    std::string pattern = "/tmp/kelvra-helper-root.XXXXXX";
+    // Not TMPDIR: the test world's folder is private to root. The test
+    // world's shared folder is removed even when the test is killed.
+    const char* shared = std::getenv("KELVRA_TEST_SHARED_TMPDIR");
+    std::string pattern = std::string(shared ? shared : "/tmp") + "/kelvra-helper-root.XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root = pattern;
     fs::permissions(root, fs::perms(0755));
@@ -415,6 +419,16 @@ TEST_F(HelperAsRootClientAsUser, OneAccountsBlocksCannotBreakTheMachine) {
   const auto trigger = readFile(first.trigger());
   EXPECT_EQ(applyAs(first, {"nas.local", "example.com"}), "");
   EXPECT_EQ(readFile(first.trigger()), trigger);
+  // Its row still reads the name as left out: the screen applies the rule
+  // itself, whatever the helper was last asked.
+  EXPECT_EQ(asUser(first,
+                   [&] {
+                     auto client = first.client();
+                     LiveBlockingHelperStatusProvider screens(&client);
+                     return screens.reservedNames().contains("NAS.local.") ? std::string()
+                                                                           : std::string("not left out");
+                   }),
+            "");
 
   // The other account asks its helper by hand, past its application: for the
   // machine's own names, and for as much as a request file may hold.
@@ -441,9 +455,27 @@ TEST_F(HelperAsRootClientAsUser, OneAccountsBlocksCannotBreakTheMachine) {
       return std::string();
     });
   };
-  ASSERT_EQ(askByHand("BY-HAND-1", staged({"nas.local", "localhost", "second.org"}, 0)), "");
+  // Each machine name in every spelling a resolver takes for it: the helper
+  // skips them all and lists each once, in one form.
+  char machineName[256] = {};
+  ASSERT_EQ(::gethostname(machineName, sizeof machineName - 1), 0);
+  std::string lowerMachine = machineName;
+  std::string upperMachine = machineName;
+  for (auto& c : lowerMachine) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (auto& c : upperMachine) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::vector<std::string> spellings{"nas.local",  "NAS.LOCAL.",     "nas.local.", "Nas.Local",
+                                     "localhost",  "LOCALHOST.",     "Dev.Localhost.",
+                                     "second.org", "Second.ORG."};
+  Set skippedNames{"dev.localhost", "localhost", "nas.local"};
+  if (lowerMachine.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-.") == std::string::npos) {
+    spellings.insert(spellings.end(), {upperMachine + ".", lowerMachine});
+    skippedNames.insert(lowerMachine);
+  }
+  ASSERT_EQ(askByHand("BY-HAND-1", staged(spellings, 0)), "");
   EXPECT_EQ(blockedBy(second), Set{"second.org"});
-  EXPECT_EQ(skippedOf(second), "localhost nas.local ");
+  std::string skipped;  // sorted, as the status lists them
+  for (const auto& name : skippedNames) skipped += name + " ";
+  EXPECT_EQ(skippedOf(second), skipped);
   ASSERT_EQ(askByHand("BY-HAND-2", staged({}, 2097000)), "");
   EXPECT_EQ(blockedBy(second), Set{"second.org"});
   EXPECT_NE(statusAs(second).lastErrorDescription.value_or("").find("256 KiB one account may use"),

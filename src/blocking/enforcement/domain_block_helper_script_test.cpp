@@ -76,7 +76,7 @@ TEST_F(DomainBlockHelperScript, AppliesAValidRequestOnceAndKeepsUserLines) {
   EXPECT_EQ(testing::permissionsOf(world.paths.hostsPath), 0640u);
   EXPECT_EQ(readFile(world.paths.pfAnchorPath), rules.pfAnchorRules);
   EXPECT_EQ(world.status(),
-            "requestID=AAAA-1111\nresult=ok\nhelperVersion=4\nappVersion=1.0\n"
+            "requestID=AAAA-1111\nresult=ok\nhelperVersion=5\nappVersion=1.0\n"
             "generatedAt=2023-11-14T22:13:20.000Z\nactiveDomains=example.com\nchangedHosts=true\n"
             "changedPFAnchor=true\nlastErrorDescription=\nskippedDomains=\n");
   EXPECT_EQ(testing::permissionsOf(world.configuration.statusDirectory / "status.env"), 0644u);
@@ -127,6 +127,11 @@ TEST_F(DomainBlockHelperScript, RefusesBadStagedBlocks) {
       {"second pair", head + tail + head + tail},
       {"other address", head + "1.2.3.4\tevil.com\n" + tail},
       {"crlf", head + "0.0.0.0\tok.com\r\n" + tail},
+      // No host name, even with its one trailing dot removed.
+      {"two trailing dots", head + "0.0.0.0\tnas.local..\n" + tail},
+      {"an empty label", head + "0.0.0.0\tnas..local\n" + tail},
+      {"a leading dot", head + "0.0.0.0\t.nas.local\n" + tail},
+      {"a dot alone", head + "0.0.0.0\t.\n" + tail},
   };
   for (const auto& [name, block] : badHosts) {
     writeFile(world.paths.hostsPath, original);
@@ -164,7 +169,7 @@ TEST_F(DomainBlockHelperScript, RefusesBadStagedBlocks) {
 TEST_F(DomainBlockHelperScript, NeverBlocksANameThisComputerUsesItself) {
   const auto other = DomainBlockHostsMarkers::forOwner(::getuid() + 1);
   const std::string hosts = "127.0.0.1 localhost\n127.0.1.1 box.example box\n"
-                            "192.168.1.5 NAS.local # the NAS\n" +
+                            "192.168.1.5 NAS.local # the NAS\n192.168.1.9 printer.lan.\n" +
                             other.begin + "\n0.0.0.0\ttheirs.com\n" + other.end + "\n";
   writeFile(world.paths.hostsPath, hosts);
   writeFile(world.paths.hostnamePath, "Workstation\n");
@@ -179,9 +184,14 @@ TEST_F(DomainBlockHelperScript, NeverBlocksANameThisComputerUsesItself) {
   // Written by hand: the helper must not count on the application's care.
   const auto& m = world.paths.hostsMarkers;
   std::string block = m.begin + "\n# Managed by kelvra. Edits inside this block may be overwritten.\n";
+  // Every machine name in the spellings a resolver takes for it too: a
+  // trailing dot, upper case; an entry that is kept is written in one form.
   for (const char* name : {"example.com", "nas.local", "box", "theirs.com", "deb.debian.org",
                            "mirror.example.org", "workstation", "localhost", "app.localhost",
-                           "commented.example"}) {
+                           "commented.example", "printer.lan", "NAS.local.", "nas.LOCAL", "Box.",
+                           "Deb.Debian.Org.", "mirror.example.org.", "WORKSTATION.", "localhost.",
+                           "App.Localhost.", "PRINTER.LAN.", "printer.lan.", "Example.COM.",
+                           "commented.example."}) {
     block += std::string("0.0.0.0\t") + name + "\n::1\t" + name + "\n";
   }
   writeFile(state("hosts-block"), block + m.end + "\n");
@@ -193,9 +203,11 @@ TEST_F(DomainBlockHelperScript, NeverBlocksANameThisComputerUsesItself) {
             (std::set<std::string>{"example.com", "theirs.com", "commented.example"}));
   EXPECT_NE(world.status().find("\nresult=ok\n"), std::string::npos);
   EXPECT_NE(world.status().find("\nskippedDomains=app.localhost,box,deb.debian.org,localhost,"
-                                "mirror.example.org,nas.local,workstation\n"),
+                                "mirror.example.org,nas.local,printer.lan,workstation\n"),
             std::string::npos)
       << world.status();
+  const auto written = after.substr(after.find(m.begin));
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2 + 2 * 3 + 1) << written;
   EXPECT_NE(log().find("left out names this computer uses itself"), std::string::npos);
 
   // The application leaves out the same names by the same rule.
@@ -203,7 +215,7 @@ TEST_F(DomainBlockHelperScript, NeverBlocksANameThisComputerUsesItself) {
       {world.paths.hostnamePath, world.paths.packageSourcesDirectory},
       after);
   for (const char* name : {"nas.local", "box", "deb.debian.org", "mirror.example.org",
-                           "workstation", "app.localhost"}) {
+                           "workstation", "app.localhost", "printer.lan", "NAS.local.", "Box."}) {
     EXPECT_TRUE(reserved.contains(name)) << name;
   }
   for (const char* name : {"example.com", "theirs.com", "commented.example"}) {
@@ -272,7 +284,7 @@ TEST_F(DomainBlockHelperScript, StatusLinesCannotBeForged) {
   writeFile(state("active-domains"), "example.com\nx=y\nrequestID=forged\nbad domain.com\n");
   ASSERT_EQ(world.runHelper(), 0);
   EXPECT_EQ(world.status(),
-            "requestID=F1rm-rf\nresult=ok\nhelperVersion=4\nappVersion=1.0\n"
+            "requestID=F1rm-rf\nresult=ok\nhelperVersion=5\nappVersion=1.0\n"
             "generatedAt=202501\nactiveDomains=example.com\nchangedHosts=true\n"
             "changedPFAnchor=true\nlastErrorDescription=\nskippedDomains=\n");
 }
@@ -478,7 +490,7 @@ TEST_F(DomainBlockHelperScript, AdoptsTheSharedBlockOfEarlierVersions) {
 
 TEST_F(DomainBlockHelperScript, GeneratedTextsCarryTheValues) {
   const auto script = readFile(world.configuration.helperScriptPath);
-  EXPECT_TRUE(script.starts_with("#!/bin/sh\nset -eu\n\nHELPER_VERSION=\"4\"\n"));
+  EXPECT_TRUE(script.starts_with("#!/bin/sh\nset -eu\n\nHELPER_VERSION=\"5\"\n"));
   EXPECT_NE(script.find("\nBEGIN_MARKER=\"" + world.paths.hostsMarkers.begin + "\"\n"),
             std::string::npos);
   EXPECT_NE(script.find("\nREQUEST_OWNER_UID=\"" + std::to_string(::getuid()) + "\"\n"),

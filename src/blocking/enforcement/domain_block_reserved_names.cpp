@@ -49,7 +49,11 @@ void addMappedNames(std::string_view line, std::set<std::string>& names) {
     const auto start = i;
     while (i < line.size() && !isBlank(line[i])) ++i;
     if (i == start) break;
-    if (!first) names.insert(asciiLowercased(line.substr(start, i - start)));
+    if (!first) {
+      if (auto name = DomainBlockReservedNames::normalName(line.substr(start, i - start));
+          !name.empty())
+        names.insert(std::move(name));
+    }
     first = false;
   }
 }
@@ -74,7 +78,15 @@ std::optional<std::string> readIfPresent(const std::filesystem::path& path) {
 }  // namespace
 
 DomainBlockReservedNames::DomainBlockReservedNames(std::set<std::string> names) {
-  for (const auto& name : names) m_names.insert(asciiLowercased(name));
+  for (const auto& name : names) {
+    if (auto normal = normalName(name); !normal.empty()) m_names.insert(std::move(normal));
+  }
+}
+
+std::string DomainBlockReservedNames::normalName(std::string_view name) {
+  auto normal = asciiLowercased(name);
+  if (!normal.empty() && normal.back() == '.') normal.pop_back();
+  return normal;
 }
 
 std::set<std::string> DomainBlockReservedNames::mappedOutsideKelvraBlocks(
@@ -124,14 +136,14 @@ std::set<std::string> DomainBlockReservedNames::packageSourceHosts(std::string_v
         host.remove_prefix(user + 1);
       if (host.empty() || host.front() == '[') continue;
       host = host.substr(0, std::min(host.find(':'), host.size()));
-      if (!host.empty()) hosts.insert(asciiLowercased(host));
+      if (auto name = normalName(host); !name.empty()) hosts.insert(std::move(name));
     }
   });
   return hosts;
 }
 
 bool DomainBlockReservedNames::isLocalhost(std::string_view name) {
-  const auto lowered = asciiLowercased(name);
+  const auto lowered = normalName(name);
   const std::string_view n = lowered;
   return n == "localhost" || n.ends_with(".localhost") || n.starts_with("localhost.") ||
          n == "localhost6" || n.starts_with("localhost6.") || n == "ip6-localhost" ||
@@ -144,13 +156,13 @@ DomainBlockReservedNames DomainBlockReservedNames::read(
   if (hostsBytes) names = mappedOutsideKelvraBlocks(*hostsBytes);
   char hostname[HOST_NAME_MAX + 1] = {};
   if (::gethostname(hostname, sizeof hostname - 1) == 0 && hostname[0] != '\0')
-    names.insert(asciiLowercased(hostname));
+    names.insert(hostname);
   if (const auto file = readIfPresent(sources.hostnamePath)) {
     const std::string_view text = *file;
     auto line = text.substr(0, std::min(text.find('\n'), text.size()));
     while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
     while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
-    if (!line.empty()) names.insert(asciiLowercased(line));
+    if (!line.empty()) names.insert(std::string(line));
   }
   std::vector<std::filesystem::path> lists{sources.packageSourcesDirectory / "sources.list"};
   std::error_code error;
@@ -168,7 +180,7 @@ DomainBlockReservedNames DomainBlockReservedNames::read(
 }
 
 bool DomainBlockReservedNames::contains(std::string_view hostname) const {
-  return isLocalhost(hostname) || m_names.contains(asciiLowercased(hostname));
+  return isLocalhost(hostname) || m_names.contains(normalName(hostname));
 }
 
 DomainBlockCompiledRules DomainBlockReservedNames::withoutReserved(

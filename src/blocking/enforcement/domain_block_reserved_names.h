@@ -26,8 +26,9 @@ struct DomainBlockReservedNameSources {
 // blocks maps (nas.local, the machine's own name; any account's block and the
 // shared block of earlier versions are kelvra's), localhost and the names
 // under it, this computer's host name, and the hosts of its package sources
-// (the distribution's mirror). Compared without case. The root helper applies
-// the same rule to what it is asked to write (domain-block-helper.sh.in).
+// (the distribution's mirror). Names are compared in one form on both sides
+// (normalName). The root helper applies the same rule to what it is asked to
+// write (domain-block-helper.sh.in).
 class DomainBlockReservedNames {
  public:
   DomainBlockReservedNames() = default;
@@ -44,6 +45,11 @@ class DomainBlockReservedNames {
   // forms), lower-cased, comments left out.
   static std::set<std::string> packageSourceHosts(std::string_view sourcesText);
   static bool isLocalhost(std::string_view name);
+  // The form names are compared in, as the root helper compares them: ASCII
+  // letters lower-cased and one trailing dot removed ("NAS.local." is
+  // "nas.local"). Website targets are already in this form, internationalised
+  // names in their ASCII (punycode) spelling; the helper takes no other.
+  static std::string normalName(std::string_view name);
 
   bool contains(std::string_view hostname) const;
   const std::set<std::string>& names() const { return m_names; }

@@ -88,6 +88,25 @@ TEST(DomainBlockReservedNames, ReadsTheComputersNamesAndLeavesThemOut) {
   EXPECT_EQ(kept.desiredState, rules.desiredState);  // still asked for, and said so
 }
 
+// One form on both sides, as the helper compares: a name spelled with upper
+// case or a trailing dot, in a source or asked about, is the same name.
+TEST(DomainBlockReservedNames, ComparesNamesInOneForm) {
+  testing::TempDir root;
+  std::filesystem::create_directories(root / "apt");
+  writeFile(root / "hostname", "Box.\n");
+  writeFile(root / "apt/sources.list", "deb http://Mirror.Example.org./debian bookworm main\n");
+  const auto reserved = DomainBlockReservedNames::read(
+      {root / "hostname", root / "apt"}, std::string("192.168.1.7 Printer.LAN.\n10.0.0.1 nas.local\n"));
+  for (const char* name : {"printer.lan", "PRINTER.LAN.", "box", "Box.", "mirror.example.org",
+                           "mirror.example.org.", "NAS.LOCAL.", "nas.local.", "localhost.",
+                           "Dev.Localhost."}) {
+    EXPECT_TRUE(reserved.contains(name)) << name;
+  }
+  // One dot only: what is left is no host name, and the helper refuses it.
+  EXPECT_FALSE(reserved.contains("nas.local.."));
+  for (const auto& name : reserved.names()) EXPECT_EQ(DomainBlockReservedNames::normalName(name), name);
+}
+
 TEST(DomainBlockReservedNames, CountsTheBytesOfOtherAccountsBlocks) {
   const auto mine = DomainBlockHostsMarkers::forOwner(1000);
   const auto other = DomainBlockHostsMarkers::forOwner(1001);

@@ -197,6 +197,15 @@ DomainBlockReservedNameSources PrivilegedDomainBlockHelperClient::reservedNameSo
   return {m_paths.hostnamePath, m_paths.packageSourcesDirectory};
 }
 
+DomainBlockReservedNames PrivilegedDomainBlockHelperClient::reservedNames() const {
+  std::optional<std::string> hostsBytes;
+  try {
+    hostsBytes = readWholeFileIfPresent(m_paths.hostsPath);
+  } catch (const std::system_error&) {
+  }
+  return DomainBlockReservedNames::read(reservedNameSources(), hostsBytes);
+}
+
 void PrivilegedDomainBlockHelperClient::checkHostsFileRoom(const std::optional<std::string>& hostsBytes,
                                                            const std::string& block) const {
   const auto kib = [](std::size_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KiB"; };

@@ -68,6 +68,11 @@ class PrivilegedDomainBlockHelperClient final : public DomainBlockHelperClient {
                                               double timeoutSeconds) const;
   std::optional<DomainBlockLaunchDaemonStatus> readLaunchDaemonStatus() const;
   std::optional<std::string> installedHelperVersion() const;
+  // The names this account's website blocks leave out because the computer
+  // uses them itself, read now by the rule the helper applies; whether or not
+  // a helper is installed or has ever been asked. Never fails: a source that
+  // cannot be read adds nothing.
+  DomainBlockReservedNames reservedNames() const;
 
   const DomainBlockSystemPaths& paths() const { return m_paths; }
   const DomainBlockLaunchDaemonConfiguration& configuration() const { return m_configuration; }

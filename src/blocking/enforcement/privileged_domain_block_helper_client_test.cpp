@@ -51,10 +51,10 @@ TEST_F(PrivilegedClient, InstallStateFromTheInstalledFiles) {
   EXPECT_EQ(client->status().installState, DomainBlockHelperInstallState::notInstalled);
   world.install();
   EXPECT_EQ(client->status().installState, DomainBlockHelperInstallState::installed);
-  EXPECT_EQ(client->installedHelperVersion(), "4");
+  EXPECT_EQ(client->installedHelperVersion(), "5");
 
   writeFile(world.configuration.helperScriptPath,
-            "#!/bin/sh\nHELPER_VERSION= ' 4\" \nBEGIN_MARKER=\"" + world.paths.hostsMarkers.begin +
+            "#!/bin/sh\nHELPER_VERSION= ' 5\" \nBEGIN_MARKER=\"" + world.paths.hostsMarkers.begin +
                 "\"\nSTATUS_DIR=\"" + world.configuration.statusDirectory.string() +
                 "\"\nREQUEST_OWNER_UID='" + std::to_string(::getuid()) + "'\n");
   EXPECT_EQ(client->status().installState, DomainBlockHelperInstallState::installed);
@@ -147,6 +147,15 @@ TEST_F(PrivilegedClient, StatusProvidersReportTheClientOrAFixedValue) {
   StaticBlockingHelperStatusProvider fixed(demo);
   EXPECT_EQ(fixed.helperStatus(), demo);
   EXPECT_EQ(fixed.helperStatus(), demo);
+
+  // The names left out: the live one reads the machine's (here the world's
+  // hosts file), a fixed one only the localhost names unless told where.
+  writeFile(world.paths.hostsPath, "192.168.1.5 nas.local\n");
+  EXPECT_TRUE(live.reservedNames().contains("nas.local"));
+  EXPECT_FALSE(fixed.reservedNames().contains("nas.local"));
+  EXPECT_TRUE(fixed.reservedNames().contains("dev.localhost"));
+  StaticBlockingHelperStatusProvider screenshot(demo, [this] { return client->reservedNames(); });
+  EXPECT_TRUE(screenshot.reservedNames().contains("nas.local"));
 }
 
 TEST_F(PrivilegedClient, AppliesThroughTheHelperAndSkipsWhenNothingChanges) {

@@ -9,9 +9,13 @@ import Kelvra.Screen
 // Items named with an id below are created with their control rather than deferred:
 // no one overrides them, and the control's bindings reach them by that id.
 
-// "01 / Add A Block": the type picker, the value and name fields with the
-// check of what is typed under them, installed-app suggestions for the App
-// type, and "Add & block".
+// "01 / Add A Block": the type picker with what blocks of that type do not
+// reach here beside it, the value and name fields with the check of what is
+// typed under them, installed-app suggestions for the App type, and "Add &
+// block". Nothing in the form changes its height as the type is picked or
+// text is typed: the note beside the picker has room for the longest of
+// the types' notes, the line under the fields room for two lines, so the
+// fields and the button never move under the pointer.
 ColumnLayout {
     id: form
 
@@ -25,6 +29,20 @@ ColumnLayout {
 
     spacing: 14
 
+    // The danger-coloured edge the kit's field draws round a refused value.
+    component FieldErrorEdge: Rectangle {
+        required property Item field
+
+        x: field.x
+        y: field.y
+        width: field.width
+        height: field.height
+        radius: 6
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.danger
+    }
+
     function pick(index) {
         const suggestion = pane.appSuggestions[index]
         if (suggestion !== undefined)
@@ -36,15 +54,64 @@ ColumnLayout {
         text: Kit.numberedSectionTitle(1, "Add A Block")
     }
 
-    KitSegmentedPicker {
-        objectName: "typePicker"
-        Layout.preferredWidth: 260
-        accessibleName: "Block type"
-        options: ["domain", "app"]
-        value: form.pane.targetType
-        titleFor: function(option) { return option === "domain" ? "Website" : "App" }
-        symbolFor: function(option) { return option === "domain" ? "globe" : "app.badge" }
-        onPicked: function(value) { form.pane.setTargetType(value) }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 16
+
+        KitSegmentedPicker {
+            id: typePicker
+            objectName: "typePicker"
+            Layout.preferredWidth: 260
+            Layout.alignment: Qt.AlignTop
+            accessibleName: "Block type"
+            options: ["domain", "app"]
+            value: form.pane.targetType
+            titleFor: function(option) { return option === "domain" ? "Website" : "App" }
+            symbolFor: function(option) { return option === "domain" ? "globe" : "app.badge" }
+            onPicked: function(value) { form.pane.setTargetType(value) }
+        }
+
+        // What blocks of the chosen type do not reach here, in the room the
+        // longest note of any type takes at this width (at least the
+        // picker's height). Both are top-aligned: centred, the picker kept
+        // the place it had before its segments existed.
+        Item {
+            id: typeNoteArea
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            implicitHeight: Math.max(typePicker.implicitHeight, websiteNoteRoom.implicitHeight,
+                                     appNoteRoom.implicitHeight)
+
+            Text {
+                id: websiteNoteRoom
+                width: parent.width
+                visible: false
+                text: form.pane.typeNotes[0]
+                textFormat: Text.PlainText
+                font: ThemeFont.caption
+                wrapMode: Text.Wrap
+            }
+            Text {
+                id: appNoteRoom
+                width: parent.width
+                visible: false
+                text: form.pane.typeNotes[1]
+                textFormat: Text.PlainText
+                font: ThemeFont.caption
+                wrapMode: Text.Wrap
+            }
+            Text {
+                objectName: "typeNote"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                visible: text !== ""
+                text: form.pane.typeNote
+                textFormat: Text.PlainText
+                font: ThemeFont.caption
+                color: Theme.textTertiary
+                wrapMode: Text.Wrap
+            }
+        }
     }
 
     RowLayout {
@@ -75,8 +142,6 @@ ColumnLayout {
                 placeholderText: form.pane.valueCaption
                 accessibleName: form.pane.valueCaption
                 text: form.pane.targetValue
-                errorText: form.pane.valueError
-                noteText: form.pane.valueNote
                 onTextEdited: {
                     form.highlighted = -1
                     form.pane.editTargetValue(text)
@@ -94,6 +159,14 @@ ColumnLayout {
                 Keys.onUpPressed: {
                     if (form.showsSuggestions)
                         form.highlighted = Math.max(form.highlighted - 1, -1)
+                }
+
+                // A refused value edges the field in the danger colour, as
+                // the kit's field does; its words are the line under the
+                // fields, not the field's own line, which would move them.
+                FieldErrorEdge {
+                    field: valueField.field
+                    visible: form.pane.valueError !== ""
                 }
 
                 Popup {
@@ -185,14 +258,19 @@ ColumnLayout {
                 elide: Text.ElideRight
             }
             KitTextField {
+                id: nameField
                 objectName: "nameField"
                 Layout.fillWidth: true
                 placeholderText: "Display name"
                 accessibleName: "Name (optional)"
                 text: form.pane.displayName
-                errorText: form.pane.nameError
                 onTextEdited: form.pane.editDisplayName(text)
                 onAccepted: form.pane.addBlock()
+
+                FieldErrorEdge {
+                    field: nameField.field
+                    visible: form.pane.nameError !== ""
+                }
             }
         }
 
@@ -209,21 +287,37 @@ ColumnLayout {
         }
     }
 
+    // The check of what is typed: the refusals of both fields, else what the
+    // value blocks. Two lines are kept for it whether or not it says
+    // anything; what the value blocks ends in an ellipsis after them (it
+    // repeats what is typed), a refusal is never cut.
     Text {
+        objectName: "fieldHint"
         Layout.fillWidth: true
-        text: "Blocks take effect immediately. Turn the switch off when you want the website or app to be viewable again."
+        Layout.topMargin: 5 - form.spacing
+        Layout.minimumHeight: twoLines.implicitHeight
+        text: form.pane.fieldHint
         textFormat: Text.PlainText
         font: ThemeFont.caption
-        color: Theme.textTertiary
+        color: form.pane.fieldHintIsError ? Theme.danger : Theme.textTertiary
         wrapMode: Text.Wrap
+        maximumLineCount: form.pane.fieldHintIsError ? 2147483647 : 2  // a refusal: Text's default, no bound
+        elide: Text.ElideRight
+        Accessible.name: text
+
+        Text {
+            id: twoLines
+            visible: false
+            text: "X\nX"
+            textFormat: Text.PlainText
+            font: ThemeFont.caption
+        }
     }
 
     Text {
-        objectName: "typeNote"
         Layout.fillWidth: true
-        Layout.topMargin: -8
-        visible: text !== ""
-        text: form.pane.typeNote
+        Layout.topMargin: -6  // the line above keeps room of its own
+        text: "Blocks take effect immediately. Turn the switch off when you want the website or app to be viewable again."
         textFormat: Text.PlainText
         font: ThemeFont.caption
         color: Theme.textTertiary

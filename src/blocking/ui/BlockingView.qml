@@ -22,13 +22,14 @@ Item {
         context: root.context
     }
 
-    ListView {
+    // The add form's fields keep the keyboard while lines come and go.
+    KitListView {
         id: page
         objectName: "blockingPage"
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: blockingModel.rules.blockList
+        rows: blockingModel.rules.blockList
         cacheBuffer: 400
 
         header: ColumnLayout {

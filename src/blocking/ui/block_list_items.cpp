@@ -197,20 +197,21 @@ std::string_view rawValue(BlockStateBadge badge) {
 
 namespace {
 
-bool waitsForHelper(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
-  return rule.target.type == BlockTargetType::domain &&
-         !isWebsitePathTarget(rule.target.type, rule.target.value) &&
-         facts.websiteHelper != BlockingEnforcementFacts::WebsiteHelper::ready;
-}
-
-// A whole-site block whose host the helper left out. A localhost name is
-// always left out, also when no apply has reported it yet (nothing changed
-// in the file, so the helper was not asked).
+// A whole-site block whose host the helper leaves out. A localhost name is
+// always left out, whatever the facts were read from.
 bool isSkippedSite(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
   if (rule.target.type != BlockTargetType::domain || isWebsitePathTarget(rule.target.type, rule.target.value))
     return false;
   const auto host = websiteHost(rule.target.value);
   return facts.skippedWebsiteHosts.contains(host) || DomainBlockReservedNames::isLocalhost(host);
+}
+
+// A site no helper will ever block does not wait for one.
+bool waitsForHelper(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
+  return rule.target.type == BlockTargetType::domain &&
+         !isWebsitePathTarget(rule.target.type, rule.target.value) &&
+         facts.websiteHelper != BlockingEnforcementFacts::WebsiteHelper::ready &&
+         !isSkippedSite(rule, facts);
 }
 
 const IdleAppTarget* idleApp(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
@@ -252,15 +253,15 @@ BlockStateBadge ruleBadge(const BlockRule& rule, const BlockingEnforcementFacts&
 std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts& facts) {
   if (!rule.enabled) return "Allowed. Switch on to block it again.";
   if (rule.target.type == BlockTargetType::domain) {
+    if (isSkippedSite(rule, facts)) {
+      return "Not blocked: this computer uses " + websiteHost(rule.target.value) +
+             " itself (a line of /etc/hosts, its own name or its package sources), and a "
+             "website block applies to every account.";
+    }
     if (!isWebsitePathTarget(rule.target.type, rule.target.value)) {
       // Why it waits is the helper card's to say, once.
       switch (facts.websiteHelper) {
         case BlockingEnforcementFacts::WebsiteHelper::ready:
-          if (isSkippedSite(rule, facts)) {
-            return "Not blocked: this computer uses " + websiteHost(rule.target.value) +
-                   " itself (a line of /etc/hosts, its own name or its package sources), and a "
-                   "website block applies to every account.";
-          }
           return "Website is not viewable until you switch this off.";
         case BlockingEnforcementFacts::WebsiteHelper::notSetUp:
         case BlockingEnforcementFacts::WebsiteHelper::needsUpgrade:

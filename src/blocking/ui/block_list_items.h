@@ -76,8 +76,9 @@ struct BlockingEnforcementFacts {
   AppBlockReach appReach = AppBlockReach::everyApp;
   AppBlockEnforcementAction appAction = AppBlockEnforcementAction::showCountdownAndHide;
   WebsiteHelper websiteHelper = WebsiteHelper::ready;
-  // Whole-site blocks the helper left out, by host: this computer uses
+  // Whole-site blocks the helper leaves out, by host: this computer uses
   // those names itself (a hosts line, its own name, its package sources).
+  // Such a block is not enforced whatever the helper's state: it never waits.
   std::set<std::string> skippedWebsiteHosts;
   // App blocks that can never act here, by target value (idleAppTarget).
   std::map<std::string, IdleAppTarget> idleAppTargets;

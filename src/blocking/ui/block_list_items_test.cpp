@@ -114,6 +114,10 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
   failingHelper.websiteHelper = BlockingEnforcementFacts::WebsiteHelper::failing;
   BlockingEnforcementFacts skipped;
   skipped.skippedWebsiteHosts = {"nas.local"};
+  BlockingEnforcementFacts skippedNoHelper = skipped;
+  skippedNoHelper.websiteHelper = BlockingEnforcementFacts::WebsiteHelper::notSetUp;
+  BlockingEnforcementFacts skippedFailingHelper = skipped;
+  skippedFailingHelper.websiteHelper = BlockingEnforcementFacts::WebsiteHelper::failing;
   BlockingEnforcementFacts idle;
   idle.idleAppTargets = {{"Google-chrome", {false, "Matches no app."}},
                          {"nautilus", {true, "Never blocked."}}};
@@ -184,6 +188,19 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
        ""},
       {site("example.com"), skipped, BlockStateBadge::blocked,
        "Website is not viewable until you switch this off.", ""},
+      // ... whatever the helper's state: no helper ever blocks it.
+      {site("nas.local"), skippedNoHelper, BlockStateBadge::notEnforced,
+       "Not blocked: this computer uses nas.local itself (a line of /etc/hosts, its own name or "
+       "its package sources), and a website block applies to every account.",
+       ""},
+      {site("dev.localhost"), noHelper, BlockStateBadge::notEnforced,
+       "Not blocked: this computer uses dev.localhost itself (a line of /etc/hosts, its own name or "
+       "its package sources), and a website block applies to every account.",
+       ""},
+      {site("nas.local"), skippedFailingHelper, BlockStateBadge::notEnforced,
+       "Not blocked: this computer uses nas.local itself (a line of /etc/hosts, its own name or "
+       "its package sources), and a website block applies to every account.",
+       ""},
       {row(BlockTargetType::app, "Google-chrome"), idle, BlockStateBadge::noMatch, "Matches no app.",
        ""},
       {row(BlockTargetType::app, "nautilus"), idle, BlockStateBadge::notEnforced, "Never blocked.",
@@ -235,6 +252,8 @@ TEST(BlockListItemsTest, GroupSummariesCountTheRowsThatAreOn) {
        BlockStateBadge::blocked},
       {"waiting for the helper", group({site("a.example.com"), site("example.com/a")}), noHelper,
        BlockStateBadge::waiting},
+      {"only a name no helper blocks", group({site("dev.localhost"), site("example.com/a")}),
+       noHelper, BlockStateBadge::notEnforced},
   };
   for (const auto& c : cases) EXPECT_EQ(groupStateSummary(c.group, c.facts), c.expected) << c.name;
 }

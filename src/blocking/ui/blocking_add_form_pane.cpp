@@ -83,9 +83,24 @@ bool BlockingAddFormPane::canAdd() const {
   return !m_isAdding && !m_targetValue.trimmed().isEmpty();
 }
 
-QString BlockingAddFormPane::typeNote() const {
+QString BlockingAddFormPane::fieldHint() const {
+  if (fieldHintIsError()) {
+    QStringList errors;
+    for (const auto* error : {&m_check.error, &m_check.nameError}) {
+      if (!error->empty()) errors.push_back(q(*error));
+    }
+    return errors.join(QLatin1Char(' '));
+  }
+  return q(m_check.note);
+}
+
+QStringList BlockingAddFormPane::typeNotes() const {
+  return {typeNoteFor(BlockTargetType::domain), typeNoteFor(BlockTargetType::app)};
+}
+
+QString BlockingAddFormPane::typeNoteFor(BlockTargetType type) const {
   const auto& facts = m_screen.enforcementFacts();
-  if (m_targetType == BlockTargetType::domain) {
+  if (type == BlockTargetType::domain) {
     if (facts.browserTabsScriptable) return {};
     return QStringLiteral(
         "A block with a path (example.com/videos) is enforced in browsers connected through the "

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include "blocking/ui/block_input_check.h"
@@ -31,11 +32,18 @@ class BlockingAddFormPane : public QObject {
   Q_PROPERTY(QString valueError READ valueError NOTIFY formCheckChanged)
   Q_PROPERTY(QString valueNote READ valueNote NOTIFY formCheckChanged)
   Q_PROPERTY(QString nameError READ nameError NOTIFY formCheckChanged)
+  // The one line under the fields: the refusals of the value and the name,
+  // else what the value blocks; empty while nothing needs saying.
+  Q_PROPERTY(QString fieldHint READ fieldHint NOTIFY formCheckChanged)
+  Q_PROPERTY(bool fieldHintIsError READ fieldHintIsError NOTIFY formCheckChanged)
   // Installed apps matching what is typed.
   Q_PROPERTY(
       QList<kelvra::BlockAppSuggestion> appSuggestions READ appSuggestions NOTIFY formCheckChanged)
   // Under the form: what blocks of the chosen type do not reach here.
   Q_PROPERTY(QString typeNote READ typeNote NOTIFY typeNoteChanged)
+  // The notes of every type the form offers, so the view can keep room for
+  // the longest and choosing a type moves nothing.
+  Q_PROPERTY(QStringList typeNotes READ typeNotes NOTIFY typeNoteChanged)
   Q_PROPERTY(bool showsPathNotice READ showsPathNotice NOTIFY pathNoticeChanged)
   Q_PROPERTY(QString pathNoticeMessage READ pathNoticeMessage NOTIFY pathNoticeChanged)
 
@@ -52,8 +60,11 @@ class BlockingAddFormPane : public QObject {
   QString valueError() const { return QString::fromStdString(m_check.error); }
   QString valueNote() const { return QString::fromStdString(m_check.note); }
   QString nameError() const { return QString::fromStdString(m_check.nameError); }
+  QString fieldHint() const;
+  bool fieldHintIsError() const { return !m_check.error.empty() || !m_check.nameError.empty(); }
   QList<BlockAppSuggestion> appSuggestions() const { return m_suggestions; }
-  QString typeNote() const;
+  QString typeNote() const { return typeNoteFor(m_targetType); }
+  QStringList typeNotes() const;
   bool showsPathNotice() const { return !m_pathNoticeMessage.isEmpty(); }
   QString pathNoticeMessage() const { return m_pathNoticeMessage; }
 
@@ -79,6 +90,7 @@ class BlockingAddFormPane : public QObject {
 
  private:
   void reset();
+  QString typeNoteFor(BlockTargetType type) const;
 
   BlockingScreenModel& m_screen;
   BlockTargetType m_targetType = BlockTargetType::domain;

@@ -15,6 +15,9 @@ using blocking_panes::q;
 namespace {
 
 const QString kAllOff = QStringLiteral("All blocks are off. Websites and apps are viewable again.");
+const std::vector<BlockingDiagnosticCheck> kNoChecks;
+const QString kWebsitesStillBlocked =
+    QStringLiteral("All blocks are off, but websites could not be unblocked yet: ");
 
 // The button a check's hint names, as the helper card titles it.
 QString actionTitle(BlockingDiagnosticAction action) {
@@ -36,9 +39,16 @@ QString actionTitle(BlockingDiagnosticAction action) {
 BlockingDiagnosticsPane::BlockingDiagnosticsPane(BlockingScreenModel& screen)
     : QObject(&screen), m_screen(screen) {
   connect(&screen, &BlockingScreenModel::environmentReset, this, &BlockingDiagnosticsPane::reset);
-  // Only the buttons follow the helper card; the report and its rows stay.
-  connect(screen.helper(), &BlockingHelperPane::changed, this,
-          &BlockingDiagnosticsPane::isInstallingHelperChanged);
+  // The report stays; the buttons and the hints follow the helper card.
+  connect(screen.helper(), &BlockingHelperPane::changed, this, [this] {
+    Q_EMIT isInstallingHelperChanged();
+    updateChecks();
+  });
+  connect(&screen, &BlockingScreenModel::stateChanged, this, &BlockingDiagnosticsPane::followState);
+  // Where the reason a turn-off left websites blocked is said follows the header.
+  connect(&screen, &BlockingScreenModel::messagesChanged, this, [this] {
+    if (m_bulkOutcome == BulkOutcome::websitesStillBlocked) Q_EMIT changed();
+  });
 }
 
 bool BlockingDiagnosticsPane::isInstallingHelper() const {
@@ -59,9 +69,44 @@ void BlockingDiagnosticsPane::reset() {
   if (m_runs) m_runs->cancel();
   m_continuations.clear();
   m_report.reset();
-  m_bulkActionStatus.clear();
+  m_bulkOutcome = BulkOutcome::none;
+  m_bulkError.clear();
   m_isRunningBulkAction = false;
+  updateChecks();
   Q_EMIT changed();
+}
+
+void BlockingDiagnosticsPane::followState() {
+  const auto rules = m_screen.state().rulesAsShown();
+  const bool anyOn =
+      std::any_of(rules.begin(), rules.end(), [](const BlockRule& rule) { return rule.enabled; });
+  const bool ended = m_bulkOutcome == BulkOutcome::failed ? !anyOn
+                                                          : m_bulkOutcome != BulkOutcome::none && anyOn;
+  if (!ended) return;
+  m_bulkOutcome = BulkOutcome::none;
+  m_bulkError.clear();
+  Q_EMIT changed();
+}
+
+QString BlockingDiagnosticsPane::bulkActionStatus() const {
+  switch (m_bulkOutcome) {
+    case BulkOutcome::none:
+      return {};
+    case BulkOutcome::allOff:
+      return kAllOff;
+    case BulkOutcome::websitesStillBlocked:
+      // The reason is said once: in the header, or by the helper card when
+      // the helper must be set up first; a reconcile that since went
+      // through unblocked them.
+      if (!m_screen.hasSyncError()) return kAllOff;
+      if (!m_screen.syncErrorMessage().isEmpty())
+        return kWebsitesStillBlocked + QStringLiteral("the reason is shown at the top.");
+      return kWebsitesStillBlocked +
+             QStringLiteral("the Website blocking helper card above says why.");
+    case BulkOutcome::failed:
+      return m_bulkError;
+  }
+  return {};
 }
 
 void BlockingDiagnosticsPane::refresh(std::function<void()> then) {
@@ -76,6 +121,7 @@ void BlockingDiagnosticsPane::refresh(std::function<void()> then) {
   if (!m_runs || env.mode == AppMode::demo || !env.blockingDiagnostics) {
     if (m_runs) m_runs->cancel();
     m_report.reset();
+    updateChecks();
     finish();
     return;
   }
@@ -83,6 +129,7 @@ void BlockingDiagnosticsPane::refresh(std::function<void()> then) {
       "run", [](const ScreenEnvironment& env) { return env.blockingDiagnostics->run(); },
       [this, finish](LoadResult<BlockingDiagnosticsReport> result) {
         if (result.ok()) m_report = result.value();
+        updateChecks();
         finish();
       });
 }
@@ -94,7 +141,8 @@ void BlockingDiagnosticsPane::runDiagnostics() {
 void BlockingDiagnosticsPane::turnOffAllBlocks() {
   if (!m_screen.context() || m_isRunningBulkAction) return;
   m_isRunningBulkAction = true;
-  m_bulkActionStatus.clear();
+  m_bulkOutcome = BulkOutcome::none;
+  m_bulkError.clear();
   Q_EMIT changed();
   auto& state = m_screen.state();
   std::vector<std::pair<QString, quint64>> tickets;
@@ -116,7 +164,8 @@ void BlockingDiagnosticsPane::turnOffAllBlocks() {
         const bool failed = outcome.error.has_value();
         if (failed) {
           // Whatever was switched off before the failure shows after the reload below.
-          m_bulkActionStatus = q(*outcome.error);
+          m_bulkOutcome = BulkOutcome::failed;
+          m_bulkError = q(*outcome.error);
         } else {
           m_screen.applyStore(outcome);
         }
@@ -135,15 +184,11 @@ void BlockingDiagnosticsPane::turnOffAllBlocks() {
         m_screen.requestReconcile([this, e, failed, finish](const QString& error) {
           if (e != m_screen.epoch()) return;
           if (!failed) {
-            // The reason is the header's sync line; said once, there.
-            m_bulkActionStatus =
-                error.isEmpty()
-                    ? kAllOff
-                    : QStringLiteral(
-                          "All blocks are off, but websites could not be unblocked yet: "
-                          "the reason is shown at the top.");
+            m_bulkOutcome =
+                error.isEmpty() ? BulkOutcome::allOff : BulkOutcome::websitesStillBlocked;
           }
           Q_EMIT changed();
+          followState();
           finish();
         });
       });
@@ -183,10 +228,12 @@ QString BlockingDiagnosticsPane::summary() const {
   return {};
 }
 
-QList<BlockingCheckRow> BlockingDiagnosticsPane::checks() const {
+void BlockingDiagnosticsPane::updateChecks() {
   QList<BlockingCheckRow> checks;
-  if (!m_report) return checks;
-  for (const auto& check : m_report->checks) {
+  // The button the helper card offers is offered there alone.
+  const auto* helper = m_screen.helper();
+  const auto cardAction = helper->showsCard() ? helper->actionTitle() : QString();
+  for (const auto& check : m_report ? m_report->checks : kNoChecks) {
     QString result;
     QString tone;
     switch (check.severity) {
@@ -206,12 +253,19 @@ QList<BlockingCheckRow> BlockingDiagnosticsPane::checks() const {
     QString text = q(check.title + ": " + check.message);
     QString action;
     if (check.severity != BlockingDiagnosticSeverity::healthy) {
-      if (check.recoveryHint) text += QLatin1Char(' ') + q(*check.recoveryHint);
       action = actionTitle(check.action);
+      if (!action.isEmpty() && action == cardAction) {
+        text += QStringLiteral(" Use %1 on the Website blocking helper card above.").arg(action);
+        action.clear();
+      } else if (check.recoveryHint) {
+        text += QLatin1Char(' ') + q(*check.recoveryHint);
+      }
     }
     checks.push_back({result, tone, text, action});
   }
-  return checks;
+  if (checks == m_checks) return;
+  m_checks = std::move(checks);
+  Q_EMIT checksChanged();
 }
 
 }  // namespace kelvra

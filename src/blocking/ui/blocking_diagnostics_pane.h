@@ -20,14 +20,16 @@ class ScreenLoadRunner;
 
 // The safety card: the last diagnostics report (when it ran, how many
 // checks passed, each check with its result) and the two screen-wide
-// actions, "Run diagnostics" and "Turn off all blocks".
+// actions, "Run diagnostics" and "Turn off all blocks". A check whose
+// button the helper card already shows points there instead of repeating
+// it; what "Turn off all blocks" said goes once the state it describes ends.
 class BlockingDiagnosticsPane : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("The blocking screen owns its panes.")
   Q_PROPERTY(QString summary READ summary NOTIFY changed)
   // Every check of the last run.
-  Q_PROPERTY(QList<kelvra::BlockingCheckRow> checks READ checks NOTIFY changed)
+  Q_PROPERTY(QList<kelvra::BlockingCheckRow> checks READ checks NOTIFY checksChanged)
   Q_PROPERTY(QString bulkActionStatus READ bulkActionStatus NOTIFY changed)
   Q_PROPERTY(bool isRunningBulkAction READ isRunningBulkAction NOTIFY changed)
   // A check's button is off while the helper is being installed.
@@ -38,8 +40,8 @@ class BlockingDiagnosticsPane : public QObject {
   ~BlockingDiagnosticsPane() override;
 
   QString summary() const;
-  QList<BlockingCheckRow> checks() const;
-  QString bulkActionStatus() const { return m_bulkActionStatus; }
+  QList<BlockingCheckRow> checks() const { return m_checks; }
+  QString bulkActionStatus() const;
   bool isRunningBulkAction() const { return m_isRunningBulkAction; }
   bool isInstallingHelper() const;
 
@@ -56,16 +58,26 @@ class BlockingDiagnosticsPane : public QObject {
 
  Q_SIGNALS:
   void changed();
+  void checksChanged();
   void isInstallingHelperChanged();
 
  private:
+  // What the last "Turn off all blocks" came to.
+  enum class BulkOutcome { none, allOff, websitesStillBlocked, failed };
+
   void reset();
+  void updateChecks();
+  // Drops what the last turn-off said once it is no longer true: a block is
+  // on again, or the blocks it could not turn off are off now.
+  void followState();
 
   BlockingScreenModel& m_screen;
   std::unique_ptr<ScreenLoadRunner> m_runs;
   std::vector<std::function<void()>> m_continuations;
   std::optional<BlockingDiagnosticsReport> m_report;
-  QString m_bulkActionStatus;
+  QList<BlockingCheckRow> m_checks;
+  BulkOutcome m_bulkOutcome = BulkOutcome::none;
+  QString m_bulkError;
   bool m_isRunningBulkAction = false;
 };
 

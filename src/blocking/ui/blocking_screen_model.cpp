@@ -2,6 +2,7 @@
 
 #include "base/data_access.h"
 #include "base/perf_trace.h"
+#include "blocking/block_target_rules.h"
 #include "blocking/enforcement/app_block_enforcer.h"
 #include "blocking/enforcement/privileged_domain_block_helper_client.h"
 #include "blocking/ui/blocking_pane_support.h"
@@ -214,11 +215,19 @@ BlockingEnforcementFacts BlockingScreenModel::readEnforcementFacts() const {
   } else if (status.lastErrorDescription && !status.lastErrorDescription->empty()) {
     facts.websiteHelper = Helper::failing;
   }
+  // What the helper leaves out, by its own rule applied here: the same
+  // whether or not it is installed, or had anything to write (nothing to
+  // write means it was not asked, so its status never names the site).
+  // Its last answer counts too.
   if (status.installState == DomainBlockHelperInstallState::installed)
     facts.skippedWebsiteHosts.insert(status.skippedDomains.begin(), status.skippedDomains.end());
   // App blocks that can never act here; the open windows are not needed.
   const auto context = m_addForm.inputContext(/*withRunningApps=*/false);
   for (const auto& rule : m_state.rulesAsShown()) {
+    if (isHostsFileRule(rule)) {
+      const auto host = websiteHost(rule.target.value);
+      if (m_state.reservedNames.contains(host)) facts.skippedWebsiteHosts.insert(host);
+    }
     if (rule.target.type != BlockTargetType::app) continue;
     if (auto idle = idleAppTarget(rule.target.value, context))
       facts.idleAppTargets.emplace(rule.target.value, std::move(*idle));
@@ -306,6 +315,7 @@ void BlockingScreenModel::applyReload(LoadResult<BlockingReloadResult>& result) 
     if (read.states) m_state.states = std::move(*read.states);
     if (read.activeBlocks) m_state.activeBlocks = std::move(*read.activeBlocks);
     if (read.helperStatus) m_state.helperStatus = std::move(*read.helperStatus);
+    if (read.reservedNames) m_state.reservedNames = std::move(*read.reservedNames);
     m_errorMessage = read.errorMessage ? q(*read.errorMessage) : QString();
   } else {
     m_errorMessage = q(result.errorMessage());

@@ -88,6 +88,9 @@ class BlockingScreenModel : public QObject {
   bool isLoading() const;
   QString errorMessage() const { return m_errorMessage; }
   QString syncErrorMessage() const;
+  // A reconcile failed and none has gone through since (whether or not the
+  // header says so: the helper card may).
+  bool hasSyncError() const { return !m_syncErrorMessage.isEmpty(); }
 
   BlockingRulesPane* rules() { return &m_rules; }
   BlockingAddFormPane* addForm() { return &m_addForm; }

@@ -61,11 +61,13 @@ class LoggingStatusProvider final : public BlockingHelperStatusProviding {
     m_log.add("reload");
     return status;
   }
+  DomainBlockReservedNames reservedNames() override { return reserved; }
   DomainBlockHelperStatus status = [] {
     DomainBlockHelperStatus installed;
     installed.installState = DomainBlockHelperInstallState::installed;
     return installed;
   }();
+  DomainBlockReservedNames reserved;
 
  private:
   EventLog& m_log;
@@ -524,15 +526,43 @@ TEST_F(BlockingScreenModelTest, ARowSaysWhenItsBlockCanDoNothing) {
                rule(BlockTargetType::domain, "example.com", true),
                rule(BlockTargetType::app, "Org.Gnome.Fractal", true, "Chat"),
                rule(BlockTargetType::app, "xcalc", true),
-               // Left out by every helper, also before one reports it.
-               rule(BlockTargetType::domain, "dev.localhost", true)},
+               rule(BlockTargetType::domain, "dev.localhost", true),
+               rule(BlockTargetType::domain, "printer.lan", true)},
               {});
-  provider->status.skippedDomains = {"nas.local"};
+  // The computer's own names by the helper's rule, read whether or not a
+  // helper is there: without one, such a site is not enforced (no helper
+  // would block it), never waiting for one.
+  provider->reserved = DomainBlockReservedNames({"NAS.local.", "box"});
+  provider->status.installState = DomainBlockHelperInstallState::notInstalled;
+  reconciler->refuse(PrivilegedDomainBlockHelperClient::notInstalledError());
   show();
   ASSERT_TRUE(settle());
-  ASSERT_NE(line(QStringLiteral("nas.local")), nullptr);
-  EXPECT_EQ(line(QStringLiteral("nas.local"))->badgeText, QStringLiteral("NOT ENFORCED"));
-  EXPECT_TRUE(line(QStringLiteral("nas.local"))->text.startsWith(QStringLiteral("Not blocked: this computer uses nas.local itself")));
+  const auto notBlocked = [](const char* host) {
+    return QStringLiteral("Not blocked: this computer uses %1 itself (a line of /etc/hosts, its own "
+                          "name or its package sources), and a website block applies to every "
+                          "account.")
+        .arg(QLatin1String(host));
+  };
+  for (const char* host : {"nas.local", "dev.localhost"}) {
+    SCOPED_TRACE(host);
+    ASSERT_NE(line(QLatin1String(host)), nullptr);
+    EXPECT_EQ(line(QLatin1String(host))->badgeText, QStringLiteral("NOT ENFORCED"));
+    EXPECT_EQ(line(QLatin1String(host))->text, notBlocked(host));
+  }
+  EXPECT_EQ(line(QStringLiteral("example.com"))->badgeText, QStringLiteral("WAITING"));
+
+  // Installed, with nothing to write for nas.local (its status never names
+  // it); what its last answer left out counts too.
+  provider->status.installState = DomainBlockHelperInstallState::installed;
+  provider->status.skippedDomains = {"printer.lan"};
+  reconciler->fail(std::nullopt);
+  model->refresh();
+  ASSERT_TRUE(settle());
+  for (const char* host : {"nas.local", "dev.localhost", "printer.lan"}) {
+    SCOPED_TRACE(host);
+    EXPECT_EQ(line(QLatin1String(host))->badgeText, QStringLiteral("NOT ENFORCED"));
+    EXPECT_EQ(line(QLatin1String(host))->text, notBlocked(host));
+  }
   EXPECT_EQ(line(QStringLiteral("example.com"))->badgeText, QStringLiteral("BLOCKED"));
   EXPECT_EQ(line(QStringLiteral("Chat"))->badgeText, QStringLiteral("NO MATCH"));
   EXPECT_EQ(line(QStringLiteral("Chat"))->text,
@@ -542,6 +572,93 @@ TEST_F(BlockingScreenModelTest, ARowSaysWhenItsBlockCanDoNothing) {
   ASSERT_NE(line(QStringLiteral("dev.localhost")), nullptr);
   EXPECT_EQ(line(QStringLiteral("dev.localhost"))->badgeText, QStringLiteral("NOT ENFORCED"));
   EXPECT_TRUE(model->syncErrorMessage().isEmpty());
+}
+
+// With a website block and no helper, the helper card explains and offers
+// the set-up; the safety card's lines about it point there, without a
+// button of their own. A button the card does not offer stays on its line.
+TEST_F(BlockingScreenModelTest, TheSetUpIsOfferedOnceOnTheHelperCard) {
+  store->seed({rule(BlockTargetType::domain, "example.com", true)}, {});
+  provider->status.installState = DomainBlockHelperInstallState::notInstalled;
+  reconciler->refuse(PrivilegedDomainBlockHelperClient::notInstalledError());
+  const std::vector<std::string> desired{"example.com"};
+  diagnostics->checks = {
+      BlockingDiagnosticsService::helperStatusCheck(provider->status, desired),
+      BlockingDiagnosticsService::desiredStateCheck(provider->status, desired),
+      BlockingDiagnosticsService::hostsBlockCheck({}, desired, provider->status),
+      {"policy-store", "Policy store", BlockingDiagnosticSeverity::healthy, "Fine.", std::nullopt}};
+  show();
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(model->helper()->showsCard());
+  EXPECT_EQ(model->helper()->actionTitle(), QStringLiteral("Set up helper once"));
+  const auto checks = model->diagnostics()->checks();
+  ASSERT_EQ(checks.size(), 4);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(checks[i].text.toStdString());
+    EXPECT_EQ(checks[i].result, QStringLiteral("Needs attention"));
+    EXPECT_TRUE(checks[i].actionTitle.isEmpty());
+    EXPECT_TRUE(checks[i].text.endsWith(
+        QStringLiteral(". Use Set up helper once on the Website blocking helper card above.")));
+    EXPECT_EQ(checks[i].text.count(QStringLiteral("Set up helper once")), 1);
+  }
+  EXPECT_EQ(checks[1].text,
+            QStringLiteral("Domain desired state: Website blocks that are on: example.com. Website "
+                           "blocks the helper last applied: none. Use Set up helper once on the "
+                           "Website blocking helper card above."));
+
+  // Installed and well, the card offers nothing: a repair a check asks for
+  // is offered on its line.
+  provider->status.installState = DomainBlockHelperInstallState::installed;
+  reconciler->fail(std::nullopt);
+  diagnostics->checks = {BlockingDiagnosticsService::desiredStateCheck(provider->status, desired)};
+  model->refresh();
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(model->helper()->actionTitle().isEmpty());
+  ASSERT_EQ(model->diagnostics()->checks().size(), 1);
+  EXPECT_EQ(model->diagnostics()->checks()[0].actionTitle, QStringLiteral("Repair helper"));
+}
+
+// What "Turn off all blocks" said goes when it stops being true: a block is
+// on again; websites left blocked are unblocked; the blocks it could not
+// turn off are off.
+TEST_F(BlockingScreenModelTest, TheTurnOffLineGoesWhenItsStateEnds) {
+  const auto allOff = QStringLiteral("All blocks are off. Websites and apps are viewable again.");
+  store->seed({rule(BlockTargetType::domain, "example.com", true)}, {});
+  show();
+  ASSERT_TRUE(settle());
+  model->diagnostics()->turnOffAllBlocks();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(model->diagnostics()->bulkActionStatus(), allOff);
+  model->addForm()->editTargetValue(QStringLiteral("example.org"));
+  model->addForm()->addBlock();
+  ASSERT_TRUE(settle());
+  ASSERT_NE(line(QStringLiteral("example.org")), nullptr);
+  EXPECT_TRUE(model->diagnostics()->bulkActionStatus().isEmpty());
+
+  reconciler->fail("The hosts file could not be written.");
+  model->diagnostics()->turnOffAllBlocks();
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(model->diagnostics()->bulkActionStatus().endsWith(
+      QStringLiteral("the reason is shown at the top.")));
+  reconciler->fail(std::nullopt);
+  model->refresh();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(model->diagnostics()->bulkActionStatus(), allOff);
+
+  const auto id = QString::fromStdString(store->fetchRules(true).front().id.text());
+  model->rules()->setRuleEnabled(id, true);
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(model->diagnostics()->bulkActionStatus().isEmpty());
+  store->beforeCall = [](const std::string& call) {
+    if (call.rfind("upsertRule", 0) == 0) throw std::runtime_error("database is locked");
+  };
+  model->diagnostics()->turnOffAllBlocks();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(model->diagnostics()->bulkActionStatus(), QStringLiteral("database is locked"));
+  store->beforeCall = nullptr;
+  model->rules()->setRuleEnabled(id, false);
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(model->diagnostics()->bulkActionStatus().isEmpty());
 }
 
 TEST_F(BlockingScreenModelTest, TheDemoNeverReconcilesDiagnosesOrInstalls) {

@@ -10,6 +10,7 @@
 #include "blocking/block_models.h"
 #include "blocking/block_policy_engine.h"
 #include "blocking/enforcement/domain_block_helper.h"
+#include "blocking/enforcement/domain_block_reserved_names.h"
 
 namespace kelvra {
 
@@ -30,6 +31,8 @@ struct BlockingScreenState {
   std::vector<BlockState> states;
   std::vector<ActiveBlock> activeBlocks;
   DomainBlockHelperStatus helperStatus = DomainBlockHelperStatus::unavailable();
+  // The names whole-site blocks leave out (the computer uses them itself).
+  DomainBlockReservedNames reservedNames;
   std::map<QString, PendingChange> pending;  // by rule id
   quint64 nextTicket = 0;
 

@@ -269,8 +269,10 @@ BlockingReloadResult BlockingViewModel::readForReload(BlockingRuleStoring& store
   }
   result.activeBlocks =
       computeActiveBlocks(*result.rules, *result.states, clock.secondsSince1970());
-  // Outside the lock: the live status reads the helper's files.
+  // Outside the lock: the live status reads the helper's files, the
+  // reserved names the hosts file and the package sources.
   result.helperStatus = provider.helperStatus();
+  result.reservedNames = provider.reservedNames();
   return result;
 }
 
@@ -279,6 +281,7 @@ void BlockingViewModel::apply(const BlockingReloadResult& result) {
   if (result.states) states = *result.states;
   if (result.activeBlocks) activeBlocks = *result.activeBlocks;
   if (result.helperStatus) helperStatus = *result.helperStatus;
+  if (result.reservedNames) reservedNames = *result.reservedNames;
   errorMessage = result.errorMessage;
   isLoading = false;
 }

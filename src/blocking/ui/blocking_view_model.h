@@ -20,6 +20,7 @@
 #include "blocking/blocking_rule_storing.h"
 #include "blocking/enforcement/blocking_helper_status_provider.h"
 #include "blocking/enforcement/domain_block_helper.h"
+#include "blocking/enforcement/domain_block_reserved_names.h"
 
 namespace kelvra {
 
@@ -105,6 +106,7 @@ struct BlockingReloadResult {
   std::optional<std::vector<BlockState>> states;
   std::optional<std::vector<ActiveBlock>> activeBlocks;
   std::optional<DomainBlockHelperStatus> helperStatus;
+  std::optional<DomainBlockReservedNames> reservedNames;
   std::optional<std::string> errorMessage;
 };
 
@@ -118,6 +120,8 @@ class BlockingViewModel {
   std::vector<BlockState> states;
   std::vector<ActiveBlock> activeBlocks;
   DomainBlockHelperStatus helperStatus = DomainBlockHelperStatus::unavailable();
+  // Names whole-site blocks leave out, as the helper status provider reads them.
+  DomainBlockReservedNames reservedNames;
   std::optional<std::string> errorMessage;
   bool isLoading = false;
   BlockingRuleDraft draft;
@@ -128,7 +132,7 @@ class BlockingViewModel {
   BlockingHelperSummary helperSummary() const;
 
   // Synchronises the on/off states, clears ended blocks, reads everything
-  // and asks for the helper status. Never throws: a failure ends up in
+  // and asks for the helper status and the names it leaves out. Never throws: a failure ends up in
   // errorMessage, and fields already read keep their new values.
   void reload();
   // Clears ended blocks and reads rules and states again. Throws.

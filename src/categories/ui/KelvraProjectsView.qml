@@ -22,9 +22,6 @@ Item {
     property Popup openPopover: null
     readonly property bool showsContent: !vm.showsProgress && vm.loadError === null
 
-    // The ring's colours, so a row and its slice match and no two share one.
-    readonly property var categoryColors: Theme.palette.seriesColorMap(vm.categoryNames)
-
     readonly property real categoryRowHeight: 34
     readonly property real appRowHeight: 26
     readonly property real panelWidth: 280
@@ -55,7 +52,7 @@ Item {
         readonly property real rowsHeight: vm.tree.categoryRowCount * root.categoryRowHeight
                                            + (vm.tree.count - vm.tree.categoryRowCount) * root.appRowHeight
 
-        model: root.showsContent ? vm.tree : null
+        rows: root.showsContent ? vm.tree : null
 
         header: Item {
             id: headerItem
@@ -197,7 +194,6 @@ Item {
                 ProjectCategoryRow {
                     objectName: "categoryRow"
                     category: rowItem.category // qmllint disable unqualified
-                    categoryColor: root.categoryColors[rowItem.category] ?? Theme.palette.appColor(rowItem.category) // qmllint disable unqualified
                     countText: rowItem.countText // qmllint disable unqualified
                     durationText: rowItem.durationText // qmllint disable unqualified
                     shareText: rowItem.shareText // qmllint disable unqualified

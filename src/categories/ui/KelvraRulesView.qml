@@ -23,7 +23,6 @@ Item {
     readonly property bool showsContent: !vm.showsProgress && vm.loadError === null
 
     // One colour per category in use, none shared (the panel's order).
-    readonly property var categoryColors: Theme.palette.seriesColorMap(vm.categoryRows.map(row => row.name)) // qmllint disable type
 
     readonly property real rowHeight: 30
     readonly property real editingRowHeight: 38
@@ -55,7 +54,7 @@ Item {
                                                        : contentWidthInset
         readonly property real rowsHeight: vm.rows.count * root.rowHeight
 
-        model: root.showsContent ? vm.rows : null
+        rows: root.showsContent ? vm.rows : null
 
         header: Item {
             id: headerItem
@@ -234,7 +233,6 @@ Item {
 
             RulesSidePanel {
                 id: sidePanel
-                categoryColors: root.categoryColors // qmllint disable unqualified
                 objectName: "sidePanel"
                 visible: root.showsContent && page.panelBeside // qmllint disable unqualified
                 x: 32 + page.tableWidth + root.panelGap // qmllint disable unqualified
@@ -260,7 +258,6 @@ Item {
             viewModel: vm // qmllint disable unqualified
             provider: root.context.iconProvider // qmllint disable unqualified
             isEditing: vm.editingRule !== "" && vm.editingRule === appName // qmllint disable unqualified
-            categoryColor: root.categoryColors[category] ?? Theme.palette.appColor(category) // qmllint disable unqualified
         }
 
         footer: Item {
@@ -289,7 +286,6 @@ Item {
 
             RulesSidePanel {
                 id: stackedPanel
-                categoryColors: root.categoryColors // qmllint disable unqualified
                 objectName: "stackedPanel"
                 visible: root.showsContent && !page.panelBeside // qmllint disable unqualified
                 x: 32

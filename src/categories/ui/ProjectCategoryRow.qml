@@ -17,7 +17,7 @@ AbstractButton {
     property bool endsSection: false
 
     // The list gives the chart's colour; alone, the category's own.
-    property color categoryColor: Theme.palette.appColor(category)
+    readonly property color categoryColor: Theme.palette.appColor(category)
 
     hoverEnabled: true
     focusPolicy: Qt.TabFocus

@@ -19,7 +19,7 @@ Item {
     property string appName
     property string category
     // The list gives the panel's colour; alone, the category's own.
-    property color categoryColor: Theme.palette.appColor(category)
+    readonly property color categoryColor: Theme.palette.appColor(category)
     property bool isMapped: false
     property string durationText
     property bool isSelected: false

@@ -14,7 +14,6 @@ Column {
     // A KelvraRulesViewModel.
     property var viewModel: null
     // Category name to colour; a name without one takes its own.
-    property var categoryColors: ({})
 
     readonly property color coverageColor: Theme.palette.roleColor(viewModel.coverageTone)
 
@@ -45,10 +44,11 @@ Column {
                     width: parent.width
                     spacing: 6
                     Rectangle {
+                        objectName: "categoryDot"
                         Layout.preferredWidth: 8
                         Layout.preferredHeight: 8
                         radius: 4
-                        color: panel.categoryColors[categoryRow.modelData.name] ?? Theme.palette.appColor(categoryRow.modelData.name)
+                        color: Theme.palette.appColor(categoryRow.modelData.name)
                     }
                     Text {
                         Layout.fillWidth: true

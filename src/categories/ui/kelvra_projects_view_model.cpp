@@ -25,7 +25,6 @@ ProjectsContent makeProjectsContent(std::vector<AppUsageSummary> topApps,
   content.suggestions = categories::distinctCategories(mappings);
   content.stats = categories::projectStats(content.groups, topApps.size(), content.totalSeconds);
   content.distribution = categories::projectDistribution(content.groups);
-  for (const CategoryGroup& group : content.groups) content.categoryNames.append(QString::fromStdString(group.category));
   content.topApps = std::move(topApps);
   content.mappings = std::move(mappings);
   return content;

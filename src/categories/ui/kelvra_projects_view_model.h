@@ -25,7 +25,6 @@ struct ProjectsContent {
   double totalSeconds = 0;            // all loaded apps: the base of every category share
   QStringList suggestions;            // the popover's chips
   QStringList appNames;               // topApps' names, for the icon prefetch
-  QStringList categoryNames;          // the groups' names, largest first
   categories::ProjectStats stats;
   QList<kit::ChartBar> distribution;
 };
@@ -63,7 +62,6 @@ class KelvraProjectsViewModel : public kelvra::DashboardViewModel {
   Q_PROPERTY(QList<kelvra::kit::ChartBar> distribution READ distribution NOTIFY contentChanged)
   // Every category of the tree in its order: the rows take the colours the
   // ring gives its slices (the ring shows the first of them).
-  Q_PROPERTY(QStringList categoryNames READ categoryNames NOTIFY contentChanged)
   Q_PROPERTY(QString categoriesText READ categoriesText NOTIFY contentChanged)
   Q_PROPERTY(QString totalAppsText READ totalAppsText NOTIFY contentChanged)
   Q_PROPERTY(QString totalTimeText READ totalTimeText NOTIFY contentChanged)
@@ -92,7 +90,6 @@ class KelvraProjectsViewModel : public kelvra::DashboardViewModel {
 
   bool hasGroups() const { return !m_content.groups.empty(); }
   QList<kit::ChartBar> distribution() const { return m_content.distribution; }
-  QStringList categoryNames() const { return m_content.categoryNames; }
   QString categoriesText() const { return m_content.stats.categoriesText; }
   QString totalAppsText() const { return m_content.stats.totalAppsText; }
   QString totalTimeText() const { return m_content.stats.totalTimeText; }

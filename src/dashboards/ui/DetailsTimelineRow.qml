@@ -20,7 +20,7 @@ Item {
     property AppIconProvider provider: null
     property real maxDuration: 1
     // The screen gives the chips' colour; alone, the app's own.
-    property color appColor: Theme.palette.appColor(appName)
+    readonly property color appColor: Theme.palette.appColor(appName)
 
     implicitWidth: 400
     height: 50

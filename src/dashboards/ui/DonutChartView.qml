@@ -24,6 +24,7 @@ Item {
 
     DonutChart {
         id: chart
+        objectName: "donut"
         width: root.width
         height: root.height
         accessibleName: root.accessibleName

@@ -19,7 +19,6 @@ Item {
     readonly property alias viewModel: vm
     // The apps' colours, in the chips' order (most used first): the chips and
     // the timeline's dots agree, and neighbouring apps never share one.
-    readonly property var appColors: Theme.palette.seriesColorMap(vm.chipNames)
 
     KelvraDetailsViewModel {
         id: vm
@@ -97,7 +96,7 @@ Item {
                 delegate: SegmentedButton {
                     id: chip
                     required property string modelData
-                    readonly property color appColor: root.appColors[modelData] ?? Theme.palette.appColor(modelData) // qmllint disable unqualified
+                    readonly property color appColor: Theme.palette.appColor(modelData)
                     height: chips.height // qmllint disable unqualified
                     text: root.context.iconProvider.shownName(modelData, root.context.iconProvider.revision) // qmllint disable unqualified
                     isSelected: vm.selectedApp === modelData // qmllint disable unqualified
@@ -182,7 +181,6 @@ Item {
                                 width: timeline.width // qmllint disable unqualified
                                 provider: root.context.iconProvider // qmllint disable unqualified
                                 maxDuration: vm.maxSessionDuration // qmllint disable unqualified
-                                appColor: root.appColors[appName] ?? Theme.palette.appColor(appName) // qmllint disable unqualified
                             }
                             footer: Item {
                                 width: timeline.width // qmllint disable unqualified

@@ -19,8 +19,6 @@ Item {
     required property ScreenContext context
     readonly property alias viewModel: vm
     readonly property bool showsSections: !vm.showsProgress && vm.loadError === null
-    // The category chart's colours, which the table's dots repeat.
-    readonly property var categoryColors: vm.chartKind === "category" ? Theme.palette.seriesColorMap(vm.chartColorNames) : ({})
 
     KelvraReportsViewModel {
         id: vm
@@ -48,7 +46,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         readonly property real contentWidthInset: width - 64
 
-        model: root.showsSections ? vm.tableRows : null
+        rows: root.showsSections ? vm.tableRows : null
 
         header: Item {
             width: page.width // qmllint disable unqualified
@@ -279,7 +277,6 @@ Item {
                 kind: vm.grouping // qmllint disable unqualified
                 provider: root.context.iconProvider // qmllint disable unqualified
                 showsDot: vm.grouping === "category" // qmllint disable unqualified
-                dotColor: root.categoryColors[rowItem.name] ?? Theme.palette.appColor(rowItem.name) // qmllint disable unqualified
                 iconSize: 14
                 sessionsWidth: 70
                 showsShareBar: false

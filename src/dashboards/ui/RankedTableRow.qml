@@ -42,8 +42,8 @@ Item {
     readonly property bool showsShare: kind !== "day"
     readonly property bool showsSessions: kind === "app" && sessionsWidth > 0
     readonly property bool showsAppCell: !header && kind === "app"
-    // The table gives its chart's colour; alone, the name's own.
-    property color dotColor: Theme.palette.appColor(name)
+    // The name's own colour, as in every chart.
+    readonly property color dotColor: Theme.palette.appColor(name)
     readonly property font headerFont: Qt.font({ family: ThemeFont.captionMedium.family,
                                                  pixelSize: ThemeFont.captionMedium.pixelSize,
                                                  weight: ThemeFont.captionMedium.weight, letterSpacing: 0.5 })

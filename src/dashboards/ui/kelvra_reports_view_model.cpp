@@ -152,13 +152,6 @@ QList<kit::ChartBar> KelvraReportsViewModel::chartBars() const {
   return bars;
 }
 
-QStringList KelvraReportsViewModel::chartColorNames() const {
-  QStringList names;
-  if (m_grouping != QLatin1String("category")) return names;
-  for (const kit::ChartBar& bar : m_content.categoryBars) names.append(bar.colorName);
-  return names;
-}
-
 QString KelvraReportsViewModel::exportErrorMessage() const {
   return m_exportError.isEmpty() ? QStringLiteral("Unknown error") : m_exportError;
 }

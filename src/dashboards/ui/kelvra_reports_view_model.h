@@ -50,7 +50,6 @@ class KelvraReportsViewModel : public kelvra::DashboardViewModel {
   // The stored names the category chart colours its bars by, in order: the
   // palette spreads its colours over the whole list, and the table's dots
   // repeat them. Empty for the other groupings.
-  Q_PROPERTY(QStringList chartColorNames READ chartColorNames NOTIFY chartChanged)
 
   // Section 02.
   Q_PROPERTY(QList<kelvra::kit::ChartBar> weekdayBars READ weekdayBars NOTIFY contentChanged)
@@ -89,7 +88,6 @@ class KelvraReportsViewModel : public kelvra::DashboardViewModel {
   QString chartTitle() const;
   QString chartEmptyText() const;
   QList<kit::ChartBar> chartBars() const;
-  QStringList chartColorNames() const;
 
   QList<kit::ChartBar> weekdayBars() const { return m_content.weekdayBars; }
 

@@ -100,8 +100,6 @@ TEST_F(ReportsViewModelTest, GroupingsSwitchWithoutAQuery) {
   ASSERT_EQ(categories.size(), 2);
   EXPECT_EQ(categories[0].key, QStringLiteral("Development"));
   EXPECT_EQ(categories[1].colorName, QStringLiteral("Communication"));
-  EXPECT_EQ(vm->chartColorNames(),
-            (QStringList{QStringLiteral("Development"), QStringLiteral("Communication")}));
   EXPECT_EQ(vm->tableRows()->rows().at(0).shareText, QStringLiteral("75.0%"));
   EXPECT_EQ(vm->tableRows()->rows().at(1).shareText, QStringLiteral("25.0%"));
 
@@ -110,7 +108,6 @@ TEST_F(ReportsViewModelTest, GroupingsSwitchWithoutAQuery) {
   const QList<kit::ChartBar> days = vm->chartBars();
   ASSERT_EQ(days.size(), 5);
   EXPECT_EQ(days.first().tooltipTitle, QStringLiteral("Mar 9, 2026"));
-  EXPECT_TRUE(vm->chartColorNames().isEmpty());
   EXPECT_EQ(vm->tableRows()->count(), 5);
   EXPECT_EQ(vm->tableRows()->rows().first().dateText, QStringLiteral("Mar 9, 2026"));
 

@@ -9,7 +9,11 @@ import Kelvra.Export
 // footer cannot create bound components: such uses carry a qmllint directive.
 
 // The left column: the title, the pane search, the panes under their group
-// headings, the summary of the current export and the two actions.
+// headings, the summary of the current export and the two actions. The
+// panes and the summary scroll between the title and the actions; where the
+// window is too short for them, a scroll bar shows that more follows and a
+// rule keeps what scrolls apart from the actions, so nothing seems to lie
+// under the buttons.
 Rectangle {
     id: sidebar
 
@@ -20,13 +24,14 @@ Rectangle {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 16
+        spacing: 0
 
         ColumnLayout {
             Layout.fillWidth: true
             Layout.topMargin: 22
             Layout.leftMargin: 22
             Layout.rightMargin: 22
+            Layout.bottomMargin: 15
             spacing: 14
 
             Text {
@@ -56,19 +61,37 @@ Rectangle {
             }
         }
 
+        // The panes' edges while scrolled: a rule above while panes lie
+        // above the view, one below (over the actions) while panes or the
+        // summary lie below it.
+        Rectangle {
+            objectName: "searchRule"
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: navigation.overflows && !navigation.atYBeginning ? Theme.border : "transparent"
+        }
+
         Flickable {
             id: navigation
+            objectName: "paneNavigation"
+            readonly property bool overflows: contentHeight > height + 0.5
+
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.leftMargin: 14
-            Layout.rightMargin: 14
+            Layout.rightMargin: overflows ? 4 : 14
             contentHeight: navigationColumn.implicitHeight + 16
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                objectName: "paneNavigationScrollBar"
+                policy: navigation.overflows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
 
             ColumnLayout {
                 id: navigationColumn
-                width: navigation.width
+                // The scroll bar takes the right inset's place, beside the rows.
+                width: navigation.width - (navigation.overflows ? 10 : 0)
                 spacing: 4
 
                 Repeater {
@@ -146,6 +169,7 @@ Rectangle {
                 }
 
                 ExportSummaryBlock {
+                    objectName: "currentExportSummary"
                     Layout.fillWidth: true
                     Layout.topMargin: 20
                     viewModel: sidebar.viewModel
@@ -153,8 +177,16 @@ Rectangle {
             }
         }
 
+        Rectangle {
+            objectName: "actionsRule"
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: navigation.overflows && !navigation.atYEnd ? Theme.border : "transparent"
+        }
+
         ColumnLayout {
             Layout.fillWidth: true
+            Layout.topMargin: 15
             Layout.leftMargin: 14
             Layout.rightMargin: 14
             Layout.bottomMargin: 18

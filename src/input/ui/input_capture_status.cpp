@@ -27,6 +27,11 @@ TypedTextBlocker typedTextBlocker(platform::SecureInputDetection detection) {
   switch (detection) {
     case SecureInputDetection::available:
       return {};
+    case SecureInputDetection::notChecked:
+      return {QStringLiteral("Kelvra has not heard yet from the accessibility bus (AT-SPI), which tells password "
+                             "fields apart"),
+              QStringLiteral("It is asked while input tracking is on; if this stays, the bus does not start "
+                             "(package at-spi2-core).")};
     case SecureInputDetection::noAccessibilityBus:
       return {QStringLiteral("the accessibility bus (AT-SPI) is not running"),
               QStringLiteral("Start it (package at-spi2-core) or turn on accessibility in your desktop's "

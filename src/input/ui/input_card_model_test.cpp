@@ -71,11 +71,13 @@ TEST(InputCardModelTest, InputRecordedWhileShownAppearsAfterOneRefresh) {
   const auto folder = dir.path();
 
   platform::FakeInputCaptureSource capture;
+  platform::FakeSecureInputSource noPasswordField;
   auto queue = std::make_shared<SerialQueue>(QStringLiteral("kelvra.input-event-flush"));
   InputEventTracker::Dependencies deps;
   deps.environment = {world.preferences, &clock, [folder] { return folder; }, queue, calendar};
   deps.capture = &capture;
-  deps.context = [] { return InputCaptureContext{std::string("org.example.Editor"), false, true}; };
+  deps.context = [] { return InputCaptureContext{std::string("org.example.Editor"), true}; };
+  deps.secureInput = &noPasswordField;
   deps.deviceId = [] { return std::string("test-device"); };
   deps.flushDelayMs = 50;
   InputTrackingServices services(deps);

@@ -243,6 +243,10 @@ TEST_F(SettingsTest, PasswordFieldTextsSayWhyTypedTextIsNotStoredAndWhatWouldMak
         "Apps without accessibility support never do"}},
       {SecureInputDetection::accessibilityOff, "perKey", Tone::Tertiary,
        {"Full content would store no typed text: accessibility is switched off", "toolkit-accessibility"}},
+      // Asked only while input tracking runs, and answered without waiting.
+      {SecureInputDetection::notChecked, "fullContent", Tone::Warning,
+       {"No typed text is stored: Kelvra has not heard yet from the accessibility bus",
+        "asked while input tracking is on"}},
   };
   for (const auto& c : cases) {
     control->secureDetection = c.detection;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/change_listeners.h"
+#include "platform/secure_input/focus_report_ledger.h"
 
 namespace kelvra::platform {
 
@@ -14,24 +15,34 @@ namespace kelvra::platform {
 // Only `available` tells them apart; in every other state every field counts
 // as one.
 enum class SecureInputDetection {
+  notChecked,          // not asked yet (only input tracking asks), or no answer yet
   available,           // an application has reported the field that has the focus
   noAccessibilityBus,  // no accessibility bus (AT-SPI) in this session
   accessibilityOff,    // the bus runs, but accessibility is off: applications report no focus
   noFocusReported,     // accessibility is on, but no application has reported a focus yet
 };
 
-// Whether typed text must be treated as secret right now. Fails closed:
-// whenever the layer cannot tell, it answers true. Cheap and callable from
-// any thread, also under a lock.
+// Whether typed text must be treated as secret. Fails closed: whenever the
+// layer cannot tell, it answers true. Nothing is asked of the desktop until
+// start(); until then, and until the desktop answers, everything is secure.
+// The queries are cheap and callable from any thread, also under a lock.
 class SecureInputSource {
  public:
   virtual ~SecureInputSource() = default;
+  // Starts following the focus, without waiting for the desktop. Main
+  // thread; later calls change nothing.
+  virtual void start() = 0;
   // For typing into the front window of process `frontProcessId`: true unless
   // that very process has reported that a field other than a password field
   // has the focus. Without a process id (the window system does not say) the
   // answer is true, as for an application that never reports its focus.
-  virtual bool isSecureInputActive(std::optional<std::int32_t> frontProcessId) const = 0;
+  bool isSecureInputActive(std::optional<std::int32_t> frontProcessId) const {
+    return !focusReports().isSafe(frontProcessId);
+  }
   virtual SecureInputDetection detection() const = 0;
+  // Every focus report in arrival order, for holding typed text until the
+  // field it went to is known (see FocusReportLedger).
+  virtual const FocusReportLedger& focusReports() const = 0;
 
   // `listener` runs on the main thread whenever detection() changed (the
   // desktop switched accessibility on, the first focus was reported), until
@@ -48,34 +59,50 @@ class SecureInputSource {
   mutable ChangeListeners m_detectionListeners;
 };
 
-// Answers what it was given, for every process alike.
+// Answers what it was given, for every process alike (or per process when
+// asked to); a focus report can be held unclassified as long as a test likes.
 class FakeSecureInputSource final : public SecureInputSource {
  public:
+  // `clock` stamps the reports' arrivals.
   explicit FakeSecureInputSource(bool secure = false,
-                                 SecureInputDetection detection = SecureInputDetection::available)
-      : m_secure(secure), m_detection(detection) {}
-  bool isSecureInputActive(std::optional<std::int32_t> frontProcessId) const override {
-    m_lastProcessAsked.store(frontProcessId.value_or(-1));
-    return m_secure.load();
+                                 SecureInputDetection detection = SecureInputDetection::available,
+                                 bool perProcess = false, const Clock& clock = Clock::system())
+      : m_detection(detection), m_reports(perProcess, clock) {
+    setSecure(secure);
   }
+  void start() override { m_started.store(true); }
+  bool isStarted() const { return m_started.load(); }
   SecureInputDetection detection() const override { return m_detection.load(); }
-  void setSecure(bool secure) { m_secure.store(secure); }
+  const FocusReportLedger& focusReports() const override { return m_reports; }
+  // A focus change known at once.
+  void setSecure(bool secure, std::optional<std::int32_t> process = std::nullopt) {
+    m_reports.classify(m_reports.receive(), process, secure);
+  }
+  // A focus change whose field is not known yet; classify() it later.
+  std::uint64_t reportFocus() { return m_reports.receive(); }
+  void classify(std::uint64_t report, bool secure, std::optional<std::int32_t> process = std::nullopt) {
+    m_reports.classify(report, process, secure);
+  }
   // A new detection, told to the listeners as the live source does.
   void setDetection(SecureInputDetection detection) {
     m_detection.store(detection);
     notifyDetectionChanged();
   }
-  // The process the last question was about; -1 for none.
-  std::int32_t lastProcessAsked() const { return m_lastProcessAsked.load(); }
 
  private:
-  std::atomic<bool> m_secure;
   std::atomic<SecureInputDetection> m_detection;
-  mutable std::atomic<std::int32_t> m_lastProcessAsked{-1};
+  std::atomic<bool> m_started{false};
+  FocusReportLedger m_reports;
 };
 
 // The AT-SPI source of the session; when the accessibility bus cannot be
-// reached it stays secure.
+// reached it stays secure. Asks nothing of the session bus before start().
 std::unique_ptr<SecureInputSource> createLinuxSecureInputSource();
+
+// What this session's accessibility bus says of password fields, asked the
+// way a live run asks and waited for at most `timeoutMs` (notChecked when no
+// answer came). Blocks the calling thread: for one-off tools such as
+// screenshots, never for the application's start.
+SecureInputDetection probeLinuxSecureInputDetection(int timeoutMs);
 
 }  // namespace kelvra::platform

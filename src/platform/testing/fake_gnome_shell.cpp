@@ -1,6 +1,7 @@
 #include "platform/testing/fake_gnome_shell.h"
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QFile>
@@ -27,6 +28,7 @@ struct ShellState {
 QVariantMap info(const ShellState& state) {
   if (!state.extensionState) return {};
   return {{QStringLiteral("uuid"), kUuid},
+          {QStringLiteral("version"), 4.0},
           {QStringLiteral("state"), static_cast<double>(*state.extensionState)},
           {QStringLiteral("enabled"), *state.extensionState == kEnabled}};
 }
@@ -69,7 +71,8 @@ QString tokenOnFile() {
 }
 
 // The object our extension publishes, serving as it does only the
-// connection that registered with the token on file.
+// connection that registered with the token on file, and nobody else in its
+// place while that connection is on the bus.
 class ExtensionObject final : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "io.kelvra.FrontWindow.GnomeShell1")
@@ -82,6 +85,12 @@ class ExtensionObject final : public QObject, protected QDBusContext {
     const auto expected = tokenOnFile();
     if (expected.size() < 16 || token != expected) {
       sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Only Kelvra may register."));
+      return;
+    }
+    if (!client.isEmpty() && client != message().service() &&
+        connection().interface()->isServiceRegistered(client).value()) {
+      sendErrorReply(QStringLiteral("io.kelvra.FrontWindow.GnomeShell1.Error.AlreadyRegistered"),
+                     QStringLiteral("Another program is registered."));
       return;
     }
     client = message().service();

@@ -14,14 +14,17 @@ GridLayout {
     // The tiles' own titles measure the widest name, as they draw it: font
     // metrics of the same family can come out narrower than the rendered
     // semibold, which cut "Graphite Violet" short in tiles that had room.
-    readonly property real widestTitle: {
+    // Kept as tiles come and go: a binding over tiles.itemAt() saw no tile of
+    // a pane built a slice at a time.
+    property real widestTitle: 0
+    function measureTitles() {
         let widest = 0
         for (let i = 0; i < tiles.count; ++i) {
             const tile = tiles.itemAt(i)
             if (tile)
                 widest = Math.max(widest, tile.titleWidth)
         }
-        return widest
+        widestTitle = widest
     }
     readonly property real minimumTile: Math.max(118, Math.ceil(widestTitle) + 24)
     readonly property bool stacked: width < 250 + 16 + 2 * minimumTile + 12
@@ -65,9 +68,13 @@ GridLayout {
         Repeater {
             id: tiles
             model: Theme.presetIds
+            onCountChanged: card.measureTitles()
+            onItemAdded: card.measureTitles()
+            onItemRemoved: card.measureTitles()
             delegate: ThemePresetTile {
                 required property string modelData
                 width: grid.tileWidth
+                onTitleWidthChanged: card.measureTitles()
                 presetId: modelData
                 selected: card.preferences.selectedThemePreset === modelData
                 onClicked: card.preferences.selectThemePreset(modelData)

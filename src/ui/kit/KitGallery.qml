@@ -111,6 +111,24 @@ Rectangle {
                         Rectangle { required property color modelData; width: 32; height: 32; radius: 16; color: modelData }
                     }
                 }
+                // The colours app and category names take: the twelve, then each toward the card.
+                Rectangle {
+                    implicitWidth: nameColorRow.implicitWidth + 16
+                    implicitHeight: nameColorRow.implicitHeight + 16
+                    radius: 8
+                    color: Theme.surface
+                    border.color: Theme.border
+                    Row {
+                        id: nameColorRow
+                        x: 8
+                        y: 8
+                        spacing: 4
+                        Repeater {
+                            model: Theme.nameColors
+                            Rectangle { required property color modelData; width: 22; height: 22; radius: 11; color: modelData }
+                        }
+                    }
+                }
                 Row {
                     spacing: 4
                     Repeater {

@@ -3,12 +3,13 @@ import QtQuick
 // Qt.callLater is a method; Qt 6.4's qmllint takes it for a property.
 
 // A screen that is one list: its header holds the screen's sections and its
-// rows are the table. A list that has been scrolled keeps the first row it
+// rows are the table; the rows leave the keyboard to the header's controls
+// (KitListView). A list that has been scrolled keeps the first row it
 // shows in place when the header above it grows or shrinks; a page does the
 // opposite until the user scrolls: it opens at its top, and stays there when
 // content replaces the progress indicator or a reload resizes the sections.
 // Once scrolled, reloads keep the place the user chose.
-ListView {
+KitListView {
     id: list
 
     // Whether the page holds its top: until the user scrolls away from it.

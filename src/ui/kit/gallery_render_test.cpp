@@ -37,9 +37,7 @@ QImage letterIcon(const QString& iconName, int size) {
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
   path.addRoundedRect(QRectF(0, 0, size * 2, size * 2), size * 0.45, size * 0.45);
-  painter.fillPath(path, resolvedColor(appColorPair(ThemePalette::palette(ThemePreset::kelvra),
-                                                    iconName.toStdString()),
-                                       false));
+  painter.fillPath(path, nameColor(ThemePreset::kelvra, iconName.toStdString(), false));
   painter.setPen(QColor(255, 255, 255));
   QFont font;
   font.setPixelSize(size);

@@ -54,14 +54,18 @@ Column {
             id: chips
             objectName: "browserChips"
             // One line at its natural width when it fits; wraps otherwise.
-            readonly property real naturalWidth: {
+            // Summed as chips come, go and change width: a binding over
+            // chipRepeater.itemAt() saw no chip of a header built a slice at
+            // a time, nor those of a new browser list of the same length.
+            property real naturalWidth: 0
+            function measure() {
                 let total = 0
                 for (let i = 0; i < chipRepeater.count; ++i) {
                     const chip = chipRepeater.itemAt(i)
                     if (chip)
                         total += chip.width
                 }
-                return total + Math.max(0, chipRepeater.count - 1) * spacing
+                naturalWidth = total + Math.max(0, chipRepeater.count - 1) * spacing
             }
             Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
             Layout.preferredWidth: Math.min(naturalWidth, header.width * 0.6)
@@ -71,12 +75,16 @@ Column {
             Repeater {
                 id: chipRepeater
                 model: header.viewModel.browserChips
+                onCountChanged: chips.measure()
+                onItemAdded: chips.measure()
+                onItemRemoved: chips.measure()
 
                 SegmentedButton {
                     required property browserChip modelData
                     objectName: "chip" + modelData.source
                     // Whole pixels: a fractional edge at the list's clip loses its border.
                     width: Math.ceil(implicitWidth)
+                    onWidthChanged: chips.measure()
                     text: modelData.title
                     symbol: modelData.symbol
                     isSelected: modelData.source === header.viewModel.browserFilter

@@ -29,7 +29,7 @@ Item {
         objectName: "linkTip"
     }
 
-    ListView {
+    KitListView {
         id: list
         objectName: "webHistoryList"
         anchors.fill: parent
@@ -37,8 +37,6 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: 320
         // Rows are links, not a selection: no current row to keep in view.
-        currentIndex: -1
-        highlightFollowsCurrentItem: false
         keyNavigationEnabled: false
 
         // The header grows when content replaces the skeleton, when a panel
@@ -97,12 +95,8 @@ Item {
                    : webHistory.tab === WebHistoryViewModel.TopDomains ? webHistory.domainRows
                    : null
         const delegate = webHistory.tab === WebHistoryViewModel.TopDomains ? domainDelegate : visitDelegate
-        if (list.model === rows && list.delegate === delegate)
+        if (!list.show(rows, delegate))
             return
-        list.model = null
-        list.delegate = delegate
-        list.model = rows
-        list.currentIndex = -1
         list.keepsTop = true
         list.positionViewAtBeginning()
     }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubator>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -53,7 +54,11 @@ class WebHistoryViewTest : public ::testing::Test {
     qInstallMessageHandler(previous);
   }
 
-  void show(std::shared_ptr<BrowsingHistoryServing> service, AppMode mode) {
+  // In one go, as the window builds its first screen, or a slice at a time
+  // (an asynchronous incubation), as it builds every later one.
+  enum class Build { inOneGo, inSlices };
+
+  void show(std::shared_ptr<BrowsingHistoryServing> service, AppMode mode, Build build = Build::inOneGo) {
     ScreenContext::Dependencies dependencies;
     dependencies.currentEnvironment = [service, mode] {
       ScreenEnvironment environment;
@@ -67,21 +72,39 @@ class WebHistoryViewTest : public ::testing::Test {
     dependencies.fileRevealer = revealer;
     context = std::make_unique<ScreenContext>(std::move(dependencies));
 
-    QQmlComponent component(&engine);
-    component.setData("import Kelvra.WebHistory\nWebHistoryView {}\n",
-                      QUrl(QStringLiteral("view.qml")));
-    view.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-        {{QStringLiteral("context"), QVariant::fromValue(context.get())}})));
-    ASSERT_TRUE(view) << component.errorString().toStdString();
-    view->setParentItem(window.contentItem());
-    view->setSize(QSizeF(1100, 800));
     window.resize(1100, 800);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QQmlComponent component(&engine);
+    component.setData("import Kelvra.WebHistory\nWebHistoryView {}\n",
+                      QUrl(QStringLiteral("view.qml")));
+    const QVariantMap properties{{QStringLiteral("context"), QVariant::fromValue(context.get())}};
+    if (build == Build::inSlices) {
+      engine.setIncubationController(window.incubationController());
+      QQmlIncubator incubator(QQmlIncubator::Asynchronous);
+      incubator.setInitialProperties(properties);
+      component.create(incubator);
+      ASSERT_TRUE(waitUntil([&] { return !incubator.isLoading(); }));
+      view.reset(qobject_cast<QQuickItem*>(incubator.object()));
+    } else {
+      view.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties)));
+    }
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    view->setParentItem(window.contentItem());
+    view->setSize(QSizeF(1100, 800));
     viewModel = view->property("viewModel").value<WebHistoryViewModel*>();
     ASSERT_TRUE(viewModel);
     ASSERT_TRUE(
         waitUntil([&] { return viewModel->hasLoadedOnce() && context->pendingWork() == 0; }));
+  }
+
+  // A visual descendant by name (a Repeater's items are not its QObject children).
+  static QQuickItem* itemNamed(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems()) {
+      if (QQuickItem* found = itemNamed(child, name)) return found;
+    }
+    return nullptr;
   }
 
   QQuickItem* list() const {
@@ -153,6 +176,35 @@ TEST_F(WebHistoryViewTest, TwentyThousandVisitsBuildOnlyTheRowsInView) {
   EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// The browser list arrives while the screen is built a slice at a time (the
+// chip of "All" stands in till then): one browser or four, the chips stand
+// whole on one line beside the title.
+TEST_F(WebHistoryViewTest, TheBrowserChipsStandWholeOnOneLine) {
+  using enum BrowserSource;
+  for (const std::vector<BrowserSource>& browsers :
+       {std::vector{firefox}, std::vector{all, firefox, chromium, brave}}) {
+    SCOPED_TRACE(browsers.size());
+    view.reset();
+    auto service = std::make_shared<FakeBrowsingHistoryService>();
+    service->setBrowsers(browsers);
+    show(service, AppMode::demo, Build::inSlices);
+    const auto* flow = view->findChild<QQuickItem*>(QStringLiteral("browserChips"));
+    ASSERT_TRUE(flow);
+    // The header's row lays its items out before the next frame.
+    EXPECT_TRUE(waitUntil([&] { return flow->width() > 0; }));
+    int chips = 0;
+    for (const QQuickItem* chip : flow->childItems()) {
+      if (!chip->objectName().startsWith(QLatin1String("chip"))) continue;
+      ++chips;
+      EXPECT_EQ(chip->y(), 0) << chip->objectName().toStdString();
+      EXPECT_GE(chip->x(), 0);
+      EXPECT_LE(chip->x() + chip->width(), flow->width() + 0.5) << chip->objectName().toStdString();
+    }
+    EXPECT_EQ(chips, int(browsers.size()));
+  }
+  EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
+}
+
 // The application's refresh brings a new visit in at the top: the rows the
 // user scrolled to stay where they are on screen.
 TEST_F(WebHistoryViewTest, ARefreshKeepsTheRowsInViewWhereTheyAre) {
@@ -219,6 +271,31 @@ TEST_F(WebHistoryViewTest, EachTabOfTheDemoRendersWithoutWarnings) {
   EXPECT_EQ(created("visitRow", true), 0);
   save(QStringLiteral("activity"));
 
+  EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// A search typed and sent, and a tab chosen from the keyboard, replace the
+// rows under the header: the keyboard stays where the user is.
+TEST_F(WebHistoryViewTest, TheHeaderKeepsTheKeyboardWhileTheRowsChange) {
+  filters->jumpToCurrentPeriod(QStringLiteral("week"));
+  show(std::make_shared<DemoBrowsingHistoryService>(calendar), AppMode::demo);
+  QQuickItem* field = itemNamed(view.get(), QStringLiteral("searchField"));
+  ASSERT_TRUE(field);
+  field->forceActiveFocus();
+  const int before = viewModel->visits()->rowCount();
+  for (const char letter : std::string("github")) QTest::keyClick(&window, letter);
+  QTest::keyClick(&window, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return context->pendingWork() == 0; }));
+  ASSERT_TRUE(waitUntil([&] { return viewModel->visits()->rowCount() != before; }));
+  EXPECT_EQ(field->property("text").toString(), QStringLiteral("github"));
+  EXPECT_TRUE(field->hasActiveFocus());
+
+  QQuickItem* domains = itemNamed(view.get(), QStringLiteral("tab1"));
+  ASSERT_TRUE(domains);
+  domains->forceActiveFocus();
+  QTest::keyClick(&window, Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return created("domainTableRow") > 0; }));
+  EXPECT_TRUE(domains->hasActiveFocus());
   EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
 }
 

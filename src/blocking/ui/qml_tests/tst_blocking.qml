@@ -70,6 +70,23 @@ Item {
             compare(chevron.symbol, "chevron.down")
         }
 
+        // Lines come as blocks are added: the keyboard stays in the form,
+        // so the next block can be typed at once.
+        function test_the_add_form_keeps_the_keyboard_while_lines_come() {
+            world.seed("groups")
+            const view = createTemporaryObject(viewComponent, root)
+            tryVerify(function() { return lineTitled(view, "example.com") !== null }, 10000)
+            const field = findChild(view, "valueField").field
+            mouseClick(field)
+            for (const host of ["b.example", "a.example"]) {
+                for (const letter of host)
+                    keyClick(letter)
+                keyClick(Qt.Key_Return)
+                tryVerify(function() { return lineTitled(view, host) !== null }, 10000)
+                verify(field.activeFocus, "the form has the keyboard after adding " + host)
+            }
+        }
+
         function test_a_refused_switch_springs_back() {
             world.seed("one")
             const view = createTemporaryObject(viewComponent, root)
@@ -86,6 +103,66 @@ Item {
             tryCompare(error, "text", "database is locked", 10000)
             verify(error.visible)
             compare(findChild(row, "stateBadge").text, "BLOCKED")
+        }
+
+        // Nothing above the list moves as the check of what is typed comes
+        // and goes, nor as the type is picked: a click aimed at the field or
+        // at "Add & block" lands there.
+        function test_the_form_keeps_still_while_typing() {
+            world.seed("one")
+            // What an earlier test's favicon badge still holds is not this screen's.
+            const idle = world.context.pendingWork
+            // As narrow as the screen gets in the smallest window.
+            const view = createTemporaryObject(viewComponent, root)
+            view.width = 700
+            tryVerify(function() { return lineTitled(view, "Chat") !== null && world.context.pendingWork <= idle }, 10000)
+            const button = findChild(view, "addButton")
+            const field = findChild(view, "valueField")
+            const hint = findChild(view, "fieldHint")
+            const typeNote = findChild(view, "typeNote")
+            const picker = findChild(view, "typePicker")
+            const chat = lineTitled(view, "Chat")
+            // Where they are once the layouts have taken the change in.
+            function places() {
+                waitForRendering(view)
+                return [button.mapToItem(view, 0, 0).y, field.mapToItem(view, 0, 0).y,
+                        chat.mapToItem(view, 0, 0).y].join(" ")
+            }
+            const still = places()
+            function typeText(text) {
+                for (let i = 0; i < text.length; ++i)
+                    keyClick(text[i])
+            }
+
+            mouseClick(field.field)
+            verify(field.field.activeFocus)
+            verify(typeNote.visible, "the Website type says where path blocks reach")
+            typeText("example.com")
+            tryCompare(hint, "text", "Blocks example.com", 5000)
+            compare(places(), still)
+            // A refusal long enough for two lines.
+            typeText("/a b/long-enough-to-take-a-second-line-under-the-fields")
+            tryVerify(function() { return hint.text.indexOf("is not a valid domain") >= 0 }, 5000)
+            verify(hint.lineCount === 2, "the refusal takes " + hint.lineCount + " lines")
+            compare(places(), still)
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            keyClick(Qt.Key_Delete)
+            tryCompare(hint, "text", "", 5000)
+            compare(places(), still)
+
+            mouseClick(picker, picker.width * 0.75, picker.height / 2)
+            tryCompare(typeNote, "visible", false, 5000)
+            compare(places(), still)
+            mouseClick(picker, picker.width * 0.25, picker.height / 2)
+            tryCompare(typeNote, "visible", true, 5000)
+            compare(places(), still)
+
+            mouseClick(field.field)
+            typeText("example.org")
+            tryCompare(hint, "text", "Blocks example.org", 5000)
+            mouseClick(button)
+            tryVerify(function() { return lineTitled(view, "example.org") !== null }, 10000)
+            compare(field.text, "")
         }
 
         function test_the_favicon_badge_follows_only_its_host() {

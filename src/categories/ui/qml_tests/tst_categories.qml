@@ -48,6 +48,18 @@ Item {
             return view
         }
 
+        // A colour read off an item is a reference into it: a copy outlives it.
+        function kept(colour) {
+            return Qt.rgba(colour.r, colour.g, colour.b, colour.a)
+        }
+
+        function allNamed(item, name) {
+            let found = item.objectName === name ? [item] : []
+            for (let i = 0; i < item.children.length; ++i)
+                found = found.concat(allNamed(item.children[i], name))
+            return found
+        }
+
         // The delegate of the list whose `key` property reads `value`.
         function delegateWith(list, key, value) {
             const rows = list.contentItem.children
@@ -56,6 +68,79 @@ Item {
                     return rows[i]
             }
             return null
+        }
+
+        function test_the_search_field_keeps_the_keyboard_while_the_rows_change_data() {
+            return [
+                { tag: "projects", component: projectsComponent, page: "projectsPage", word: "slack",
+                  key: "category", shown: "Communication", hidden: "Development" },
+                { tag: "rules", component: rulesComponent, page: "rulesPage", word: "firefox",
+                  key: "appName", shown: "firefox-esr", hidden: "org.gnome.Terminal" },
+            ]
+        }
+
+        // Typed a key at a time, as a user types: every keystroke that
+        // changes the rows must leave the keyboard in the field.
+        function test_the_search_field_keeps_the_keyboard_while_the_rows_change(data) {
+            const view = loaded(data.component)
+            const list = findChild(view, data.page)
+            const field = findChild(view, "searchField")
+            const rowsBefore = list.count
+            mouseClick(field)
+            verify(field.activeFocus)
+            for (const letter of data.word) {
+                keyClick(letter)
+                verify(field.activeFocus, "the field has the keyboard after \"" + field.text + "\"")
+            }
+            compare(field.text, data.word)
+            compare(view.viewModel.searchText, data.word)
+            tryVerify(() => delegateWith(list, data.key, data.hidden) === null)
+            verify(delegateWith(list, data.key, data.shown) !== null)
+
+            for (let i = 0; i < data.word.length; ++i)
+                keyClick(Qt.Key_Backspace)
+            verify(field.activeFocus)
+            compare(view.viewModel.searchText, "")
+            tryCompare(list, "count", rowsBefore)
+
+            // The list is still reachable from the keyboard: Tab leaves the field.
+            keyClick(Qt.Key_Tab)
+            verify(!field.activeFocus)
+        }
+
+        // A category has its name's colour in the tree, the ring, the rules
+        // table and the rules panel: the one it has on every screen.
+        function test_a_category_has_one_colour_on_both_screens() {
+            const places = []
+            const projects = loaded(projectsComponent)
+            const ring = findChild(projects, "distributionChart")
+            for (let i = 0; i < ring.slices.length; ++i)
+                places.push({ name: ring.slices[i].colorName, colour: kept(ring.colorAt(i)), where: "ring" })
+            const tree = findChild(projects, "projectsPage")
+            for (let i = 0; i < tree.count; ++i) {
+                const row = findChild(tree.itemAtIndex(i), "categoryRow")
+                if (row !== null)
+                    places.push({ name: row.category, colour: kept(row.categoryColor), where: "tree" })
+            }
+            projects.destroy()
+
+            const rules = loaded(rulesComponent)
+            const table = findChild(rules, "rulesPage")
+            for (let i = 0; i < table.count; ++i) {
+                const row = table.itemAtIndex(i)
+                if (row.isMapped)
+                    places.push({ name: row.category, colour: kept(row.categoryColor), where: "rules table" })
+            }
+            for (const dot of allNamed(findChild(rules, "sidePanel"), "categoryDot"))
+                places.push({ name: dot.parent.modelData.name, colour: kept(dot.color), where: "rules panel" })
+
+            const names = new Set(places.map(place => place.name))
+            verify(names.has("Development") && names.has("Communication"))
+            verify(places.length >= 2 * names.size, places.length + " places for " + names.size + " names")
+            for (const place of places) {
+                verify(Qt.colorEqual(place.colour, Theme.palette.appColor(place.name)),
+                       place.name + " in the " + place.where)
+            }
         }
 
         function test_a_category_opens_and_its_app_opens_the_popover() {

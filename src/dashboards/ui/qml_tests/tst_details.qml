@@ -30,23 +30,24 @@ Item {
             failOnWarning(/.*/)
         }
 
-        // Terminal and Firefox ESR meet on one palette entry by name: the
-        // chips and the timeline's dots still tell them apart, and a dot
-        // takes its chip's colour.
-        function test_apps_next_to_each_other_never_share_a_colour() {
+        // A timeline dot and its app's chip have the app's own colour, the
+        // one it has on every screen.
+        function test_a_dot_and_its_chip_have_the_apps_colour() {
             const view = createTemporaryObject(detailsComponent, root)
             const timeline = findChild(view, "timeline")
             const chips = findChild(view, "appChips")
             tryVerify(() => timeline.count === 3 && chips.count === 2)
             waitForRendering(view)
-            const terminal = timeline.itemAtIndex(0)
-            const firefox = timeline.itemAtIndex(1)
-            compare(terminal.appName, "org.gnome.Terminal")
-            compare(firefox.appName, "firefox-esr")
-            verify(!Qt.colorEqual(terminal.appColor, firefox.appColor))
-            verify(Qt.colorEqual(timeline.itemAtIndex(2).appColor, terminal.appColor))
-            verify(Qt.colorEqual(chips.itemAtIndex(0).appColor, terminal.appColor))
-            verify(Qt.colorEqual(chips.itemAtIndex(1).appColor, firefox.appColor))
+            for (let i = 0; i < timeline.count; ++i) {
+                const row = timeline.itemAtIndex(i)
+                verify(Qt.colorEqual(row.appColor, Theme.palette.appColor(row.appName)), row.appName)
+            }
+            compare(chips.itemAtIndex(0).modelData, "org.gnome.Terminal")
+            for (let i = 0; i < chips.count; ++i) {
+                const chip = chips.itemAtIndex(i)
+                verify(Qt.colorEqual(chip.appColor, Theme.palette.appColor(chip.modelData)), chip.modelData)
+            }
+            verify(!Qt.colorEqual(timeline.itemAtIndex(0).appColor, timeline.itemAtIndex(1).appColor))
         }
     }
 }

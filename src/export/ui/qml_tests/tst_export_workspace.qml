@@ -109,6 +109,45 @@ Item {
             wait(0)
         }
 
+        // From the smallest window up, the panes and the summary scroll
+        // between the search and the actions, never under the buttons, and
+        // the whole summary can be scrolled into view.
+        function test_sidebarScrollsClearOfTheActions() {
+            const world = makeWorld()
+            for (const height of [480, 560, 1000]) {
+                const sidebar = createTemporaryObject(sidebarComponent, root,
+                                                      { viewModel: world.viewModel, height: height })
+                const navigation = findChild(sidebar, "paneNavigation")
+                const summary = findChild(sidebar, "currentExportSummary")
+                const preview = findChild(sidebar, "previewButton")
+                const search = findChild(sidebar, "paneSearch")
+                const actionsRule = findChild(sidebar, "actionsRule")
+                const searchRule = findChild(sidebar, "searchRule")
+                const bar = findChild(sidebar, "paneNavigationScrollBar")
+                waitForRendering(sidebar)
+                const tall = height === 1000
+                compare(navigation.overflows, !tall, "height " + height)
+                compare(bar.visible, !tall)
+                const viewTop = navigation.mapToItem(sidebar, 0, 0).y
+                const viewBottom = navigation.mapToItem(sidebar, 0, navigation.height).y
+                verify(viewTop >= search.mapToItem(sidebar, 0, search.height).y)
+                verify(viewBottom <= preview.mapToItem(sidebar, 0, 0).y - 8)
+                compare(Qt.colorEqual(actionsRule.color, "transparent"), tall)
+                verify(Qt.colorEqual(searchRule.color, "transparent"))
+
+                navigation.contentY = navigation.contentHeight - navigation.height
+                waitForRendering(sidebar)
+                const summaryTop = summary.mapToItem(sidebar, 0, 0).y
+                const summaryBottom = summary.mapToItem(sidebar, 0, summary.height).y
+                verify(summaryTop >= viewTop - 0.5, "height " + height)
+                verify(summaryBottom <= viewBottom + 0.5, "height " + height)
+                verify(Qt.colorEqual(actionsRule.color, "transparent"))
+                compare(Qt.colorEqual(searchRule.color, "transparent"), tall)
+                sidebar.destroy()
+            }
+            wait(0)
+        }
+
         function visibleState(sheet) {
             const states = ["previewLoading", "previewFailed", "previewEmpty", "previewFiles"]
             const shown = []

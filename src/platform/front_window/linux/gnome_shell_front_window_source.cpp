@@ -146,6 +146,11 @@ GnomeShellFrontWindowSource::GnomeShellFrontWindowSource(const AppRegistry& regi
       m_registry(registry),
       m_bus(std::move(bus)),
       m_compositorProcess(compositorProcess ? std::move(compositorProcess) : CompositorProcess(waylandCompositorProcess)) {
+  m_registerRetry.setSingleShot(true);
+  m_registerRetry.setInterval(kRegisterRetryMs);
+  connect(&m_registerRetry, &QTimer::timeout, this, [this] {
+    if (m_trust == Trust::trusted && m_shellState != ShellState::notEnabled) registerThenRefreshFocus();
+  });
   if (!m_bus.isConnected()) return;
   m_token = writeClientToken();
   // Service-qualified: QtDBus delivers only what the owner of org.gnome.Shell sends.
@@ -264,6 +269,12 @@ void GnomeShellFrontWindowSource::registerThenRefreshFocus() {
 bool GnomeShellFrontWindowSource::applyRegisterReply(const QDBusMessage& reply) {
   if (reply.type() == QDBusMessage::ReplyMessage) {
     m_unregisteredLogged = false;
+    m_registerRetry.stop();
+    if (m_notServed) {
+      m_notServed = false;
+      logLine(kLogComponent, "Registered with the GNOME Shell extension " + kUuid +
+                                 " again; the window in front is recorded again");
+    }
     return true;
   }
   // An extension of an earlier version (still loaded until the next login)
@@ -278,6 +289,10 @@ bool GnomeShellFrontWindowSource::applyRegisterReply(const QDBusMessage& reply) 
               LogLevel::Warning);
     }
     return true;
+  }
+  if (reply.errorName() == latin(gnome_shell::kAlreadyRegisteredError)) {
+    loseRegistration("another program on the session bus is registered with it");
+    return false;
   }
   if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.AccessDenied")) {
     if (!m_unregisteredLogged) {
@@ -295,6 +310,24 @@ bool GnomeShellFrontWindowSource::applyRegisterReply(const QDBusMessage& reply) 
   }
   // Any other failure shows in the focus question that follows.
   return true;
+}
+
+void GnomeShellFrontWindowSource::loseRegistration(const std::string& why) {
+  // Whatever it said last may no longer hold, and it tells this source no
+  // more: better nothing in front than the wrong window.
+  update([&] {
+    m_answered = false;
+    m_front = {};
+  });
+  if (!m_notServed) {
+    m_notServed = true;
+    logLine(kLogComponent,
+            "The GNOME Shell extension " + kUuid + " does not serve this Kelvra (" + why +
+                "); no application is recorded as in front until it does, registering again every " +
+                std::to_string(kRegisterRetryMs / 1000) + " s",
+            LogLevel::Warning);
+  }
+  m_registerRetry.start();
 }
 
 void GnomeShellFrontWindowSource::refreshFocus() {
@@ -341,6 +374,16 @@ void GnomeShellFrontWindowSource::onExtensionStateChanged(const QString& uuid,
 
 void GnomeShellFrontWindowSource::applyShellState(const QVariantMap& info) {
   const auto number = stateNumber(info);
+  bool versionKnown = false;
+  const int version = info.value(QStringLiteral("version")).toInt(&versionKnown);
+  if (versionKnown && version < gnome_shell::kKeepsItsClientSinceVersion && !m_oldVersionLogged) {
+    m_oldVersionLogged = true;
+    logLine(kLogComponent,
+            "The GNOME Shell extension " + kUuid + " installed is version " + std::to_string(version) +
+                ", which another program that reads this Kelvra's token can take over unnoticed; install it "
+                "again (Settings, Window Tracking) and log in again",
+            LogLevel::Warning);
+  }
   const auto state =
       number == gnome_shell::kStateEnabled ? ShellState::enabled : ShellState::notEnabled;
   if (state == m_shellState) return;
@@ -361,6 +404,10 @@ void GnomeShellFrontWindowSource::applyShellState(const QVariantMap& info) {
 }
 
 void GnomeShellFrontWindowSource::applyFocusReply(const QDBusMessage& reply) {
+  if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.AccessDenied")) {
+    loseRegistration("it no longer counts this Kelvra as registered");
+    return;
+  }
   if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QStringLiteral("ssssi")) {
     const bool shellSaysEnabled = m_shellState != ShellState::notEnabled;
     if (shellSaysEnabled && !m_noAnswerLogged) {

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
@@ -30,6 +31,10 @@ inline constexpr int kStateUninstalled = 99;
 // Under $XDG_RUNTIME_DIR: the token only Kelvra knows, which the extension
 // asks of whoever registers with it.
 inline constexpr const char* kTokenFile = "kelvra/front-window-client";
+// Register's answer while another connection is registered.
+inline constexpr const char* kAlreadyRegisteredError = "io.kelvra.FrontWindow.GnomeShell1.Error.AlreadyRegistered";
+// The extension version from which nobody takes a registered client's place.
+inline constexpr int kKeepsItsClientSinceVersion = 4;
 }  // namespace gnome_shell
 
 // The front window on GNOME Shell: our shell extension publishes the focused
@@ -44,13 +49,19 @@ inline constexpr const char* kTokenFile = "kelvra/front-window-client";
 // for at start and whenever the shell (re)appears. The extension serves only
 // the connection that registered with the token this source writes into the
 // user's runtime folder at start (kTokenFile), and tells the focus to it
-// alone. Without the extension nothing is reported. Main thread only.
+// alone; while that connection lives nobody else may register. When another
+// program holds the extension (it registered first), or the extension says
+// it no longer serves this source, nothing is in front, the log says so, and
+// the source registers again every kRegisterRetryMs until it is served.
+// Without the extension nothing is reported. Main thread only.
 class GnomeShellFrontWindowSource final : public QObject, public FrontWindowSource {
   Q_OBJECT
  public:
   // The process of the Wayland compositor this session runs under; none when
   // it cannot be told. By default: the peer of $WAYLAND_DISPLAY's socket.
   using CompositorProcess = std::function<std::optional<qint64>()>;
+
+  static constexpr int kRegisterRetryMs = 2000;
 
   GnomeShellFrontWindowSource(const AppRegistry& registry, QDBusConnection bus, QObject* parent = nullptr,
                               CompositorProcess compositorProcess = {});
@@ -98,6 +109,8 @@ class GnomeShellFrontWindowSource final : public QObject, public FrontWindowSour
   void applyTrust(const QDBusMessage& pidReply);
   // Whether a Register answer lets the focus be asked for.
   bool applyRegisterReply(const QDBusMessage& reply);
+  // Not served (any more): nothing is in front until a Register is answered.
+  void loseRegistration(const std::string& why);
   void onShellOwnerChanged(const QString& newOwner);
   void applyFocusReply(const QDBusMessage& reply);
   void applyInfoReply(const QDBusMessage& reply);
@@ -117,6 +130,9 @@ class GnomeShellFrontWindowSource final : public QObject, public FrontWindowSour
   quint64 m_trustGeneration = 0;
   bool m_refusalLogged = false;
   bool m_unregisteredLogged = false;
+  bool m_notServed = false;  // refused or dropped by the extension; said so, registering again
+  bool m_oldVersionLogged = false;
+  QTimer m_registerRetry;
   bool m_subscribed = false;
   bool m_answered = false;  // the extension answered or signalled since it last (re)started
   ShellState m_shellState = ShellState::unknown;

@@ -2,12 +2,17 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "base/log.h"
 #include "platform/app_registry/app_registry.h"
@@ -36,6 +41,35 @@ const ShellFocus kFiles{QStringLiteral("org.gnome.Nautilus.desktop"),
                         QStringLiteral("Home"), 321};
 const ShellFocus kFirefox{QStringLiteral("org.mozilla.firefox.desktop"), QStringLiteral("firefox"),
                           QStringLiteral("Navigator"), QStringLiteral("Page"), 654};
+
+// The log's lines while it lives.
+class LogLines {
+ public:
+  LogLines() {
+    setLogSinkForTesting([this](LogLevel, const std::string& line) {
+      std::lock_guard lock(m_mutex);
+      m_lines.push_back(line);
+    });
+  }
+  ~LogLines() { setLogSinkForTesting({}); }
+  LogLines(const LogLines&) = delete;
+  LogLines& operator=(const LogLines&) = delete;
+
+  // How many lines hold text.
+  int count(const std::string& text) {
+    std::lock_guard lock(m_mutex);
+    return int(std::count_if(m_lines.begin(), m_lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+  }
+  std::vector<std::string> lines() {
+    std::lock_guard lock(m_mutex);
+    return m_lines;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::string> m_lines;
+};
 
 // Collects what a source tells its listeners.
 struct Heard {
@@ -184,31 +218,75 @@ TEST(GnomeShellFrontWindowSource, BelievesOnlyTheCompositorsOwnProcess) {
   FakeGnomeShell impostor(QStringLiteral("fake-shell-impostor"));
   impostor.focus(kFiles);
   impostor.enableExtension();
-  std::vector<std::string> lines;
-  std::mutex mutex;
-  setLogSinkForTesting([&](LogLevel, const std::string& line) {
-    std::lock_guard lock(mutex);
-    lines.push_back(line);
-  });
-  const auto logged = [&](const char* text) {
-    std::lock_guard lock(mutex);
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
-  };
+  auto log = std::make_unique<LogLines>();
   const qint64 compositor = ::getpid() + 1;
   GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus(), nullptr,
                                      [compositor] { return std::optional<qint64>(compositor); });
   Heard heard;
   heard.listen(source);
-  ASSERT_TRUE(waitUntil([&] { return logged("its window reports are not believed"); }));
+  ASSERT_TRUE(waitUntil([&] { return log->count("its window reports are not believed") > 0; }));
   impostor.focus(kFirefox);
   pumpFor(200);
-  setLogSinkForTesting({});
+  log.reset();
   EXPECT_FALSE(source.extensionActive());
   EXPECT_EQ(source.frontmostApplication(), std::nullopt);
   EXPECT_TRUE(heard.fronts.empty());
   // It was never given the token either.
   EXPECT_TRUE(impostor.client().isEmpty());
+}
+
+// Another program of the user's reads the token and registers: while Kelvra
+// is registered it is refused, and when it gets in first (at the unlock,
+// before Kelvra registers again) Kelvra records nothing in front rather than
+// the last window it heard of, says so, and registers again once it can.
+TEST(GnomeShellFrontWindowSource, AnotherProgramWithTheTokenCannotMakeKelvraRecordAWindowNotInFront) {
+  const auto registry = apps();
+  FakeGnomeShell shell(QStringLiteral("fake-shell-taken"));
+  shell.focus(kFiles);
+  shell.enableExtension();
+  LogLines log;
+  GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus(), nullptr, thisProcess);
+  ASSERT_TRUE(waitUntil([&] { return source.frontmostApplication() == "org.gnome.Nautilus"; }));
+  QFile tokenFile(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/") +
+                  QString::fromLatin1(gnome_shell::kTokenFile));
+  ASSERT_TRUE(tokenFile.open(QIODevice::ReadOnly));
+  const QString token = QString::fromUtf8(tokenFile.readAll()).trimmed();
+  std::optional<QDBusConnection> intruder =
+      QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("token-reader"));
+  auto registerCall = QDBusMessage::createMethodCall(
+      QString::fromLatin1(gnome_shell::kService), QString::fromLatin1(gnome_shell::kPath),
+      QString::fromLatin1(gnome_shell::kInterface), QStringLiteral("Register"));
+  registerCall << token;
+
+  QDBusPendingCall refused = intruder->asyncCall(registerCall);
+  ASSERT_TRUE(waitUntil([&] { return refused.isFinished(); }));
+  EXPECT_EQ(refused.error().name().toStdString(), gnome_shell::kAlreadyRegisteredError);
+  shell.focus(kFirefox);
+  ASSERT_TRUE(waitUntil([&] { return source.frontmostApplication() == "org.mozilla.firefox"; }));
+
+  // The lock screen switches the extension off; at the unlock the other
+  // program registers before Kelvra does.
+  shell.disableExtension();
+  ASSERT_TRUE(waitUntil([&] { return !source.extensionActive(); }));
+  shell.enableExtension();
+  QDBusPendingCall taken = intruder->asyncCall(registerCall);
+  ASSERT_TRUE(waitUntil([&] { return taken.isFinished(); }));
+  ASSERT_FALSE(taken.isError()) << taken.error().message().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return log.count("does not serve this Kelvra") == 1; }));
+  shell.focus(kFiles);  // told to the other program alone
+  pumpFor(300);
+  EXPECT_FALSE(source.extensionActive());
+  EXPECT_EQ(source.frontmostApplication(), std::nullopt);
+
+  // It quits: Kelvra registers again and follows the window in front.
+  const QString intruderName = intruder->name();
+  intruder.reset();
+  QDBusConnection::disconnectFromBus(intruderName);
+  ASSERT_TRUE(waitUntil([&] { return source.frontmostApplication() == "org.gnome.Nautilus"; }, 10000));
+  EXPECT_TRUE(source.extensionActive());
+  EXPECT_EQ(shell.client(), QDBusConnection::sessionBus().baseService());
+  EXPECT_EQ(log.count("Registered with the GNOME Shell extension front-window@kelvra.io again"), 1);
+  EXPECT_EQ(log.count("does not serve this Kelvra"), 1) << "said once while it lasted";
 }
 
 // A shell that cannot tell about extensions: the extension's own answers
@@ -248,32 +326,17 @@ TEST(GnomeShellFrontWindowSource, TheLogSaysWhereTheExtensionStands) {
   for (const auto& c : cases) {
     FakeGnomeShell shell(QStringLiteral("fake-shell-log-%1").arg(++index));
     c.setUp(shell);
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    setLogSinkForTesting([&](LogLevel, const std::string& line) {
-      std::lock_guard lock(mutex);
-      lines.push_back(line);
-    });
-    auto said = [&] {
-      std::lock_guard lock(mutex);
-      for (const auto& line : lines) {
-        if (line.find(c.expected) != std::string::npos) return true;
-      }
-      return false;
-    };
+    LogLines log;
     {
       GnomeShellFrontWindowSource source(registry, QDBusConnection::sessionBus(), nullptr, thisProcess);
-      EXPECT_TRUE(waitUntil(said)) << c.name;
+      EXPECT_TRUE(waitUntil([&] { return log.count(c.expected) > 0; })) << c.name;
       source.refresh();  // a later look says nothing new
       pumpFor(200);
     }
-    setLogSinkForTesting({});
-    int matches = 0;
-    for (const auto& line : lines) {
-      matches += line.find(c.expected) != std::string::npos;
+    for (const auto& line : log.lines()) {
       EXPECT_EQ(line.find(c.absent), std::string::npos) << c.name << ": " << line;
     }
-    EXPECT_EQ(matches, 1) << c.name;
+    EXPECT_EQ(log.count(c.expected), 1) << c.name;
   }
 }
 

@@ -3,9 +3,15 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusReply>
 #include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QString>
+#include <QStringList>
 #include <QUuid>
+#include <QVariantMap>
+
+#include <optional>
 
 #include "base/log.h"
 #include "platform/secure_input/linux/atspi_dbus_names.h"
@@ -17,22 +23,19 @@ namespace names = atspi_names;
 namespace {
 constexpr const char* kLogComponent = "SecureInput";
 constexpr int kCallTimeoutMs = 2000;
+// A launcher that is D-Bus-activatable may take as long as the bus lets an
+// activation take; nothing waits for it.
+constexpr int kAddressTimeoutMs = 25000;
 // Unique names are never reused on a bus, so the table only grows; an
 // ordinary session connects far fewer applications than this.
 constexpr qsizetype kMaxRememberedSenders = 512;
-
-// The last classified focus in one word, so that readers on any thread see
-// the process and its answer together.
-constexpr uint64_t kKnown = uint64_t{1} << 63;
-constexpr uint64_t kSecure = uint64_t{1} << 32;
-uint64_t packFocus(std::int32_t process, bool secure) {
-  return kKnown | (secure ? kSecure : 0) | static_cast<uint32_t>(process);
-}
 
 QString qs(const char* text) { return QString::fromLatin1(text); }
 
 const char* describe(SecureInputDetection detection) {
   switch (detection) {
+    case SecureInputDetection::notChecked:
+      return "the accessibility bus has not answered yet; typed input is treated as secure";
     case SecureInputDetection::available:
       return "an application reported its focused field; password fields are told apart";
     case SecureInputDetection::noAccessibilityBus:
@@ -46,32 +49,92 @@ const char* describe(SecureInputDetection detection) {
 }
 }  // namespace
 
-AtspiSecureInputSource::AtspiSecureInputSource(QDBusConnection sessionBus, QObject* parent)
-    : QObject(parent), m_bus(QDBusConnection(QString())) {
-  if (!sessionBus.isConnected()) {
+// The source's half on its own thread: the session bus's answers, the
+// accessibility bus connection and every focus event arrive here.
+class AtspiFocusWatcher final : public QObject {
+  Q_OBJECT
+ public:
+  AtspiFocusWatcher(AtspiSecureInputSource& source, QDBusConnection sessionBus)
+      : m_source(source), m_sessionBus(std::move(sessionBus)) {}
+
+ public Q_SLOTS:
+  void start();
+  // Leaves both buses; on the watcher's thread, before it ends.
+  void shutdown();
+
+ private Q_SLOTS:
+  void onStateChanged(const QDBusMessage& message);
+  void onStatusChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+
+ private:
+  void onAddress(const QDBusMessage& reply);
+  void readStatus();
+  void applyStatus(const QVariantMap& properties);
+  void classify(const QString& service, const QString& path, std::uint64_t report, std::uint64_t epoch);
+  void classified(std::uint64_t report, std::optional<std::int32_t> process, bool secure);
+  void updateDetection();
+
+  AtspiSecureInputSource& m_source;
+  QDBusConnection m_sessionBus;
+  QDBusConnection m_bus{QString()};
+  QString m_connectionName;
+  bool m_addressAnswered = false;
+  bool m_connected = false;
+  bool m_statusKnown = false;
+  bool m_statusWatched = false;
+  bool m_isEnabled = false;
+  bool m_screenReaderEnabled = false;
+  bool m_focusReported = false;
+  // Advanced when accessibility goes off: an answer asked for before it no
+  // longer says that a focus is reported.
+  std::uint64_t m_epoch = 0;
+  std::uint64_t m_forgottenAt = 0;  // the reports received when the focus was last forgotten
+  // The process behind each sender seen on the accessibility bus.
+  QHash<QString, std::int32_t> m_processOf;
+};
+
+void AtspiFocusWatcher::start() {
+  if (!m_sessionBus.isConnected()) {
     logLine(kLogComponent, "No session bus; typed input is treated as secure", LogLevel::Warning);
+    m_addressAnswered = true;
+    updateDetection();
     return;
   }
   auto call = QDBusMessage::createMethodCall(qs(names::kBusLauncherService), qs(names::kBusLauncherPath),
                                              qs(names::kBusLauncherInterface), qs(names::kGetAddressMethod));
-  const QDBusReply<QString> address = sessionBus.call(call, QDBus::Block, kCallTimeoutMs);
-  if (!address.isValid() || address.value().isEmpty()) {
+  auto* watcher = new QDBusPendingCallWatcher(m_sessionBus.asyncCall(call, kAddressTimeoutMs), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+    watcher->deleteLater();
+    onAddress(watcher->reply());
+  });
+}
+
+void AtspiFocusWatcher::onAddress(const QDBusMessage& reply) {
+  m_addressAnswered = true;
+  const QString address =
+      reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() ? reply.arguments().first().toString()
+                                                                                 : QString();
+  if (address.isEmpty()) {
     logLine(kLogComponent, "No accessibility bus; typed input is treated as secure", LogLevel::Warning);
+    updateDetection();
     return;
   }
   m_connectionName = QStringLiteral("kelvra-atspi-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-  m_bus = QDBusConnection::connectToBus(address.value(), m_connectionName);
+  m_bus = QDBusConnection::connectToBus(address, m_connectionName);
   if (!m_bus.isConnected()) {
     logLine(kLogComponent, "Cannot connect to the accessibility bus; typed input is treated as secure",
             LogLevel::Warning);
+    updateDetection();
     return;
   }
   m_connected = m_bus.connect(QString(), QString(), qs(names::kEventObjectInterface),
                               qs(names::kStateChangedSignal), this, SLOT(onStateChanged(QDBusMessage)));
   if (!m_connected) {
     logLine(kLogComponent, "Cannot watch focus changes; typed input is treated as secure", LogLevel::Warning);
+    updateDetection();
     return;
   }
+  m_source.m_connected.store(true, std::memory_order_release);
   // Toolkits only emit the events somebody registered for. The registry of
   // at-spi2-core 2.46 takes the event, the wanted properties and an
   // application filter (empty: every application).
@@ -79,35 +142,47 @@ AtspiSecureInputSource::AtspiSecureInputSource(QDBusConnection sessionBus, QObje
                                                       qs(names::kRegistryInterface), qs(names::kRegisterEventMethod));
   registerEvent << qs(names::kFocusEventName) << QStringList() << QString();
   m_bus.asyncCall(registerEvent, kCallTimeoutMs);
-  readStatus(sessionBus);
+  readStatus();
 }
 
-AtspiSecureInputSource::~AtspiSecureInputSource() {
-  if (!m_connectionName.isEmpty()) QDBusConnection::disconnectFromBus(m_connectionName);
-}
-
-void AtspiSecureInputSource::readStatus(QDBusConnection& sessionBus) {
+void AtspiFocusWatcher::readStatus() {
   // Only the launcher's own changes count (a service-qualified match).
-  sessionBus.connect(qs(names::kBusLauncherService), qs(names::kBusLauncherPath), qs(names::kPropertiesInterface),
-                     qs(names::kPropertiesChangedSignal), this,
-                     SLOT(onStatusChanged(QString, QVariantMap, QStringList)));
-  // Asked once at start, from the launcher that has just answered, so the
-  // first detection() already says whether accessibility is on.
+  m_statusWatched = m_sessionBus.connect(qs(names::kBusLauncherService), qs(names::kBusLauncherPath),
+                                         qs(names::kPropertiesInterface), qs(names::kPropertiesChangedSignal), this,
+                                         SLOT(onStatusChanged(QString, QVariantMap, QStringList)));
+  // Asked once, from the launcher that has just answered, so that the first
+  // detection already says whether accessibility is on.
   auto call = QDBusMessage::createMethodCall(qs(names::kBusLauncherService), qs(names::kBusLauncherPath),
                                              qs(names::kPropertiesInterface), qs(names::kGetAllMethod));
   call << qs(names::kStatusInterface);
-  const QDBusReply<QVariantMap> status = sessionBus.call(call, QDBus::Block, kCallTimeoutMs);
-  // A launcher without the status reads as accessibility off.
-  applyStatus(status.isValid() ? status.value() : QVariantMap{});
+  auto* watcher = new QDBusPendingCallWatcher(m_sessionBus.asyncCall(call, kCallTimeoutMs), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+    watcher->deleteLater();
+    const QDBusPendingReply<QVariantMap> status = *watcher;
+    m_statusKnown = true;
+    // A launcher without the status reads as accessibility off.
+    applyStatus(status.isError() ? QVariantMap{} : status.value());
+  });
 }
 
-void AtspiSecureInputSource::onStatusChanged(const QString& interface, const QVariantMap& changed,
-                                             const QStringList&) {
+void AtspiFocusWatcher::shutdown() {
+  if (m_statusWatched) {
+    m_sessionBus.disconnect(qs(names::kBusLauncherService), qs(names::kBusLauncherPath),
+                            qs(names::kPropertiesInterface), qs(names::kPropertiesChangedSignal), this,
+                            SLOT(onStatusChanged(QString, QVariantMap, QStringList)));
+  }
+  if (!m_connectionName.isEmpty()) QDBusConnection::disconnectFromBus(m_connectionName);
+  m_connectionName.clear();
+  // Answers still on their way are dropped with their watchers.
+  qDeleteAll(findChildren<QDBusPendingCallWatcher*>(Qt::FindDirectChildrenOnly));
+}
+
+void AtspiFocusWatcher::onStatusChanged(const QString& interface, const QVariantMap& changed, const QStringList&) {
   if (interface != qs(names::kStatusInterface)) return;
   applyStatus(changed);
 }
 
-void AtspiSecureInputSource::applyStatus(const QVariantMap& properties) {
+void AtspiFocusWatcher::applyStatus(const QVariantMap& properties) {
   if (const auto it = properties.constFind(qs(names::kIsEnabledProperty)); it != properties.constEnd())
     m_isEnabled = it->toBool();
   if (const auto it = properties.constFind(qs(names::kScreenReaderEnabledProperty)); it != properties.constEnd())
@@ -115,84 +190,125 @@ void AtspiSecureInputSource::applyStatus(const QVariantMap& properties) {
   if (!m_isEnabled && !m_screenReaderEnabled) {
     // Toolkits that gate their bridge fall silent now: a focus they reported,
     // or one still being classified, would go stale. Forget it.
-    ++m_generation;
-    m_focus.store(0, std::memory_order_release);
+    ++m_epoch;
     m_focusReported = false;
+    if (m_source.m_reports.counts().received > m_forgottenAt) {
+      m_source.m_reports.forget();
+      m_forgottenAt = m_source.m_reports.counts().received;
+    }
   }
   updateDetection();
 }
 
-void AtspiSecureInputSource::updateDetection() {
-  SecureInputDetection next = SecureInputDetection::noAccessibilityBus;
+void AtspiFocusWatcher::updateDetection() {
+  SecureInputDetection next = SecureInputDetection::notChecked;
   if (m_connected) {
-    next = m_focusReported                           ? SecureInputDetection::available
+    next = m_focusReported                          ? SecureInputDetection::available
+           : !m_statusKnown                         ? SecureInputDetection::notChecked
            : m_isEnabled || m_screenReaderEnabled ? SecureInputDetection::noFocusReported
                                                   : SecureInputDetection::accessibilityOff;
+  } else if (m_addressAnswered) {
+    next = SecureInputDetection::noAccessibilityBus;
   }
-  if (next == m_detection.load(std::memory_order_relaxed)) return;
-  m_detection.store(next, std::memory_order_release);
-  logLine(kLogComponent, describe(next));
-  notifyDetectionChanged();
+  m_source.setDetection(next);
 }
 
-bool AtspiSecureInputSource::isSecureInputActive(std::optional<std::int32_t> frontProcessId) const {
-  if (!frontProcessId) return true;
-  const uint64_t focus = m_focus.load(std::memory_order_acquire);
-  if (!(focus & kKnown)) return true;
-  if (static_cast<std::int32_t>(static_cast<uint32_t>(focus)) != *frontProcessId) return true;
-  return (focus & kSecure) != 0;
-}
-
-void AtspiSecureInputSource::onStateChanged(const QDBusMessage& message) {
+void AtspiFocusWatcher::onStateChanged(const QDBusMessage& message) {
   const auto args = message.arguments();
   if (args.size() < 2) return;
   if (args.at(0).toString() != qs(names::kFocusedState) || args.at(1).toInt() != 1) return;
-  const uint64_t generation = ++m_generation;
-  // Until this object's role is known the focus may be on a password field.
-  m_focus.store(0, std::memory_order_release);
+  // Numbered now: until its object's role is known the focus may be on a
+  // password field, and typing that follows waits for the answer.
+  const std::uint64_t report = m_source.m_reports.receive();
   const QString sender = message.service();
   if (m_processOf.contains(sender)) {
-    classify(sender, message.path(), generation);
+    classify(sender, message.path(), report, m_epoch);
     return;
   }
   auto call = QDBusMessage::createMethodCall(qs(names::kBusDaemonService), qs(names::kBusDaemonPath),
                                              qs(names::kBusDaemonInterface), qs(names::kGetProcessIdMethod));
   call << sender;
   auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, sender, path = message.path(), generation] {
-    watcher->deleteLater();
-    if (generation != m_generation) return;  // focus moved on meanwhile
-    const QDBusPendingReply<uint> reply = *watcher;
-    if (reply.isError()) {
-      // Whose field it is stays unknown: secure for every process.
-      Q_EMIT focusClassified(true);
-      return;
-    }
-    if (m_processOf.size() >= kMaxRememberedSenders) m_processOf.clear();
-    m_processOf.insert(sender, static_cast<std::int32_t>(reply.value()));
-    classify(sender, path, generation);
-  });
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          [this, watcher, sender, path = message.path(), report, epoch = m_epoch] {
+            watcher->deleteLater();
+            const QDBusPendingReply<uint> reply = *watcher;
+            if (reply.isError()) {
+              // Whose field it is stays unknown: secure for every process.
+              classified(report, std::nullopt, true);
+              return;
+            }
+            if (m_processOf.size() >= kMaxRememberedSenders) m_processOf.clear();
+            m_processOf.insert(sender, static_cast<std::int32_t>(reply.value()));
+            classify(sender, path, report, epoch);
+          });
 }
 
-void AtspiSecureInputSource::classify(const QString& service, const QString& path, uint64_t generation) {
+void AtspiFocusWatcher::classify(const QString& service, const QString& path, std::uint64_t report,
+                                 std::uint64_t epoch) {
   auto call = QDBusMessage::createMethodCall(service, path, qs(names::kAccessibleInterface), qs(names::kGetRoleMethod));
   auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, service, generation] {
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, service, report, epoch] {
     watcher->deleteLater();
-    if (generation != m_generation) return;  // focus moved on meanwhile
     const QDBusPendingReply<uint> reply = *watcher;
     const bool secure = reply.isError() || reply.value() == names::kRolePasswordText;
-    m_focus.store(packFocus(m_processOf.value(service, 0), secure), std::memory_order_release);
-    if (!reply.isError() && !m_focusReported) {
+    if (!reply.isError() && epoch == m_epoch && !m_focusReported) {
       m_focusReported = true;
       updateDetection();
     }
-    Q_EMIT focusClassified(secure);
+    const auto process = m_processOf.constFind(service);
+    classified(report, process == m_processOf.constEnd() ? std::nullopt : std::optional(*process), secure);
   });
+}
+
+void AtspiFocusWatcher::classified(std::uint64_t report, std::optional<std::int32_t> process, bool secure) {
+  m_source.m_reports.classify(report, process, secure);
+  QMetaObject::invokeMethod(
+      &m_source, [source = &m_source, secure] { Q_EMIT source->focusClassified(secure); }, Qt::QueuedConnection);
+}
+
+AtspiSecureInputSource::AtspiSecureInputSource(QDBusConnection sessionBus, QObject* parent)
+    : QObject(parent), m_sessionBus(std::move(sessionBus)) {
+  m_thread.setObjectName(QStringLiteral("kelvra.secure-input"));
+}
+
+AtspiSecureInputSource::~AtspiSecureInputSource() {
+  if (!m_watcher) return;
+  QMetaObject::invokeMethod(m_watcher, &AtspiFocusWatcher::shutdown, Qt::BlockingQueuedConnection);
+  m_thread.quit();
+  m_thread.wait();
+  delete m_watcher;
+}
+
+void AtspiSecureInputSource::start() {
+  if (m_watcher) return;
+  m_watcher = new AtspiFocusWatcher(*this, m_sessionBus);
+  m_watcher->moveToThread(&m_thread);
+  m_thread.start();
+  QMetaObject::invokeMethod(m_watcher, &AtspiFocusWatcher::start, Qt::QueuedConnection);
+}
+
+void AtspiSecureInputSource::setDetection(SecureInputDetection detection) {
+  if (m_detection.exchange(detection, std::memory_order_acq_rel) == detection) return;
+  logLine(kLogComponent, describe(detection));
+  QMetaObject::invokeMethod(this, [this] { notifyDetectionChanged(); }, Qt::QueuedConnection);
 }
 
 std::unique_ptr<SecureInputSource> createLinuxSecureInputSource() {
   return std::make_unique<AtspiSecureInputSource>(QDBusConnection::sessionBus());
 }
 
+SecureInputDetection probeLinuxSecureInputDetection(int timeoutMs) {
+  AtspiSecureInputSource source(QDBusConnection::sessionBus());
+  source.start();
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (source.detection() == SecureInputDetection::notChecked && elapsed.elapsed() < timeoutMs) {
+    QThread::msleep(10);
+  }
+  return source.detection();
+}
+
 }  // namespace kelvra::platform
+
+#include "atspi_secure_input_source.moc"

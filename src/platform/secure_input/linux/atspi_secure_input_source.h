@@ -1,21 +1,16 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QHash>
 #include <QObject>
-#include <QString>
-#include <QStringList>
-#include <QVariantMap>
+#include <QThread>
 
 #include <atomic>
-#include <cstdint>
-#include <optional>
 
 #include "platform/secure_input/secure_input_source.h"
 
-class QDBusMessage;
-
 namespace kelvra::platform {
+
+class AtspiFocusWatcher;
 
 // Follows the keyboard focus through AT-SPI focus events: for each newly
 // focused object it asks the object's role and which process sent the event.
@@ -24,8 +19,14 @@ namespace kelvra::platform {
 // answer, after a failed query, in any other process and without an
 // accessibility bus it counts as secure.
 //
+// Everything runs on a thread of its own, from asking the session bus for
+// the accessibility bus on: a focus change is numbered the moment it arrives
+// and classified however busy the main thread is, and nothing waits on a
+// launcher that never answers. Nothing is asked before start().
+//
 // detection() follows the desktop's accessibility switch (org.a11y.Status on
-// the session bus) until the first focus is reported.
+// the session bus) until the first focus is reported; its listeners run on
+// the main thread.
 class AtspiSecureInputSource final : public QObject, public SecureInputSource {
   Q_OBJECT
  public:
@@ -33,36 +34,28 @@ class AtspiSecureInputSource final : public QObject, public SecureInputSource {
   explicit AtspiSecureInputSource(QDBusConnection sessionBus, QObject* parent = nullptr);
   ~AtspiSecureInputSource() override;
 
-  bool isSecureInputActive(std::optional<std::int32_t> frontProcessId) const override;
+  void start() override;
   SecureInputDetection detection() const override { return m_detection.load(std::memory_order_acquire); }
-  bool isConnected() const { return m_connected; }
+  const FocusReportLedger& focusReports() const override { return m_reports; }
+  // Connected to the accessibility bus and watching its focus events.
+  bool isConnected() const { return m_connected.load(std::memory_order_acquire); }
 
  Q_SIGNALS:
-  // After every focus change has been classified (tests wait on it).
+  // On the main thread, after each focus report has been classified (tests
+  // wait on it).
   void focusClassified(bool secure);
 
- private Q_SLOTS:
-  void onStateChanged(const QDBusMessage& message);
-  void onStatusChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
-
  private:
-  void readStatus(QDBusConnection& sessionBus);
-  void applyStatus(const QVariantMap& properties);
-  void classify(const QString& service, const QString& path, uint64_t generation);
-  void updateDetection();
+  friend class AtspiFocusWatcher;
+  // From the watcher's thread.
+  void setDetection(SecureInputDetection detection);
 
-  QDBusConnection m_bus;
-  QString m_connectionName;
-  bool m_connected = false;
-  bool m_isEnabled = false;
-  bool m_screenReaderEnabled = false;
-  bool m_focusReported = false;
-  uint64_t m_generation = 0;
-  // The process behind each sender seen on the accessibility bus.
-  QHash<QString, std::int32_t> m_processOf;
-  // The last classified focus: kKnown, the secure bit and the process id.
-  std::atomic<uint64_t> m_focus{0};
-  std::atomic<SecureInputDetection> m_detection{SecureInputDetection::noAccessibilityBus};
+  QDBusConnection m_sessionBus;
+  FocusReportLedger m_reports;
+  std::atomic<SecureInputDetection> m_detection{SecureInputDetection::notChecked};
+  std::atomic<bool> m_connected{false};
+  QThread m_thread;
+  AtspiFocusWatcher* m_watcher = nullptr;  // lives on m_thread
 };
 
 }  // namespace kelvra::platform

@@ -7,14 +7,23 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "platform/testing/dbus_mock_process.h"
+#include "platform/testing/stalled_service_bus.h"
 
 namespace kelvra::platform {
 namespace {
 
 using testing::DbusMockProcess;
+
+// Starts the source and waits for its first answer from the desktop.
+bool startAndWait(AtspiSecureInputSource& source) {
+  source.start();
+  return QTest::qWaitFor([&] { return source.detection() != SecureInputDetection::notChecked; }, 10000);
+}
 
 // The accessibility bus of these tests is the test's own session bus: one
 // mock plays the bus launcher (GetAddress and the desktop's accessibility
@@ -103,6 +112,7 @@ TEST_F(AtspiMockSession, SaysWhyPasswordFieldsCannotBeToldApartBeforeAnyFocusIsR
       }
     }
     AtspiSecureInputSource source(QDBusConnection::sessionBus());
+    ASSERT_TRUE(startAndWait(source));
     ASSERT_TRUE(source.isConnected());
     EXPECT_EQ(source.detection(), c.expected) << (c.status ? c.status->first : -1) << " "
                                               << (c.status ? c.status->second : -1);
@@ -113,16 +123,19 @@ TEST_F(AtspiMockSession, SaysWhyPasswordFieldsCannotBeToldApartBeforeAnyFocusIsR
 TEST_F(AtspiMockSession, FollowsTheRoleOfTheFocusedObjectInTheProcessThatReportedIt) {
   addStatus(false, false);
   AtspiSecureInputSource source(QDBusConnection::sessionBus());
-  ASSERT_TRUE(source.isConnected());
-  ASSERT_EQ(source.detection(), SecureInputDetection::accessibilityOff);
   int detectionChanges = 0;
   const auto listener = source.addDetectionListener([&] { ++detectionChanges; });
+  ASSERT_TRUE(startAndWait(source));
+  ASSERT_TRUE(source.isConnected());
+  ASSERT_EQ(source.detection(), SecureInputDetection::accessibilityOff);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return detectionChanges == 1; }, 5000)) << "told on the main thread";
+  detectionChanges = 0;
   QSignalSpy classified(&source, &AtspiSecureInputSource::focusClassified);
 
   // The desktop turns accessibility on while Kelvra runs.
   ASSERT_TRUE(switchAccessibility(true)) << launcher->errorText().toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return source.detection() == SecureInputDetection::noFocusReported; }, 5000));
-  EXPECT_EQ(detectionChanges, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return detectionChanges == 1; }, 5000));
 
   ASSERT_TRUE(focus(kEntry)) << application->errorText().toStdString();
   ASSERT_TRUE(classified.wait(5000));
@@ -155,8 +168,35 @@ TEST_F(AtspiMockSession, FollowsTheRoleOfTheFocusedObjectInTheProcessThatReporte
   ASSERT_TRUE(switchAccessibility(false));
   ASSERT_TRUE(QTest::qWaitFor([&] { return source.detection() == SecureInputDetection::accessibilityOff; }, 5000));
   EXPECT_TRUE(source.isSecureInputActive(applicationProcess));
-  EXPECT_EQ(detectionChanges, 3);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return detectionChanges == 3; }, 5000));
   source.removeDetectionListener(listener);
+}
+
+// The main thread is busy (a chart being laid out, a long query's result):
+// a focus report is numbered and classified all the same, so typing that
+// follows waits for the field's answer rather than for the main thread.
+TEST_F(AtspiMockSession, ClassifiesTheFocusWhileTheMainThreadIsBusy) {
+  addStatus(true, false);
+  AtspiSecureInputSource source(QDBusConnection::sessionBus());
+  ASSERT_TRUE(startAndWait(source));
+  const auto& reports = source.focusReports();
+  // Waits without running the main thread's event loop.
+  auto classifiedWithoutTheMainLoop = [&](std::uint64_t received) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto counts = reports.counts();
+      if (counts.received == received && counts.unclassified == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  };
+  ASSERT_TRUE(focus(kEntry)) << application->errorText().toStdString();
+  ASSERT_TRUE(classifiedWithoutTheMainLoop(1));
+  EXPECT_FALSE(source.isSecureInputActive(applicationProcess));
+  ASSERT_TRUE(focus(kPassword));
+  ASSERT_TRUE(classifiedWithoutTheMainLoop(2));
+  EXPECT_TRUE(source.isSecureInputActive(applicationProcess));
+  EXPECT_FALSE(reports.isSafeSince(0, applicationProcess)) << "a password field was focused since";
 }
 
 }  // namespace
@@ -167,9 +207,32 @@ namespace {
 
 TEST(AtspiSecureInputSource, FailsClosedWithoutAnAccessibilityBus) {
   AtspiSecureInputSource source(QDBusConnection(QStringLiteral("not-connected")));
+  EXPECT_EQ(source.detection(), SecureInputDetection::notChecked);
+  ASSERT_TRUE(startAndWait(source));
   EXPECT_FALSE(source.isConnected());
   EXPECT_EQ(source.detection(), SecureInputDetection::noAccessibilityBus);
   EXPECT_TRUE(source.isSecureInputActive(1234));
+}
+
+// A launcher installed as D-Bus-activatable that never starts: nothing is
+// asked before start(), and start() waits for no answer; until one comes
+// every field counts as a password field.
+TEST(AtspiSecureInputSource, NeverWaitsForALauncherThatDoesNotStart) {
+  testing::StalledServiceBus bus(QStringLiteral("org.a11y.Bus"));
+  ASSERT_TRUE(bus.isRunning()) << bus.errorText().toStdString();
+  auto connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("stalled-a11y"));
+  ASSERT_TRUE(connection.isConnected());
+  {
+    AtspiSecureInputSource source(connection);
+    QTest::qWait(200);
+    EXPECT_FALSE(bus.serviceLaunched()) << "asked before start()";
+    source.start();
+    EXPECT_EQ(source.detection(), SecureInputDetection::notChecked);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bus.serviceLaunched(); }, 5000));
+    EXPECT_EQ(source.detection(), SecureInputDetection::notChecked);
+    EXPECT_TRUE(source.isSecureInputActive(1234));
+  }  // and going away does not wait for it either
+  QDBusConnection::disconnectFromBus(connection.name());
 }
 
 // The real accessibility stack of the test's private session: the AT-SPI bus
@@ -177,6 +240,7 @@ TEST(AtspiSecureInputSource, FailsClosedWithoutAnAccessibilityBus) {
 // After the mocks' tests: the real launcher keeps the name once started.
 TEST(AtspiSecureInputSource, FollowsARealApplicationsPasswordField) {
   AtspiSecureInputSource source(QDBusConnection::sessionBus());
+  startAndWait(source);
   if (!source.isConnected()) GTEST_SKIP() << "no AT-SPI bus on this machine";
   // A fresh home leaves the desktop's accessibility switch off; the
   // application below reports its focus all the same.

@@ -48,6 +48,8 @@ Item {
             keyClick(Qt.Key_I)
             keyClick(Qt.Key_S)
             keyClick(Qt.Key_T)
+            compare(search.text, "hist")
+            verify(search.activeFocus)
             tryVerify(function() { return row(screen, "support") === null })
             verify(row(screen, "webBrowsers") !== null)
             verify(row(screen, "webHistory") !== null)
@@ -60,6 +62,25 @@ Item {
             keyClick(Qt.Key_Backspace)
             tryVerify(function() { return row(screen, "appearance") !== null })
             verify(row(screen, "appearance").selected)
+        }
+
+        // The window builds every screen after the first a slice at a time:
+        // the theme tiles arrive after the card that measures their names.
+        function test_theme_names_measured_when_built_in_slices() {
+            const whole = createTemporaryObject(screenComponent, root)
+            const incubator = screenComponent.incubateObject(root, {}, Qt.Asynchronous)
+            tryVerify(() => incubator.status === Component.Ready)
+            const sliced = incubator.object
+            try {
+                const tile = screen => findChild(screen, "themePreset.graphite-violet")
+                tryVerify(() => tile(whole) !== null && tile(sliced) !== null)
+                const card = screen => tile(screen).parent.parent
+                verify(card(whole).widestTitle > 0)
+                compare(card(sliced).widestTitle, card(whole).widestTitle)
+                compare(card(sliced).minimumTile, card(whole).minimumTile)
+            } finally {
+                sliced.destroy()
+            }
         }
 
         function test_switching_panes() {

@@ -37,14 +37,10 @@ Item {
 
     signal sliceClicked(int index)
 
-    // Named slices share no colour (the palette's series colours).
-    readonly property var namedColors: layout.colorNames.length > 0 ? Theme.palette.seriesColors(layout.colorNames) : []
-
-    // The layout's colour names may trail new slices for a moment; the
-    // binding comes back when they arrive.
+    // A named slice has its name's colour, the same in every view.
     function colorAt(index) {
-        if (index < slices.length && slices[index].colorName.length > 0 && index < namedColors.length)
-            return namedColors[index]
+        if (index < slices.length && slices[index].colorName.length > 0)
+            return Theme.palette.appColor(slices[index].colorName)
         const own = layout.explicitColor(index)
         return own.a > 0 ? own : Theme.accent
     }

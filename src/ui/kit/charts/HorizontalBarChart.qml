@@ -13,8 +13,6 @@ Item {
     // Data: one row per bar (value, name, key, colorName or color, opacity,
     // valueLabel after it, tooltipTitle, tooltipValue).
     property list<chartBar> bars
-    // Named bars share no colour (the palette's series colours).
-    readonly property var namedColors: layout.colorNames.length > 0 ? Theme.palette.seriesColors(layout.colorNames) : []
 
     // Look.
     property color color: Theme.accent
@@ -113,12 +111,12 @@ Item {
                 color: Theme.textSecondary
             }
             Rectangle {
+                objectName: "barFill"
                 x: row.itemX
                 width: row.itemWidth
                 height: row.itemHeight
                 radius: Math.min(root.barRadius, width / 2, height / 2)
-                color: row.colorName.length > 0 && row.sourceIndex < root.namedColors.length
-                       ? root.namedColors[row.sourceIndex]
+                color: row.colorName.length > 0 ? Theme.palette.appColor(row.colorName)
                      : row.itemColor.a > 0 ? row.itemColor : root.color
             }
             Text {

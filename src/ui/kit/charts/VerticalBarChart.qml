@@ -17,8 +17,6 @@ Item {
     property list<chartBar> bars
     property real domainMin: -0.5
     property real domainMax: 23.5
-    // Named bars share no colour (the palette's series colours).
-    readonly property var namedColors: layout.colorNames.length > 0 ? Theme.palette.seriesColors(layout.colorNames) : []
     property int xLabelStride: 1
     property var hourMarks: []
 
@@ -113,8 +111,7 @@ Item {
             required property real baseOpacity
             required property bool lit
             objectName: "bar" + sourceIndex
-            readonly property color fill: colorName.length > 0 && sourceIndex < root.namedColors.length
-                                        ? root.namedColors[sourceIndex]
+            readonly property color fill: colorName.length > 0 ? Theme.palette.appColor(colorName)
                                         : itemColor.a > 0 ? itemColor : root.color
             x: itemX
             y: itemY

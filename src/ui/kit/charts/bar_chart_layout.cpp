@@ -68,16 +68,6 @@ QList<double> BarChartLayout::positions() const {
   return positions;
 }
 
-QStringList BarChartLayout::colorNames() const {
-  QStringList names;
-  const bool named = std::any_of(m_bars.begin(), m_bars.end(),
-                                 [](const ChartBar& row) { return !row.colorName.isEmpty(); });
-  if (!named) return names;  // no palette lookup for charts in one colour
-  names.reserve(m_bars.size());
-  for (const ChartBar& bar : m_bars) names.append(bar.colorName);
-  return names;
-}
-
 void BarChartLayout::layout() {
   std::vector<double> values;
   values.reserve(std::size_t(m_bars.size()));

@@ -53,14 +53,12 @@ class BarChartLayout : public kelvra::kit::ChartLayout {
   // over 24 banded bars labels their centres.
   Q_PROPERTY(double bandDomainMin READ bandDomainMin NOTIFY layoutChanged)
   Q_PROPERTY(double bandDomainMax READ bandDomainMax NOTIFY layoutChanged)
-  // What the axes and the palette read off the rows: the names (labels
-  // under vertical bars), the bars' positions when placed (else empty), the
-  // colour names in order (the palette gives named bars distinct colours).
+  // What the axes read off the rows: the names (labels under vertical
+  // bars) and the bars' positions when placed (else empty).
   Q_PROPERTY(QList<QString> names READ names NOTIFY barsChanged)
   Q_PROPERTY(bool hasNames READ hasNames NOTIFY barsChanged)
   Q_PROPERTY(bool hasValueLabels READ hasValueLabels NOTIFY barsChanged)
   Q_PROPERTY(QList<double> positions READ positions NOTIFY barsChanged)
-  Q_PROPERTY(QStringList colorNames READ colorNames NOTIFY barsChanged)
 
  public:
   explicit BarChartLayout(QObject* parent = nullptr);
@@ -79,7 +77,6 @@ class BarChartLayout : public kelvra::kit::ChartLayout {
   bool hasNames() const;
   bool hasValueLabels() const;
   QList<double> positions() const;
-  QStringList colorNames() const;
 
  Q_SIGNALS:
   void barsChanged();

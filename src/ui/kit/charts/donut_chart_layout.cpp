@@ -13,16 +13,6 @@ void DonutChartLayout::setSlices(const QList<ChartBar>& slices) {
   Q_EMIT inputsChanged();
 }
 
-QStringList DonutChartLayout::colorNames() const {
-  QStringList names;
-  const bool named = std::any_of(m_slices.begin(), m_slices.end(),
-                                 [](const ChartBar& row) { return !row.colorName.isEmpty(); });
-  if (!named) return names;  // no palette lookup for charts in one colour
-  names.reserve(m_slices.size());
-  for (const ChartBar& slice : m_slices) names.append(slice.colorName);
-  return names;
-}
-
 QColor DonutChartLayout::explicitColor(int index) const {
   const QColor color = index >= 0 && index < m_slices.size() ? m_slices.at(index).color : QColor();
   return color.isValid() ? color : QColor(Qt::transparent);

@@ -28,16 +28,12 @@ class DonutChartLayout : public kelvra::kit::ChartLayout {
   Q_PROPERTY(double centerY READ centerY NOTIFY layoutChanged)
   Q_PROPERTY(double radius READ radius NOTIFY layoutChanged)
   Q_PROPERTY(double lineWidth READ lineWidth NOTIFY layoutChanged)
-  // The slices' colour names in order (the palette gives named slices
-  // distinct colours).
-  Q_PROPERTY(QStringList colorNames READ colorNames NOTIFY slicesChanged)
 
  public:
   explicit DonutChartLayout(QObject* parent = nullptr);
 
   const QList<ChartBar>& slices() const { return m_slices; }
   void setSlices(const QList<ChartBar>& slices);
-  QStringList colorNames() const;
 
   ChartElementModel* arcs() { return &m_arcModel; }
   double centerX() const { return m_ring.center.x; }

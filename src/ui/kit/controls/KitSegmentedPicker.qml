@@ -34,21 +34,35 @@ Control {
         if (enabled && index >= 0 && index < options.length && index !== selectedIndex)
             picked(options[index])
     }
-    function widestSegment() {
+    function measureSegments() {
         let widest = 0
+        let tallest = 0
         for (let i = 0; i < segments.count; ++i) {
             const item = segments.itemAt(i)
-            if (item)
+            if (item) {
                 widest = Math.max(widest, item.implicitWidth)
+                tallest = Math.max(tallest, item.implicitHeight)
+            }
         }
-        return widest
+        measured.widest = widest
+        measured.tallest = tallest
     }
 
     spacing: 4
     padding: 0
     focusPolicy: Qt.StrongFocus
-    implicitWidth: widestSegment() * segments.count + spacing * Math.max(0, segments.count - 1)
-    implicitHeight: segments.count > 0 && segments.itemAt(0) ? segments.itemAt(0).implicitHeight : 0
+    implicitWidth: measured.widest * segments.count + spacing * Math.max(0, segments.count - 1)
+    implicitHeight: measured.tallest
+
+    // What the segments ask for, kept as they come, go and change size. A
+    // binding over segments.itemAt() would not do: a screen built a slice at
+    // a time creates the segments after the picker, and nothing evaluates
+    // such a binding again when they arrive.
+    QtObject {
+        id: measured
+        property real widest: 0
+        property real tallest: 0
+    }
 
     Keys.onLeftPressed: pickAt(selectedIndex < 0 ? 0 : selectedIndex - 1)
     Keys.onRightPressed: pickAt(selectedIndex + 1)
@@ -62,6 +76,9 @@ Control {
         Repeater {
             id: segments
             model: control.options
+            onCountChanged: control.measureSegments()
+            onItemAdded: control.measureSegments()
+            onItemRemoved: control.measureSegments()
 
             PickerOptionText {
                 required property var modelData
@@ -76,6 +93,8 @@ Control {
                 tint: control.tint
                 focusPolicy: Qt.NoFocus
                 onPicked: function(option) { control.pickAt(index) }
+                onImplicitWidthChanged: control.measureSegments()
+                onImplicitHeightChanged: control.measureSegments()
 
                 Accessible.role: Accessible.RadioButton
                 Accessible.checkable: true

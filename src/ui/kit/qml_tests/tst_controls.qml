@@ -247,6 +247,11 @@ Item {
             failOnWarning(/.*/)
         }
 
+        function cleanup() {
+            Theme.previewPresetId = ""
+            Theme.previewScheme = ""
+        }
+
         function spyOn(target, signalName) {
             return createTemporaryObject(spyComponent, root, { target: target, signalName: signalName })
         }
@@ -382,6 +387,25 @@ Item {
             compare(control.value, "domain")
             mouseClick(website) // already selected
             compare(picks.count, 2)
+        }
+
+        // A screen after the first is built a slice at a time (an
+        // asynchronous incubation), which makes the segments after the
+        // picker: it must come out as one built in one go.
+        function test_segmented_picker_built_in_slices() {
+            const whole = createTemporaryObject(segmentedComponent, root)
+            const incubator = segmentedComponent.incubateObject(root, {}, Qt.Asynchronous)
+            tryVerify(() => incubator.status === Component.Ready)
+            const sliced = incubator.object
+            try {
+                verify(whole.width > 100 && whole.height > 20, whole.width + " x " + whole.height)
+                compare(sliced.width, whole.width)
+                compare(sliced.height, whole.height)
+                compare(findChild(sliced, "segment_1").x, findChild(whole, "segment_1").x)
+                compare(findChild(sliced, "segment_1").width, findChild(whole, "segment_1").width)
+            } finally {
+                sliced.destroy()
+            }
         }
 
         function test_search_field() {
@@ -772,6 +796,34 @@ Item {
             tryVerify(function() { return !bar.menuAt(1).visible })
             wait(50)
             verify(!bar.menuAt(1).visible)
+        }
+
+        // The bar, its titles and its menus take the scheme's colours, and
+        // follow a change of scheme while the window is open.
+        function test_menu_bar_follows_the_scheme() {
+            const bar = createTemporaryObject(menuBarComponent, root)
+            const file = bar.itemAt(0)
+            Theme.previewPresetId = "kelvra"
+            for (const scheme of ["light", "dark"]) {
+                Theme.previewScheme = scheme
+                compare(Theme.dark, scheme === "dark")
+                verify(Qt.colorEqual(bar.background.color, Theme.background), scheme)
+                verify(Qt.colorEqual(file.contentItem.color, Theme.textPrimary), scheme)
+                mouseMove(file)
+                tryVerify(function() { return Qt.colorEqual(file.background.color, Theme.neutralSurface) })
+                mouseClick(file)
+                const menu = bar.menuAt(0)
+                tryVerify(function() { return menu.opened })
+                verify(Qt.colorEqual(menu.background.color, Theme.surface), scheme)
+                const quit = menu.itemAt(2)
+                keyClick(Qt.Key_Down)
+                tryVerify(function() { return quit.highlighted })
+                verify(Qt.colorEqual(quit.background.color, Theme.accent), scheme)
+                compare(quit.labelColor, Theme.activeButtonText)
+                keyClick(Qt.Key_Escape)
+                tryVerify(function() { return !menu.visible })
+                mouseMove(root, 390, 590)
+            }
         }
 
         function test_busy_indicator() {

@@ -82,6 +82,28 @@ Item {
         id: paletteBindingComponent
         Rectangle { color: Theme.palette.roleColor("background") }
     }
+    Component {
+        id: searchedPageComponent
+        PageListView {
+            id: page
+            width: 400
+            height: 300
+            property alias names: names
+            ListModel {
+                id: names
+                ListElement { name: "code" }
+                ListElement { name: "firefox-esr" }
+                ListElement { name: "org.gnome.Terminal" }
+            }
+            header: KitSearchField { width: 300 }
+            delegate: Rectangle {
+                required property string name
+                width: 400
+                height: 30
+                color: activeFocus ? Theme.accentMuted : Theme.surface
+            }
+        }
+    }
 
     TestCase {
         name: "Kit"
@@ -266,6 +288,37 @@ Item {
             page.contentY = 0
             mouseMove(page.spot, 52, 42)
             tryVerify(() => page.tip.opened)
+        }
+
+        // The rows change under a search field in the page's header (every
+        // keystroke filters them): the field keeps the keyboard, whether the
+        // rows come, go or arrive as a new model. The arrow keys move into
+        // the rows; once the keyboard is back in the field they let it be.
+        function test_a_page_leaves_the_keyboard_in_its_header() {
+            const page = createTemporaryObject(searchedPageComponent, root)
+            const field = page.headerItem
+            mouseClick(field)
+            verify(field.activeFocus)
+            page.rows = page.names
+            verify(field.activeFocus, "a new model")
+            compare(page.count, 3)
+            compare(page.currentIndex, -1)
+            page.names.remove(0)
+            page.names.insert(0, { name: "gimp" })
+            page.names.append({ name: "slack" })
+            verify(field.activeFocus, "rows removed and inserted")
+
+            keyClick(Qt.Key_Down)
+            compare(page.currentIndex, 0)
+            verify(page.currentItem.activeFocus)
+            mouseClick(field)
+            verify(field.activeFocus)
+            tryCompare(page, "currentIndex", -1)
+            page.names.remove(0, 2)
+            verify(field.activeFocus, "rows removed after a visit to the rows")
+            page.rows = null
+            page.rows = page.names
+            verify(field.activeFocus)
         }
 
         function test_palette_functions_rebind_on_a_scheme_change() {

@@ -115,6 +115,12 @@ QColor Theme::color(ThemeRole role) const { return resolvedColor(ThemePalette::p
 
 QVariantList Theme::intensities() const { return colorList(ThemePalette::palette(preset()).intensities, dark()); }
 QVariantList Theme::appColors() const { return colorList(ThemePalette::palette(preset()).appColors, dark()); }
+QVariantList Theme::nameColors() const {
+  QVariantList colors;
+  for (int slot = 0; slot < kNameColorCount; ++slot)
+    colors.append(nameColorOfSlot(preset(), slot, dark()));
+  return colors;
+}
 QVariantList Theme::heatmapGradient() const {
   QVariantList list;
   for (const QColor& stop : heatmapStops(ThemePalette::palette(preset()), dark())) list.append(stop);
@@ -126,29 +132,8 @@ QColor Theme::roleColor(const QString& role) const {
   return parsed ? color(*parsed) : QColor();
 }
 
-QColor Theme::appColor(const QString& appName) const {
-  return resolvedColor(appColorPair(ThemePalette::palette(preset()), appName.toStdString()), dark());
-}
-
-QVariantList Theme::seriesColors(const QStringList& names) const {
-  const ThemePalette& palette = ThemePalette::palette(preset());
-  std::vector<std::string> plain;
-  plain.reserve(std::size_t(names.size()));
-  for (const QString& name : names) plain.push_back(name.toStdString());
-  QVariantList colors;
-  for (int slot : seriesColorSlots(palette, plain)) {
-    colors.append(resolvedColor(slot < 0 ? palette.appColorOther : palette.appColors[std::size_t(slot)], dark()));
-  }
-  return colors;
-}
-
-QVariantMap Theme::seriesColorMap(const QStringList& names) const {
-  const QVariantList colors = seriesColors(names);
-  QVariantMap map;
-  for (qsizetype i = 0; i < names.size(); ++i) {
-    if (!map.contains(names[i])) map.insert(names[i], colors[i]);
-  }
-  return map;
+QColor Theme::appColor(const QString& name) const {
+  return nameColor(preset(), name.toStdString(), dark());
 }
 
 QColor Theme::heatmapColor(double intensity) const {

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include "base/preferences.h"
@@ -65,6 +64,8 @@ class Theme : public QObject {
   Q_PROPERTY(kelvra::kit::Theme* palette READ palette NOTIFY paletteChanged)
   Q_PROPERTY(QVariantList intensities READ intensities NOTIFY paletteChanged)
   Q_PROPERTY(QVariantList appColors READ appColors NOTIFY paletteChanged)
+  // The colours names take, slot by slot (nameColorOfSlot): for the gallery.
+  Q_PROPERTY(QVariantList nameColors READ nameColors NOTIFY paletteChanged)
   Q_PROPERTY(QVariantList heatmapGradient READ heatmapGradient NOTIFY paletteChanged)
 
  public:
@@ -109,17 +110,14 @@ class Theme : public QObject {
   static QColor cardShadow() { return QColor::fromRgbF(0, 0, 0, 0.04f); }
   QVariantList intensities() const;
   QVariantList appColors() const;
+  QVariantList nameColors() const;
   QVariantList heatmapGradient() const;
 
   // A role by name, for views that pick the role at run time.
   Q_INVOKABLE QColor roleColor(const QString& role) const;
-  // One app's own colour, where it stands alone (a session row).
-  Q_INVOKABLE QColor appColor(const QString& appName) const;
-  // The colours of one chart's series, in order (seriesColorSlots): charts,
-  // legends and the rows beside them take these so that no two series share
-  // a colour. The map gives each name its colour, for rows that look up.
-  Q_INVOKABLE QVariantList seriesColors(const QStringList& names) const;
-  Q_INVOKABLE QVariantMap seriesColorMap(const QStringList& names) const;
+  // The colour of an app or category name (nameColor): every chart, legend,
+  // breakdown and row that colours a name asks here.
+  Q_INVOKABLE QColor appColor(const QString& name) const;
   Q_INVOKABLE QColor heatmapColor(double intensity) const;
   // A themed colour at another opacity (fills at 50 %, strokes at 35 % ...).
   Q_INVOKABLE static QColor withAlpha(const QColor& color, double alpha);

@@ -1,11 +1,10 @@
 #include "ui/kit/theme/theme_palette.h"
 
-#include <unordered_map>
-
 #include <QString>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace kelvra::kit {
 namespace {
@@ -338,27 +337,128 @@ std::uint64_t stableNameHash(std::string_view utf8Name) {
   return h;
 }
 
-const ThemeColorPair& appColorPair(const ThemePalette& palette, std::string_view utf8Name) {
-  if (utf8Name == "Other") return palette.appColorOther;
-  return palette.appColors[stableNameHash(utf8Name) % palette.appColors.size()];
+namespace {
+
+// The finaliser of MurmurHash3: the polynomial hash's remainder by a small
+// count follows a name's last bytes closely, and names often end alike.
+std::uint64_t mixedBits(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return h;
 }
 
-std::vector<int> seriesColorSlots(const ThemePalette& palette, const std::vector<std::string>& names) {
-  const int n = int(palette.appColors.size());
-  std::vector<int> slots;
-  slots.reserve(names.size());
-  std::unordered_map<std::string, int> slotOf;
-  int next = 0;
-  for (const auto& name : names) {
-    if (name == "Other" || name.empty()) {
-      slots.push_back(-1);
-      continue;
+struct Lab {
+  double l = 0, a = 0, b = 0;
+};
+
+double linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double encoded(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
+
+Lab oklab(const QColor& color) {
+  const double r = linear(color.redF()), g = linear(color.greenF()), b = linear(color.blueF());
+  const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+  const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+  const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+  return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+          1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+          0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+
+QColor fromOklab(const Lab& lab) {
+  const double l = std::pow(lab.l + 0.3963377774 * lab.a + 0.2158037573 * lab.b, 3);
+  const double m = std::pow(lab.l - 0.1055613458 * lab.a - 0.0638541728 * lab.b, 3);
+  const double s = std::pow(lab.l - 0.0894841775 * lab.a - 1.2914855480 * lab.b, 3);
+  const auto channel = [](double c) { return float(std::clamp(encoded(std::max(0.0, c)), 0.0, 1.0)); };
+  return QColor::fromRgbF(channel(4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s),
+                          channel(-1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s),
+                          channel(-0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s));
+}
+
+QColor mixed(const QColor& from, const QColor& to, float t) {
+  const auto mix = [t](float a, float b) { return a + (b - a) * t; };
+  return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                          mix(from.blueF(), to.blueF()));
+}
+
+// The same lightness and colourfulness at another hue.
+QColor turned(const QColor& color, double degrees) {
+  const Lab lab = oklab(color);
+  const double chroma = std::hypot(lab.a, lab.b);
+  const double hue = std::atan2(lab.b, lab.a) + degrees * std::numbers::pi / 180;
+  return fromOklab({lab.l, chroma * std::cos(hue), chroma * std::sin(hue)});
+}
+
+// The preset's app colours, then for each a companion: of a few kin of it
+// (toward the card, toward the text, its hue turned either way, and those
+// turned toward the card) the one farthest from every colour taken so far
+// and from the card. A plain tint of each would sit beside the tint of a
+// neighbour wherever the palette has two of a hue (two blues, two teals).
+std::vector<QColor> nameColorsOf(const ThemePalette& palette, bool dark) {
+  std::vector<QColor> colours;
+  for (const ThemeColorPair& pair : palette.appColors) colours.push_back(resolvedColor(pair, dark));
+  const QColor card = resolvedColor(palette.surface, dark);
+  const QColor text = resolvedColor(palette.textPrimary, dark);
+  const auto nearest = [&](const QColor& candidate) {
+    double least = perceivedDistance(candidate, card);
+    for (const QColor& taken : colours) least = std::min(least, perceivedDistance(candidate, taken));
+    return least;
+  };
+  for (int i = 0; i < kAppColorCount; ++i) {
+    const QColor source = colours[std::size_t(i)];
+    const QColor kin[] = {mixed(source, card, 0.45f),          mixed(source, text, 0.3f),
+                          turned(source, 35),                   turned(source, -35),
+                          mixed(turned(source, 35), card, 0.35f), mixed(turned(source, -35), card, 0.35f)};
+    const QColor* best = &kin[0];
+    double bestDistance = nearest(kin[0]);
+    for (const QColor& candidate : kin) {
+      const double distance = nearest(candidate);
+      if (distance > bestDistance) {
+        best = &candidate;
+        bestDistance = distance;
+      }
     }
-    auto [known, added] = slotOf.emplace(name, next % n);
-    if (added) ++next;
-    slots.push_back(known->second);
+    colours.push_back(*best);
   }
-  return slots;
+  return colours;
+}
+
+// Worked out once for every preset and variant; read from any thread.
+const std::vector<QColor>& nameColorTable(ThemePreset preset, bool dark) {
+  static const std::vector<std::vector<QColor>> table = [] {
+    std::vector<std::vector<QColor>> all;
+    for (ThemePreset each : allThemePresets()) {
+      all.push_back(nameColorsOf(ThemePalette::palette(each), false));
+      all.push_back(nameColorsOf(ThemePalette::palette(each), true));
+    }
+    return all;
+  }();
+  const auto& presets = allThemePresets();
+  const auto index = std::size_t(std::find(presets.begin(), presets.end(), preset) - presets.begin());
+  return table[2 * index + (dark ? 1 : 0)];
+}
+
+}  // namespace
+
+double perceivedDistance(const QColor& a, const QColor& b) {
+  const Lab x = oklab(a), y = oklab(b);
+  return std::sqrt((x.l - y.l) * (x.l - y.l) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b));
+}
+
+int nameColorSlot(std::string_view utf8Name) {
+  if (utf8Name == "Other") return -1;
+  return int(mixedBits(stableNameHash(utf8Name)) % std::uint64_t(kNameColorCount));
+}
+
+QColor nameColor(ThemePreset preset, std::string_view utf8Name, bool dark) {
+  return nameColorOfSlot(preset, nameColorSlot(utf8Name), dark);
+}
+
+QColor nameColorOfSlot(ThemePreset preset, int slot, bool dark) {
+  if (slot < 0 || slot >= kNameColorCount) return resolvedColor(ThemePalette::palette(preset).appColorOther, dark);
+  return nameColorTable(preset, dark)[std::size_t(slot)];
 }
 
 std::vector<QColor> heatmapStops(const ThemePalette& palette, bool dark) {

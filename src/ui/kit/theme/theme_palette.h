@@ -70,7 +70,7 @@ struct ThemePalette {
   ThemeColorPair positive;
   ThemeColorPair neutralSignal;
   std::vector<ThemeColorPair> intensities;      // five steps, faint to full accent
-  std::vector<ThemeColorPair> appColors;        // twelve, chosen by name hash
+  std::vector<ThemeColorPair> appColors;        // kAppColorCount, the source of nameColor
   ThemeColorPair appColorOther;
   std::vector<ThemeColorPair> heatmapGradient;  // seven stops, empty to hottest
 
@@ -88,16 +88,26 @@ QColor resolvedColor(const ThemeColorPair& pair, bool dark);
 // h = h * 31 + byte over the UTF-8 bytes, wrapping in 64 bits.
 std::uint64_t stableNameHash(std::string_view utf8Name);
 
-// "Other" gets its own colour; every other name a stable entry of appColors.
-const ThemeColorPair& appColorPair(const ThemePalette& palette, std::string_view utf8Name);
+// Every preset has twelve app colours; a name takes one of twice as many:
+// the twelve, then a companion of each that stands apart from the rest.
+inline constexpr int kAppColorCount = 12;
+inline constexpr int kNameColorCount = 2 * kAppColorCount;
 
-// The colours of the series of one chart, as entries of appColors (-1 for
-// "Other" and for an empty name, which takes no colour): the series take the
-// list in its order, the order the palette spreads its hues in, so no two
-// series share a colour until all twelve are in use, and neighbours never
-// do. A name listed twice keeps its first colour. (appColorPair, by a hash
-// of the name, can give two apps of one chart the same entry.)
-std::vector<int> seriesColorSlots(const ThemePalette& palette, const std::vector<std::string>& names);
+// The one colour of an app or category name (its stored, raw name) in every
+// view: charts, legends, breakdowns, rows. It depends on the name alone,
+// never on the name's rank or on the names beside it, so a name keeps its
+// colour from screen to screen and as its rank changes. "Other" takes
+// appColorOther (slot -1); any other name, the empty one included, one of
+// kNameColorCount slots by its hash. Two names can meet on one slot: about
+// one pair in kNameColorCount does.
+int nameColorSlot(std::string_view utf8Name);
+QColor nameColor(ThemePreset preset, std::string_view utf8Name, bool dark);
+// The colour of a slot; -1 is appColorOther.
+QColor nameColorOfSlot(ThemePreset preset, int slot, bool dark);
+
+// The distance of two colours in OKLab, where equal steps look equal: about
+// 0.02 is the least a person tells apart, 0.1 a plain difference.
+double perceivedDistance(const QColor& a, const QColor& b);
 
 // The heat map's stops, empty to busiest, in the given variant. A ramp whose
 // last stops fade to grey or white (the dark variants of several presets)

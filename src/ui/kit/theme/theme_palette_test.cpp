@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "base/preferences.h"
@@ -134,7 +137,7 @@ TEST(ColorFromHexTest, ParsesTheSupportedLengthsAndDegradesLikeTheScanner) {
   }
 }
 
-TEST(AppColorTest, HashIsStableAndPicksTheEntryByModulo) {
+TEST(NameColorTest, HashIsStable) {
   EXPECT_EQ(stableNameHash(""), 0u);
   EXPECT_EQ(stableNameHash("ab"), 3105u);
   // UTF-8 bytes are hashed as unsigned values: "é" is 0xc3 0xa9.
@@ -144,30 +147,126 @@ TEST(AppColorTest, HashIsStableAndPicksTheEntryByModulo) {
   std::uint64_t expected = 0;
   for (char c : longName) expected = expected * 31u + static_cast<unsigned char>(c);
   EXPECT_EQ(stableNameHash(longName), expected);
-
-  const auto& palette = ThemePalette::palette(ThemePreset::kelvra);
-  EXPECT_EQ(appColorPair(palette, ""), palette.appColors[0]);
-  EXPECT_EQ(appColorPair(palette, "ab"), palette.appColors[9]);
-  EXPECT_EQ(appColorPair(palette, "Other"), palette.appColorOther);
-  EXPECT_EQ(appColorPair(palette, "other"), palette.appColors[stableNameHash("other") % 12]);
-  EXPECT_EQ(appColorPair(palette, "org.gnome.Nautilus"), appColorPair(palette, "org.gnome.Nautilus"));
 }
 
-// Charts hand their series the palette's colours in its order: the apps
-// whose hashes meet (firefox-esr and org.gnome.Terminal) still differ.
-TEST(AppColorTest, SeriesOfOneChartNeverShareAColour) {
-  const auto& palette = ThemePalette::palette(ThemePreset::kelvra);
-  ASSERT_EQ(appColorPair(palette, "firefox-esr"), appColorPair(palette, "org.gnome.Terminal"));
-  const std::vector<std::string> apps = {"org.gnome.Terminal", "firefox-esr", "Other", "code", "thunderbird"};
-  EXPECT_EQ(seriesColorSlots(palette, apps), (std::vector<int>{0, 1, -1, 2, 3}));
+// What a person's week holds: desktop IDs as the tracker records them, and
+// the categoriser's and people's own category names.
+const std::vector<std::string>& realisticNames() {
+  static const std::vector<std::string> names = {
+      "firefox-esr", "org.mozilla.firefox", "code", "org.gnome.Terminal", "org.gnome.Nautilus",
+      "thunderbird", "slack", "com.slack.Slack", "org.telegram.desktop", "com.discordapp.Discord",
+      "spotify", "libreoffice-writer", "libreoffice-calc", "org.gnome.Evince", "gimp",
+      "org.inkscape.Inkscape", "jetbrains-idea", "jetbrains-pycharm", "org.kde.konsole", "org.kde.dolphin",
+      "chromium", "google-chrome", "md.obsidian.Obsidian", "zoom", "signal-desktop",
+      "element-desktop", "org.gnome.Calendar", "org.gnome.Settings", "vlc", "mpv",
+      "steam", "emacs", "kitty", "Alacritty", "org.wezfurlong.wezterm",
+      "xterm", "org.gnome.TextEditor", "org.keepassxc.KeePassXC", "virt-manager", "org.kde.okular",
+      "brave-browser", "org.gnome.Geary", "evolution", "org.gnome.Fractal", "org.gnome.Gnote",
+      "org.gnome.Todo", "org.gnome.Shotwell", "org.gnome.Rhythmbox3", "Developer Tools", "Productivity",
+      "Social Networking", "Entertainment", "Utilities", "Education", "Graphics & Design",
+      "Games", "Music", "Video", "Photography", "News",
+      "Finance", "Business", "Uncategorized", "Development", "Research",
+      "Communication", "Planning", "Creative", "System", "Shells",
+  };
+  return names;
+}
 
-  std::vector<std::string> many;
-  for (int i = 0; i < 14; ++i) many.push_back("app" + std::to_string(i));
-  many.push_back("app3");  // listed again: its first colour
-  many.push_back("");      // no name, no colour
-  const auto slots = seriesColorSlots(palette, many);
-  const std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 3, -1};
-  EXPECT_EQ(slots, expected);
+// The colour comes from the name alone: the same whatever the order (rank)
+// of the names around it, in every preset and scheme, and "Other" has its
+// own.
+TEST(NameColorTest, ANameHasOneColourWhateverItsRank) {
+  const std::vector<std::string>& names = realisticNames();
+  std::vector<std::string> byRank = names;
+  std::reverse(byRank.begin(), byRank.end());
+  std::rotate(byRank.begin(), byRank.begin() + 7, byRank.end());
+  const auto colours = [](ThemePreset preset, bool dark, const std::vector<std::string>& list) {
+    std::map<std::string, QRgb> byName;
+    for (const std::string& name : list) byName[name] = nameColor(preset, name, dark).rgba();
+    return byName;
+  };
+  for (const ThemePreset preset : allThemePresets()) {
+    const ThemePalette& palette = ThemePalette::palette(preset);
+    ASSERT_EQ(palette.appColors.size(), std::size_t(kAppColorCount)) << title(preset);
+    for (const bool dark : {false, true}) {
+      EXPECT_EQ(colours(preset, dark, names), colours(preset, dark, byRank)) << title(preset);
+      for (const std::string& name : names)
+        EXPECT_EQ(nameColor(preset, name, dark), nameColorOfSlot(preset, nameColorSlot(name), dark)) << name;
+      EXPECT_EQ(nameColor(preset, "Other", dark), resolvedColor(palette.appColorOther, dark));
+    }
+  }
+  const struct {
+    std::string_view name;
+    bool other;
+  } cases[] = {{"Other", true}, {"other", false}, {"", false}, {"Uncategorized", false}, {"\xc3\xa9", false}};
+  for (const auto& c : cases) {
+    const int slot = nameColorSlot(c.name);
+    EXPECT_EQ(slot < 0, c.other) << c.name;
+    EXPECT_LT(slot, kNameColorCount) << c.name;
+  }
+}
+
+// The twelve app colours come first, then a companion of each. In every
+// preset with colour (monochrome's greys sit close by design) a companion
+// stands apart from every other colour and from the card at least as far as
+// the preset's own colours stand from each other.
+TEST(NameColorTest, TheSlotsAreTheAppColoursThenCompanionsThatStandApart) {
+  for (const ThemePreset preset : allThemePresets()) {
+    const ThemePalette& palette = ThemePalette::palette(preset);
+    for (const bool dark : {false, true}) {
+      const std::string look = std::string(title(preset)) + (dark ? " dark" : " light");
+      const QColor card = resolvedColor(palette.surface, dark);
+      std::vector<QColor> slots;
+      for (int slot = 0; slot < kNameColorCount; ++slot) slots.push_back(nameColorOfSlot(preset, slot, dark));
+      for (int slot = 0; slot < kAppColorCount; ++slot)
+        EXPECT_EQ(slots[std::size_t(slot)], resolvedColor(palette.appColors[std::size_t(slot)], dark)) << look;
+      if (preset == ThemePreset::monochrome) continue;
+      for (int slot = kAppColorCount; slot < kNameColorCount; ++slot) {
+        EXPECT_GE(perceivedDistance(slots[std::size_t(slot)], card), 0.1) << look << " slot " << slot;
+        for (int other = 0; other < kNameColorCount; ++other) {
+          if (other == slot) continue;
+          EXPECT_GE(perceivedDistance(slots[std::size_t(slot)], slots[std::size_t(other)]), 0.045)
+              << look << " slots " << slot << " and " << other;
+        }
+      }
+    }
+  }
+  EXPECT_NEAR(perceivedDistance(QColor(255, 255, 255), QColor(0, 0, 0)), 1.0, 1e-3);
+}
+
+// Names meet on one colour about as often as chance allows with 24 (one
+// pair in 24), and no colour gathers a crowd; the twelve entries of the
+// palette alone, by the plain polynomial hash, meet twice as often. Pairs
+// that merely look alike add little to those that meet.
+TEST(NameColorTest, FewRealisticNamesShareAColour) {
+  const std::vector<std::string>& names = realisticNames();
+  std::map<int, int> perSlot;
+  for (const std::string& name : names) ++perSlot[nameColorSlot(name)];
+  int sharing = 0;
+  int sharingByTwelve = 0;
+  for (std::size_t a = 0; a < names.size(); ++a) {
+    for (std::size_t b = a + 1; b < names.size(); ++b) {
+      sharing += nameColorSlot(names[a]) == nameColorSlot(names[b]);
+      sharingByTwelve += stableNameHash(names[a]) % 12 == stableNameHash(names[b]) % 12;
+    }
+  }
+  const double pairs = double(names.size() * (names.size() - 1) / 2);
+  EXPECT_LE(sharing / pairs, 1.25 / kNameColorCount) << sharing << " of " << pairs << " pairs";
+  EXPECT_GT(sharingByTwelve, 2 * sharing);
+  for (const auto& [slot, count] : perSlot)
+    EXPECT_LE(count, 3.0 * double(names.size()) / kNameColorCount) << "slot " << slot;
+
+  // Pairs a glance cannot tell apart, the same colour included.
+  for (const ThemePreset preset : allThemePresets()) {
+    if (preset == ThemePreset::monochrome) continue;
+    for (const bool dark : {false, true}) {
+      int alike = 0;
+      for (std::size_t a = 0; a < names.size(); ++a) {
+        for (std::size_t b = a + 1; b < names.size(); ++b)
+          alike += perceivedDistance(nameColor(preset, names[a], dark), nameColor(preset, names[b], dark)) < 0.05;
+      }
+      EXPECT_LE(alike / pairs, 1.5 / kNameColorCount) << title(preset) << (dark ? " dark" : " light");
+    }
+  }
 }
 
 TEST(HeatmapColorTest, InterpolatesBetweenStopsAndClamps) {

@@ -79,8 +79,9 @@ TEST(ThemeTest, QmlHelpersAnswerFromTheCurrentPreset) {
   EXPECT_EQ(world.theme->roleColor(QStringLiteral("danger")), QColor(0xea, 0x00, 0x1d));
   EXPECT_FALSE(world.theme->roleColor(QStringLiteral("nope")).isValid());
   EXPECT_EQ(world.theme->appColor(QStringLiteral("Other")), QColor(0xa8, 0xa8, 0xa8));
-  EXPECT_EQ(world.theme->appColor(QStringLiteral("ab")), QColor(0x00, 0x92, 0x7f));
+  EXPECT_EQ(world.theme->appColor(QStringLiteral("ab")), nameColor(ThemePreset::kelvra, "ab", false));
   EXPECT_EQ(world.theme->appColors().size(), 12);
+  EXPECT_EQ(world.theme->nameColors().size(), kNameColorCount);
   EXPECT_EQ(world.theme->heatmapGradient().size(), 7);
   EXPECT_EQ(world.theme->presetIds().size(), 8);
   EXPECT_EQ(world.theme->presetTitle(QStringLiteral("editor-dark")), QStringLiteral("Editor Dark"));

@@ -47,16 +47,134 @@ const INTERFACE_XML = `
   </interface>
 </node>`;
 const ACCESS_DENIED = 'org.freedesktop.DBus.Error.AccessDenied';
+// Another connection registered first and is still on the bus.
+const ALREADY_REGISTERED = 'io.kelvra.FrontWindow.GnomeShell1.Error.AlreadyRegistered';
 
 // The token Kelvra writes into its runtime folder (the user's own, 0700)
-// each time it starts; empty when there is none.
-function clientToken() {
-    try {
-        const path = GLib.build_filenamev([GLib.get_user_runtime_dir(), 'kelvra', 'front-window-client']);
-        const [ok, bytes] = GLib.file_get_contents(path);
-        return ok ? new TextDecoder().decode(bytes).trim() : '';
-    } catch (e) {
-        return '';
+// each time it starts: 32 hexadecimal digits and a line feed.
+const TOKEN_MAX_BYTES = 64;
+const TOKEN_READ_DEADLINE_MS = 1000;
+const TOKEN_ATTRIBUTES = 'standard::type,standard::size,unix::uid';
+
+// A regular file of this user's, of a few bytes at most; looked at without
+// following a link, so a link is none.
+function isTokenFile(info) {
+    return info.get_file_type() === Gio.FileType.REGULAR &&
+        info.get_attribute_uint32('unix::uid') === Gio.Credentials.new().get_unix_user() &&
+        info.get_size() <= TOKEN_MAX_BYTES;
+}
+
+// Reads the token file through GIO's worker threads, never on the shell's
+// main loop: the path is looked at first, then the file opened is looked at
+// again (it may have been swapped meanwhile), then at most TOKEN_MAX_BYTES
+// are read. `done` gets the token, or '' for anything else.
+function readTokenFile(done) {
+    const file = Gio.File.new_for_path(
+        GLib.build_filenamev([GLib.get_user_runtime_dir(), 'kelvra', 'front-window-client']));
+    file.query_info_async(TOKEN_ATTRIBUTES, Gio.FileQueryInfoFlags.NOFOLLOW_SYMLINKS, GLib.PRIORITY_DEFAULT, null,
+        (looked, lookResult) => {
+            try {
+                if (!isTokenFile(looked.query_info_finish(lookResult))) {
+                    done('');
+                    return;
+                }
+            } catch (e) {
+                done('');
+                return;
+            }
+            file.read_async(GLib.PRIORITY_DEFAULT, null, (opened, openResult) => {
+                let stream;
+                try {
+                    stream = opened.read_finish(openResult);
+                } catch (e) {
+                    done('');
+                    return;
+                }
+                const finish = token => {
+                    stream.close_async(GLib.PRIORITY_DEFAULT, null, (closed, closeResult) => {
+                        try {
+                            closed.close_finish(closeResult);
+                        } catch (e) {
+                            // Nothing was written; nothing is lost.
+                        }
+                    });
+                    done(token);
+                };
+                stream.query_info_async(TOKEN_ATTRIBUTES, GLib.PRIORITY_DEFAULT, null, (same, sameResult) => {
+                    try {
+                        if (!isTokenFile(same.query_info_finish(sameResult))) {
+                            finish('');
+                            return;
+                        }
+                    } catch (e) {
+                        finish('');
+                        return;
+                    }
+                    stream.read_bytes_async(TOKEN_MAX_BYTES + 1, GLib.PRIORITY_DEFAULT, null, (read, readResult) => {
+                        try {
+                            const bytes = read.read_bytes_finish(readResult);
+                            finish(bytes.get_size() <= TOKEN_MAX_BYTES
+                                ? new TextDecoder().decode(bytes.toArray()).trim() : '');
+                        } catch (e) {
+                            finish('');
+                        }
+                    });
+                });
+            });
+        });
+}
+
+// Every Register waits on the one read under way. A read that takes longer
+// than TOKEN_READ_DEADLINE_MS is answered '' (refused); until it ends no other
+// read starts, so a FIFO put in the file's place between the look and the
+// open keeps one worker thread waiting, never the shell nor more threads.
+class TokenReader {
+    constructor() {
+        this._waiting = [];
+        this._read = null;
+        this._deadline = 0;
+    }
+
+    read(done) {
+        if (this._read !== null && this._read.late) {
+            done('');
+            return;
+        }
+        this._waiting.push(done);
+        if (!this._deadline) {
+            this._deadline = GLib.timeout_add(GLib.PRIORITY_DEFAULT, TOKEN_READ_DEADLINE_MS, () => {
+                this._deadline = 0;
+                if (this._read !== null)
+                    this._read.late = true;
+                this._answer('');
+                return GLib.SOURCE_REMOVE;
+            });
+        }
+        if (this._read !== null)
+            return;
+        const read = {late: false};
+        this._read = read;
+        readTokenFile(token => {
+            if (this._read === read)
+                this._read = null;
+            if (!read.late)
+                this._answer(token);
+        });
+    }
+
+    // Answers whoever waits: refused.
+    cancel() {
+        this._answer('');
+    }
+
+    _answer(token) {
+        if (this._deadline) {
+            GLib.source_remove(this._deadline);
+            this._deadline = 0;
+        }
+        const waiting = this._waiting;
+        this._waiting = [];
+        waiting.forEach(done => done(token));
     }
 }
 
@@ -94,13 +212,17 @@ function windowsOf(appId, pid) {
 // wrote when it started. Every call from any other connection is refused,
 // and the focus is told to that client alone, never broadcast: without the
 // extension no program on Wayland sees which window is in front, nor may it
-// minimise or close another's windows. The client is forgotten when its
-// connection leaves the bus.
+// minimise or close another's windows. Nobody takes the client's place
+// while its connection is on the bus (a second Register is refused, however
+// good its token): a program that read the token cannot silence Kelvra and
+// leave it believing an old window is in front. The client is forgotten when
+// its connection leaves the bus.
 class FrontWindowReporter {
     // `minimized`: the windows MinimizeWindows minimised, which RestoreWindows
     // may bring back; the extension keeps it across the switch-off at the lock
-    // screen, so a block that ends after the unlock still finds them.
-    constructor(minimized) {
+    // screen, so a block that ends after the unlock still finds them. `tokens`:
+    // the token file's reader, kept likewise.
+    constructor(minimized, tokens) {
         this._bus = Gio.DBus.session;
         this._client = null;
         this._clientWatch = 0;
@@ -108,12 +230,14 @@ class FrontWindowReporter {
         this._object.export(this._bus, OBJECT_PATH);
         this._focusId = global.display.connect('notify::focus-window', () => this._emitFocus());
         this._minimized = minimized;
+        this._tokens = tokens;
     }
 
     // The last word is "no window": while the shell keeps the extension
     // off (switched off, or the screen locked) nothing is in front for Kelvra,
     // which registers again once it is back on.
     destroy() {
+        this._tokens.cancel();
         global.display.disconnect(this._focusId);
         this._emit(describe(null));
         this._setClient(null);
@@ -159,14 +283,21 @@ class FrontWindowReporter {
     }
 
     RegisterAsync([token], invocation) {
-        const expected = clientToken();
-        if (expected.length < 16 || token !== expected) {
-            invocation.return_dbus_error(ACCESS_DENIED, 'Only Kelvra may register.');
-            return;
-        }
-        this._setClient(invocation.get_sender());
-        invocation.return_value(null);
-        this._emitFocus();
+        const sender = invocation.get_sender();
+        this._tokens.read(expected => {
+            if (expected.length < 16 || token !== expected || this._object === null) {
+                invocation.return_dbus_error(ACCESS_DENIED, 'Only Kelvra may register.');
+                return;
+            }
+            if (this._client !== null && this._client !== sender) {
+                invocation.return_dbus_error(ALREADY_REGISTERED,
+                    'Another program is registered; it is served until it leaves the bus.');
+                return;
+            }
+            this._setClient(sender);
+            invocation.return_value(null);
+            this._emitFocus();
+        });
     }
 
     GetFocusedWindowAsync(params, invocation) {
@@ -212,7 +343,8 @@ class FrontWindowReporter {
 class FrontWindowExtension {
     enable() {
         if (!this._minimized) this._minimized = new Set();
-        this._reporter = new FrontWindowReporter(this._minimized);
+        if (!this._tokens) this._tokens = new TokenReader();
+        this._reporter = new FrontWindowReporter(this._minimized, this._tokens);
     }
 
     disable() {
