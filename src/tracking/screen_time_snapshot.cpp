@@ -113,13 +113,14 @@ void accumulateRawSessions(SnapshotDays& days, const std::vector<SnapshotRawSess
   }
 }
 
-void addRunningSession(SnapshotDays& days, const CurrentAppSnapshot& tracker, TimePoint rangeStart, TimePoint lastDay,
-                       TimePoint now) {
+void addRunningSession(SnapshotDays& days, const CurrentAppSnapshot& tracker, TimePoint rangeStart,
+                       TimePoint lastDay) {
   if (!tracker.isScreenActive || !tracker.bundleID || !tracker.switchTime) return;
   const auto start = *tracker.switchTime;
   if (start < rangeStart) return;
-  // A start ahead of the clock (a clock set back) counts nothing yet.
-  const double duration = liveSessionSeconds(start, now);
+  // Its length as it will be stored, on the clock that never jumps: a
+  // wall-clock step since the start neither adds to it nor takes it away.
+  const double duration = tracker.elapsedSeconds;
   if (!(duration >= kMinimumSessionSeconds)) return;
   const auto day = local_time::startOfDay(start);
   if (!inRange(day, rangeStart, lastDay)) return;
@@ -144,7 +145,7 @@ ScreenTimeSnapshot buildScreenTimeSnapshot(const SnapshotInputs& inputs, Snapsho
     }
   }
   if (!haveDays) accumulateRawSessions(days, source.fetchRawSessions(rangeStart, inputs.now), rangeStart, lastDay);
-  addRunningSession(days, inputs.tracker, rangeStart, lastDay, inputs.now);
+  addRunningSession(days, inputs.tracker, rangeStart, lastDay);
 
   ScreenTimeSnapshot snapshot = snapshotWithoutDays(inputs, rangeStart);
   for (std::optional<TimePoint> cursor = rangeStart; cursor && *cursor <= lastDay;
@@ -342,7 +343,7 @@ ScreenTimeSnapshotMaker::Outcome ScreenTimeSnapshotMaker::write(const SnapshotIn
     // The running session's day is read whole: its entry without the session
     // is kept, the one with it is written.
     SnapshotDays running;
-    addRunningSession(running, inputs.tracker, rangeStart, lastDay, inputs.now);
+    addRunningSession(running, inputs.tracker, rangeStart, lastDay);
     std::set<std::string> alwaysRead;
     for (const auto& [day, accumulator] : running) alwaysRead.insert(local_time::dayKey(day));
 
@@ -409,7 +410,7 @@ ScreenTimeSnapshotMaker::Outcome ScreenTimeSnapshotMaker::write(const SnapshotIn
         SnapshotDays with;
         with[date] = stored != days.end() ? stored->second : DayAccumulator{};
         with[date].date = date;
-        addRunningSession(with, inputs.tracker, rangeStart, lastDay, inputs.now);
+        addRunningSession(with, inputs.tracker, rangeStart, lastDay);
         written = fresh.emplace_back(encodeScreenTimeSnapshotDay(with[date].snapshotDay()));
         digest = mixDigest(digest, textDigest(*written));
       } else {

@@ -101,8 +101,9 @@ SnapshotDays accumulateRollupRows(const std::vector<SnapshotRollupRow>& rows, Cl
                                   Clock::TimePoint lastDay);
 void accumulateRawSessions(SnapshotDays& days, const std::vector<SnapshotRawSession>& sessions,
                            Clock::TimePoint rangeStart, Clock::TimePoint lastDay);
+// The running session, its length the tracker's elapsedSeconds.
 void addRunningSession(SnapshotDays& days, const CurrentAppSnapshot& tracker, Clock::TimePoint rangeStart,
-                       Clock::TimePoint lastDay, Clock::TimePoint now);
+                       Clock::TimePoint lastDay);
 
 struct SnapshotInputs {
   Clock::TimePoint now;

@@ -128,7 +128,7 @@ TEST(ScreenTimeSnapshot, RawSessionsWhenRollupsFailOrDoNotExist) {
 TEST(ScreenTimeSnapshot, AddsTheRunningSession) {
   FakeSource source;
   auto inputs = inputsAt(at("2025-03-01", 0, 10));
-  inputs.tracker = {"firefox-esr", at("2025-02-28", 23, 50), false, true};
+  inputs.tracker = {"firefox-esr", at("2025-02-28", 23, 50), false, true, 1200};
   auto snapshot = buildScreenTimeSnapshot(inputs, source);
   const auto& yesterday = dayOf(snapshot, "2025-02-28");
   EXPECT_DOUBLE_EQ(yesterday.hours[23].totalSeconds, 1200);
@@ -140,10 +140,9 @@ TEST(ScreenTimeSnapshot, AddsTheRunningSession) {
   };
   const Clock::TimePoint now = inputs.now;
   const Case ignored[] = {
-      {"too short", {"code", now - std::chrono::milliseconds(1500), false, true}},
-      {"paused", {"code", now - std::chrono::hours(1), false, false}},
-      {"no app", {std::nullopt, now - std::chrono::hours(1), false, true}},
-      {"in the future", {"code", now + std::chrono::hours(1), false, true}},
+      {"too short", {"code", now - std::chrono::milliseconds(1500), false, true, 1.5}},
+      {"paused", {"code", now - std::chrono::hours(1), false, false, 3600}},
+      {"no app", {std::nullopt, now - std::chrono::hours(1), false, true, 3600}},
   };
   for (const auto& c : ignored) {
     inputs.tracker = c.tracker;
@@ -151,6 +150,15 @@ TEST(ScreenTimeSnapshot, AddsTheRunningSession) {
     double total = 0;
     for (const auto& day : snapshot.days) total += day.totalSeconds;
     EXPECT_EQ(total, 0) << c.name;
+  }
+
+  // The wall clock stepped inside the session: the length is the tracker's,
+  // whichever way the step went; the start only places it.
+  for (const auto step : {std::chrono::hours(1), -std::chrono::hours(1)}) {
+    inputs.now = at("2025-03-01", 12);
+    inputs.tracker = {"code", at("2025-03-01", 11, 59) + step, false, true, 60};
+    snapshot = buildScreenTimeSnapshot(inputs, source);
+    EXPECT_DOUBLE_EQ(dayOf(snapshot, "2025-03-01").totalSeconds, 60);
   }
 }
 
@@ -267,59 +275,65 @@ TEST(ScreenTimeSnapshotMaker, RewritesAsThePolicyAllows) {
   auto inputs = inputsAt(at("2025-03-01", 9));
   inputs.snapshotFile = dir / "kelvra/screen-time-snapshot.json";
   inputs.tracker = {"code", inputs.now - seconds(60), false, true};
+  // The open session grows as the clock moves (set back, it grows not).
+  const auto write = [&] {
+    inputs.tracker.elapsedSeconds =
+        std::max(0.0, std::chrono::duration<double>(inputs.now - *inputs.tracker.switchTime).count());
+    return maker.write(inputs, source);
+  };
   const auto fileText = [&] { return readFile(inputs.snapshotFile); };
   int stored = 0;
   const auto storeASession = [&] { source.rows.push_back({"2025-03-01", 8, "slack", 10.0 + stored++, 1}); };
 
-  ASSERT_EQ(maker.write(inputs, source), Outcome::written);
+  ASSERT_EQ(write(), Outcome::written);
   const double size = static_cast<double>(std::filesystem::file_size(inputs.snapshotFile));  // ~400 KB
   auto last = fileText();
 
   inputs.now += seconds(30);
-  EXPECT_EQ(maker.write(inputs, source), Outcome::deferred);
+  EXPECT_EQ(write(), Outcome::deferred);
   EXPECT_FALSE(maker.retryAfter());  // the next tick takes it in
   EXPECT_EQ(fileText(), last);
 
   storeASession();  // the second of the burst
   inputs.now += seconds(30);
-  EXPECT_EQ(maker.write(inputs, source), Outcome::written);
+  EXPECT_EQ(write(), Outcome::written);
   EXPECT_NE(fileText(), last);
   last = fileText();
 
   storeASession();  // the allowance is spent but for 90 KB refilled since the first
   inputs.now += seconds(30);
-  ASSERT_EQ(maker.write(inputs, source), Outcome::deferred);
+  ASSERT_EQ(write(), Outcome::deferred);
   ASSERT_TRUE(maker.retryAfter());
   const double wait = *maker.retryAfter();
   EXPECT_NEAR(wait, (size - 90'000) / 1000, 5);
   inputs.now += seconds(static_cast<long>(wait) - 2);
-  EXPECT_EQ(maker.write(inputs, source), Outcome::deferred);
+  EXPECT_EQ(write(), Outcome::deferred);
   EXPECT_EQ(fileText(), last);
   inputs.now += seconds(3);
-  EXPECT_EQ(maker.write(inputs, source), Outcome::written);
+  EXPECT_EQ(write(), Outcome::written);
   EXPECT_EQ(fileText(), encodeScreenTimeSnapshot(buildScreenTimeSnapshot(inputs, source)));
   last = fileText();
 
   // Five minutes on, only the open session grew: it waits for room for two.
   inputs.now += seconds(300);
-  EXPECT_EQ(maker.write(inputs, source), Outcome::deferred);
+  EXPECT_EQ(write(), Outcome::deferred);
   EXPECT_FALSE(maker.retryAfter());
   inputs.now += seconds(static_cast<long>(2 * size / 1000) - 300 + 2);
-  EXPECT_EQ(maker.write(inputs, source), Outcome::written);
+  EXPECT_EQ(write(), Outcome::written);
 
   // Another app in front is more than growth.
   inputs.now += seconds(10);
   inputs.tracker = {"org.gnome.Nautilus", inputs.now - seconds(5), false, true};
-  EXPECT_EQ(maker.write(inputs, source), Outcome::written);
+  EXPECT_EQ(write(), Outcome::written);
 
   // A clock set back an hour holds nothing up for that hour.
   storeASession();
   inputs.now -= std::chrono::hours(1);
-  ASSERT_EQ(maker.write(inputs, source), Outcome::deferred);
+  ASSERT_EQ(write(), Outcome::deferred);
   ASSERT_TRUE(maker.retryAfter());
   EXPECT_LT(*maker.retryAfter(), size / 1000 + 5);
   inputs.now += seconds(static_cast<long>(*maker.retryAfter()) + 1);
-  EXPECT_EQ(maker.write(inputs, source), Outcome::written);
+  EXPECT_EQ(write(), Outcome::written);
 }
 
 }  // namespace

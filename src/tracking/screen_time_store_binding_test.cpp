@@ -109,6 +109,7 @@ TEST(ScreenTimeSnapshotMaker, ReadsAgainOnlyWhatChangedAndMatchesAFreshSnapshot)
   inputs.now = today + std::chrono::hours(18);
   inputs.tracker.bundleID = "org.gnome.Nautilus";
   inputs.tracker.switchTime = inputs.now - std::chrono::minutes(2);
+  inputs.tracker.elapsedSeconds = 120;
   inputs.tracker.isScreenActive = true;
   inputs.snapshotFile = folder / "screen-time-snapshot.json";
   inputs.canonicalDatabasePath = (folder / "screentime.db").string();
@@ -126,6 +127,7 @@ TEST(ScreenTimeSnapshotMaker, ReadsAgainOnlyWhatChangedAndMatchesAFreshSnapshot)
   inputs.now += std::chrono::minutes(5);
   inputs.tracker.bundleID = "code";
   inputs.tracker.switchTime = inputs.now - std::chrono::seconds(40);
+  inputs.tracker.elapsedSeconds = 40;
   ASSERT_EQ(maker.write(inputs, source), ScreenTimeSnapshotMaker::Outcome::written);
   EXPECT_EQ(maker.lastReusedDays(), 2u);  // the day of the late evening and the one it ran into
   EXPECT_EQ(readFile(inputs.snapshotFile), fresh());

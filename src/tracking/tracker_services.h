@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -20,13 +19,6 @@ struct CurrentAppSnapshot {
   // A wall-clock step since switchTime is not in it. 0 without a session.
   double elapsedSeconds = 0;
 };
-
-// How long a live session that began at `start` has lasted at `now` on the
-// wall clock, never negative. Counts a wall-clock step inside the session:
-// where the tracker's state is at hand, its elapsedSeconds is the length.
-inline double liveSessionSeconds(Clock::TimePoint start, Clock::TimePoint now) {
-  return std::max(0.0, std::chrono::duration<double>(now - start).count());
-}
 
 // One closed session of at least the minimum length, ready to be stored.
 struct RecordedSession {

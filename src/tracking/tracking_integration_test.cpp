@@ -479,7 +479,7 @@ TEST(TrackingIntegration, SnapshotFileFromStoredSessions) {
   deps.canonicalDatabasePath = canonicalScreenTimeDatabasePath;
   deps.snapshotFile = screenTimeSnapshotFilePath();
   deps.trackerState = [&] {
-    return CurrentAppSnapshot{"org.example.Live", clock.now() - std::chrono::seconds(60), false, true};
+    return CurrentAppSnapshot{"org.example.Live", clock.now() - std::chrono::seconds(60), false, true, 60};
   };
   deps.runInBackground = [](std::function<void()> work, std::function<void()> done) {
     work();
