@@ -224,6 +224,19 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
   // Window switches read the rules from memory; the copy follows the store
   // on the blocking queue, where the audit rows are written too.
   m_appBlockPolicy = std::make_unique<AppBlockPolicyCache>(store, m_blockingQueue);
+  // Each window switch reads the rules and writes an audit row, every call
+  // on a connection of its own: one held open spares each the rebuilt index.
+  auto heldOpen = std::make_shared<std::shared_ptr<const void>>();
+  m_blockRulesHeldOpen = heldOpen;
+  DataAccessContext::withScope(DataAccessScope::background("app-block-enforcement"), [&] {
+    m_blockingQueue->submit([store, heldOpen] {
+      try {
+        *heldOpen = store->holdOpen();
+      } catch (const std::exception& error) {
+        logLine("KelvraApp", std::string("Blocking rules not held open: ") + error.what(), LogLevel::Warning);
+      }
+    });
+  });
   m_appBlockEnforcer->setPolicyReader([cache = m_appBlockPolicy.get()] { return cache->snapshot(); });
   m_appBlockEnforcer->setAuditWriter(
       [cache = m_appBlockPolicy.get()](const BlockAuditEvent& event) { cache->writeAudit(event); });

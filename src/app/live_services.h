@@ -140,6 +140,8 @@ class LiveServices : public QObject {
   std::unique_ptr<AppBlockNoticeWindowPresenter> m_noticePresenter;
   std::unique_ptr<AppBlockEnforcer> m_appBlockEnforcer;
   std::unique_ptr<AppBlockPolicyCache> m_appBlockPolicy;
+  // A connection to blocking-rules.db, opened on the blocking queue.
+  std::shared_ptr<std::shared_ptr<const void>> m_blockRulesHeldOpen;
   std::unique_ptr<AppBlockActivationWatcher> m_appBlockWatcher;
   // Brings hidden apps back when their blocks go, and at Quit.
   std::unique_ptr<AppBlockReleaseScheduler> m_appBlockRelease;

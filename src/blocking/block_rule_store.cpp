@@ -525,6 +525,17 @@ void BlockRuleStore::insertAuditEvent(const BlockAuditEvent& event) const {
   });
 }
 
+std::shared_ptr<const void> BlockRuleStore::holdOpen() const {
+  return withDatabase(resolvedPath(), false, [](Database& db) -> std::shared_ptr<const void> {
+    {
+      // A read maps the shared index; the connection keeps it until it closes.
+      auto statement = db.prepare("SELECT COUNT(*) FROM sqlite_master");
+      statement.step();
+    }
+    return std::make_shared<Database>(std::move(db));
+  });
+}
+
 std::vector<BlockAuditEvent> BlockRuleStore::fetchAuditEvents(long long limit) const {
   KELVRA_CHECK_DATA_SCOPE("BlockRuleStore.fetchAuditEvents");
   return withDatabase(resolvedPath(), false, [&](Database& db) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,6 +62,13 @@ class BlockRuleStore {
   std::vector<BlockAuditEvent> fetchAuditEvents(long long limit) const;
 
   bool hasEnabledDomainNetworkRules() const;
+
+  // Keeps a connection to the file open until the handle goes. Every call
+  // above opens a connection of its own; while no other is open, each one
+  // builds the write-ahead log's shared index anew and deletes it on
+  // closing, 32 KB written and thrown away, several times per window switch.
+  // Throws ScreenTimeDataError.
+  std::shared_ptr<const void> holdOpen() const;
 
   // Process-wide: `observer` is called after every committed write of rules
   // or states through any store of this process (whatever its file), on the

@@ -1,6 +1,7 @@
 #include "blocking/block_rule_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "base/paths.h"
 #include "blocking/blocking_rule_storing.h"
@@ -334,6 +335,36 @@ TEST_F(BlockRuleStoreTest, AuditLogKeepsOnlyTheNewestEventsThatAreRead) {
   EXPECT_EQ(events.front().timestamp, 5000);
   EXPECT_EQ(events.back().timestamp, 3);
   EXPECT_EQ(events[events.size() - 2].timestamp, 3);
+}
+
+// The shared index of the write-ahead log survives the store's own calls
+// only while a connection is held: otherwise each call writes it anew.
+TEST_F(BlockRuleStoreTest, HeldOpenTheLogIndexIsNotRebuiltByEveryCall) {
+  const auto shm = std::filesystem::path(path.string() + "-shm");
+  const auto inodeOf = [](const std::filesystem::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  BlockAuditEvent event;
+  event.timestamp = 1;
+  event.kind = BlockAuditEventKind::accessObserved;
+  store.fetchRules(true);
+  EXPECT_FALSE(std::filesystem::exists(shm)) << "closing the last connection removes it";
+
+  {
+    const auto held = store.holdOpen();
+    const auto inode = inodeOf(shm);
+    ASSERT_NE(inode, 0u);
+    for (int i = 0; i < 3; ++i) {
+      event.id = BlockUuid::random();
+      store.insertAuditEvent(event);
+      store.fetchRules(true);
+      EXPECT_EQ(inodeOf(shm), inode);
+    }
+    EXPECT_EQ(store.fetchAuditEvents(10).size(), 3u);
+  }
+  EXPECT_FALSE(std::filesystem::exists(shm));
+  EXPECT_EQ(store.fetchAuditEvents(10).size(), 3u);
 }
 
 TEST_F(BlockRuleStoreTest, ExistingDatabaseGainsMissingIndexesAndKeepsRows) {
