@@ -16,11 +16,23 @@ void BlockingHelperPane::reset() {
   m_isInstalling = false;
   m_setupStatus.clear();
   m_setupDetails.clear();
+  m_setupContext.reset();
+}
+
+BlockingHelperPane::SetupContext BlockingHelperPane::currentContext() const {
+  const auto& state = m_screen.state();
+  return {BlockingViewModel::makeHelperSummary(state.rulesAsShown(), state.helperStatus).kind,
+          state.helperStatus.installState};
 }
 
 void BlockingHelperPane::update() {
   const auto& state = m_screen.state();
   m_summary = BlockingViewModel::makeHelperSummary(state.rulesAsShown(), state.helperStatus);
+  if (!m_isInstalling && m_setupContext && *m_setupContext != currentContext()) {
+    m_setupStatus.clear();
+    m_setupDetails.clear();
+    m_setupContext.reset();
+  }
   Q_EMIT changed();
 }
 
@@ -161,6 +173,7 @@ void BlockingHelperPane::installHelper() {
   if (!m_screen.context() || m_isInstalling) return;
   m_isInstalling = true;
   m_setupDetails.clear();
+  m_setupContext.reset();
   const bool demo = m_screen.isDemo();
   m_setupStatus =
       demo ? QStringLiteral("Demo mode simulates the helper; no system files are changed.")
@@ -173,7 +186,10 @@ void BlockingHelperPane::installHelper() {
     m_isInstalling = false;
     Q_EMIT changed();
     if (e != m_screen.epoch()) return;
-    m_screen.requestReload([this] { m_screen.diagnostics()->refresh(); });
+    m_screen.requestReload([this, e] {
+      if (e == m_screen.epoch()) m_setupContext = currentContext();
+      m_screen.diagnostics()->refresh();
+    });
   };
   const auto installer = m_screen.environment().installDomainBlockHelper;
   if (demo || !installer) {

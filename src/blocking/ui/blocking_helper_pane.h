@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 #include "blocking/ui/blocking_view_model.h"
 
 namespace kelvra {
@@ -54,7 +57,8 @@ class BlockingHelperPane : public QObject {
   static QStringList symbolNames();
 
   // Installs, upgrades or repairs the helper, then reconciles, reloads and
-  // refreshes the diagnostics.
+  // refreshes the diagnostics. Its message (setupStatus) leaves once the
+  // card or the helper's state changes after that reload.
   Q_INVOKABLE void installHelper();
 
  Q_SIGNALS:
@@ -69,9 +73,15 @@ class BlockingHelperPane : public QObject {
 
   BlockingScreenModel& m_screen;
   BlockingHelperSummary m_summary;
+  // What the card and the helper were once an installation's reload came
+  // back; the installation's message stays only while they still are.
+  using SetupContext = std::pair<BlockingHelperSummary::Kind, DomainBlockHelperInstallState>;
+  SetupContext currentContext() const;
+
   bool m_isInstalling = false;
   QString m_setupStatus;
   QString m_setupDetails;
+  std::optional<SetupContext> m_setupContext;
 };
 
 }  // namespace kelvra

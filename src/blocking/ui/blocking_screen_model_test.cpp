@@ -850,6 +850,46 @@ TEST_F(BlockingScreenModelTest, SuccessTextsWaitForTheReconcile) {
                                                       "Helper is not installed."));
 }
 
+// An installation's message is about the card as that installation left it:
+// a reload that changes nothing keeps it, a changed helper takes it away.
+TEST_F(BlockingScreenModelTest, AnInstallationsMessageLeavesWhenTheHelperChanges) {
+  using Install = DomainBlockHelperInstallState;
+  store->seed({rule(BlockTargetType::domain, "example.com", true)}, {});
+  provider->status.installState = Install::notInstalled;
+  show();
+  ASSERT_TRUE(settle());
+  const auto refreshed = [this] {
+    model->refresh();
+    return settle();
+  };
+
+  model->helper()->installHelper();
+  ASSERT_TRUE(waitUntil([this] { return bool(installDone); }));
+  const auto refused = QStringLiteral(
+      "Administrator approval is required to install or update the kelvra domain blocking helper.");
+  installDone({refused, QStringLiteral("Request dismissed\n")});
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(refreshed());
+  EXPECT_EQ(model->helper()->setupStatus(), refused);
+  provider->status.installState = Install::installed;  // set up from elsewhere
+  ASSERT_TRUE(refreshed());
+  EXPECT_TRUE(model->helper()->setupStatus().isEmpty());
+  EXPECT_TRUE(model->helper()->setupDetails().isEmpty());
+
+  installDone = nullptr;
+  model->helper()->installHelper();
+  ASSERT_TRUE(waitUntil([this] { return bool(installDone); }));
+  installDone({});
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(refreshed());
+  EXPECT_EQ(model->helper()->setupStatus(),
+            QStringLiteral("Helper installed. Website blocks now apply without another password prompt."));
+  provider->status.installState = Install::notInstalled;  // removed since
+  ASSERT_TRUE(refreshed());
+  EXPECT_TRUE(model->helper()->setupStatus().isEmpty());
+  EXPECT_EQ(model->helper()->actionTitle(), QStringLiteral("Set up helper once"));
+}
+
 TEST_F(BlockingScreenModelTest, AnOlderReloadDoesNotUndoAPendingSwitch) {
   const auto chat = rule(BlockTargetType::app, "chat", true, "Chat");
   store->seed({chat}, {});
