@@ -330,6 +330,9 @@ static int runApplication(int argc, char* argv[]) {
     qputenv("QV4_JIT_CALL_THRESHOLD", "100");
   // Charts in QML need a widgets application.
   QApplication app(argc, argv);
+  // One shutdown path for every way out (window, tray, signal); a signal
+  // while the services start is a quit too, not the default death.
+  UnixSignalQuit signalQuit;
   const auto timerTrace = TimerTrace::installIfRequested(app);
   QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
   QApplication::setOrganizationName(QStringLiteral("kelvra"));
@@ -739,8 +742,6 @@ static int runApplication(int argc, char* argv[]) {
   QObject::connect(&app, &QGuiApplication::applicationStateChanged, &kelvra, [&](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) kelvra.applicationBecameActive();
   });
-  // One shutdown path for every way out (window, tray, signal).
-  UnixSignalQuit signalQuit;
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &kelvra, [&] {
     if (interactive) windowController.rememberGeometry();
     kelvra.terminate();
@@ -930,6 +931,9 @@ static int runApplication(int argc, char* argv[]) {
     stallTour = std::make_unique<StallTour>(std::move(steps));
     stallTour->start();
   }
+  // A signal taken before the event loop ran asked for a quit the loop
+  // could not take yet.
+  if (signalQuit.quitRequested()) QTimer::singleShot(0, &app, &QCoreApplication::quit);
   return app.exec();
 }
 

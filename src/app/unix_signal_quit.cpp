@@ -28,9 +28,10 @@ UnixSignalQuit::UnixSignalQuit(QObject* parent) : QObject(parent) {
     return;
   }
   m_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
-  connect(m_notifier, &QSocketNotifier::activated, this, [] {
+  connect(m_notifier, &QSocketNotifier::activated, this, [this] {
     char byte;
     [[maybe_unused]] const ssize_t read = ::read(g_fds[1], &byte, 1);
+    m_quitRequested = true;
     logLine("Kelvra", "Quit requested by a signal");
     QCoreApplication::quit();
   });

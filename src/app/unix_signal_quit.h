@@ -16,8 +16,14 @@ class UnixSignalQuit : public QObject {
   explicit UnixSignalQuit(QObject* parent = nullptr);
   ~UnixSignalQuit() override;
 
+  // Whether a signal came. One read by an event loop before the
+  // application's own runs (start-up) asks for a quit that QCoreApplication
+  // ignores: the caller asks again once its loop runs.
+  bool quitRequested() const { return m_quitRequested; }
+
  private:
   QSocketNotifier* m_notifier = nullptr;
+  bool m_quitRequested = false;
 };
 
 }  // namespace kelvra
