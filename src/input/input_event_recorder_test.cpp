@@ -70,30 +70,45 @@ TEST_F(RecorderTest, SecureInputOrAKeyboardGrabKeepsNoCharactersButTheBoundary) 
   EXPECT_FALSE(keys[2].secureInput);
 }
 
-// "alice", Tab, "secretpw" typed at 5 ms a key into a login form whose
-// application (process 100) reports the focus of its password field later
-// than the keys typed into it arrive, and Kelvra classifies that report later
-// still. Batches are taken every 100 ms, as flushes would. No character typed
-// after the Tab may be stored unless the field it went to is known to be no
-// password field.
+// "alice", Tab, "secretpw" typed into a login form whose application
+// (process 100) reports the focus of its password field later than the keys
+// typed into it arrive, or not at all, and Kelvra classifies that report
+// later still. Batches are taken every 100 ms, as flushes would be. No
+// character typed after the Tab may be stored unless the field it went to is
+// known to be no password field: from a report that came after the Tab, or
+// from the application's answer (the field it reported last shows a
+// character typed since).
 TEST(RecorderFocusTest, TypedTextWaitsForTheFieldItWentTo) {
-  constexpr std::int32_t kForm = 100;
+  static constexpr std::int32_t kForm = 100;
   struct Case {
     const char* name;
-    std::optional<double> reportAfter;  // seconds after the Tab; none: the focus stayed
+    std::optional<double> reportAfter;  // seconds after the Tab; none: no report
     double classifiedAfter;             // seconds after the report
     bool passwordField;
     std::int32_t reportingProcess;
-    const char* stored;
+    int keyMs = 5;                  // between two keys
+    bool fieldShowsTyping = false;  // the field reported last shows each key typed after the Tab
+    double wallStep = 0;            // the wall clock is set this far right after the Tab
+    const char* stored = "alice";
   };
   const Case cases[] = {
-      {"reported at once", 0.001, 0.002, true, kForm, "alice"},
-      {"reported after the typing", 0.2, 0.002, true, kForm, "alice"},
-      {"classified long after", 0.01, 1.5, true, kForm, "alice"},
-      {"reported just before the wait ran out", 1.9, 0.5, true, kForm, "alice"},
-      {"another plain field", 0.01, 0.01, false, kForm, "alicesecretpw"},
-      {"the focus stayed (a Tab in an editor)", std::nullopt, 0, false, kForm, "alicesecretpw"},
-      {"a field of another process", 0.01, 0.01, false, 200, "alice"},
+      {"reported at once", 0.001, 0.002, true, kForm},
+      {"reported after the typing", 0.2, 0.002, true, kForm},
+      {"classified long after", 0.01, 1.5, true, kForm},
+      {"reported just before the wait ran out", 1.9, 0.5, true, kForm},
+      {"reported 2.5 s late", 2.5, 0.01, true, kForm, 400},
+      {"reported 4 s late", 4, 0.01, true, kForm, 400},
+      {"reported 8 s late", 8, 0.01, true, kForm, 150},
+      {"reported after the next flush", 6, 0.01, true, kForm, 600},
+      {"never reported (a stalled form, a stalled bus)", std::nullopt, 0, true, kForm, 400},
+      {"another plain field", 0.01, 0.01, false, kForm, 5, false, 0, "alicesecretpw"},
+      {"a field of another process", 0.01, 0.01, false, 200},
+      {"the focus stayed (a Tab in an editor) and the editor shows what is typed", std::nullopt, 0, false, kForm,
+       150, true, 0, "alicesecretpw"},
+      {"the clock set an hour ahead after the Tab, reported 1 s late", 1, 0.01, true, kForm, 400, false, 3600},
+      {"the clock set an hour back after the Tab, reported 1 s late", 1, 0.01, true, kForm, 400, false, -3600},
+      {"the clock set an hour ahead in an editor that shows what is typed", std::nullopt, 0, false, kForm, 150, true,
+       3600, "alicesecretpw"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,17 +124,22 @@ TEST(RecorderFocusTest, TypedTextWaitsForTheFieldItWentTo) {
     // What happens when, in milliseconds from the first key.
     std::vector<std::pair<int, std::function<void()>>> timeline;
     int at = 0;
-    auto type = [&](const std::string& text) {
+    auto type = [&](const std::string& text, int keyMs, bool shown) {
       for (char ch : text) {
-        timeline.emplace_back(at, [&recorder, ch] { recorder.recordKeyPress({0, 0, std::string(1, ch), false, kForm}); });
-        at += 5;
+        const std::string typed(1, ch);
+        timeline.emplace_back(at, [&recorder, typed] { recorder.recordKeyPress({0, 0, typed, false, kForm}); });
+        if (shown) timeline.emplace_back(at + 2, [&secure, typed] { secure.answer(typed, false, kForm); });
+        at += keyMs;
       }
     };
-    type("alice");
+    type("alice", 5, false);
     const int tab = at;
-    timeline.emplace_back(tab, [&recorder] { recorder.recordKeyPress({48, 0, std::nullopt, false, kForm}); });
-    at += 5;
-    type("secretpw");
+    timeline.emplace_back(tab, [&] {
+      recorder.recordKeyPress({48, 0, std::nullopt, false, kForm});
+      if (c.wallStep != 0) clock.stepWallClock(c.wallStep);
+    });
+    at += c.keyMs;
+    type("secretpw", c.keyMs, c.fieldShowsTyping);
     std::uint64_t report = 0;
     if (c.reportAfter) {
       const int reportAt = tab + static_cast<int>(*c.reportAfter * 1000);
@@ -135,14 +155,15 @@ TEST(RecorderFocusTest, TypedTextWaitsForTheFieldItWentTo) {
         secureRows = secureRows || key.secureInput;
       }
     };
-    for (int flush = 100; flush <= 5000; flush += 100) {
+    for (int flush = 100; flush <= 12000; flush += 100) {
       timeline.emplace_back(flush, [&] { take(InputEventRecorder::Held::wait); });
     }
     std::stable_sort(timeline.begin(), timeline.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    const double start = clock.secondsSince1970();
+    int now = 0;
     for (auto& [ms, action] : timeline) {
-      clock.setSecondsSince1970(start + ms / 1000.0);
+      clock.advanceSeconds((ms - now) / 1000.0);
+      now = ms;
       action();
     }
     EXPECT_EQ(recorder.heldKeystrokes(), 0u);
@@ -151,9 +172,56 @@ TEST(RecorderFocusTest, TypedTextWaitsForTheFieldItWentTo) {
   }
 }
 
+// Once a wait ran out, every key is secure until a report or an answer says
+// where the focus is; an answer counts only for the latest question.
+TEST(RecorderFocusTest, WhatFollowsAnUnansweredWaitStaysSecureUntilAReportOrAnAnswer) {
+  static constexpr std::int32_t kEditor = 100;
+  ManualClock clock(1'700'000'000.0);
+  platform::FakeSecureInputSource secure(false, platform::SecureInputDetection::available, true, clock);
+  secure.setSecure(false, kEditor);
+  InputEventRecorder recorder(clock, [] { return InputCaptureContext{std::string("editor"), true}; }, &secure);
+  InputTrackingSettings settings;
+  settings.keystrokeLevel = KeystrokeTrackingLevel::fullContent;
+  recorder.applySettings(settings);
+  std::string stored;
+  auto type = [&](const char* text) {
+    for (const char* ch = text; *ch; ++ch) {
+      recorder.recordKeyPress({0, 0, std::string(1, *ch), false, kEditor});
+      clock.advanceSeconds(0.1);
+    }
+    for (const auto& key : recorder.takeBatch().keystrokes) stored += key.character.value_or("");
+  };
+  recorder.recordKeyPress({36, 0, std::nullopt, false, kEditor});  // Return: the editor stalls
+  type("ab");
+  clock.advanceSeconds(InputEventRecorder::kFocusSettleSeconds);
+  type("cd");
+  EXPECT_EQ(stored, "");
+  EXPECT_EQ(secure.timesAskedAgain(), 2) << "each key asks again while nothing answered";
+  // The editor runs again and shows "c": the keys after it are kept.
+  EXPECT_FALSE(secure.answer("x", false, kEditor)) << "never typed";
+  EXPECT_TRUE(secure.answer("c", false, kEditor));
+  type("efg");
+  clock.advanceSeconds(InputEventRecorder::kFocusQuietSeconds);
+  type("h");
+  EXPECT_EQ(stored, "efgh");
+
+  // A click, then "x" shown only after a later key that may move the focus:
+  // the answer is to an older question and counts for nothing.
+  stored.clear();
+  recorder.recordPointerEvent({MouseEventKind::kPress, 1, 5, 5});
+  type("x");
+  recorder.recordKeyPress({48, 0, std::nullopt, false, kEditor});  // Tab
+  EXPECT_FALSE(secure.answer("x", false, kEditor));
+  clock.advanceSeconds(InputEventRecorder::kFocusSettleSeconds);
+  type("y");
+  EXPECT_EQ(stored, "");
+  EXPECT_EQ(recorder.heldKeystrokes(), 0u);
+}
+
 // Erasing stays in the field and holds nothing; a switch to another window
 // holds what follows until the window's field is known (here: its report
-// never comes, so the focus is taken to have stayed where it was reported).
+// never comes, and the window's application never shows what was typed, so
+// it is kept as secure).
 TEST(RecorderFocusTest, ErasingHoldsNothingAndANewWindowHoldsWhatFollows) {
   ManualClock clock(1'700'000'000.0);
   platform::FakeSecureInputSource secure(false, platform::SecureInputDetection::available, false, clock);
@@ -161,6 +229,7 @@ TEST(RecorderFocusTest, ErasingHoldsNothingAndANewWindowHoldsWhatFollows) {
   InputTrackingSettings settings;
   settings.keystrokeLevel = KeystrokeTrackingLevel::fullContent;
   recorder.applySettings(settings);
+  clock.advanceSeconds(1);  // the field reported well before
   recorder.recordKeyPress({0, 0, "a"});
   recorder.recordKeyPress({51, 0, std::nullopt});   // Backspace
   recorder.recordKeyPress({117, 0, std::nullopt});  // Delete
@@ -171,15 +240,18 @@ TEST(RecorderFocusTest, ErasingHoldsNothingAndANewWindowHoldsWhatFollows) {
   EXPECT_EQ(recorder.heldKeystrokes(), 1u);
   clock.advanceSeconds(InputEventRecorder::kFocusSettleSeconds + 0.01);
   std::string stored;
-  for (const auto& key : recorder.takeBatch().keystrokes) stored += key.character.value_or("");
-  EXPECT_EQ(stored, "abc");
+  auto keys = recorder.takeBatch().keystrokes;
+  for (const auto& key : keys) stored += key.character.value_or("");
+  EXPECT_EQ(stored, "ab");
+  ASSERT_EQ(keys.size(), 5u);
+  EXPECT_TRUE(keys.back().secureInput);
 }
 
 // The window system tells of a switch of window after making it, so the new
 // window's field may have reported a moment before: that report counts as
 // the switch's, and typing that starts after it is not held.
 TEST(RecorderFocusTest, AWindowSwitchNoticedAfterItsFieldReportedHoldsNothingLater) {
-  constexpr std::int32_t kForm = 100;
+  static constexpr std::int32_t kForm = 100;
   ManualClock clock(1'700'000'000.0);
   platform::FakeSecureInputSource secure(false, platform::SecureInputDetection::available, true, clock);
   InputEventRecorder recorder(clock, [] { return InputCaptureContext{std::string("zenity"), true}; }, &secure);
@@ -220,7 +292,7 @@ TEST(RecorderFocusTest, WhatStillWaitsWhenCaptureStopsIsSecure) {
   recorder.recordKeyPress({1, 0, "s"});
   secure.reportFocus();
   recorder.recordKeyPress({2, 0, "d"});
-  clock.advanceSeconds(60);
+  clock.advanceSeconds(1);
   EXPECT_EQ(recorder.takeBatch().keystrokes.size(), 1u) << "the report is still being classified";
   EXPECT_EQ(recorder.heldKeystrokes(), 2u);
   const auto keys = recorder.takeBatch(InputEventRecorder::Held::failClosed).keystrokes;
@@ -358,7 +430,7 @@ TEST_F(RecorderTest, PauseAndHotKey) {
   EXPECT_TRUE(recorder.takeBatch().empty());
   clock.advanceSeconds(11);  // a pause that ran out needs no call
   recorder.recordKeyPress({0, 0, "a"});
-  EXPECT_EQ(recorder.takeBatch().keystrokes.size(), 1u);
+  EXPECT_EQ(recorder.bufferedKeystrokes(), 1u);
 
   auto outcome = recorder.recordKeyPress(
       {35, ModifierFlags::kCommand | ModifierFlags::kOption | ModifierFlags::kShift, "P"});

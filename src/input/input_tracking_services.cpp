@@ -117,7 +117,7 @@ struct InputEventTracker::Shared {
   std::atomic<bool> failureLogged{false};
 
   Shared(std::shared_ptr<InputJobs> jobs, InputCaptureContextProvider context,
-         const platform::SecureInputSource* secureInput, std::function<std::string()> deviceId)
+         platform::SecureInputSource* secureInput, std::function<std::string()> deviceId)
       : jobs(std::move(jobs)),
         recorder(*this->jobs->clock, std::move(context), secureInput),
         deviceId(std::move(deviceId)) {}

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "base/change_listeners.h"
 #include "platform/secure_input/focus_report_ledger.h"
@@ -44,6 +46,17 @@ class SecureInputSource {
   // field it went to is known (see FocusReportLedger).
   virtual const FocusReportLedger& focusReports() const = 0;
 
+  // Something may have moved the focus: a new question to the application
+  // that reported it last, which it answers by showing one of the characters
+  // typed next in its field (see FocusReportLedger). Callable from any
+  // thread, also under a lock: it only posts the question.
+  virtual void askWhereFocusWent() = 0;
+  // Typing goes on while the latest question has no answer: asks it again
+  // unless an answer is on its way.
+  virtual void askAgain() = 0;
+  // `text` was typed since the latest question.
+  virtual void expectTyped(std::string text) = 0;
+
   // `listener` runs on the main thread whenever detection() changed (the
   // desktop switched accessibility on, the first focus was reported), until
   // its id is removed. Listening changes nothing observed, hence const.
@@ -74,6 +87,15 @@ class FakeSecureInputSource final : public SecureInputSource {
   bool isStarted() const { return m_started.load(); }
   SecureInputDetection detection() const override { return m_detection.load(); }
   const FocusReportLedger& focusReports() const override { return m_reports; }
+  void askWhereFocusWent() override { m_reports.ask(); }
+  void askAgain() override { m_askedAgain.fetch_add(1); }
+  void expectTyped(std::string text) override { m_reports.expect(std::move(text)); }
+  // The application shows `text` in the field it reported last: the answer
+  // to the latest question when `text` was typed since it.
+  bool answer(std::string_view text, bool secure, std::optional<std::int32_t> process = std::nullopt) {
+    return m_reports.confirm(m_reports.asked(), text, process, secure).has_value();
+  }
+  int timesAskedAgain() const { return m_askedAgain.load(); }
   // A focus change known at once.
   void setSecure(bool secure, std::optional<std::int32_t> process = std::nullopt) {
     m_reports.classify(m_reports.receive(), process, secure);
@@ -92,6 +114,7 @@ class FakeSecureInputSource final : public SecureInputSource {
  private:
   std::atomic<SecureInputDetection> m_detection;
   std::atomic<bool> m_started{false};
+  std::atomic<int> m_askedAgain{0};
   FocusReportLedger m_reports;
 };
 

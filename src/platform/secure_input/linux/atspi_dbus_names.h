@@ -28,10 +28,15 @@ inline constexpr char kRegistryPath[] = "/org/a11y/atspi/registry";
 inline constexpr char kRegistryInterface[] = "org.a11y.atspi.Registry";
 inline constexpr char kRegisterEventMethod[] = "RegisterEvent";
 inline constexpr char kFocusEventName[] = "object:state-changed:focused";
+// What a field shows as it is typed into: how an application answers where
+// the focus went.
+inline constexpr char kTextChangedEventName[] = "object:text-changed";
 
 inline constexpr char kEventObjectInterface[] = "org.a11y.atspi.Event.Object";
 inline constexpr char kStateChangedSignal[] = "StateChanged";
 inline constexpr char kFocusedState[] = "focused";
+inline constexpr char kTextChangedSignal[] = "TextChanged";
+inline constexpr char kTextInsertDetail[] = "insert";  // also "insert:system"
 
 inline constexpr char kAccessibleInterface[] = "org.a11y.atspi.Accessible";
 inline constexpr char kGetRoleMethod[] = "GetRole";

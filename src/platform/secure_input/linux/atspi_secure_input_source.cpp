@@ -61,9 +61,12 @@ class AtspiFocusWatcher final : public QObject {
   void start();
   // Leaves both buses; on the watcher's thread, before it ends.
   void shutdown();
+  // The recorder asked where the focus went (or asks again).
+  void ask();
 
  private Q_SLOTS:
   void onStateChanged(const QDBusMessage& message);
+  void onTextChanged(const QDBusMessage& message);
   void onStatusChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
 
  private:
@@ -73,6 +76,24 @@ class AtspiFocusWatcher final : public QObject {
   void classify(const QString& service, const QString& path, std::uint64_t report, std::uint64_t epoch);
   void classified(std::uint64_t report, std::optional<std::int32_t> process, bool secure);
   void updateDetection();
+  // Follows the text of the object that reported the focus last (none: of none).
+  void watchText(const QString& service, const QString& path);
+
+  // The object whose focus report came last.
+  struct FocusedObject {
+    QString service;
+    QString path;
+    std::uint64_t report = 0;
+    bool classified = false;
+    std::optional<std::int32_t> process;
+  };
+  // A question whose answer may come: asked of `object` when the recorder's
+  // latest question was `question`, and the role it answered.
+  struct OpenQuestion {
+    std::uint64_t question = 0;
+    FocusedObject object;
+    bool secure = true;
+  };
 
   AtspiSecureInputSource& m_source;
   QDBusConnection m_sessionBus;
@@ -91,6 +112,11 @@ class AtspiFocusWatcher final : public QObject {
   std::uint64_t m_forgottenAt = 0;  // the reports received when the focus was last forgotten
   // The process behind each sender seen on the accessibility bus.
   QHash<QString, std::int32_t> m_processOf;
+  std::optional<FocusedObject> m_focused;
+  std::optional<std::pair<QString, QString>> m_textWatched;  // service, path
+  bool m_asking = false;       // a role question is on its way
+  bool m_askedMeanwhile = false;
+  std::optional<OpenQuestion> m_open;
 };
 
 void AtspiFocusWatcher::start() {
@@ -142,6 +168,10 @@ void AtspiFocusWatcher::onAddress(const QDBusMessage& reply) {
                                                       qs(names::kRegistryInterface), qs(names::kRegisterEventMethod));
   registerEvent << qs(names::kFocusEventName) << QStringList() << QString();
   m_bus.asyncCall(registerEvent, kCallTimeoutMs);
+  auto registerText = QDBusMessage::createMethodCall(qs(names::kRegistryService), qs(names::kRegistryPath),
+                                                     qs(names::kRegistryInterface), qs(names::kRegisterEventMethod));
+  registerText << qs(names::kTextChangedEventName) << QStringList() << QString();
+  m_bus.asyncCall(registerText, kCallTimeoutMs);
   readStatus();
 }
 
@@ -171,6 +201,7 @@ void AtspiFocusWatcher::shutdown() {
                             qs(names::kPropertiesInterface), qs(names::kPropertiesChangedSignal), this,
                             SLOT(onStatusChanged(QString, QVariantMap, QStringList)));
   }
+  watchText(QString(), QString());
   if (!m_connectionName.isEmpty()) QDBusConnection::disconnectFromBus(m_connectionName);
   m_connectionName.clear();
   // Answers still on their way are dropped with their watchers.
@@ -192,6 +223,9 @@ void AtspiFocusWatcher::applyStatus(const QVariantMap& properties) {
     // or one still being classified, would go stale. Forget it.
     ++m_epoch;
     m_focusReported = false;
+    m_focused.reset();
+    m_open.reset();
+    watchText(QString(), QString());
     if (m_source.m_reports.counts().received > m_forgottenAt) {
       m_source.m_reports.forget();
       m_forgottenAt = m_source.m_reports.counts().received;
@@ -221,6 +255,10 @@ void AtspiFocusWatcher::onStateChanged(const QDBusMessage& message) {
   // password field, and typing that follows waits for the answer.
   const std::uint64_t report = m_source.m_reports.receive();
   const QString sender = message.service();
+  // Whatever was asked of the object before says nothing of this one.
+  m_focused = FocusedObject{sender, message.path(), report, false, std::nullopt};
+  m_open.reset();
+  watchText(sender, message.path());
   if (m_processOf.contains(sender)) {
     classify(sender, message.path(), report, m_epoch);
     return;
@@ -263,8 +301,76 @@ void AtspiFocusWatcher::classify(const QString& service, const QString& path, st
 
 void AtspiFocusWatcher::classified(std::uint64_t report, std::optional<std::int32_t> process, bool secure) {
   m_source.m_reports.classify(report, process, secure);
+  if (m_focused && m_focused->report == report) {
+    m_focused->classified = true;
+    m_focused->process = process;
+    // A question that came meanwhile can be asked now.
+    if (m_source.m_reports.asked() > 0) ask();
+  }
   QMetaObject::invokeMethod(
       &m_source, [source = &m_source, secure] { Q_EMIT source->focusClassified(secure); }, Qt::QueuedConnection);
+}
+
+void AtspiFocusWatcher::watchText(const QString& service, const QString& path) {
+  if (m_textWatched && m_textWatched->first == service && m_textWatched->second == path) return;
+  if (m_textWatched) {
+    m_bus.disconnect(m_textWatched->first, m_textWatched->second, qs(names::kEventObjectInterface),
+                     qs(names::kTextChangedSignal), this, SLOT(onTextChanged(QDBusMessage)));
+    m_textWatched.reset();
+  }
+  if (service.isEmpty() || !m_bus.isConnected()) return;
+  // Only this object's insertions reach the thread, not every text that
+  // changes on the desktop.
+  if (m_bus.connect(service, path, qs(names::kEventObjectInterface), qs(names::kTextChangedSignal), this,
+                    SLOT(onTextChanged(QDBusMessage)))) {
+    m_textWatched.emplace(service, path);
+  }
+}
+
+void AtspiFocusWatcher::ask() {
+  if (m_asking) {
+    m_askedMeanwhile = true;
+    return;
+  }
+  const std::uint64_t question = m_source.m_reports.asked();
+  if (m_open && m_open->question == question) return;  // its answer may still come
+  // Only a field that reported the focus, and whose process is known, can
+  // answer; without one the keys stay secure.
+  if (!m_focused || !m_focused->classified || !m_focused->process || !m_textWatched) return;
+  m_open.reset();
+  m_asking = true;
+  m_askedMeanwhile = false;
+  // The role is asked again: a field can turn into a password field (a
+  // "show password" switch) without a new focus report.
+  auto call = QDBusMessage::createMethodCall(m_focused->service, m_focused->path, qs(names::kAccessibleInterface),
+                                             qs(names::kGetRoleMethod));
+  auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, question, object = *m_focused] {
+    watcher->deleteLater();
+    m_asking = false;
+    const QDBusPendingReply<uint> reply = *watcher;
+    // Insertions that arrive after this reply were made after the question
+    // reached the application, so after the input that asked it.
+    if (!reply.isError() && m_focused && m_focused->report == object.report) {
+      m_open = OpenQuestion{question, object, reply.value() == names::kRolePasswordText};
+    }
+    if (m_askedMeanwhile || m_source.m_reports.asked() != question) ask();
+  });
+}
+
+void AtspiFocusWatcher::onTextChanged(const QDBusMessage& message) {
+  if (!m_open || message.service() != m_open->object.service || message.path() != m_open->object.path) return;
+  const auto args = message.arguments();
+  if (args.size() < 4 || !args.at(0).toString().startsWith(qs(names::kTextInsertDetail))) return;
+  const QString inserted = qvariant_cast<QDBusVariant>(args.at(3)).variant().toString();
+  const QByteArray text = inserted.toUtf8();
+  if (!m_source.m_reports.confirm(m_open->question, std::string_view(text.constData(), text.size()),
+                                  m_open->object.process, m_open->secure)) {
+    return;
+  }
+  m_open.reset();
+  QMetaObject::invokeMethod(
+      &m_source, [source = &m_source] { Q_EMIT source->focusAnswered(); }, Qt::QueuedConnection);
 }
 
 AtspiSecureInputSource::AtspiSecureInputSource(QDBusConnection sessionBus, QObject* parent)
@@ -273,19 +379,35 @@ AtspiSecureInputSource::AtspiSecureInputSource(QDBusConnection sessionBus, QObje
 }
 
 AtspiSecureInputSource::~AtspiSecureInputSource() {
-  if (!m_watcher) return;
-  QMetaObject::invokeMethod(m_watcher, &AtspiFocusWatcher::shutdown, Qt::BlockingQueuedConnection);
+  AtspiFocusWatcher* watcher = nullptr;
+  {
+    std::lock_guard lock(m_watcherMutex);
+    std::swap(watcher, m_watcher);
+  }
+  if (!watcher) return;
+  QMetaObject::invokeMethod(watcher, &AtspiFocusWatcher::shutdown, Qt::BlockingQueuedConnection);
   m_thread.quit();
   m_thread.wait();
-  delete m_watcher;
+  delete watcher;
 }
 
 void AtspiSecureInputSource::start() {
+  std::lock_guard lock(m_watcherMutex);
   if (m_watcher) return;
   m_watcher = new AtspiFocusWatcher(*this, m_sessionBus);
   m_watcher->moveToThread(&m_thread);
   m_thread.start();
   QMetaObject::invokeMethod(m_watcher, &AtspiFocusWatcher::start, Qt::QueuedConnection);
+}
+
+void AtspiSecureInputSource::askWhereFocusWent() {
+  m_reports.ask();
+  askAgain();
+}
+
+void AtspiSecureInputSource::askAgain() {
+  std::lock_guard lock(m_watcherMutex);
+  if (m_watcher) QMetaObject::invokeMethod(m_watcher, &AtspiFocusWatcher::ask, Qt::QueuedConnection);
 }
 
 void AtspiSecureInputSource::setDetection(SecureInputDetection detection) {

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/secure_input/secure_input_source.h"
 
@@ -24,6 +25,13 @@ class AtspiFocusWatcher;
 // and classified however busy the main thread is, and nothing waits on a
 // launcher that never answers. Nothing is asked before start().
 //
+// When the focus may have moved, the object whose focus report came last is
+// asked its role, and once that answer is in, a character typed since that
+// the object shows (its text-changed insertion) is the application's answer
+// to where the focus went: the key went into that very field. Nothing else
+// it says counts, since an application may answer for a field it has not yet
+// let go of (a busy page behind a browser's own process, keys still queued).
+//
 // detection() follows the desktop's accessibility switch (org.a11y.Status on
 // the session bus) until the first focus is reported; its listeners run on
 // the main thread.
@@ -37,6 +45,9 @@ class AtspiSecureInputSource final : public QObject, public SecureInputSource {
   void start() override;
   SecureInputDetection detection() const override { return m_detection.load(std::memory_order_acquire); }
   const FocusReportLedger& focusReports() const override { return m_reports; }
+  void askWhereFocusWent() override;
+  void askAgain() override;
+  void expectTyped(std::string text) override { m_reports.expect(std::move(text)); }
   // Connected to the accessibility bus and watching its focus events.
   bool isConnected() const { return m_connected.load(std::memory_order_acquire); }
 
@@ -44,6 +55,8 @@ class AtspiSecureInputSource final : public QObject, public SecureInputSource {
   // On the main thread, after each focus report has been classified (tests
   // wait on it).
   void focusClassified(bool secure);
+  // On the main thread, after an application answered where the focus went.
+  void focusAnswered();
 
  private:
   friend class AtspiFocusWatcher;
@@ -55,6 +68,8 @@ class AtspiSecureInputSource final : public QObject, public SecureInputSource {
   std::atomic<SecureInputDetection> m_detection{SecureInputDetection::notChecked};
   std::atomic<bool> m_connected{false};
   QThread m_thread;
+  // Questions are posted to the watcher from any thread.
+  std::mutex m_watcherMutex;
   AtspiFocusWatcher* m_watcher = nullptr;  // lives on m_thread
 };
 

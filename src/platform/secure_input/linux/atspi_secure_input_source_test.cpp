@@ -235,6 +235,49 @@ TEST(AtspiSecureInputSource, NeverWaitsForALauncherThatDoesNotStart) {
   QDBusConnection::disconnectFromBus(connection.name());
 }
 
+// The form of testing/atspi_focus_app.cpp, a Qt application that announces
+// its focus changes on the real accessibility bus of the test's session.
+class FocusForm {
+ public:
+  explicit FocusForm(AtspiSecureInputSource& source) : m_classified(&source, &AtspiSecureInputSource::focusClassified) {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    m_app.setProcessEnvironment(environment);
+    m_app.start(QStringLiteral(KELVRA_ATSPI_FOCUS_APP), {});
+  }
+  ~FocusForm() {
+    m_app.closeWriteChannel();
+    if (!m_app.waitForFinished(5000)) m_app.kill();
+  }
+  bool ready() {
+    return m_app.waitForStarted(5000) && QTest::qWaitFor([&] { return m_app.canReadLine(); }, 30000) &&
+           m_app.readLine().trimmed() == "ready";
+  }
+  std::int32_t process() const { return static_cast<std::int32_t>(m_app.processId()); }
+  void send(const QByteArray& command) { m_app.write(command + "\n"); }
+  // The bridge may drop an event while the application is still starting
+  // (more so on a loaded machine); move away and back until it is seen.
+  bool focus(const char* field, bool expectSecure) {
+    const char* other = expectSecure ? "plain" : "password";
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      m_classified.clear();
+      send(field);
+      if (QTest::qWaitFor(
+              [&] { return !m_classified.isEmpty() && m_classified.last().at(0).toBool() == expectSecure; }, 3000)) {
+        return true;
+      }
+      send(other);
+      QTest::qWait(200);
+    }
+    return false;
+  }
+
+ private:
+  QProcess m_app;
+  QSignalSpy m_classified;
+};
+
 // The real accessibility stack of the test's private session: the AT-SPI bus
 // is started on demand, and a Qt application announces its focus changes.
 // After the mocks' tests: the real launcher keeps the name once started.
@@ -245,51 +288,65 @@ TEST(AtspiSecureInputSource, FollowsARealApplicationsPasswordField) {
   // A fresh home leaves the desktop's accessibility switch off; the
   // application below reports its focus all the same.
   EXPECT_EQ(source.detection(), SecureInputDetection::accessibilityOff);
-  QSignalSpy classified(&source, &AtspiSecureInputSource::focusClassified);
 
-  QProcess app;
-  auto environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-  app.setProcessEnvironment(environment);
-  app.start(QStringLiteral(KELVRA_ATSPI_FOCUS_APP), {});
-  ASSERT_TRUE(app.waitForStarted(5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app.canReadLine(); }, 30000));
-  ASSERT_EQ(app.readLine().trimmed(), "ready");
-  const auto process = static_cast<std::int32_t>(app.processId());
-
-  auto send = [&](const char* field) {
-    app.write(field);
-    app.write("\n");
-  };
-  // The bridge may drop an event while the application is still starting
-  // (more so on a loaded machine); move away and back until it is seen.
-  auto focus = [&](const char* field, bool expectSecure) {
-    const char* other = expectSecure ? "plain" : "password";
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      send(field);
-      if (QTest::qWaitFor(
-              [&] { return !classified.isEmpty() && classified.last().at(0).toBool() == expectSecure; }, 3000)) {
-        return true;
-      }
-      send(other);
-      QTest::qWait(200);
-    }
-    return false;
-  };
+  FocusForm form(source);
+  ASSERT_TRUE(form.ready());
+  const std::int32_t process = form.process();
   // The plain field may already hold the focus from the window's activation,
   // so the first move goes to the password field.
-  EXPECT_TRUE(focus("password", true));
+  EXPECT_TRUE(form.focus("password", true));
   EXPECT_TRUE(source.isSecureInputActive(process));
   EXPECT_EQ(source.detection(), SecureInputDetection::available);
-  EXPECT_TRUE(focus("plain", false));
+  EXPECT_TRUE(form.focus("plain", false));
   EXPECT_FALSE(source.isSecureInputActive(process));
   EXPECT_TRUE(source.isSecureInputActive(process + 1)) << "another application reported nothing";
-  EXPECT_TRUE(focus("password", true));
+  EXPECT_TRUE(form.focus("password", true));
   EXPECT_TRUE(source.isSecureInputActive(process));
+}
 
-  app.closeWriteChannel();
-  if (!app.waitForFinished(5000)) app.kill();
+// After something that may have moved the focus, the application answers
+// where it went by showing, in the field it reported last, a character typed
+// since: once for each question, and never with text nobody typed.
+TEST(AtspiSecureInputSource, ARealApplicationAnswersWhereTheFocusWentByShowingWhatIsTyped) {
+  AtspiSecureInputSource source(QDBusConnection::sessionBus());
+  startAndWait(source);
+  if (!source.isConnected()) GTEST_SKIP() << "no AT-SPI bus on this machine";
+  FocusForm form(source);
+  ASSERT_TRUE(form.ready());
+  const std::int32_t process = form.process();
+  ASSERT_TRUE(form.focus("editor", false));
+  QSignalSpy answered(&source, &AtspiSecureInputSource::focusAnswered);
+  const auto& reports = source.focusReports();
+  // The window's own first focus may still be on its way.
+  std::uint64_t seen = 0;
+  do {
+    seen = reports.counts().received;
+    QTest::qWait(500);
+  } while (reports.counts().received != seen);
+
+  // A Return in the editor: the question goes out at once, and what is typed
+  // next may arrive before its answer; a later key's shows where it went.
+  source.askWhereFocusWent();
+  const auto before = reports.counts().received;
+  for (char ch = 'a'; ch < 'f' && answered.isEmpty(); ++ch) {
+    source.expectTyped(std::string(1, ch));
+    form.send(QByteArray("type ") + ch);
+    answered.wait(1500);
+  }
+  ASSERT_EQ(answered.size(), 1);
+  EXPECT_EQ(reports.counts().received, before + 1);
+  EXPECT_TRUE(reports.isSafeSince(before, process)) << "the editor, no password field, has the focus";
+
+  // One answer a question.
+  source.expectTyped("x");
+  form.send("type x");
+  EXPECT_FALSE(answered.wait(700));
+  // Text shown that nobody typed since the question answers nothing.
+  source.askWhereFocusWent();
+  QTest::qWait(300);
+  form.send("type y");
+  EXPECT_FALSE(answered.wait(700));
+  EXPECT_EQ(reports.counts().received, before + 1);
 }
 
 }  // namespace
