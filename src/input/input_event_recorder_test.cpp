@@ -90,6 +90,7 @@ TEST(RecorderFocusTest, TypedTextWaitsForTheFieldItWentTo) {
     bool fieldShowsTyping = false;  // the field reported last shows each key typed after the Tab
     double wallStep = 0;            // the wall clock is set this far right after the Tab
     const char* stored = "alice";
+    int pauseMs = 0;  // between the Tab and the next key
   };
   const Case cases[] = {
       {"reported at once", 0.001, 0.002, true, kForm},
@@ -109,6 +110,9 @@ TEST(RecorderFocusTest, TypedTextWaitsForTheFieldItWentTo) {
       {"the clock set an hour back after the Tab, reported 1 s late", 1, 0.01, true, kForm, 400, false, -3600},
       {"the clock set an hour ahead in an editor that shows what is typed", std::nullopt, 0, false, kForm, 150, true,
        3600, "alicesecretpw"},
+      {"typing 3 s after the Tab, reported 4 s late", 4, 0.01, true, kForm, 400, false, 0, "alice", 3000},
+      {"typing 3 s after the Tab in an editor that shows it", std::nullopt, 0, false, kForm, 150, true, 0,
+       "alicesecretpw", 3000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,7 +142,7 @@ TEST(RecorderFocusTest, TypedTextWaitsForTheFieldItWentTo) {
       recorder.recordKeyPress({48, 0, std::nullopt, false, kForm});
       if (c.wallStep != 0) clock.stepWallClock(c.wallStep);
     });
-    at += c.keyMs;
+    at += c.keyMs + c.pauseMs;
     type("secretpw", c.keyMs, c.fieldShowsTyping);
     std::uint64_t report = 0;
     if (c.reportAfter) {
@@ -152,10 +156,10 @@ TEST(RecorderFocusTest, TypedTextWaitsForTheFieldItWentTo) {
     auto take = [&](InputEventRecorder::Held held) {
       for (const auto& key : recorder.takeBatch(held).keystrokes) {
         if (key.character) stored += *key.character;
-        secureRows = secureRows || key.secureInput;
+        secureRows = secureRows || (key.secureInput && key.keyCode != 48);  // the Tab types nothing to lose
       }
     };
-    for (int flush = 100; flush <= 12000; flush += 100) {
+    for (int flush = 100; flush <= 15000; flush += 100) {
       timeline.emplace_back(flush, [&] { take(InputEventRecorder::Held::wait); });
     }
     std::stable_sort(timeline.begin(), timeline.end(),
