@@ -489,8 +489,15 @@ TEST_F(ActiveAppTrackerTest, StartStoresWhatADeadProcessLeftWithinWhatItCouldHav
       // Impossible: nothing of it can be told apart from this boot's time.
       {"another boot's mark 5 s ago", otherBoot, boot - 30 * day, now - 5, {}, false, 0, 0,
        "it names another boot, yet its last sign of life"},
-      {"another boot's monotonic readings are not this boot's", otherBoot, boot - 600, boot - 100, {}, false,
-       boot - 600, boot - 100, "", std::nullopt, Monotonic{{0, 10}}},
+      // Readings of that boot's own clock tell how long it ran there.
+      {"an earlier boot's, its wall clock set forward inside it", otherBoot, boot - 3700, boot - 40, {}, false,
+       boot - 3700, boot - 3640, "counted the 60 s it ran, not the 3660 s its wall clock moved", std::nullopt,
+       Monotonic{{5000, 5060}}},
+      {"an earlier boot's, its wall clock set back an hour inside it", otherBoot, boot + 3470, boot - 100, {}, false,
+       boot - 130, boot - 100, "counted the 30 s it ran up to its last sign of life", std::nullopt,
+       Monotonic{{5000, 5030}}},
+      {"a monotonic start of 0 is no reading", otherBoot, boot - 600, boot - 100, {}, false, boot - 600, boot - 100,
+       "", std::nullopt, Monotonic{{0, 10}}},
       // A file that names no boot belongs to the boot its mark lies in.
       {"no boot id, its mark in this boot", noBoot, boot - 30 * day, now - 5, {}, false, boot, now - 5,
        "it names no boot; taken for this boot's"},
@@ -508,6 +515,12 @@ TEST_F(ActiveAppTrackerTest, StartStoresWhatADeadProcessLeftWithinWhatItCouldHav
       // forward inside the session.
       {"a wall-clock step inside it", dead, now - 3700, now - 40, {}, false, now - 3700, now - 3640,
        "counted the 60 s it ran, not the 3660 s its wall clock moved", std::nullopt, Monotonic{{9000, 9060}}},
+      // Set back: its last sign of life comes before its start, or too
+      // soon after it; it ran as long as its monotonic readings say.
+      {"its wall clock set back an hour inside it", dead, now + 3530, now - 40, {}, false, now - 70, now - 40,
+       "counted the 30 s it ran up to its last sign of life", std::nullopt, Monotonic{{9000, 9030}}},
+      {"its wall clock set back by less than it ran", dead, now - 100, now - 40, {}, false, now - 120, now - 40,
+       "its wall clock having gone back by 20 s", std::nullopt, Monotonic{{9000, 9080}}},
       {"a start 30 days before its process", dead, boot - 30 * day, now - 40, {}, false, deadStarted, now - 40},
       {"a start before this boot, the process's start unknown", unknownStart, boot - 1000, now - 40, {}, false, boot,
        now - 40},
@@ -562,7 +575,8 @@ TEST_F(ActiveAppTrackerTest, StartStoresWhatADeadProcessLeftWithinWhatItCouldHav
                                0),
                 0u)
           << lines[0];
-      EXPECT_EQ(lines[0].find("; counted from") != std::string::npos, c.storedStart != c.start) << lines[0];
+      EXPECT_EQ(lines[0].find("; counted from") != std::string::npos, c.storedStart != c.start && !c.monotonic)
+          << lines[0];
     } else {
       EXPECT_TRUE(writer.rows.empty());
     }
