@@ -405,9 +405,11 @@ def forged_socket_line():
 
 def tool_counts_only_a_running_kelvra():
     """Under a held lock the tool counts a record only when it names a live
-    process of the program Kelvra at its start tick."""
+    process of the program Kelvra at its start tick, and then for no longer
+    than that process has run, not the 100 s the record names."""
     world = World("tool-writer")
     holder = Helper(world.lock_file, "open-file")
+    began = time.monotonic()
     kelvra = fake_kelvra()
     now = time.time()
     writers = [("a live unrelated pid without its start tick", 1, 0, False),
@@ -418,7 +420,7 @@ def tool_counts_only_a_running_kelvra():
         world.write_record(app_name=READER, start_timestamp=now - 100, last_seen_timestamp=now - 50, pid=pid,
                            boot_id=boot_id(), process_start=ticks)
         total = world.today()
-        check(total is not None and (total >= 100) == counted,
+        check(total is not None and (total > 0) == counted and total <= time.monotonic() - began + 0.1,
               world.fail(f"kelvra today counts {total} s for a record naming {name}"))
     holder.stop()
 
