@@ -8,7 +8,8 @@ leave them, and checks the tool and the application against it: the tool
 answers at once and never counts a negative, a future or a dead run's
 second; the application starts (or says plainly why not, exit status 1),
 stores what a dead run left only within what that run could have seen,
-never over stored rows, tracks, and quits on SIGTERM.
+never over stored rows, tracks, and quits on SIGTERM. What a write cut
+short left in the data folder is gone after the next start.
 
 Usage: hostile_session_files_test.py <path to Kelvra> <path to kelvra>
 """
@@ -481,6 +482,29 @@ def records_bounded_by_this_boot():
         world.quit()
 
 
+def leftovers_of_interrupted_writes():
+    """A kill -9 in the middle of a rewrite leaves its temporary file beside
+    the file; the next start removes those of the application's files, and
+    nothing else."""
+    world = World("leftovers")
+    favicons = os.path.join(world.data, "favicons")
+    os.makedirs(favicons)
+    ours = [os.path.join(world.data, ".screen-time-snapshot.json.Ab12Cd"),
+            os.path.join(world.data, ".current_session.json.x9Y8z7"),
+            os.path.join(favicons, ".0a1b2c.favicon.QwErTy")]
+    kept = [os.path.join(world.data, ".notes.txt.Ab12Cd"), os.path.join(world.data, "screen-time-snapshot.json")]
+    for path in ours + kept:
+        with open(path, "w") as file:
+            file.write("{")
+    world.start()
+    world.wait_until_tracking()
+    check(not [path for path in ours if os.path.exists(path)],
+          world.fail(f"left: {[path for path in ours if os.path.exists(path)]}"))
+    check(all(os.path.exists(path) for path in kept), world.fail("removed a file that is no leftover"))
+    check(f"Removed {len(ours)} temporary file(s)" in world.log(), world.fail("the log does not say what went"))
+    world.quit()
+
+
 def unusable_lock():
     world = World("unusable-lock")
     os.mkdir(world.lock_file)
@@ -511,7 +535,7 @@ def home_elsewhere():
 CASES = [fifo, link_to_dev_zero, start_thirty_days_before_the_boot, start_before_the_last_stored_rows,
          records_bounded_by_this_boot, process_lock_of_another_program, stale_lock_file_of_another_program,
          forged_socket_line, live_unrelated_pid, tool_counts_only_a_running_kelvra, future_start_of_a_live_writer,
-         unusable_lock, home_elsewhere]
+         leftovers_of_interrupted_writes, unusable_lock, home_elsewhere]
 
 
 def main():
