@@ -505,6 +505,34 @@ def leftovers_of_interrupted_writes():
     world.quit()
 
 
+def kelvra_of_another_account():
+    """Kelvra of another account holds the data folder's lock (as sudo with
+    HOME kept starts one): a launch says so, asks nothing of it, exits 1."""
+    if os.geteuid() != 0:
+        print("kelvra_of_another_account: needs root to run a process as nobody; skipped", flush=True)
+        return
+    world = World("other-account")
+    shared = os.environ["KELVRA_TEST_SHARED_TMPDIR"]
+    program = os.path.join(shared, os.path.basename(KELVRA))
+    if not os.path.exists(program):
+        shutil.copy(os.path.realpath(shutil.which("python3")), program)
+    fd = os.open(world.lock_file, os.O_RDWR | os.O_CREAT, 0o600)
+    code = ("import fcntl, struct, sys\n"
+            "fcntl.fcntl(int(sys.argv[1]), fcntl.F_OFD_SETLK, struct.pack('hhqqi4x', fcntl.F_WRLCK, 0, 0, 0, 0))\n"
+            "print('locked', flush=True)\n"
+            "sys.stdin.read()\n")
+    holder = subprocess.Popen([program, "-c", code, str(fd)], pass_fds=[fd], user=65534, group=65534,
+                              extra_groups=[], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=shared)
+    started.append(holder)
+    check(holder.stdout.readline().strip() == b"locked", world.fail("the other account's Kelvra could not lock"))
+    os.pwrite(fd, f"{holder.pid}\n\n{start_ticks(holder.pid)}\n".encode(), 0)
+    os.close(fd)
+    world.start()
+    world.refused(f"is held by Kelvra of another account (nobody, pid {holder.pid})")
+    holder.stdin.close()
+    holder.wait(timeout=30)
+
+
 def unusable_lock():
     world = World("unusable-lock")
     os.mkdir(world.lock_file)
@@ -534,8 +562,8 @@ def home_elsewhere():
 
 CASES = [fifo, link_to_dev_zero, start_thirty_days_before_the_boot, start_before_the_last_stored_rows,
          records_bounded_by_this_boot, process_lock_of_another_program, stale_lock_file_of_another_program,
-         forged_socket_line, live_unrelated_pid, tool_counts_only_a_running_kelvra, future_start_of_a_live_writer,
-         leftovers_of_interrupted_writes, unusable_lock, home_elsewhere]
+         forged_socket_line, kelvra_of_another_account, live_unrelated_pid, tool_counts_only_a_running_kelvra,
+         future_start_of_a_live_writer, leftovers_of_interrupted_writes, unusable_lock, home_elsewhere]
 
 
 def main():
