@@ -8,7 +8,8 @@ leave them, and checks the tool and the application against it: the tool
 answers at once and never counts a negative, a future or a dead run's
 second; the application starts (or says plainly why not, exit status 1),
 stores what a dead run left only within what that run could have seen,
-never over stored rows, tracks, and quits on SIGTERM.
+never over stored rows, tracks, and quits on SIGTERM. What a write cut
+short left in the data folder is gone after the next start.
 
 Usage: hostile_session_files_test.py <path to Kelvra> <path to kelvra>
 """
@@ -405,9 +406,11 @@ def forged_socket_line():
 
 def tool_counts_only_a_running_kelvra():
     """Under a held lock the tool counts a record only when it names a live
-    process of the program Kelvra at its start tick."""
+    process of the program Kelvra at its start tick, and then for no longer
+    than that process has run, not the 100 s the record names."""
     world = World("tool-writer")
     holder = Helper(world.lock_file, "open-file")
+    began = time.monotonic()
     kelvra = fake_kelvra()
     now = time.time()
     writers = [("a live unrelated pid without its start tick", 1, 0, False),
@@ -418,7 +421,7 @@ def tool_counts_only_a_running_kelvra():
         world.write_record(app_name=READER, start_timestamp=now - 100, last_seen_timestamp=now - 50, pid=pid,
                            boot_id=boot_id(), process_start=ticks)
         total = world.today()
-        check(total is not None and (total >= 100) == counted,
+        check(total is not None and (total > 0) == counted and total <= time.monotonic() - began + 0.1,
               world.fail(f"kelvra today counts {total} s for a record naming {name}"))
     holder.stop()
 
@@ -479,6 +482,57 @@ def records_bounded_by_this_boot():
         world.quit()
 
 
+def leftovers_of_interrupted_writes():
+    """A kill -9 in the middle of a rewrite leaves its temporary file beside
+    the file; the next start removes those of the application's files, and
+    nothing else."""
+    world = World("leftovers")
+    favicons = os.path.join(world.data, "favicons")
+    os.makedirs(favicons)
+    ours = [os.path.join(world.data, ".screen-time-snapshot.json.Ab12Cd"),
+            os.path.join(world.data, ".current_session.json.x9Y8z7"),
+            os.path.join(favicons, ".0a1b2c.favicon.QwErTy")]
+    kept = [os.path.join(world.data, ".notes.txt.Ab12Cd"), os.path.join(world.data, "screen-time-snapshot.json")]
+    for path in ours + kept:
+        with open(path, "w") as file:
+            file.write("{")
+    world.start()
+    world.wait_until_tracking()
+    check(not [path for path in ours if os.path.exists(path)],
+          world.fail(f"left: {[path for path in ours if os.path.exists(path)]}"))
+    check(all(os.path.exists(path) for path in kept), world.fail("removed a file that is no leftover"))
+    check(f"Removed {len(ours)} temporary file(s)" in world.log(), world.fail("the log does not say what went"))
+    world.quit()
+
+
+def kelvra_of_another_account():
+    """Kelvra of another account holds the data folder's lock (as sudo with
+    HOME kept starts one): a launch says so, asks nothing of it, exits 1."""
+    if os.geteuid() != 0:
+        print("kelvra_of_another_account: needs root to run a process as nobody; skipped", flush=True)
+        return
+    world = World("other-account")
+    shared = os.environ["KELVRA_TEST_SHARED_TMPDIR"]
+    program = os.path.join(shared, os.path.basename(KELVRA))
+    if not os.path.exists(program):
+        shutil.copy(os.path.realpath(shutil.which("python3")), program)
+    fd = os.open(world.lock_file, os.O_RDWR | os.O_CREAT, 0o600)
+    code = ("import fcntl, struct, sys\n"
+            "fcntl.fcntl(int(sys.argv[1]), fcntl.F_OFD_SETLK, struct.pack('hhqqi4x', fcntl.F_WRLCK, 0, 0, 0, 0))\n"
+            "print('locked', flush=True)\n"
+            "sys.stdin.read()\n")
+    holder = subprocess.Popen([program, "-c", code, str(fd)], pass_fds=[fd], user=65534, group=65534,
+                              extra_groups=[], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=shared)
+    started.append(holder)
+    check(holder.stdout.readline().strip() == b"locked", world.fail("the other account's Kelvra could not lock"))
+    os.pwrite(fd, f"{holder.pid}\n\n{start_ticks(holder.pid)}\n".encode(), 0)
+    os.close(fd)
+    world.start()
+    world.refused(f"is held by Kelvra of another account (nobody, pid {holder.pid})")
+    holder.stdin.close()
+    holder.wait(timeout=30)
+
+
 def unusable_lock():
     world = World("unusable-lock")
     os.mkdir(world.lock_file)
@@ -508,8 +562,8 @@ def home_elsewhere():
 
 CASES = [fifo, link_to_dev_zero, start_thirty_days_before_the_boot, start_before_the_last_stored_rows,
          records_bounded_by_this_boot, process_lock_of_another_program, stale_lock_file_of_another_program,
-         forged_socket_line, live_unrelated_pid, tool_counts_only_a_running_kelvra, future_start_of_a_live_writer,
-         unusable_lock, home_elsewhere]
+         forged_socket_line, kelvra_of_another_account, live_unrelated_pid, tool_counts_only_a_running_kelvra,
+         future_start_of_a_live_writer, leftovers_of_interrupted_writes, unusable_lock, home_elsewhere]
 
 
 def main():

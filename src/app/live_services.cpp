@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <set>
+#include <string_view>
 
 #include "app/app_display_names.h"
 #include "app/kelvra_app.h"
@@ -43,16 +45,24 @@
 #include "blocking/website_access_poller.h"
 #include "categories/app_categorizer.h"
 #include "categories/category_mapping_store.h"
+#include "base/atomic_file.h"
+#include "blocking/enforcement/domain_block_helper.h"
 #include "export/service/export_services.h"
+#include "export/settings/export_filter_preset.h"
+#include "export/settings/export_schedule.h"
 #include "input/active_app_capture_context.h"
 #include "input/input_tracking_control.h"
 #include "input/input_tracking_services.h"
 #include "platform/input_capture/input_capture_source.h"
 #include "platform/power/power_profile_source.h"
+#include "store/device_info.h"
 #include "store/history_store.h"
+#include "tracking/current_session_file.h"
+#include "tracking/screen_time_snapshot.h"
 #include "tracking/tracking_services.h"
 #include "ui/kit/theme/theme.h"
 #include "web_history/web_history_archive_scheduler.h"
+#include "web_history/favicon_lookup.h"
 #include "web_history/web_history_services.h"
 
 namespace kelvra {
@@ -157,6 +167,24 @@ std::optional<std::string> userCategory(const std::string& app) {
   }
 }
 
+// Removes what writes a crash or kill -9 cut short left in the data folder:
+// with the instance lock held, no other process writes there.
+void removeInterruptedWrites() {
+  const auto folder = HistoryStore::applicationSupportDirectory();
+  const std::set<std::string, std::less<>> files = {
+      currentSessionFilePath().filename().string(), screenTimeSnapshotFilePath().filename().string(),
+      DeviceInfo::kFallbackIdFileName, ExportScheduleStore::kFileName, ExportFilterPresetStore::kFileName};
+  std::size_t removed =
+      removeAtomicWriteLeftovers(folder, [&files](std::string_view name) { return files.contains(name); });
+  // These two folders hold nothing but the application's own files.
+  removed += removeAtomicWriteLeftovers(web_history::FaviconLocalSources::standardCacheFolder());
+  removed += removeAtomicWriteLeftovers(DomainBlockLaunchDaemonConfiguration::forCurrentUser().stateDirectory);
+  if (removed > 0) {
+    logLine("KelvraApp", "Removed " + std::to_string(removed) + " temporary file(s) that writes cut short left in " +
+                             folder.string());
+  }
+}
+
 }  // namespace
 
 LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
@@ -170,6 +198,8 @@ LiveServices::LiveServices(std::shared_ptr<PreferencesStore> preferences,
       m_blockingQueue(std::make_shared<SerialQueue>(QStringLiteral("kelvra.blocking-policy"))),
       m_blockStateQueue(std::make_shared<SerialQueue>(QStringLiteral("kelvra.block-state-sync"))),
       m_power(platform::createLinuxPowerProfileSource()) {
+  // Before anything here writes a file.
+  if (holdsInstanceLock) removeInterruptedWrites();
   ExportServices::Options exports;
   exports.dataService = m_liveData;
   exports.browsingService =

@@ -1,6 +1,7 @@
 #include "app/single_instance_guard.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -92,25 +93,33 @@ std::string programOf(std::int64_t pid) {
   return program ? " (" + *program + ")" : std::string();
 }
 
+std::string userName(std::uint32_t uid) {
+  if (const passwd* entry = ::getpwuid(uid); entry && entry->pw_name && *entry->pw_name) return entry->pw_name;
+  return "uid " + std::to_string(uid);
+}
+
 // What holds a lock this process could not take.
 struct Verdict {
   enum class Kind {
-    free,      // let go meanwhile
-    instance,  // a running Kelvra, as the file names it
-    other,     // anything else
+    free,          // let go meanwhile
+    instance,      // a running Kelvra, as the file names it
+    otherAccount,  // a running Kelvra of another user, as the file names it
+    hidden,        // the process the file names lives, but cannot be inspected
+    other,         // anything else
   } kind = Kind::other;
   LockHolder named;  // what the lock file says
-  // other: why it is no running Kelvra, for the log.
+  // other: why it is no running Kelvra, for the log; otherAccount: whose.
   std::string reason;
-  // other: a lock owned by a process, which an instance never takes: no
-  // wait changes the verdict.
+  // A lock owned by a process, which an instance never takes, or one the
+  // file names a live Kelvra of another account for: no wait changes the
+  // verdict.
   bool settled = false;
 };
 
 // A running Kelvra only when the file names a live process, at the start
 // tick the file names, that runs this program: a pid alone may be anyone's
 // now, and a socket may be anyone's too.
-Verdict judge(int fd) {
+Verdict judge(int fd, const std::function<ProcessView(std::int64_t)>& viewProcess) {
   Verdict verdict;
   verdict.named = readLockHolder(fd);
   struct flock probe = wholeFile(F_WRLCK);
@@ -128,38 +137,68 @@ Verdict judge(int fd) {
     }
   }
   const std::string& namedPid = verdict.named.pid;
-  ProcessIdentity named;
-  named.pid = positiveNumber(namedPid);
-  named.processStart = static_cast<std::uint64_t>(positiveNumber(verdict.named.processStart));
-  const auto program = processProgramName(named.pid);
-  const bool alive = named.pid > 0 && ProcessIdentity{named.pid, {}, 0}.isRunning();
-  if (named.pid <= 0) {
+  const std::int64_t pid = positiveNumber(namedPid);
+  const auto namedStart = static_cast<std::uint64_t>(positiveNumber(verdict.named.processStart));
+  const ProcessView view = pid > 0 ? viewProcess(pid) : ProcessView{};
+  const auto program = [&] { return view.program ? " (" + *view.program + ")" : std::string(); };
+  const std::string own = processProgramName(::getpid()).value_or("");
+  if (pid <= 0) {
     verdict.reason = "it names no process";
-  } else if (!alive) {
+  } else if (!view.exists) {
     verdict.reason = "the process it names, " + namedPid + ", is gone";
-  } else if (named.processStart == 0) {
-    verdict.reason =
-        "it names process " + namedPid + programOf(named.pid) + " without the tick it started at";
-  } else if (!named.isRunning()) {
-    verdict.reason =
-        "the process it names, " + namedPid + ", is gone; another process has its number now";
-  } else if (!program) {
-    verdict.reason = "the process it names, " + namedPid + ", cannot be looked at";
-  } else if (program != processProgramName(::getpid())) {
-    verdict.reason = "the process it names, " + namedPid + ", runs " + *program;
+  } else if (namedStart == 0) {
+    verdict.reason = "it names process " + namedPid + program() + " without the tick it started at";
+  } else if (!view.inspectable) {
+    // Hidden (/proc mounted with hidepid, another user's): alive, nothing more.
+    verdict.kind = Verdict::Kind::hidden;
+  } else if (view.processStart != namedStart) {
+    verdict.reason = "the process it names, " + namedPid + ", is gone; another process has its number now";
+  } else if (view.owner && *view.owner != ::getuid()) {
+    // Another user's program is hidden from us; the name it goes by is not.
+    const bool kelvra = view.program ? *view.program == own : !own.empty() && view.name == own.substr(0, 15);
+    if (kelvra) {
+      verdict.kind = Verdict::Kind::otherAccount;
+      verdict.reason = userName(*view.owner);
+      verdict.settled = true;
+    } else {
+      verdict.reason = "the process it names, " + namedPid + ", runs " + view.program.value_or(view.name) +
+                       " under another account";
+    }
+  } else if (!view.program) {
+    verdict.kind = Verdict::Kind::hidden;
+  } else if (*view.program != own) {
+    verdict.reason = "the process it names, " + namedPid + ", runs " + *view.program;
   } else {
     verdict.kind = Verdict::Kind::instance;
   }
   return verdict;
 }
 
-// Says what holds the lock, which is no running instance.
+// Says what holds the lock, which is no running instance of this account.
 void logRefusal(const std::filesystem::path& lockFile, const Verdict& verdict) {
   const std::string file = lockFile.string();
+  // The holder names itself in the file as it takes the lock: what can be
+  // told of it is all there is to say.
+  if (verdict.kind == Verdict::Kind::otherAccount) {
+    logLine(kLogComponent,
+            "Cannot start: " + file + " is held by Kelvra of another account (" + verdict.reason + ", pid " +
+                verdict.named.pid +
+                "); one data folder takes one Kelvra at a time, so this one can start once that one quits",
+            LogLevel::Error);
+    return;
+  }
   if (verdict.settled) {
     logLine(kLogComponent,
             "Cannot start: " + file + " is locked by " + verdict.reason +
                 ", which is not Kelvra; Kelvra can start once that process lets it go",
+            LogLevel::Error);
+    return;
+  }
+  if (verdict.kind == Verdict::Kind::hidden) {
+    logLine(kLogComponent,
+            "Cannot start: " + file + " is locked, and the holder it names is a process (pid " + verdict.named.pid +
+                ") that cannot be inspected, maybe Kelvra of another account; Kelvra can start once it lets "
+                "the lock go",
             LogLevel::Error);
     return;
   }
@@ -239,7 +278,7 @@ SingleInstanceGuard::LockState SingleInstanceGuard::takeLock() {
       QElapsedTimer waited;
       waited.start();
       while (true) {
-        verdict = judge(fd);
+        verdict = judge(fd, m_viewProcess);
         if (verdict.kind == Verdict::Kind::free) {
           // An instance that quit while we looked: ours now, if still free.
           struct flock lock = wholeFile(F_WRLCK);

@@ -3,7 +3,11 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+
+#include "base/process_identity.h"
 
 namespace kelvra {
 
@@ -33,7 +37,9 @@ namespace kelvra {
 // this program. Only then is a socket asked to raise the window. Any other
 // holder (another program's lock on the file, a stale pid, a pid without
 // its tick, whatever socket the file names) is named as plainly as it can
-// be, and this launch fails.
+// be, and this launch fails: Kelvra of another account (as sudo with HOME
+// kept starts one) is named so, and a process whose /proc entry is hidden
+// is one that cannot be inspected, never one that is gone.
 class SingleInstanceGuard : public QObject {
   Q_OBJECT
 
@@ -60,6 +66,9 @@ class SingleInstanceGuard : public QObject {
   static std::filesystem::path defaultLockFile();
   static QByteArray activateMessage() { return QByteArrayLiteral("activate\n"); }
 
+  // How processes are looked at; viewProcess unless replaced (tests).
+  void setProcessViewer(std::function<ProcessView(std::int64_t pid)> viewer) { m_viewProcess = std::move(viewer); }
+
  Q_SIGNALS:
   void activationRequested();
 
@@ -73,6 +82,7 @@ class SingleInstanceGuard : public QObject {
 
   QString m_socketName;
   std::filesystem::path m_lockFile;
+  std::function<ProcessView(std::int64_t pid)> m_viewProcess = viewProcess;
   int m_lockFd = -1;
   QLocalServer m_server;
 };

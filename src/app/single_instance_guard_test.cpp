@@ -219,6 +219,61 @@ TEST(SingleInstanceGuardTest, AForeignLockWithAForgedSocketLineIsNamedAndRefused
   }
 }
 
+// A holder the file names at its tick, as /proc shows it to this user:
+// Kelvra of another account (sudo with HOME kept starts one) is named so,
+// whether its program or only the name it goes by can be read; one whose
+// entry is hidden (hidepid) is one that cannot be inspected, never one that
+// is gone. Each refuses the launch.
+TEST(SingleInstanceGuardTest, AHolderOfAnotherAccountOrHiddenIsNamedForWhatIsKnown) {
+  kelvra::testing::TempDir dir;
+  const auto lockFile = dir / "instance.lock";
+  const std::string own = processProgramName(::getpid()).value_or("");
+  const std::uint32_t otherUser = ::getuid() + 1;
+  auto live = [](std::optional<std::uint32_t> owner, std::string name, std::optional<std::string> program) {
+    ProcessView view;
+    view.exists = view.inspectable = true;
+    view.processStart = 777;
+    view.owner = owner;
+    view.name = std::move(name);
+    view.program = std::move(program);
+    return view;
+  };
+  struct Case {
+    const char* name;
+    ProcessView view;
+    std::string said;
+  };
+  const std::string otherKelvra = "is held by Kelvra of another account (";
+  const std::string hidden = "is locked, and the holder it names is a process (pid 4242) that cannot be inspected";
+  const Case cases[] = {
+      {"another account's Kelvra, its program hidden", live(otherUser, own.substr(0, 15), std::nullopt), otherKelvra},
+      {"another account's Kelvra, its program seen", live(otherUser, "renamed", own), otherKelvra},
+      {"another account's other program", live(otherUser, "python3", std::nullopt),
+       "not by a running Kelvra (the process it names, 4242, runs python3 under another account)"},
+      {"its /proc entry hidden", ProcessView{.exists = true}, hidden},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kelvra::testing::writeFile(lockFile, "4242\n\n777\n");
+    const int holder = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &lock), 0);
+    std::vector<std::string> lines;
+    setLogSinkForTesting([&](LogLevel, const std::string& line) { lines.push_back(line); });
+    SingleInstanceGuard guard(QString::fromStdString((dir / "own.sock").string()), lockFile);
+    guard.setProcessViewer([&](std::int64_t pid) { return pid == 4242 ? c.view : ProcessView{}; });
+    EXPECT_EQ(guard.claim(), Claim::lockedByOther);
+    setLogSinkForTesting({});
+    ::close(holder);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("gone"), std::string::npos) << lines[0];
+  }
+}
+
 TEST(SingleInstanceGuardTest, WithNeitherLockNorSocketItSaysSoAndRuns) {
   kelvra::testing::TempDir dir;
   kelvra::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);

@@ -71,6 +71,36 @@ void AtomicFileWriter::commit() {
   }
 }
 
+namespace {
+
+// The <name> of ".<name>.XXXXXX", mkostemp's six letters and digits; empty
+// for any other file name.
+std::string_view temporaryFileTarget(std::string_view file) {
+  constexpr std::size_t kSuffix = 7;  // ".XXXXXX"
+  if (file.size() < 1 + 1 + kSuffix || file.front() != '.' || file[file.size() - kSuffix] != '.') return {};
+  for (const char c : file.substr(file.size() - kSuffix + 1)) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return {};
+  }
+  return file.substr(1, file.size() - 1 - kSuffix);
+}
+
+}  // namespace
+
+std::size_t removeAtomicWriteLeftovers(const std::filesystem::path& folder,
+                                       const std::function<bool(std::string_view name)>& isOurs) {
+  std::size_t removed = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string file = it->path().filename().string();
+    const std::string_view target = temporaryFileTarget(file);
+    if (target.empty() || (isOurs && !isOurs(target))) continue;
+    std::error_code ignored;
+    if (it->is_symlink(ignored) || !it->is_regular_file(ignored)) continue;
+    if (std::filesystem::remove(it->path(), ignored)) ++removed;
+  }
+  return removed;
+}
+
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents, mode_t mode) {
   AtomicFileWriter writer(path, mode);
   writer.write(contents);

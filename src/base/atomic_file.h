@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -39,5 +41,13 @@ class AtomicFileWriter {
   std::string m_temp;
   int m_fd = -1;
 };
+
+// A writer that dies before commit() (kill -9, a crash, a power loss)
+// leaves its temporary file, ".<name>.XXXXXX" beside <name>. Removes those
+// in `folder` whose <name> `isOurs` accepts (all of them when it is empty);
+// never a link, a folder or any other file. Only for a folder no running
+// process writes through AtomicFileWriter. Answers how many went.
+std::size_t removeAtomicWriteLeftovers(const std::filesystem::path& folder,
+                                       const std::function<bool(std::string_view name)>& isOurs = {});
 
 }  // namespace kelvra

@@ -1,6 +1,9 @@
 #include "base/atomic_file.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,43 @@ TEST(AtomicFileTest, PiecesReplaceTheFileOnlyAtCommit) {
 TEST(AtomicFileTest, MissingFolderIsAnError) {
   TempDir dir;
   EXPECT_THROW(writeFileAtomically(dir / "nope" / "file", "x"), FileError);
+}
+
+// A write killed before its commit leaves its temporary file, which only a
+// later sweep of the folder removes: of the files named, and nothing else.
+TEST(AtomicFileTest, LeftoversOfKilledWritesAreRemovedAndNothingElse) {
+  TempDir dir;
+  const auto path = dir / "state.json";
+  writeFileAtomically(path, "kept");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    try {
+      AtomicFileWriter writer(path);
+      writer.write("half");
+      ::kill(::getpid(), SIGKILL);
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const auto count = [&] { return std::distance(std::filesystem::directory_iterator(dir.path()), {}); };
+  ASSERT_EQ(count(), 2) << "the killed write left its temporary file";
+
+  const char* kept[] = {".state.json.Ab1", ".state.json.Ab1!Cd", ".notes.txt.Ab12Cd", "state.json.Ab12Cd"};
+  for (const char* name : kept) kelvra::testing::writeFile(dir / name, "x");
+  std::filesystem::create_directory(dir / ".state.json.Folder");
+  std::filesystem::create_symlink(path, dir / ".state.json.Link12");
+  const auto ours = [](std::string_view name) { return name == "state.json"; };
+  EXPECT_EQ(removeAtomicWriteLeftovers(dir.path(), ours), 1u);
+  EXPECT_EQ(kelvra::testing::readFile(path), "kept");
+  EXPECT_EQ(count(), 1 + 4 + 2);
+  // Without a list, any file's.
+  EXPECT_EQ(removeAtomicWriteLeftovers(dir.path()), 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir / ".notes.txt.Ab12Cd"));
+  EXPECT_EQ(removeAtomicWriteLeftovers(dir / "missing"), 0u);
 }
 
 }  // namespace

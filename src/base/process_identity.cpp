@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -66,11 +67,11 @@ bool isBootId(std::string_view text) {
   return true;
 }
 
-// Field 22 of /proc/<pid>/stat, counted after the command name, which may
-// itself hold blanks and parentheses.
-std::uint64_t processStartTicks(std::int64_t pid) {
-  if (pid <= 0) return 0;
-  const std::string stat = firstLine(std::filesystem::path("/proc") / std::to_string(pid) / "stat");
+namespace {
+
+// Field 22 of a /proc/<pid>/stat line, counted after the command name,
+// which may itself hold blanks and parentheses.
+std::uint64_t startTicksOf(const std::string& stat) {
   const auto close = stat.rfind(')');
   if (close == std::string::npos) return 0;
   std::istringstream fields(stat.substr(close + 1));
@@ -86,6 +87,41 @@ std::uint64_t processStartTicks(std::int64_t pid) {
     }
   }
   return 0;
+}
+
+std::string statLine(std::int64_t pid) {
+  return firstLine(std::filesystem::path("/proc") / std::to_string(pid) / "stat");
+}
+
+}  // namespace
+
+std::uint64_t processStartTicks(std::int64_t pid) {
+  if (pid <= 0) return 0;
+  return startTicksOf(statLine(pid));
+}
+
+ProcessView viewProcess(std::int64_t pid) {
+  ProcessView view;
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return view;
+  // Refused is there too: another user's.
+  view.exists = ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  if (!view.exists) return view;
+  const std::string stat = statLine(pid);
+  const auto open = stat.find('(');
+  const auto close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return view;
+  view.inspectable = true;
+  view.name = stat.substr(open + 1, close - open - 1);
+  view.processStart = startTicksOf(stat);
+  std::ifstream status(std::filesystem::path("/proc") / std::to_string(pid) / "status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("Uid:")) continue;
+    std::istringstream ids(line.substr(4));
+    if (std::uint32_t real = 0; ids >> real) view.owner = real;
+    break;
+  }
+  view.program = processProgramName(pid);
+  return view;
 }
 
 double clockTicksPerSecond() {

@@ -43,6 +43,23 @@ double secondsSuspendedSinceBoot();
 // binary's " (deleted)" left off); none when it cannot be read (another
 // user's process, a process that is gone).
 std::optional<std::string> processProgramName(std::int64_t pid);
+// What /proc shows this user of a process.
+struct ProcessView {
+  // Some process has the pid, whoever's it is.
+  bool exists = false;
+  // Its /proc entry can be read (one of another user may be hidden); only
+  // then is anything below known.
+  bool inspectable = false;
+  std::uint64_t processStart = 0;       // clock ticks after boot
+  std::optional<std::uint32_t> owner;  // its real user id
+  // The name it goes by (/proc/<pid>/stat: its program's file name, cut to
+  // 15 characters, unless it renamed itself), which another user's process
+  // shows where its program (processProgramName) is hidden.
+  std::string name;
+  std::optional<std::string> program;  // processProgramName
+};
+ProcessView viewProcess(std::int64_t pid);
+
 // The processes that hold a lock on `file` (a record lock, an
 // open-file-description lock or a flock), as far as /proc shows them: only
 // this user's processes can be looked at. Slow (it reads every process's

@@ -22,6 +22,12 @@ std::string userHome() {
   return "/";
 }
 
+double clockSeconds(clockid_t clock) {
+  timespec value{};
+  ::clock_gettime(clock, &value);
+  return static_cast<double>(value.tv_sec) + static_cast<double>(value.tv_nsec) / 1e9;
+}
+
 int localeFirstWeekday() {
 #ifdef _NL_TIME_FIRST_WEEKDAY
   // glibc: _NL_TIME_WEEK_1STDAY is a date (19971130 was a Sunday) and
@@ -49,11 +55,8 @@ CliEnvironment CliEnvironment::system() {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
   };
-  env.monotonicNow = [] {
-    timespec value{};
-    ::clock_gettime(CLOCK_MONOTONIC, &value);
-    return static_cast<double>(value.tv_sec) + static_cast<double>(value.tv_nsec) / 1e9;
-  };
+  env.monotonicNow = [] { return clockSeconds(CLOCK_MONOTONIC); };
+  env.bootNow = [] { return clockSeconds(CLOCK_BOOTTIME); };
   env.firstWeekday = localeFirstWeekday();
   return env;
 }

@@ -16,6 +16,10 @@ struct CliEnvironment {
   // set: a live session lasts what it grew since the start the application
   // wrote on it, whatever the wall clock did meanwhile.
   std::function<double()> monotonicNow;
+  // Seconds since this boot began, suspended time included (CLOCK_BOOTTIME),
+  // the clock a process's start tick counts on: a live session is never
+  // longer than its writer has run.
+  std::function<double()> bootNow;
   // The file name of the application's program: only a running one writes
   // the live session.
   std::string applicationProgram = "Kelvra";

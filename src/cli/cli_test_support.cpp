@@ -87,6 +87,9 @@ CliEnvironment FixtureWorld::environment() const {
   const double fixed = now;
   env.now = [fixed] { return fixed; };
   env.monotonicNow = [] { return kFixedMonotonic; };
+  const double bootNow =
+      static_cast<double>(ProcessIdentity::current().processStart) / clockTicksPerSecond() + writerLife;
+  env.bootNow = [bootNow] { return bootNow; };
   // The writer of writeCurrentSession: this test's own program.
   env.applicationProgram = processProgramName(::getpid()).value_or("");
   env.firstWeekday = 1;

@@ -46,6 +46,10 @@ class FixtureWorld {
   // Variables seen by the tool (nothing from the real process).
   std::map<std::string, std::string> variables;
   double now = kFixedNow;
+  // How long this process, the writer of writeCurrentSession, has run when
+  // the tool reads: its start tick is real, so the boot clock is pinned
+  // this far after it.
+  double writerLife = 86400;
 
   CliEnvironment environment() const;
   CommandResult run(const std::vector<std::string>& arguments) const;

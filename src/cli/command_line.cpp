@@ -34,7 +34,7 @@ std::string runCommand(const std::string& name, const Arguments& args, const Cli
   const DataPaths paths = resolveDataPaths(env);
   Database database(paths);
   ToolContext context{
-      database, paths, env.now, env.firstWeekday, env.monotonicNow, env.applicationProgram};
+      database, paths, env.now, env.firstWeekday, env.monotonicNow, env.applicationProgram, env.bootNow};
   std::string answer = dispatchTool(name, args, context);
   if (answer.empty() || answer.back() != '\n') answer += '\n';
   return answer;

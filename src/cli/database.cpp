@@ -366,11 +366,17 @@ std::optional<LiveSession> readCurrentSession(const DataPaths& paths) {
       since != json.end() && since->is_number_unsigned()) {
     session.writer.processStart = since->get<std::uint64_t>();
   }
-  if (const auto monotonic = json.find("start_monotonic");
-      monotonic != json.end() && monotonic->is_number()) {
-    if (const double value = monotonic->get<double>(); std::isfinite(value) && value >= 0)
-      session.startMonotonic = value;
-  }
+  // A reading is a finite number of 0 or more; anything else is none.
+  const auto reading = [&json](const char* key) -> std::optional<double> {
+    const auto it = json.find(key);
+    if (it == json.end() || !it->is_number()) return std::nullopt;
+    const double value = it->get<double>();
+    if (!std::isfinite(value) || value < 0) return std::nullopt;
+    return value;
+  };
+  session.startMonotonic = reading("start_monotonic");
+  session.lastSeenTimestamp = reading("last_seen_timestamp");
+  session.lastSeenMonotonic = reading("last_seen_monotonic");
   return session;
 }
 
@@ -394,6 +400,11 @@ InstanceLock instanceLockState(const DataPaths& paths) {
   ::close(fd);
   if (!asked) return InstanceLock::unusable;
   return lock.l_type != F_UNLCK ? InstanceLock::held : InstanceLock::free;
+}
+
+double clockTicksPerSecond() {
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  return ticks > 0 ? static_cast<double>(ticks) : 100.0;
 }
 
 bool isRunningApplication(const SessionWriter& writer, const std::string& applicationProgram) {

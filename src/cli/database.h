@@ -85,9 +85,12 @@ struct LiveSession {
   double startTimestamp = 0;  // where it lies (the wall clock at its start)
   std::string streamType;
   SessionWriter writer;
-  // Its start on the writer's boot's monotonic clock (CLOCK_MONOTONIC
-  // seconds); none in a file of an earlier version.
+  // Its start and its writer's last sign of life on the writer's boot's
+  // monotonic clock (CLOCK_MONOTONIC seconds), and that sign of life on
+  // the wall clock; none in a file of an earlier version.
   std::optional<double> startMonotonic;
+  std::optional<double> lastSeenTimestamp;
+  std::optional<double> lastSeenMonotonic;
 };
 
 // current_session.json, read without ever waiting or reading without end:
@@ -106,6 +109,9 @@ enum class InstanceLock {
              // file, a link, not writable): the lock tells nothing
 };
 InstanceLock instanceLockState(const DataPaths& paths);
+
+// sysconf(_SC_CLK_TCK): the ticks of SessionWriter::processStart per second.
+double clockTicksPerSecond();
 
 // Whether the writer is the application, running: its pid lives, in the
 // same boot, started at the tick the file names and runs the program

@@ -177,29 +177,55 @@ TEST(CliHandlers, LiveSessionCountsOnlyWhenItsOwnWriterIsAlive) {
 
 // The application writes the live session's start on the monotonic clock
 // too: what that clock grew is what it will store, so a step of the wall
-// clock since the start counts neither way. A file without it counts on the
-// wall clock.
-TEST(CliHandlers, LiveSessionLastsWhatTheMonotonicClockGrew) {
+// clock since the start counts neither way, and the later reading places
+// the session, on the day it lies in. A file without it counts on the wall
+// clock. Either way it never counts more than its wall span or its writer's
+// life, and a monotonic start before the writer began is no reading of it.
+TEST(CliHandlers, LiveSessionLastsWhatTheMonotonicClockGrewWithinItsWriter) {
+  constexpr double now = testing::kFixedNow;
+  constexpr double monotonic = testing::kFixedMonotonic;
+  constexpr double hour = 3600;
+  // 2024-05-15T00:20:07 and 23:20:07, minutes into and before a day's end.
+  constexpr double justAfterMidnight = 1715732407;
+  constexpr double beforeMidnight = justAfterMidnight + 23 * hour;
   struct Case {
     const char* name;
     double start;                          // start_timestamp
     std::optional<double> startMonotonic;  // start_monotonic
     double live;
+    double at = testing::kFixedNow;
+    // last_seen_timestamp and last_seen_monotonic
+    std::optional<std::pair<double, double>> lastSeen = std::nullopt;
+    double writerLife = 86400;
   };
   const Case cases[] = {
-      {"the wall clock set an hour forward since", testing::kFixedNow - 5400,
-       testing::kFixedMonotonic - 1800, 1800},
-      {"the wall clock set an hour back since", testing::kFixedNow + 1800,
-       testing::kFixedMonotonic - 1800, 1800},
-      {"no monotonic start", testing::kFixedNow - 1800, std::nullopt, 1800},
-      {"a monotonic start ahead of the clock", testing::kFixedNow - 1800,
-       testing::kFixedMonotonic + 60, 0},
+      {"the wall clock set an hour forward since", now - 5400, monotonic - 1800, 1800},
+      {"the wall clock set an hour back since", now + 1800, monotonic - 1800, 1800},
+      {"no monotonic start", now - 1800, std::nullopt, 1800},
+      {"a monotonic start ahead of the clock", now - 1800, monotonic + 60, 0},
+      // Set forward past midnight 5 s ago: the session lies in today.
+      {"set an hour forward across midnight", justAfterMidnight - 3605, monotonic - 5, 5, justAfterMidnight,
+       std::pair{justAfterMidnight - 3605, monotonic - 5}},
+      {"set an hour back across midnight", beforeMidnight + 3595, monotonic - 5, 5, beforeMidnight,
+       std::pair{beforeMidnight + 3595, monotonic - 5}},
+      {"a monotonic start before its writer began", now - 10, 0, 10, now, std::nullopt, hour},
+      {"a start before its writer began", now - 2 * hour, std::nullopt, hour, now, std::nullopt, hour},
+      // The writer marked itself since, its clocks agreeing: no step to move
+      // the start, which bounds the count.
+      {"a monotonic start longer ago than its wall span", now - 10, monotonic - hour, 10, now,
+       std::pair{now - 5, monotonic - 5}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FixtureWorld world;
+    world.now = c.at;
+    world.writerLife = c.writerLife;
     Json file = {{"app_name", "new.app"}, {"start_timestamp", c.start}};
     if (c.startMonotonic) file["start_monotonic"] = *c.startMonotonic;
+    if (c.lastSeen) {
+      file["last_seen_timestamp"] = c.lastSeen->first;
+      file["last_seen_monotonic"] = c.lastSeen->second;
+    }
     world.writeCurrentSession(file.dump());
     const Json today = answer(world, {"today"});
     EXPECT_EQ(today["total_seconds"].get<double>(), 4814.5 + c.live);

@@ -96,9 +96,8 @@ Json getRangeTotals(const Arguments& args, ToolContext& context) {
   double total = 0;
   for (const auto& row : rows) total += numberOf(row, "total_seconds");
   if (auto live = liveSessionInRange(range, context)) {
-    const double seconds = liveSeconds(*live, context);
-    mergeLiveStreamSeconds(rows, live->streamType, seconds);
-    total += seconds;
+    mergeLiveStreamSeconds(rows, live->session.streamType, live->seconds);
+    total += live->seconds;
   }
   return Json{{"range", range.toJson()}, {"total_seconds", total}, {"by_stream", rows}};
 }
@@ -121,10 +120,9 @@ Json getToday(const Arguments& args, ToolContext& context) {
   double total = 0;
   for (const auto& row : byStream) total += numberOf(row, "total_seconds");
   if (auto live = liveSessionInRange(range, context)) {
-    const double seconds = liveSeconds(*live, context);
-    mergeLiveStreamSeconds(byStream, live->streamType, seconds);
-    mergeLiveAppSeconds(topApps, live->appName, seconds);
-    total += seconds;
+    mergeLiveStreamSeconds(byStream, live->session.streamType, live->seconds);
+    mergeLiveAppSeconds(topApps, live->session.appName, live->seconds);
+    total += live->seconds;
   }
   return Json{{"date", range.start},
               {"total_seconds", total},
@@ -149,8 +147,8 @@ Json getTopApps(const Arguments& args, ToolContext& context) {
   params.insert(params.end(), {text(range.start), text(range.end), SQLValue(limit)});
   auto apps = rowsOf(context.database.query(sql, params));
   if (!streamType || *streamType == "app_usage") {
-    if (auto live = liveSessionInRange(range, context); live && live->streamType == "app_usage") {
-      mergeLiveAppSeconds(apps, live->appName, liveSeconds(*live, context));
+    if (auto live = liveSessionInRange(range, context); live && live->session.streamType == "app_usage") {
+      mergeLiveAppSeconds(apps, live->session.appName, live->seconds);
     }
   }
   return Json{{"range", range.toJson()},

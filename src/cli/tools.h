@@ -17,6 +17,7 @@ struct ToolContext {
   int firstWeekday = 0;
   std::function<double()> monotonicNow;  // CliEnvironment::monotonicNow
   std::string applicationProgram;        // CliEnvironment::applicationProgram
+  std::function<double()> bootNow;       // CliEnvironment::bootNow
 
   // A fresh clock reading for one range computation.
   CalendarContext calendar() const { return {now(), firstWeekday}; }

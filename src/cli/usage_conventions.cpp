@@ -1,6 +1,7 @@
 #include "cli/usage_conventions.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelvra::cli::usage {
 
@@ -78,7 +79,49 @@ std::string resolveAppName(const std::string& name, Database& database) {
   return name;
 }
 
-std::optional<LiveSession> liveSessionInRange(const DateRange& range, ToolContext& context) {
+namespace {
+// Less than this between the two clocks is the time between their readings.
+constexpr double kWallClockStepSeconds = 1.0;
+}  // namespace
+
+LiveCount countLiveSession(const LiveSession& session, double now, ToolContext& context) {
+  LiveCount count{session, session.startTimestamp, 0};
+  // How long its writer has run, on the clock its start tick counts on.
+  std::optional<double> life;
+  if (context.bootNow && session.writer.processStart > 0) {
+    life = std::max(0.0, context.bootNow() - static_cast<double>(session.writer.processStart) /
+                                                 clockTicksPerSecond());
+  }
+  // Its writer runs in this boot: what its monotonic clock grew is what the
+  // application will store. A start longer ago than the writer has run is
+  // no reading of it.
+  std::optional<double> monotonicNow;
+  std::optional<double> ran;
+  if (session.startMonotonic && context.monotonicNow) {
+    monotonicNow = context.monotonicNow();
+    ran = *monotonicNow - *session.startMonotonic;
+    if (life && *ran > *life) ran.reset();
+  }
+  if (ran) {
+    // The writer placed the start at its latest reading of both clocks; a
+    // step of the wall clock since then moves it.
+    double wall = session.startTimestamp;
+    double monotonic = *session.startMonotonic;
+    if (session.lastSeenTimestamp && session.lastSeenMonotonic && *session.lastSeenMonotonic >= monotonic &&
+        *session.lastSeenMonotonic <= *monotonicNow) {
+      wall = *session.lastSeenTimestamp;
+      monotonic = *session.lastSeenMonotonic;
+    }
+    if (const double step = (now - wall) - (*monotonicNow - monotonic); std::abs(step) >= kWallClockStepSeconds)
+      count.start += step;
+  }
+  if (life) count.start = std::max(count.start, now - *life);
+  const double wallSpan = now - count.start;
+  count.seconds = std::max(0.0, std::min(ran.value_or(wallSpan), wallSpan));
+  return count;
+}
+
+std::optional<LiveCount> liveSessionInRange(const DateRange& range, ToolContext& context) {
   const double nowSeconds = context.now();
   const std::string now = formatLocalTimestamp(nowSeconds);
   if (!(range.start <= now && now < range.end)) return std::nullopt;
@@ -90,19 +133,11 @@ std::optional<LiveSession> liveSessionInRange(const DateRange& range, ToolContex
   // the application.
   if (!session || !isRunningApplication(session->writer, context.applicationProgram))
     return std::nullopt;
+  LiveCount count = countLiveSession(*session, nowSeconds, context);
   // A start ahead of the clock (a clock set back) counts as now: nothing
   // until the clock reaches it.
-  if (formatLocalTimestamp(std::min(session->startTimestamp, nowSeconds)) < range.start)
-    return std::nullopt;
-  return session;
-}
-
-double liveSeconds(const LiveSession& session, ToolContext& context) {
-  // Its writer runs in this boot: what its monotonic clock grew is what the
-  // application will store, a step of the wall clock left out.
-  if (session.startMonotonic && context.monotonicNow)
-    return std::max(0.0, context.monotonicNow() - *session.startMonotonic);
-  return std::max(0.0, context.now() - session.startTimestamp);
+  if (formatLocalTimestamp(std::min(count.start, nowSeconds)) < range.start) return std::nullopt;
+  return count;
 }
 
 namespace {

@@ -35,14 +35,28 @@ std::string directObservationFilter(const std::string& alias);
 // name contains the given text (wildcards escaped), else the text itself.
 std::string resolveAppName(const std::string& name, Database& database);
 
-// The session of current_session.json when the present moment lies in
-// `range`, its application still runs (instance.lock held, or unusable,
-// and the writer the file names alive) and it began in the range.
-std::optional<LiveSession> liveSessionInRange(const DateRange& range, ToolContext& context);
-// Its seconds at the present moment, on the monotonic clock when the file
-// gives its start there, else the wall clock; never negative. Read once per
-// answer, so that its totals, streams and apps agree.
-double liveSeconds(const LiveSession& session, ToolContext& context);
+// The live session at one reading of the clocks, as the application will
+// store it.
+struct LiveCount {
+  LiveSession session;
+  double start = 0;    // seconds since 1970: where it lies
+  double seconds = 0;  // how long it has run
+};
+// Where the session lies and how long it has run at `now` (the context's
+// wall clock, read by the caller). Its length is what the writer's monotonic
+// clock grew since the file's start_monotonic, unless that start comes
+// before the writer began; else its wall span. A step of the wall clock
+// since the writer's latest reading of both clocks moves its start, as the
+// application moves it (the later reading places a session). It never
+// starts before its writer began, and never counts more than its wall span
+// from that start or its writer's life, nor less than 0.
+LiveCount countLiveSession(const LiveSession& session, double now, ToolContext& context);
+// The session of current_session.json counted at the present moment, when
+// that moment lies in `range`, its application still runs (instance.lock
+// held, or unusable, and the writer the file names alive) and it began in
+// the range. Counted once per answer, so that its totals, streams and apps
+// agree.
+std::optional<LiveCount> liveSessionInRange(const DateRange& range, ToolContext& context);
 void mergeLiveStreamSeconds(std::vector<Json>& rows, const std::string& streamType, double seconds);
 void mergeLiveAppSeconds(std::vector<Json>& rows, const std::string& appName, double seconds);
 

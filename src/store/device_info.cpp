@@ -96,7 +96,7 @@ bool looksLikeUuid(const std::string& text) {
 // the folder cannot be used.
 std::string storedId(std::filesystem::path file) {
   try {
-    if (file.empty()) file = dataDirectory() / "device-id";
+    if (file.empty()) file = dataDirectory() / DeviceInfo::kFallbackIdFileName;
     if (auto text = readSmallFile(file)) {
       const auto id = trimWhitespaceAndNewlines(*text);
       if (looksLikeUuid(id)) return id;

@@ -22,6 +22,9 @@ struct DeviceInfo {
   const std::string& identity() const { return id; }
   friend bool operator==(const DeviceInfo&, const DeviceInfo&) = default;
 
+  // The data folder's file of the identity kept where /etc/machine-id is none.
+  static constexpr const char* kFallbackIdFileName = "device-id";
+
   // Where the identity is read from; tests point these at fixtures.
   struct Sources {
     std::filesystem::path machineIdFile = "/etc/machine-id";

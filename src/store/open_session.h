@@ -13,7 +13,7 @@ namespace kelvra {
 inline constexpr double kMinimumSessionSeconds = 2.0;
 struct OpenSession {
   std::string appName;
-  Date start;  // the wall clock at its start: where the row will lie
+  Date start;  // where the row will lie: its start as the wall clock reads now
   // How long it has lasted, as it will be stored: measured on a clock that
   // never jumps, so a step of the wall clock since `start` is not in it.
   double elapsedSeconds = 0;

@@ -103,7 +103,11 @@ CurrentAppSnapshot ActiveAppTracker::currentSnapshot() const {
   CurrentAppSnapshot snapshot;
   snapshot.bundleID = m_currentApp;
   snapshot.switchTime = m_switchTime;
-  if (m_currentApp && m_switchTime) snapshot.elapsedSeconds = openSecondsLocked(moment());
+  if (m_currentApp && m_switchTime) {
+    const auto now = moment();
+    snapshot.switchTime = openSessionStartLocked(now);
+    snapshot.elapsedSeconds = openSecondsLocked(now);
+  }
   snapshot.isScreenActive = m_isScreenActive;
   snapshot.secureInput = m_deps.secureInput ? m_deps.secureInput->isSecureInputActive(m_frontProcess) : true;
   return snapshot;
@@ -213,31 +217,46 @@ double ActiveAppTracker::openSecondsLocked(const Moment& now) const {
   return std::max(0.0, now.monotonic() - m_switch.monotonic());
 }
 
+Clock::TimePoint ActiveAppTracker::openSessionStartLocked(const Moment& now) const {
+  // The wall clock as it reads now, less what passed since the start: the
+  // later reading is the one a step corrected (NTP's first step, a clock set
+  // by hand), and the session then lies on the day it really lay in.
+  const auto passed = std::chrono::duration_cast<Clock::Duration>(
+      std::chrono::duration<double>(now.boot - m_switch.boot));
+  const Clock::TimePoint placed = now.wall - passed;
+  if (const double step = std::chrono::duration<double>(placed - m_switch.wall).count();
+      std::abs(step) >= kWallClockStepNoticeSeconds) {
+    logLine(kLogComponent, std::string("The wall clock was set ") + (step > 0 ? "forward" : "back") + " by " +
+                               seconds(std::abs(step)) + " during the session of " + m_currentApp.value_or("") +
+                               "; the step is not counted, and the session lies where the clock now puts it");
+    m_switch.wall = placed;
+    m_switchTime = placed;
+  }
+  // Rows follow one another. One that ends ahead of now was placed by a
+  // clock since set back past it, and bounds nothing.
+  if (m_lastRowEnd && *m_switchTime < *m_lastRowEnd && *m_lastRowEnd <= now.wall) return *m_lastRowEnd;
+  return *m_switchTime;
+}
+
 void ActiveAppTracker::finishCurrentSessionLocked(const Moment& end) {
   if (!m_currentApp || !m_switchTime) {
     m_currentApp.reset();
     m_switchTime.reset();
     return;
   }
-  const auto start = *m_switchTime;
   const std::string app = *m_currentApp;
+  // A step of the wall clock only says where the session lies.
+  const auto start = openSessionStartLocked(end);
   const double duration = openSecondsLocked(end);
   // A sleep that came before its signal was handled (a process stalled past
-  // the system's patience, no logind at all) is not use.
+  // the system's patience, no logind at all) is not use either.
   if (const double suspended = end.suspended - m_switch.suspended; suspended > 0) {
     logLine(kLogComponent, "Left " + seconds(suspended) + " the machine was suspended out of the session of " + app);
-  }
-  // Nor is a step of the wall clock, which only says where the session lies.
-  if (const double step =
-          std::chrono::duration<double>(end.wall - start).count() - (end.boot - m_switch.boot);
-      std::abs(step) >= kWallClockStepNoticeSeconds) {
-    logLine(kLogComponent, std::string("The wall clock was set ") +
-                               (step > 0 ? "forward" : "back") + " by " + seconds(std::abs(step)) +
-                               " during the session of " + app + "; the step is not counted");
   }
   m_currentApp.reset();
   m_switchTime.reset();
   if (!(duration >= kMinimumSessionDuration)) return;
+  m_lastRowEnd = start + std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(duration));
   queueRecordSession(app, start, duration);
 }
 
@@ -358,7 +377,7 @@ void ActiveAppTracker::updateLiveMarkLocked() {
 void ActiveAppTracker::queueWriteCurrentSessionFileLocked(const Moment& lastSeen) {
   CurrentSessionRecord record;
   record.appName = *m_currentApp;
-  record.startTimestamp = secondsFromTimePoint(*m_switchTime);
+  record.startTimestamp = secondsFromTimePoint(openSessionStartLocked(lastSeen));
   record.lastSeenTimestamp = secondsFromTimePoint(lastSeen.wall);
   record.writer = m_deps.fileWriter;
   record.startMonotonic = m_switch.monotonic();

@@ -37,7 +37,10 @@ namespace kelvra {
 // inside a session, as when the sleep signal is handled only after the
 // wake, is never counted. A session's length is measured on the clock that
 // never jumps (Clock::sinceBoot); the wall clock only places it, so a step
-// of the wall clock inside a session is neither stored nor loses it. While
+// of the wall clock inside a session is neither stored nor loses it. After
+// such a step the later reading places the session (its wall time less the
+// time since the start), never after the moment it is stored nor before the
+// end of the row before it, when that row lies in the past. While
 // a session is open the tracker refreshes its last sign of life in
 // current_session.json once a minute, so that after a crash the next start
 // stores that session up to then: at most about a minute is lost, never
@@ -119,6 +122,10 @@ class ActiveAppTracker final : public QObject {
   void beginSessionLocked(const platform::FrontApplicationId& app, const Moment& now);
   // How long the open session has lasted at `now`, suspended time left out.
   double openSecondsLocked(const Moment& now) const;
+  // Where the open session starts as the wall clock reads at `now`: a step
+  // since the start moves it (said once, in the log), and it never lies
+  // before the previous row's end unless that end lies ahead of `now`.
+  Clock::TimePoint openSessionStartLocked(const Moment& now) const;
   // Ends the open session at `end`; a switch passes the same instant it
   // starts the next one with, so sessions meet without a gap.
   void finishCurrentSessionLocked(const Moment& end);
@@ -142,8 +149,11 @@ class ActiveAppTracker final : public QObject {
   // secure-input source, which trusts only that process's focus reports.
   std::optional<std::int32_t> m_frontProcess;
   // The open session began at m_switch; m_switchTime is its wall reading.
-  std::optional<Clock::TimePoint> m_switchTime;
-  Moment m_switch;
+  // Both move with a step of the wall clock that any later reading finds.
+  mutable std::optional<Clock::TimePoint> m_switchTime;
+  mutable Moment m_switch;
+  // Where the last row this run stored ends.
+  std::optional<Clock::TimePoint> m_lastRowEnd;
   std::unique_ptr<platform::SleepDelay> m_sleepDelay;
   bool m_isScreenActive = true;
   platform::PauseReasons m_pauseReasons;

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -372,40 +373,67 @@ TEST_F(ActiveAppTrackerTest, SignalsOncePerCompletedInsert) {
 
 // A step of the wall clock inside a session (NTP's first correction of a
 // clock kept in local time, a clock set by hand, a restored virtual machine)
-// neither adds the step nor loses the session: it lasts what passed and lies
-// where the wall clock put its start. The live copy and the file count the
-// same, and the mark of life is not hurried by a forward step.
-TEST_F(ActiveAppTrackerTest, AWallClockStepInsideASessionIsNeitherStoredNorLosesIt) {
+// neither adds the step nor loses the session: it lasts what passed, and the
+// later reading places it, on the day it lay in. The live copy, the file's
+// mark and the row agree; the row starts before it is stored, and after the
+// row before it unless that row lies ahead of the present.
+TEST_F(ActiveAppTrackerTest, AWallClockStepInsideASessionPlacesItByTheLaterReading) {
+  struct Case {
+    const char* name;
+    double clockAtStart;  // code comes to the front; firefox-esr 10 s later
+    double step;          // 3 s into firefox-esr's session
+    double rowStart;
+    const char* rowStartText;  // TZ=UTC in tests
+    bool afterPreviousRow;
+  };
+  const Case cases[] = {
+      // A clock an hour ahead at 00:20, then corrected.
+      {"an hour back across midnight", 1700007592 /* 2023-11-15T00:19:52 */, -3600, 1700004002,
+       "2023-11-14T23:20:02", false},
+      {"an hour forward across midnight", 1700003992 /* 2023-11-14T23:19:52 */, 3600, 1700007602,
+       "2023-11-15T00:20:02", true},
+      // Less than the session: it stays after the row before it.
+      {"20 s back", 1699963200 /* 2023-11-14T12:00:00 */, -20, 1699963210, "2023-11-14T12:00:10", true},
+  };
   std::vector<std::string> lines;
   setLogSinkForTesting([&](LogLevel, const std::string& line) { lines.push_back(line); });
-  for (const double step : {3600.0, -3600.0}) {
-    SCOPED_TRACE(step);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     writer.rows.clear();
     lines.clear();
+    clock.setSecondsSince1970(c.clockAtStart);
     front.setFrontSilently("code");
     auto tracker = makeTracker();
     tracker->start();
-    const double start = clock.secondsSince1970();
+    clock.advanceSeconds(10);
+    front.activate("firefox-esr");
     const double startMonotonic = sessionFileJson()["start_monotonic"].get<double>();
     clock.advanceSeconds(3);
-    clock.stepWallClock(step);
-    EXPECT_DOUBLE_EQ(tracker->currentSnapshot().elapsedSeconds, 3);
-    EXPECT_EQ(tracker->currentSnapshot().switchTime, timePointFromSeconds(start));
-    scheduler.advance(57);  // the mark, a minute after the start
+    clock.stepWallClock(c.step);
+    scheduler.advance(47);  // the mark, a minute after the start
+    const auto live = tracker->currentSnapshot();
+    EXPECT_DOUBLE_EQ(live.elapsedSeconds, 50);
+    EXPECT_EQ(live.switchTime, timePointFromSeconds(c.rowStart));
     const auto marked = sessionFileJson();
-    EXPECT_EQ(marked["start_timestamp"].get<double>(), start);
-    EXPECT_EQ(marked["last_seen_timestamp"].get<double>(), start + 60 + step);
-    EXPECT_DOUBLE_EQ(marked["last_seen_monotonic"].get<double>() - startMonotonic, 60);
-    front.activate("firefox-esr");
-    ASSERT_EQ(writer.rows.size(), 1u);
-    EXPECT_DOUBLE_EQ(writer.rows[0].durationSeconds, 60);
-    EXPECT_EQ(writer.rows[0].sourceTimestamp, start);
-    EXPECT_EQ(sessionFileJson()["start_timestamp"].get<double>(), start + 60 + step);
+    EXPECT_DOUBLE_EQ(marked["start_timestamp"].get<double>(), c.rowStart);
+    EXPECT_DOUBLE_EQ(marked["last_seen_monotonic"].get<double>() - startMonotonic, 50);
+    clock.advanceSeconds(3);
+    front.activate("org.gnome.Nautilus");
+    const double storedAt = clock.secondsSince1970();
+    ASSERT_EQ(writer.rows.size(), 2u);
+    const auto& previous = writer.rows[0];
+    const auto& row = writer.rows[1];
+    EXPECT_DOUBLE_EQ(row.durationSeconds, 53);
+    EXPECT_DOUBLE_EQ(row.sourceTimestamp, c.rowStart);
+    EXPECT_EQ(row.startText, c.rowStartText);
+    EXPECT_LE(row.sourceTimestamp, storedAt);
+    EXPECT_EQ(row.sourceTimestamp >= previous.sourceTimestamp + previous.durationSeconds, c.afterPreviousRow);
     tracker->stop();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        std::string("[ActiveAppTracker] The wall clock was set ") + (step > 0 ? "forward" : "back") +
-                            " by 3600 s during the session of code; the step is not counted"),
-              lines.end());
+    const std::string said = std::string("[ActiveAppTracker] The wall clock was set ") +
+                             (c.step > 0 ? "forward" : "back") + " by " + std::to_string(std::llround(std::abs(c.step))) +
+                             " s during the session of firefox-esr; the step is not counted, and the session lies "
+                             "where the clock now puts it";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), said), 1) << "said once";
   }
   setLogSinkForTesting({});
 }
@@ -461,8 +489,15 @@ TEST_F(ActiveAppTrackerTest, StartStoresWhatADeadProcessLeftWithinWhatItCouldHav
       // Impossible: nothing of it can be told apart from this boot's time.
       {"another boot's mark 5 s ago", otherBoot, boot - 30 * day, now - 5, {}, false, 0, 0,
        "it names another boot, yet its last sign of life"},
-      {"another boot's monotonic readings are not this boot's", otherBoot, boot - 600, boot - 100, {}, false,
-       boot - 600, boot - 100, "", std::nullopt, Monotonic{{0, 10}}},
+      // Readings of that boot's own clock tell how long it ran there.
+      {"an earlier boot's, its wall clock set forward inside it", otherBoot, boot - 3700, boot - 40, {}, false,
+       boot - 3700, boot - 3640, "counted the 60 s it ran, not the 3660 s its wall clock moved", std::nullopt,
+       Monotonic{{5000, 5060}}},
+      {"an earlier boot's, its wall clock set back an hour inside it", otherBoot, boot + 3470, boot - 100, {}, false,
+       boot - 130, boot - 100, "counted the 30 s it ran up to its last sign of life", std::nullopt,
+       Monotonic{{5000, 5030}}},
+      {"a monotonic start of 0 is no reading", otherBoot, boot - 600, boot - 100, {}, false, boot - 600, boot - 100,
+       "", std::nullopt, Monotonic{{0, 10}}},
       // A file that names no boot belongs to the boot its mark lies in.
       {"no boot id, its mark in this boot", noBoot, boot - 30 * day, now - 5, {}, false, boot, now - 5,
        "it names no boot; taken for this boot's"},
@@ -480,6 +515,12 @@ TEST_F(ActiveAppTrackerTest, StartStoresWhatADeadProcessLeftWithinWhatItCouldHav
       // forward inside the session.
       {"a wall-clock step inside it", dead, now - 3700, now - 40, {}, false, now - 3700, now - 3640,
        "counted the 60 s it ran, not the 3660 s its wall clock moved", std::nullopt, Monotonic{{9000, 9060}}},
+      // Set back: its last sign of life comes before its start, or too
+      // soon after it; it ran as long as its monotonic readings say.
+      {"its wall clock set back an hour inside it", dead, now + 3530, now - 40, {}, false, now - 70, now - 40,
+       "counted the 30 s it ran up to its last sign of life", std::nullopt, Monotonic{{9000, 9030}}},
+      {"its wall clock set back by less than it ran", dead, now - 100, now - 40, {}, false, now - 120, now - 40,
+       "its wall clock having gone back by 20 s", std::nullopt, Monotonic{{9000, 9080}}},
       {"a start 30 days before its process", dead, boot - 30 * day, now - 40, {}, false, deadStarted, now - 40},
       {"a start before this boot, the process's start unknown", unknownStart, boot - 1000, now - 40, {}, false, boot,
        now - 40},
@@ -534,7 +575,8 @@ TEST_F(ActiveAppTrackerTest, StartStoresWhatADeadProcessLeftWithinWhatItCouldHav
                                0),
                 0u)
           << lines[0];
-      EXPECT_EQ(lines[0].find("; counted from") != std::string::npos, c.storedStart != c.start) << lines[0];
+      EXPECT_EQ(lines[0].find("; counted from") != std::string::npos, c.storedStart != c.start && !c.monotonic)
+          << lines[0];
     } else {
       EXPECT_TRUE(writer.rows.empty());
     }

@@ -134,8 +134,16 @@ LeftOverOutcome sessionLeftByDeadWriter(const CurrentSessionRecord& record,
   if (record.appName.empty() || !std::isfinite(start) || !(start > 0))
     return {std::nullopt, "it names no session"};
   if (!std::isfinite(end) || end <= 0) return {std::nullopt, "it holds no last sign of life"};
-  if (end < start) return {std::nullopt, "its last sign of life comes before its start"};
   if (end > bounds.now) return {std::nullopt, "its last sign of life lies ahead of the clock"};
+  // How long it ran, as its writer's own clock that never jumps tells it:
+  // both readings come from the boot the writer ran in, whichever that was.
+  std::optional<double> ran;
+  if (record.startMonotonic && record.lastSeenMonotonic && std::isfinite(*record.startMonotonic) &&
+      std::isfinite(*record.lastSeenMonotonic) && *record.startMonotonic > 0 &&
+      *record.lastSeenMonotonic >= *record.startMonotonic) {
+    ran = *record.lastSeenMonotonic - *record.startMonotonic;
+  }
+  if (end < start && !ran) return {std::nullopt, "its last sign of life comes before its start"};
 
   // Which boot the writer lived in: the one the file names, else the one
   // its last sign of life lies in.
@@ -165,15 +173,20 @@ LeftOverOutcome sessionLeftByDeadWriter(const CurrentSessionRecord& record,
     }
   }
 
-  // A wall-clock step (or a sleep) inside the session is not use: a writer
-  // of this boot tells how long it ran.
-  if (namesThisBoot && record.startMonotonic && record.lastSeenMonotonic) {
-    const double ran = *record.lastSeenMonotonic - *record.startMonotonic;
-    if (std::isfinite(ran) && ran >= 0 && ran + 1.0 < end - start) {
-      note += std::string(note.empty() ? "" : "; ") + "counted the " +
-              std::to_string(std::llround(ran)) + " s it ran, not the " +
-              std::to_string(std::llround(end - start)) + " s its wall clock moved";
-      end = start + ran;
+  // A wall-clock step (or a sleep) inside the session is not use, and a
+  // clock set back loses none of it: it lasted what it ran. Set forward, it
+  // keeps its start; set back, it ends at its last sign of life, the later
+  // reading.
+  if (ran) {
+    const auto said = [](double value) { return std::to_string(std::llround(value)) + " s"; };
+    if (*ran + 1.0 < end - start) {
+      note += std::string(note.empty() ? "" : "; ") + "counted the " + said(*ran) + " it ran, not the " +
+              said(end - start) + " its wall clock moved";
+      end = start + *ran;
+    } else if (*ran > end - start + 1.0) {
+      note += std::string(note.empty() ? "" : "; ") + "counted the " + said(*ran) + " it ran up to its last sign " +
+              "of life, its wall clock having gone back by " + said(*ran - (end - start));
+      start = end - *ran;
     }
   }
 

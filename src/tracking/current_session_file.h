@@ -77,9 +77,12 @@ struct RecoveryBounds {
 // it: whether the file names this boot, no boot, or a malformed one (a
 // writer of another boot cannot have lived in this one: such a record is
 // dropped). A record whose last sign of life comes before this boot began
-// is an earlier boot's, stored as it says. A writer of this boot that tells
-// its monotonic readings never counts more than they grew, so a wall-clock
-// step inside the session is not stored.
+// is an earlier boot's, stored as it says. A record that tells both its
+// monotonic readings (of whichever boot its writer ran in, a start above 0
+// and a last sign of life not before it) counts what they grew, so a
+// wall-clock step inside the session is not stored: set forward, the
+// session keeps its start; set back, even behind its start, it ends at its
+// last sign of life instead of being dropped.
 struct LeftOverSession {
   std::string appName;
   double startTimestamp = 0;

@@ -11,7 +11,9 @@ namespace kelvra {
 // A copy of the tracker's state taken under its lock.
 struct CurrentAppSnapshot {
   std::optional<std::string> bundleID;         // the tracked application identifier
-  std::optional<Clock::TimePoint> switchTime;  // when it came to the front: where the row goes
+  // When it came to the front, as the wall clock reads now (a step since
+  // moves it): where the row goes.
+  std::optional<Clock::TimePoint> switchTime;
   bool secureInput = false;
   bool isScreenActive = false;
   // How long the open session has lasted when the copy was taken, as it

@@ -185,9 +185,11 @@ FaviconLocalSources::FaviconLocalSources(fs::path cacheFolder, std::vector<fs::p
     : m_cacheFolder(std::move(cacheFolder)), m_browserDataFolders(std::move(browserDataFolders)) {}
 
 std::shared_ptr<FaviconLocalSources> FaviconLocalSources::standard() {
-  return std::make_shared<FaviconLocalSources>(xdgDataHome() / "kelvra" / "favicons",
+  return std::make_shared<FaviconLocalSources>(standardCacheFolder(),
                                                BrowserHistoryLocations::standard().faviconDataFolders());
 }
+
+fs::path FaviconLocalSources::standardCacheFolder() { return xdgDataHome() / "kelvra" / "favicons"; }
 
 fs::path FaviconLocalSources::cacheFile(const std::string& key) const {
   return m_cacheFolder / (favicon::cacheFileName(key) + ".favicon");

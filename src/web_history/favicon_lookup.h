@@ -53,6 +53,7 @@ class FaviconLocalSources {
 
   // The data folder's "favicons", and the Linux browsers' data folders.
   static std::shared_ptr<FaviconLocalSources> standard();
+  static std::filesystem::path standardCacheFolder();
 
   std::optional<Bytes> fromMemory(const std::string& key) const;
   // The cache file when readable and not empty; remembered in memory.
