@@ -184,6 +184,20 @@ Item {
             width: page.listWidth // qmllint disable unqualified
             height: isCategory ? root.categoryRowHeight : root.appRowHeight // qmllint disable unqualified
 
+            // Return and Space on the row do what a click does: a category
+            // opens or closes, an app's popover opens.
+            function activate() {
+                if (isCategory)
+                    vm.toggleCategory(category) // qmllint disable unqualified
+                else
+                    vm.beginEditing(appName) // qmllint disable unqualified
+            }
+            Keys.onReturnPressed: activate()
+            Keys.onEnterPressed: activate()
+            Keys.onSpacePressed: activate()
+            Accessible.role: isCategory ? Accessible.Button : Accessible.ListItem
+            Accessible.name: isCategory ? category : appName
+
             Loader {
                 anchors.fill: parent
                 sourceComponent: rowItem.isCategory ? categoryRow : appRow
