@@ -22,8 +22,10 @@ Item {
         context: root.context
     }
 
-    // The add form's fields keep the keyboard while lines come and go.
-    KitListView {
+    // The add form's fields keep the keyboard while lines come and go; the
+    // page holds its top while the header grows (an error line under the
+    // title) until the user scrolls.
+    PageListView {
         id: page
         objectName: "blockingPage"
         anchors.fill: parent
