@@ -105,7 +105,10 @@ void arrowIntoRows(QQuickWindow& window, QQuickItem& field, QQuickItem& list, st
     faults.push_back("Down in " + name(field) + " does not give the first row of its list the keyboard");
     return;
   }
-  if (!ring || !ring->isVisible() || ring->width() < 1 || ring->height() < 1)
+  const auto sceneBox = [](const QQuickItem& item) {
+    return item.mapRectToScene(QRectF(0, 0, item.width(), item.height())).toAlignedRect();
+  };
+  if (!ring || !ring->isVisible() || ring->width() < 1 || ring->height() < 1 || sceneBox(*ring) != sceneBox(*row))
     faults.push_back("Down in " + name(field) + " marks no row with the focus ring");
   press(window, Qt::Key_Up);
   if (window.activeFocusItem() != &field)

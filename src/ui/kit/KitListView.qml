@@ -300,6 +300,7 @@ ListView {
     // list clips, and rows stand edge to edge.
     Item {
         objectName: "rowFocusRing"
+        parent: list.contentItem
         z: 3
         x: list.currentItem !== null ? list.currentItem.x : 0
         y: list.currentItem !== null ? list.currentItem.y : 0

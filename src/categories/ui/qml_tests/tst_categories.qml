@@ -150,7 +150,8 @@ Item {
         }
 
         // On the projects tree Return opens a category and, on an app,
-        // its popover.
+        // its popover; Escape closes the popover and the keyboard is back
+        // on the row.
         function test_return_on_a_project_row_does_what_a_click_does() {
             const view = loaded(projectsComponent)
             const list = findChild(view, "projectsPage")
@@ -162,10 +163,15 @@ Item {
             tryVerify(() => list.count > categories)
             keyClick(Qt.Key_Down)
             verify(!list.currentItem.isCategory)
-            const app = list.currentItem.appName
+            const row = list.currentItem
             keyClick(Qt.Key_Space)
-            compare(view.viewModel.editingApp, app)
+            compare(view.viewModel.editingApp, row.appName)
             tryVerify(() => view.openPopover !== null && view.openPopover.opened)
+            // Closed, it gives the keyboard back to its row.
+            keyClick(Qt.Key_Escape)
+            tryCompare(view.viewModel, "editingApp", "")
+            tryVerify(() => row.activeFocus, 2000, "the row has the keyboard again")
+            verify(findChild(list, "rowFocusRing").visible)
         }
 
         // A category has its name's colour in the tree, the ring, the rules

@@ -358,7 +358,9 @@ Item {
                 compare(page.currentIndex, index)
                 verify(page.currentItem.activeFocus, "row " + index + " has the keyboard")
                 verify(ring.visible)
-                compare(ring.y, page.currentItem.y)
+                // Drawn over the row, wherever the page has scrolled.
+                const at = item => item.mapToItem(page, 0, 0)
+                compare(at(ring).y, at(page.currentItem).y)
                 compare(ring.height, page.currentItem.height)
             }
             keyClick(Qt.Key_Down)
