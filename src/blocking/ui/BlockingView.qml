@@ -33,6 +33,8 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         rows: blockingModel.rules.blockList
         cacheBuffer: 400
+        // A line rings its card, not the gap above it.
+        drawsRowFocus: false
 
         header: ColumnLayout {
             width: page.width // qmllint disable unqualified
