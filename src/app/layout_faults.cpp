@@ -41,9 +41,12 @@ bool isQmlType(const QObject& object) {
 // What a person would call the item: its object name, else its label.
 QString label(const QQuickItem& item) {
   if (!item.objectName().isEmpty()) return item.objectName();
+  constexpr qsizetype kLongest = 60;
   for (const char* property : {"accessibleName", "text", "title", "placeholderText"}) {
     const QVariant value = item.property(property);
-    if (value.typeId() == QMetaType::QString && !value.toString().isEmpty()) return value.toString();
+    if (value.typeId() != QMetaType::QString || value.toString().isEmpty()) continue;
+    const QString text = value.toString();
+    return text.size() > kLongest ? text.left(kLongest) + QChar(0x2026) : text;
   }
   return {};
 }
@@ -92,18 +95,69 @@ void checkPlacedControls(const QQuickItem& placer, std::vector<std::string>& fau
   }
 }
 
-void inspect(const QQuickItem& item, std::vector<std::string>& faults) {
+// Where an item is drawn in the scene: its rectangle, cut by every
+// ancestor that clips.
+struct Drawn {
+  const QQuickItem* item;
+  QRectF scene;
+};
+
+struct Seen {
+  std::vector<Drawn> controls;
+  std::vector<Drawn> texts;
+};
+
+bool isText(const QQuickItem& item) { return item.inherits("QQuickText"); }
+
+bool holds(const QQuickItem& ancestor, const QQuickItem& item) {
+  for (const QQuickItem* at = &item; at; at = at->parentItem()) {
+    if (at == &ancestor) return true;
+  }
+  return false;
+}
+
+void inspect(const QQuickItem& item, const QRectF& clip, std::vector<std::string>& faults, Seen& seen) {
   if (!isDrawn(item)) return;
   if (isControl(item) && !takesRoom(item)) faults.push_back(describe(item) + " takes no room");
   if (placesSideBySide(item)) checkPlacedControls(item, faults);
-  for (const QQuickItem* child : item.childItems()) inspect(*child, faults);
+  const QRectF box = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+  // Scroll bars lie over what scrolls under them on purpose.
+  const bool scrollBar = item.inherits("QQuickScrollBar") || item.inherits("QQuickScrollIndicator");
+  if (isControl(item) && takesRoom(item) && !scrollBar) seen.controls.push_back({&item, box.intersected(clip)});
+  // A text's bounding rectangle is where its glyphs are, after alignment.
+  if (isText(item) && !item.property("text").toString().isEmpty()) {
+    const QRectF glyphs = item.mapRectToScene(item.boundingRect());
+    seen.texts.push_back({&item, glyphs.intersected(item.clip() ? box.intersected(clip) : clip)});
+  }
+  const QRectF inner = item.clip() ? box.intersected(clip) : clip;
+  for (const QQuickItem* child : item.childItems()) inspect(*child, inner, faults, seen);
+}
+
+// A text drawn across a control it is no part of: a caption laid under a
+// picker, a label over a field.
+void checkTextsOverControls(const Seen& seen, std::vector<std::string>& faults) {
+  for (const Drawn& text : seen.texts) {
+    if (text.scene.isEmpty()) continue;
+    for (const Drawn& control : seen.controls) {
+      const QRectF common = text.scene.intersected(control.scene);
+      if (common.width() <= kTolerancePx || common.height() <= kTolerancePx) continue;
+      if (holds(*control.item, *text.item) || holds(*text.item, *control.item)) continue;
+      // Once, across the outermost control (controls are in tree order).
+      faults.push_back(describe(*text.item) + " is drawn across " + describe(*control.item));
+      break;
+    }
+  }
 }
 
 }  // namespace
 
 std::vector<std::string> findLayoutFaults(QQuickItem* root) {
   std::vector<std::string> faults;
-  if (root) inspect(*root, faults);
+  if (!root) return faults;
+  Seen seen;
+  constexpr double kEverywhere = 1e9;
+  inspect(*root, QRectF(-kEverywhere, -kEverywhere, 2 * kEverywhere, 2 * kEverywhere), faults, seen);
+  checkTextsOverControls(seen, faults);
   return faults;
 }
 

@@ -51,5 +51,21 @@ TEST(LayoutFaultsTest, PlacedControlsMayNeitherOverlapNorStickOut) {
                                     "(20 x 40 px)")));
 }
 
+TEST(LayoutFaultsTest, ATextMayNotBeDrawnAcrossAControl) {
+  // A caption laid under a picker instead of below it.
+  EXPECT_THAT(faultsOf("Item { ComboBox { objectName: \"groupBy\"; width: 120; height: 30 }\n"
+                       "Text { y: 20; text: \"Group by\" } }"),
+              ElementsAre(::testing::AllOf(HasSubstr("Text \"Group by\""), HasSubstr("is drawn across"),
+                                           HasSubstr("\"groupBy\""))));
+  // Below it; a control's own label; a wide text box whose words end before
+  // the control; a text its clipping view hides.
+  EXPECT_THAT(faultsOf("Column { ComboBox { width: 120 } Text { text: \"Group by\" } }"), IsEmpty());
+  EXPECT_THAT(faultsOf("Button { text: \"Save\" }"), IsEmpty());
+  EXPECT_THAT(faultsOf("Item { Button { x: 200; width: 80 } Text { width: 300; text: \"Short\" } }"), IsEmpty());
+  EXPECT_THAT(faultsOf("Item { Button { y: 100; width: 80 }\n"
+                       "Item { width: 200; height: 50; clip: true; Text { y: 100; text: \"Below\" } } }"),
+              IsEmpty());
+}
+
 }  // namespace
 }  // namespace kelvra

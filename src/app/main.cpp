@@ -21,6 +21,7 @@
 #include "app/global_filter_store.h"
 #include "app/kelvra_app.h"
 #include "app/kelvra_icon.h"
+#include "app/keyboard_checks.h"
 #include "app/layout_faults.h"
 #include "app/live_services.h"
 #include "app/main_window_controller.h"
@@ -827,7 +828,8 @@ static int runApplication(int argc, char* argv[]) {
     // Show the popup, the onboarding, then every destination's screen, live
     // and then in the demo, each reached as a click reaches it (the screen
     // on show last) and looked at once its loads are done; any QML warning,
-    // and any control collapsed, overlapping or pushed out, fails the test.
+    // any control collapsed, overlapping, pushed out or written across, and
+    // a search field or list a keyboard cannot use, fails the test.
     if (popup) popup->show();
     mainWindow->resize(options.width, options.height);
     const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
@@ -836,6 +838,7 @@ static int runApplication(int argc, char* argv[]) {
     bool stuck = false;
     bool stalePreview = false;
     bool brokenLayout = false;
+    bool brokenKeyboard = false;
     std::function<void()> visitNext = [&] {
       if (next == visits.size()) {
         if (kelvra.isShowingDemo()) {
@@ -858,7 +861,11 @@ static int runApplication(int argc, char* argv[]) {
           logLine("Kelvra", where + ": " + fault, LogLevel::Error);
           brokenLayout = true;
         }
-        visitNext();
+        checkKeyboard(*mainWindow, pendingScreenWork, [&, where](std::vector<std::string> faults) {
+          for (const std::string& fault : faults) logLine("Kelvra", where + ": " + fault, LogLevel::Error);
+          brokenKeyboard = brokenKeyboard || !faults.empty();
+          visitNext();
+        });
       });
     };
     // The tour first, page by page, each page previewing its own screen
@@ -890,7 +897,8 @@ static int runApplication(int argc, char* argv[]) {
     std::string failure = popup ? messages.failureReason() : "the tray popup could not be created";
     if (failure.empty() && stuck) failure = "a screen was still loading after 10 s";
     if (failure.empty() && stalePreview) failure = "an onboarding page previewed the page before's screen";
-    if (failure.empty() && brokenLayout) failure = "a screen drew a control collapsed, overlapping or pushed out";
+    if (failure.empty() && brokenLayout) failure = "a screen drew a control collapsed, overlapping, pushed out or written across";
+    if (failure.empty() && brokenKeyboard) failure = "a screen lost what was typed, or the keyboard";
     if (!failure.empty()) {
       logLine("Kelvra", "Self-test failed: " + failure, LogLevel::Error);
       return 1;

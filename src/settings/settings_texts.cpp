@@ -2,9 +2,15 @@
 
 namespace kelvra::settings {
 
-std::string browserCountsLine(int enabledCount, int installedCount) {
-  return std::to_string(enabledCount) + " of " + std::to_string(installedCount) +
-         " installed browser" + (installedCount == 1 ? "" : "s") + " enabled for tracking";
+std::string browserCountsLine(int enabledCount, int installedCount, int withoutProfileCount) {
+  const int installed = installedCount + withoutProfileCount;
+  std::string line = std::to_string(enabledCount) + " of " + std::to_string(installed) + " installed browser" +
+                     (installed == 1 ? "" : "s") + " enabled for tracking";
+  if (withoutProfileCount > 0) {
+    line += "; " + std::to_string(withoutProfileCount) + (withoutProfileCount == 1 ? " has" : " have") +
+            " no profile yet";
+  }
+  return line;
 }
 
 std::string browserStatusValue(int enabledCount) {

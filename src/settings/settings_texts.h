@@ -11,8 +11,11 @@
 namespace kelvra::settings {
 
 // "2 of 3 installed browsers enabled for tracking" ("browser" when exactly
-// one is installed).
-std::string browserCountsLine(int enabledCount, int installedCount);
+// one is installed). Browsers installed without a profile yet count as
+// installed, as their cards show them, and the line says why they are not
+// tracked: "0 of 2 installed browsers enabled for tracking; 2 have no
+// profile yet".
+std::string browserCountsLine(int enabledCount, int installedCount, int withoutProfileCount = 0);
 // "2 enabled".
 std::string browserStatusValue(int enabledCount);
 // A browser card's status: "Tracking enabled" or "Tracking disabled" when

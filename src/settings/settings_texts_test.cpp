@@ -10,6 +10,8 @@ TEST(SettingsTextsTest, CountsAndCadences) {
   EXPECT_EQ(browserCountsLine(1, 1), "1 of 1 installed browser enabled for tracking");
   EXPECT_EQ(browserCountsLine(0, 1), "0 of 1 installed browser enabled for tracking");
   EXPECT_EQ(browserCountsLine(1, 2), "1 of 2 installed browsers enabled for tracking");
+  EXPECT_EQ(browserCountsLine(0, 0, 2), "0 of 2 installed browsers enabled for tracking; 2 have no profile yet");
+  EXPECT_EQ(browserCountsLine(1, 1, 1), "1 of 2 installed browsers enabled for tracking; 1 has no profile yet");
   EXPECT_EQ(browserStatusValue(3), "3 enabled");
 
   EXPECT_EQ(refreshCadenceTitle(std::nullopt), "5 min");

@@ -152,11 +152,14 @@ ColumnLayout {
                     else
                         form.pane.addBlock()
                 }
-                Keys.onDownPressed: {
+                // Without suggestions the arrows go on to the list below.
+                Keys.onDownPressed: event => {
+                    event.accepted = form.showsSuggestions
                     if (form.showsSuggestions)
                         form.highlighted = Math.min(form.highlighted + 1, form.pane.appSuggestions.length - 1)
                 }
-                Keys.onUpPressed: {
+                Keys.onUpPressed: event => {
+                    event.accepted = form.showsSuggestions
                     if (form.showsSuggestions)
                         form.highlighted = Math.max(form.highlighted - 1, -1)
                 }

@@ -70,6 +70,14 @@ Item {
             onTapped: line.openMenu()
         }
 
+        // The line has the keyboard (the list's arrows).
+        KitFocusRing {
+            objectName: "lineFocusRing"
+            gap: -1
+            targetRadius: parent.radius
+            visible: line.activeFocus
+        }
+
         RowLayout {
             id: content
             x: line.padding

@@ -21,6 +21,7 @@ ColumnLayout {
             spacing: 4
 
             ScreenTitle {
+                objectName: "screenTitle"
                 text: "Blocking"
             }
             Text {

@@ -22,8 +22,10 @@ Item {
         context: root.context
     }
 
-    // The add form's fields keep the keyboard while lines come and go.
-    KitListView {
+    // The add form's fields keep the keyboard while lines come and go; the
+    // page holds its top while the header grows (an error line under the
+    // title) until the user scrolls.
+    PageListView {
         id: page
         objectName: "blockingPage"
         anchors.fill: parent
@@ -31,6 +33,8 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         rows: blockingModel.rules.blockList
         cacheBuffer: 400
+        // A line rings its card, not the gap above it.
+        drawsRowFocus: false
 
         header: ColumnLayout {
             width: page.width // qmllint disable unqualified

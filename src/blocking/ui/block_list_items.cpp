@@ -254,7 +254,10 @@ std::string ruleStatusText(const BlockRule& rule, const BlockingEnforcementFacts
   if (!rule.enabled) return "Allowed. Switch on to block it again.";
   if (rule.target.type == BlockTargetType::domain) {
     if (isSkippedSite(rule, facts)) {
-      return "Not blocked: this computer uses " + websiteHost(rule.target.value) +
+      const auto host = websiteHost(rule.target.value);
+      if (DomainBlockReservedNames::isLocalhost(host))
+        return "Not blocked: " + host + " is this computer's own address, as every localhost name is.";
+      return "Not blocked: this computer uses " + host +
              " itself (a line of /etc/hosts, its own name or its package sources), and a "
              "website block applies to every account.";
     }

@@ -193,10 +193,11 @@ TEST(BlockListItemsTest, RowsSayWhatThisSystemEnforces) {
        "Not blocked: this computer uses nas.local itself (a line of /etc/hosts, its own name or "
        "its package sources), and a website block applies to every account.",
        ""},
+      // A localhost name is this computer's own address, wherever listed.
       {site("dev.localhost"), noHelper, BlockStateBadge::notEnforced,
-       "Not blocked: this computer uses dev.localhost itself (a line of /etc/hosts, its own name or "
-       "its package sources), and a website block applies to every account.",
-       ""},
+       "Not blocked: dev.localhost is this computer's own address, as every localhost name is.", ""},
+      {site("localhost"), skipped, BlockStateBadge::notEnforced,
+       "Not blocked: localhost is this computer's own address, as every localhost name is.", ""},
       {site("nas.local"), skippedFailingHelper, BlockStateBadge::notEnforced,
        "Not blocked: this computer uses nas.local itself (a line of /etc/hosts, its own name or "
        "its package sources), and a website block applies to every account.",

@@ -35,18 +35,28 @@ QString BlockingAddFormPane::targetType() const {
   return q(std::string(rawValue(m_targetType)));
 }
 
+void BlockingAddFormPane::inputChanged(bool valueOrType) {
+  // The store refused that value as that type; this is another.
+  if (valueOrType && !m_addError.isEmpty()) {
+    if (m_screen.errorMessage() == m_addError) m_screen.setErrorMessage({});
+    m_addError.clear();
+  }
+  Q_EMIT formChanged();
+  Q_EMIT formCheckChanged();
+}
+
 void BlockingAddFormPane::setTargetType(const QString& type) {
   const auto parsed = blockTargetTypeFromRaw(type.toStdString());
   if (!parsed || *parsed == BlockTargetType::category || *parsed == m_targetType) return;
   m_targetType = *parsed;
-  Q_EMIT formChanged();
+  inputChanged(true);
   runFormCheck();
 }
 
 void BlockingAddFormPane::editTargetValue(const QString& text) {
   if (text == m_targetValue) return;
   m_targetValue = text;
-  Q_EMIT formChanged();
+  inputChanged(true);
   if (text.trimmed().isEmpty()) {
     runFormCheck();
   } else {
@@ -57,14 +67,23 @@ void BlockingAddFormPane::editTargetValue(const QString& text) {
 void BlockingAddFormPane::editDisplayName(const QString& text) {
   if (text == m_displayName) return;
   m_displayName = text;
-  Q_EMIT formChanged();
+  inputChanged(false);
   m_formCheck.start();
 }
 
 void BlockingAddFormPane::pickSuggestion(const QString& appId) {
   m_targetValue = appId;
-  Q_EMIT formChanged();
+  inputChanged(true);
   runFormCheck();
+}
+
+QString BlockingAddFormPane::valueError() const {
+  const bool current = m_checkedType == m_targetType && m_checkedValue == m_targetValue;
+  return current ? q(m_check.error) : QString();
+}
+
+QString BlockingAddFormPane::nameError() const {
+  return m_checkedName == m_displayName ? q(m_check.nameError) : QString();
 }
 
 QString BlockingAddFormPane::valueCaption() const {
@@ -80,14 +99,14 @@ QString BlockingAddFormPane::valueCaption() const {
 }
 
 bool BlockingAddFormPane::canAdd() const {
-  return !m_isAdding && !m_targetValue.trimmed().isEmpty();
+  return !m_isAdding && !m_targetValue.trimmed().isEmpty() && !fieldHintIsError();
 }
 
 QString BlockingAddFormPane::fieldHint() const {
   if (fieldHintIsError()) {
     QStringList errors;
-    for (const auto* error : {&m_check.error, &m_check.nameError}) {
-      if (!error->empty()) errors.push_back(q(*error));
+    for (const QString& error : {valueError(), nameError()}) {
+      if (!error.isEmpty()) errors.push_back(error);
     }
     return errors.join(QLatin1Char(' '));
   }
@@ -145,6 +164,9 @@ void BlockingAddFormPane::runFormCheck() {
   const auto context = inputContext(app);
   m_check = checkBlockInput(m_targetType, m_targetValue.toStdString(), m_displayName.toStdString(),
                             context);
+  m_checkedType = m_targetType;
+  m_checkedValue = m_targetValue;
+  m_checkedName = m_displayName;
   m_suggestions.clear();
   if (app) {
     constexpr std::size_t kLimit = 6;
@@ -180,12 +202,15 @@ void BlockingAddFormPane::runFormCheck() {
       screen->iconProvider()->prefetch(ids, 6, 40);
   }
   Q_EMIT formCheckChanged();
+  // Whether "Add & block" is enabled follows the check.
+  Q_EMIT formChanged();
 }
 
 void BlockingAddFormPane::addBlock() {
   if (!canAdd()) return;
   // A new try replaces what the last one said.
   if (!m_screen.errorMessage().isEmpty()) m_screen.setErrorMessage({});
+  m_addError.clear();
   runFormCheck();
   // A refusal shows under its field, where it goes away as the text is
   // mended; the header is for what the store says.
@@ -210,7 +235,8 @@ void BlockingAddFormPane::addBlock() {
         m_isAdding = false;
         if (outcome.error) {
           // The form keeps what was typed.
-          m_screen.setErrorMessage(q(*outcome.error));
+          m_addError = q(*outcome.error);
+          m_screen.setErrorMessage(m_addError);
           Q_EMIT formChanged();
           return;
         }

@@ -57,11 +57,13 @@ class BlockingAddFormPane : public QObject {
   QString displayName() const { return m_displayName; }
   QString valueCaption() const;
   bool canAdd() const;
-  QString valueError() const { return QString::fromStdString(m_check.error); }
+  // A refusal is of the text it was made for: it goes as soon as that
+  // text or the type changes, and the next check may make another.
+  QString valueError() const;
   QString valueNote() const { return QString::fromStdString(m_check.note); }
-  QString nameError() const { return QString::fromStdString(m_check.nameError); }
+  QString nameError() const;
   QString fieldHint() const;
-  bool fieldHintIsError() const { return !m_check.error.empty() || !m_check.nameError.empty(); }
+  bool fieldHintIsError() const { return !valueError().isEmpty() || !nameError().isEmpty(); }
   QList<BlockAppSuggestion> appSuggestions() const { return m_suggestions; }
   QString typeNote() const { return typeNoteFor(m_targetType); }
   QStringList typeNotes() const;
@@ -91,12 +93,20 @@ class BlockingAddFormPane : public QObject {
  private:
   void reset();
   QString typeNoteFor(BlockTargetType type) const;
+  // The input changed: what was said of the last one goes.
+  void inputChanged(bool valueOrType);
 
   BlockingScreenModel& m_screen;
   BlockTargetType m_targetType = BlockTargetType::domain;
   QString m_targetValue;
   QString m_displayName;
   BlockInputCheck m_check;
+  // What m_check was made for.
+  BlockTargetType m_checkedType = BlockTargetType::domain;
+  QString m_checkedValue;
+  QString m_checkedName;
+  // The store's refusal of the last add, shown in the screen's error line.
+  QString m_addError;
   QList<BlockAppSuggestion> m_suggestions;
   QTimer m_formCheck;
   bool m_isAdding = false;

@@ -538,6 +538,10 @@ TEST_F(BlockingScreenModelTest, ARowSaysWhenItsBlockCanDoNothing) {
   show();
   ASSERT_TRUE(settle());
   const auto notBlocked = [](const char* host) {
+    if (QLatin1String(host).endsWith(QLatin1String("localhost"))) {
+      return QStringLiteral("Not blocked: %1 is this computer's own address, as every localhost name is.")
+          .arg(QLatin1String(host));
+    }
     return QStringLiteral("Not blocked: this computer uses %1 itself (a line of /etc/hosts, its own "
                           "name or its package sources), and a website block applies to every "
                           "account.")

@@ -26,10 +26,28 @@ Item {
     readonly property real appRowHeight: 26
     readonly property real panelWidth: 280
     readonly property real panelGap: 20
+    // The row whose popover the keyboard opened: the keyboard goes back to
+    // it when the popover closes; -1: none.
+    property int keyboardPopoverRow: -1
 
     KelvraProjectsViewModel {
         id: vm
         context: root.context
+    }
+
+    function returnKeyboardFromPopover() {
+        const row = keyboardPopoverRow
+        keyboardPopoverRow = -1
+        if (row === -1)
+            return
+        // After the popover has gone; a save reloads the rows, and then
+        // the keyboard goes back to the search field.
+        Qt.callLater(() => { // qmllint disable type
+            if (row < page.count && !vm.showsProgress)
+                page.moveToRow(row)
+            else
+                page.goHome()
+        })
     }
 
     PageListView {
@@ -179,10 +197,27 @@ Item {
             required property real share
             required property bool isExpanded
             required property bool endsSection
+            required property int index
 
             x: 32
             width: page.listWidth // qmllint disable unqualified
             height: isCategory ? root.categoryRowHeight : root.appRowHeight // qmllint disable unqualified
+
+            // Return and Space on the row do what a click does: a category
+            // opens or closes, an app's popover opens.
+            function activate() {
+                if (isCategory) {
+                    vm.toggleCategory(category) // qmllint disable unqualified
+                } else {
+                    root.keyboardPopoverRow = index // qmllint disable unqualified
+                    vm.beginEditing(appName) // qmllint disable unqualified
+                }
+            }
+            Keys.onReturnPressed: activate()
+            Keys.onEnterPressed: activate()
+            Keys.onSpacePressed: activate()
+            Accessible.role: isCategory ? Accessible.Button : Accessible.ListItem
+            Accessible.name: isCategory ? category : appName
 
             Loader {
                 anchors.fill: parent
@@ -233,6 +268,7 @@ Item {
                                 Component.onDestruction: {
                                     if (root.openPopover === this)
                                         root.openPopover = null
+                                    root.returnKeyboardFromPopover() // qmllint disable unqualified
                                 }
                             }
                         }

@@ -258,6 +258,12 @@ Item {
             viewModel: vm // qmllint disable unqualified
             provider: root.context.iconProvider // qmllint disable unqualified
             isEditing: vm.editingRule !== "" && vm.editingRule === appName // qmllint disable unqualified
+
+            // On the row, Space ticks its box and Return edits its
+            // category, as the box and the pencil do.
+            Keys.onSpacePressed: vm.toggleSelection(appName) // qmllint disable unqualified
+            Keys.onReturnPressed: vm.beginEditing(appName) // qmllint disable unqualified
+            Keys.onEnterPressed: vm.beginEditing(appName) // qmllint disable unqualified
         }
 
         footer: Item {

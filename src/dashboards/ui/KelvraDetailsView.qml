@@ -25,6 +25,22 @@ Item {
         context: root.context
     }
 
+    // An end of the chip strip that more chips lie beyond: the chips fade
+    // into the page there.
+    component EdgeFade: Rectangle {
+        id: fade
+        // The side the chips continue past.
+        property bool atStart: false
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: 32
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: fade.atStart ? Theme.background : Theme.withAlpha(Theme.background, 0) }
+            GradientStop { position: 1; color: fade.atStart ? Theme.withAlpha(Theme.background, 0) : Theme.background }
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 20
@@ -83,41 +99,73 @@ Item {
                 onClicked: vm.selectAllApps()
             }
 
-            ListView {
-                id: chips
-                objectName: "appChips"
+            // The strip scrolls sideways under the wheel too, and fades out
+            // at an edge that more chips lie beyond.
+            Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 30
-                orientation: ListView.Horizontal
-                spacing: 6
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                model: vm.chipNames
-                delegate: SegmentedButton {
-                    id: chip
-                    required property string modelData
-                    readonly property color appColor: Theme.palette.appColor(modelData)
-                    height: chips.height // qmllint disable unqualified
-                    text: root.context.iconProvider.shownName(modelData, root.context.iconProvider.revision) // qmllint disable unqualified
-                    isSelected: vm.selectedApp === modelData // qmllint disable unqualified
-                    tint: appColor
-                    onClicked: vm.toggleApp(modelData) // qmllint disable unqualified
-                    contentItem: Row {
-                        spacing: 5
-                        AppIconView {
-                            anchors.verticalCenter: parent.verticalCenter
-                            provider: root.context.iconProvider // qmllint disable unqualified
-                            bundleID: chip.modelData
-                            size: 14
-                        }
-                        AppNameText {
-                            anchors.verticalCenter: parent.verticalCenter
-                            provider: root.context.iconProvider // qmllint disable unqualified
-                            rawName: chip.modelData
-                            font: ThemeFont.control
-                            color: chip.isSelected ? Theme.activeButtonText : Theme.textSecondary
+
+                ListView {
+                    id: chips
+                    objectName: "appChips"
+                    anchors.fill: parent
+                    orientation: ListView.Horizontal
+                    spacing: 6
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: vm.chipNames
+                    delegate: SegmentedButton {
+                        id: chip
+                        required property string modelData
+                        readonly property color appColor: Theme.palette.appColor(modelData)
+                        height: chips.height // qmllint disable unqualified
+                        text: root.context.iconProvider.shownName(modelData, root.context.iconProvider.revision) // qmllint disable unqualified
+                        isSelected: vm.selectedApp === modelData // qmllint disable unqualified
+                        tint: appColor
+                        onClicked: vm.toggleApp(modelData) // qmllint disable unqualified
+                        contentItem: Row {
+                            spacing: 5
+                            AppIconView {
+                                anchors.verticalCenter: parent.verticalCenter
+                                provider: root.context.iconProvider // qmllint disable unqualified
+                                bundleID: chip.modelData
+                                size: 14
+                            }
+                            AppNameText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                provider: root.context.iconProvider // qmllint disable unqualified
+                                rawName: chip.modelData
+                                font: ThemeFont.control
+                                color: chip.isSelected ? Theme.activeButtonText : Theme.textSecondary
+                            }
                         }
                     }
+
+                    // A vertical wheel moves the strip along; the list itself
+                    // takes only sideways scrolling.
+                    WheelHandler {
+                        acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+                        onWheel: event => {
+                            const step = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 2
+                            if (step === 0 || chips.contentWidth <= chips.width)
+                                return
+                            chips.contentX = Math.max(chips.originX,
+                                                      Math.min(chips.originX + chips.contentWidth - chips.width,
+                                                               chips.contentX - step))
+                        }
+                    }
+                }
+
+                EdgeFade {
+                    objectName: "moreChipsBefore"
+                    anchors.left: parent.left
+                    atStart: true
+                    visible: !chips.atXBeginning
+                }
+                EdgeFade {
+                    objectName: "moreChipsAfter"
+                    anchors.right: parent.right
+                    visible: !chips.atXEnd
                 }
             }
         }

@@ -267,13 +267,14 @@ Item {
             required property string sessionsText
             required property string shareText
             required property bool isLast
-            width: page.width // qmllint disable unqualified
+            // The row itself, so the keyboard's ring goes round it.
+            x: 32
+            width: page.contentWidthInset // qmllint disable unqualified
             height: row.implicitHeight
 
             RankedTableRow {
                 id: row
-                x: 32
-                width: page.contentWidthInset // qmllint disable unqualified
+                width: parent.width
                 kind: vm.grouping // qmllint disable unqualified
                 provider: root.context.iconProvider // qmllint disable unqualified
                 showsDot: vm.grouping === "category" // qmllint disable unqualified

@@ -140,10 +140,9 @@ void BrowserSettingsModel::updateRows() {
     const BrowserSource source = kLinuxBrowsers[i];
     rows[i] = {source, m_installed.count(source) > 0, isEnabled(source), m_programs.count(source) > 0};
   }
-  const int enabled = enabledCount();
-  const int installed = installedCount();
+  const QString counts = countsLine();
   m_rows.update(rows);
-  if (enabled != enabledCount() || installed != installedCount()) Q_EMIT countsChanged();
+  if (counts != countsLine()) Q_EMIT countsChanged();
 }
 
 int BrowserSettingsModel::enabledCount() const {
@@ -159,7 +158,9 @@ int BrowserSettingsModel::installedCount() const {
 }
 
 QString BrowserSettingsModel::countsLine() const {
-  return QString::fromStdString(browserCountsLine(enabledCount(), installedCount()));
+  int withoutProfile = 0;
+  for (const auto& row : m_rows.rows()) withoutProfile += !row.isInstalled && row.hasProgram ? 1 : 0;
+  return QString::fromStdString(browserCountsLine(enabledCount(), installedCount(), withoutProfile));
 }
 
 QString BrowserSettingsModel::statusValue() const {

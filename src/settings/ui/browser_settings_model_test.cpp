@@ -92,7 +92,10 @@ TEST(BrowserSettingsModelTest, RowsAndCountsFollowInstallAndSwitches) {
                                              {"edge", false, true, "Not installed"},
                                              {"vivaldi", false, true, "Not installed"}}));
   EXPECT_EQ(model.rows()->data(model.rows()->index(1), BrowserTrackingRowsModel::NameRole), QStringLiteral("Chromium"));
-  EXPECT_EQ(model.countsLine(), QStringLiteral("1 of 2 installed browsers enabled for tracking"));
+  // Chrome's card shows it installed: the line counts it and says why it is
+  // not tracked.
+  EXPECT_EQ(model.countsLine(),
+            QStringLiteral("1 of 3 installed browsers enabled for tracking; 1 has no profile yet"));
   EXPECT_EQ(model.statusValue(), QStringLiteral("1 enabled"));
 
   QSignalSpy changed(model.rows(), &QAbstractItemModel::dataChanged);
@@ -100,7 +103,8 @@ TEST(BrowserSettingsModelTest, RowsAndCountsFollowInstallAndSwitches) {
   EXPECT_EQ(world.preferences->boolValue("browser.firefox.enabled"), true);
   ASSERT_EQ(changed.count(), 1);  // only Firefox's card
   EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
-  EXPECT_EQ(model.countsLine(), QStringLiteral("2 of 2 installed browsers enabled for tracking"));
+  EXPECT_EQ(model.countsLine(),
+            QStringLiteral("2 of 3 installed browsers enabled for tracking; 1 has no profile yet"));
   // A browser without history counts nowhere, whatever its switch.
   model.setBrowserEnabled(QStringLiteral("chrome"), false);
   EXPECT_EQ(model.enabledCount(), 2);

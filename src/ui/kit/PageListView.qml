@@ -29,6 +29,7 @@ KitListView {
     boundsBehavior: Flickable.StopAtBounds
 
     onMovementEnded: keepsTop = atYBeginning
+    onKeyboardScrolled: keepsTop = atYBeginning
     onModelChanged: backToTop()
     onCountChanged: Qt.callLater(holdTop) // qmllint disable type
     onOriginYChanged: Qt.callLater(holdTop) // qmllint disable type

@@ -165,6 +165,53 @@ Item {
             compare(field.text, "")
         }
 
+        // The store's refusal of a duplicate shows under the title, which
+        // stays in view, and goes once the type or the value changes; a
+        // value the check refuses leaves "Add & block" disabled.
+        function test_the_duplicate_refusal_goes_with_its_value() {
+            world.seed("groups")
+            const view = createTemporaryObject(viewComponent, root)
+            // Short: the page scrolls.
+            view.height = 420
+            tryVerify(function() { return lineTitled(view, "example.com") !== null }, 10000)
+            const page = findChild(view, "blockingPage")
+            verify(page.contentHeight > page.height)
+            const error = findChild(view, "errorLine")
+            const field = findChild(view, "valueField")
+            const button = findChild(view, "addButton")
+            const picker = findChild(view, "typePicker")
+            const titleTop = () => findChild(view, "screenTitle").mapToItem(view, 0, 0).y
+            const top = titleTop()
+            mouseClick(field.field)
+            for (const letter of "example.com")
+                keyClick(letter)
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { return error.visible }, 10000)
+            verify(error.text.indexOf("already exists") >= 0, error.text)
+            waitForRendering(view)
+            compare(titleTop(), top, "the title stays where it was")
+            verify(page.atYBeginning)
+
+            mouseClick(picker, picker.width * 0.75, picker.height / 2)
+            verify(!error.visible, "gone with the type")
+            mouseClick(picker, picker.width * 0.25, picker.height / 2)
+            mouseClick(field.field)
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { return error.visible }, 10000)
+            keyClick("x")
+            verify(!error.visible, "gone with the value")
+
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            keyClick("v")
+            keyClick("m")
+            const hint = findChild(view, "fieldHint")
+            tryVerify(function() { return hint.text.indexOf("is not a valid domain") >= 0 }, 5000)
+            verify(!button.enabled, "Add & block with a refused value")
+            keyClick(".")
+            verify(hint.text.indexOf("is not a valid domain") < 0, "the refusal goes as the value changes")
+            verify(button.enabled)
+        }
+
         function test_the_favicon_badge_follows_only_its_host() {
             const badge = createTemporaryObject(badgeComponent, root, { host: "old.example" })
             const globe = findChild(badge, "faviconGlobe")

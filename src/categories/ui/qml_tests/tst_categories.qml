@@ -108,6 +108,72 @@ Item {
             verify(!field.activeFocus)
         }
 
+        // From the search field a keyboard user goes down into the rows,
+        // sees which one has the keyboard, acts on it as a click would and
+        // comes back up to the field; nothing typed on the way is lost.
+        function test_the_keyboard_goes_down_into_the_rules_and_back() {
+            const view = loaded(rulesComponent)
+            const list = findChild(view, "rulesPage")
+            const field = findChild(view, "searchField")
+            const ring = findChild(list, "rowFocusRing")
+            mouseClick(field)
+            keyClick(Qt.Key_Down)
+            compare(list.currentIndex, 0)
+            verify(list.currentItem.activeFocus)
+            verify(ring.visible)
+            keyClick(Qt.Key_Space)
+            compare(view.viewModel.selectedCount, 1)
+            verify(list.currentItem.isSelected)
+
+            keyClick(Qt.Key_Down)
+            const row = list.currentItem
+            compare(list.currentIndex, 1)
+            keyClick(Qt.Key_Return)
+            compare(view.viewModel.editingRule, row.appName)
+            let editor = null
+            tryVerify(() => (editor = findChild(row, "editField")) !== null && editor.activeFocus)
+            verify(!ring.visible, "the editor shows its own ring")
+            keyClick(Qt.Key_Escape)
+            compare(view.viewModel.editingRule, "")
+            tryVerify(() => row.activeFocus, 2000, "back on the row once the editor closes")
+            verify(ring.visible)
+
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Up)
+            verify(field.activeFocus)
+            tryCompare(list, "currentIndex", -1)
+            keyClick(Qt.Key_Down)
+            keyClick("s")
+            verify(field.activeFocus)
+            compare(field.text, "s")
+            compare(view.viewModel.searchText, "s")
+        }
+
+        // On the projects tree Return opens a category and, on an app,
+        // its popover; Escape closes the popover and the keyboard is back
+        // on the row.
+        function test_return_on_a_project_row_does_what_a_click_does() {
+            const view = loaded(projectsComponent)
+            const list = findChild(view, "projectsPage")
+            const categories = list.count
+            mouseClick(findChild(view, "searchField"))
+            keyClick(Qt.Key_Down)
+            verify(list.currentItem.isCategory)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => list.count > categories)
+            keyClick(Qt.Key_Down)
+            verify(!list.currentItem.isCategory)
+            const row = list.currentItem
+            keyClick(Qt.Key_Space)
+            compare(view.viewModel.editingApp, row.appName)
+            tryVerify(() => view.openPopover !== null && view.openPopover.opened)
+            // Closed, it gives the keyboard back to its row.
+            keyClick(Qt.Key_Escape)
+            tryCompare(view.viewModel, "editingApp", "")
+            tryVerify(() => row.activeFocus, 2000, "the row has the keyboard again")
+            verify(findChild(list, "rowFocusRing").visible)
+        }
+
         // A category has its name's colour in the tree, the ring, the rules
         // table and the rules panel: the one it has on every screen.
         function test_a_category_has_one_colour_on_both_screens() {

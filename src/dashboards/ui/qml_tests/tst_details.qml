@@ -22,6 +22,17 @@ Item {
         }
     }
 
+    Component {
+        id: narrowDetailsComponent
+        KelvraDetailsView {
+            width: 240
+            height: root.height - 48
+            x: 32
+            y: 24
+            context: world.context
+        }
+    }
+
     TestCase {
         name: "Details"
         when: windowShown
@@ -48,6 +59,28 @@ Item {
                 verify(Qt.colorEqual(chip.appColor, Theme.palette.appColor(chip.modelData)), chip.modelData)
             }
             verify(!Qt.colorEqual(timeline.itemAtIndex(0).appColor, timeline.itemAtIndex(1).appColor))
+        }
+
+        // More chips than room: the strip fades out where more lie, and the
+        // mouse wheel moves it along.
+        function test_the_wheel_scrolls_the_chips_and_the_edges_show_more() {
+            const view = createTemporaryObject(narrowDetailsComponent, root)
+            const chips = findChild(view, "appChips")
+            tryVerify(() => chips.count === 2)
+            tryVerify(() => chips.contentWidth > chips.width + 20)
+            const before = findChild(view, "moreChipsBefore")
+            const after = findChild(view, "moreChipsAfter")
+            verify(!before.visible)
+            verify(after.visible)
+            mouseWheel(chips, chips.width / 2, chips.height / 2, 0, -120)
+            verify(chips.contentX > chips.originX)
+            verify(before.visible)
+            for (let i = 0; i < 20; ++i)
+                mouseWheel(chips, chips.width / 2, chips.height / 2, 0, -120)
+            verify(chips.atXEnd)
+            verify(!after.visible)
+            mouseWheel(chips, chips.width / 2, chips.height / 2, 0, 120)
+            verify(after.visible)
         }
     }
 }

@@ -95,13 +95,34 @@ Item {
                 ListElement { name: "firefox-esr" }
                 ListElement { name: "org.gnome.Terminal" }
             }
+            // The last row that took Return.
+            property string activated
             header: KitSearchField { width: 300 }
             delegate: Rectangle {
                 required property string name
                 width: 400
                 height: 30
                 color: activeFocus ? Theme.accentMuted : Theme.surface
+                Keys.onReturnPressed: page.activated = name
             }
+        }
+    }
+    Component {
+        id: tabbedPageComponent
+        KitListView {
+            width: 400
+            height: 120
+            clip: true
+            rows: 24
+            // Rows made only as they scroll in.
+            cacheBuffer: 0
+            header: KitSearchField { width: 300 }
+            delegate: Item {
+                width: 400
+                height: 40
+                KitButton { text: "Row"; focusPolicy: Qt.StrongFocus }
+            }
+            footer: KitButton { objectName: "footerButton"; text: "More" }
         }
     }
 
@@ -319,6 +340,115 @@ Item {
             page.rows = null
             page.rows = page.names
             verify(field.activeFocus)
+        }
+
+        // A keyboard user goes down from the field into the rows, sees
+        // which row has the keyboard, acts on it and comes back up to the
+        // field; nothing typed on the way is lost.
+        function test_the_keyboard_goes_into_the_rows_and_back() {
+            const page = createTemporaryObject(searchedPageComponent, root)
+            const field = page.headerItem
+            const ring = findChild(page, "rowFocusRing")
+            page.rows = page.names
+            mouseClick(field)
+            keyClick("f")
+            verify(!ring.visible)
+
+            const ringOnRow = index => {
+                compare(page.currentIndex, index)
+                verify(page.currentItem.activeFocus, "row " + index + " has the keyboard")
+                verify(ring.visible)
+                // Drawn over the row, wherever the page has scrolled.
+                const at = item => item.mapToItem(page, 0, 0)
+                compare(at(ring).y, at(page.currentItem).y)
+                compare(ring.height, page.currentItem.height)
+            }
+            keyClick(Qt.Key_Down)
+            ringOnRow(0)
+            keyClick(Qt.Key_Down)
+            ringOnRow(1)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            ringOnRow(2)
+            keyClick(Qt.Key_Return)
+            compare(page.activated, "org.gnome.Terminal")
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Up)
+            ringOnRow(0)
+
+            // Up from the first row, Escape, and typing go back to the field.
+            const backInField = (how, text) => {
+                verify(field.activeFocus, how)
+                compare(field.text, text, how)
+                verify(!ring.visible, how)
+                tryCompare(page, "currentIndex", -1)
+            }
+            keyClick(Qt.Key_Up)
+            backInField("Up from the first row", "f")
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Escape)
+            backInField("Escape", "f")
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            keyClick("i")
+            backInField("a letter", "fi")
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Backspace)
+            backInField("Backspace", "f")
+
+            // Shift+Down selects in the field.
+            keyClick(Qt.Key_Down, Qt.ShiftModifier)
+            verify(field.activeFocus)
+
+            // The row that has the keyboard goes: the next row takes it;
+            // with no row left, the field.
+            keyClick(Qt.Key_Down)
+            ringOnRow(0)
+            page.names.remove(0)
+            tryVerify(() => page.currentItem !== null && page.currentItem.name === "firefox-esr")
+            ringOnRow(0)
+            page.names.clear()
+            tryVerify(() => field.activeFocus, 2000, "every row removed")
+            compare(field.text, "f")
+        }
+
+        // Tab goes from the header through the rows, made as they are
+        // reached, to the footer, and Shift+Tab back; every stop it reaches
+        // is scrolled into view.
+        function test_tab_visits_the_rows_in_order_and_shows_each_stop() {
+            const page = createTemporaryObject(tabbedPageComponent, root)
+            const field = page.headerItem
+            const footer = findChild(page, "footerButton")
+            const shown = item => {
+                const box = item.mapToItem(page, 0, 0, item.width, item.height)
+                return box.y >= 0 && box.y + box.height <= page.height
+            }
+            mouseClick(field)
+            for (let row = 0; row < page.count; ++row) {
+                keyClick(Qt.Key_Tab)
+                const keyboard = page.Window.activeFocusItem
+                compare(page.rowOf(keyboard), row, "Tab " + (row + 1))
+                verify(shown(keyboard), "row " + row + " in view")
+            }
+            keyClick(Qt.Key_Tab)
+            compare(page.Window.activeFocusItem, footer)
+            verify(shown(footer))
+
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            compare(page.rowOf(page.Window.activeFocusItem), page.count - 1)
+            // Arrows on a row's control leave the keyboard there.
+            const button = page.Window.activeFocusItem
+            keyClick(Qt.Key_Up)
+            compare(page.Window.activeFocusItem, button)
+            compare(page.currentIndex, -1)
+            for (let row = page.count - 2; row >= 0; --row) {
+                keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+                compare(page.rowOf(page.Window.activeFocusItem), row, "Shift+Tab to row " + row)
+                verify(shown(page.Window.activeFocusItem))
+            }
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(field.activeFocus)
+            verify(shown(field))
         }
 
         function test_palette_functions_rebind_on_a_scheme_change() {

@@ -1,5 +1,8 @@
 #include "ui/kit/text/kit.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
 #include <array>
 
 #include "base/preferences.h"
@@ -24,5 +27,16 @@ int Kit::skeletonBarHeight(int index) {
 bool Kit::insightTickerAutoScroll() { return TickerController::autoScrollPreference(*standardPreferences()); }
 
 QStringList Kit::symbolNames() { return SymbolIcon::availableSymbols(); }
+
+bool Kit::typeInto(QQuickItem* item, int key, int modifiers, const QString& text) {
+  if (!item) return false;
+  QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+  QCoreApplication::sendEvent(item, &press);
+  return press.isAccepted();
+}
+
+bool Kit::isEmptyFocusScope(QQuickItem* item) {
+  return item && item->isFocusScope() && !item->scopedFocusItem() && !item->activeFocusOnTab();
+}
 
 }  // namespace kelvra::kit
