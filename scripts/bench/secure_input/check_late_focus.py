@@ -39,8 +39,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "idle"))
 sys.path.insert(0, HERE)
-from check_password_race import start_bus, xdotool  # noqa: E402
-from measure_idle import application_environment, make_world, start_xvfb  # noqa: E402
+from check_password_race import end_world, start_desktop, xdotool  # noqa: E402
 
 NAME = "alice"
 TAB = 48  # the stored key code of Tab
@@ -188,24 +187,11 @@ def main():
     root = tempfile.mkdtemp(prefix="kelvra-late-focus.")
     processes = []
     try:
-        folders = make_world(root)
-        with open(os.path.join(folders["config"], "kelvra", "preferences.json"), "w", encoding="utf-8") as handle:
-            json.dump({"hasCompletedMacOnboarding": True, "inputTrackingEnabled": True,
-                       "inputTrackingKeystrokeLevel": "fullContent", "inputTrackingCursorLevel": "off"}, handle)
         shim = os.path.join(root, "wall_clock_shim.so")
         subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", shim, os.path.join(HERE, "wall_clock_shim.c"), "-ldl"],
                        check=True)
         clock = WallClock(root)
-        xvfb, display = start_xvfb(root)
-        processes.append(xvfb)
-        env = application_environment(folders, root, display)
-        env["XDG_DATA_DIRS"] = "/usr/local/share:/usr/share"
-        bus, address = start_bus(root, env)
-        processes.append(bus)
-        env["DBUS_SESSION_BUS_ADDRESS"] = address
-        env.pop("NO_AT_BRIDGE", None)
-        processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                                          stderr=subprocess.DEVNULL))
+        folders, env = start_desktop(root, processes)
         log = open(os.path.join(root, "kelvra.log"), "w")
         app_env = dict(env, QT_QUICK_BACKEND="software", LD_PRELOAD=shim, KELVRA_WALL_OFFSET_FILE=clock.path)
         kelvra = subprocess.Popen([os.path.abspath(args.binary)], env=app_env, stdout=log, stderr=log)
@@ -262,17 +248,7 @@ def main():
             with open(args.json, "w", encoding="utf-8") as handle:
                 json.dump(figures, handle, indent=2)
     finally:
-        for process in reversed(processes):
-            process.terminate()
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-        if os.environ.get("KEEP_WORLD"):
-            print("world kept in", root)
-        else:
-            shutil.rmtree(root, ignore_errors=True)
-
+        end_world(root, processes)
 
 if __name__ == "__main__":
     main()

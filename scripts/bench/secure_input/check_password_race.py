@@ -50,6 +50,39 @@ def start_bus(root, env):
     return bus, bus.stdout.readline().strip()
 
 
+def start_desktop(root, processes):
+    """A private world with input tracking on at Full content: an X server, a session bus that offers the
+    accessibility bus, openbox. Appends what it starts to `processes`; returns the folders and environment."""
+    folders = make_world(root)
+    with open(os.path.join(folders["config"], "kelvra", "preferences.json"), "w", encoding="utf-8") as handle:
+        json.dump({"hasCompletedMacOnboarding": True, "inputTrackingEnabled": True,
+                   "inputTrackingKeystrokeLevel": "fullContent", "inputTrackingCursorLevel": "off"}, handle)
+    xvfb, display = start_xvfb(root)
+    processes.append(xvfb)
+    env = application_environment(folders, root, display)
+    env["XDG_DATA_DIRS"] = "/usr/local/share:/usr/share"
+    bus, address = start_bus(root, env)
+    processes.append(bus)
+    env["DBUS_SESSION_BUS_ADDRESS"] = address
+    env.pop("NO_AT_BRIDGE", None)
+    processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL))
+    return folders, env
+
+
+def end_world(root, processes):
+    for process in reversed(processes):
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+    if os.environ.get("KEEP_WORLD"):
+        print("world kept in", root)
+    else:
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def xdotool(env, *arguments, timeout=20):
     return subprocess.run(["xdotool", *arguments], env=env, capture_output=True, text=True,
                           timeout=timeout).stdout.split()
@@ -100,21 +133,7 @@ def main():
     root = tempfile.mkdtemp(prefix="kelvra-password-race.")
     processes = []
     try:
-        folders = make_world(root)
-        preferences_path = os.path.join(folders["config"], "kelvra", "preferences.json")
-        with open(preferences_path, "w", encoding="utf-8") as handle:
-            json.dump({"hasCompletedMacOnboarding": True, "inputTrackingEnabled": True,
-                       "inputTrackingKeystrokeLevel": "fullContent", "inputTrackingCursorLevel": "off"}, handle)
-        xvfb, display = start_xvfb(root)
-        processes.append(xvfb)
-        env = application_environment(folders, root, display)
-        env["XDG_DATA_DIRS"] = "/usr/local/share:/usr/share"
-        bus, address = start_bus(root, env)
-        processes.append(bus)
-        env["DBUS_SESSION_BUS_ADDRESS"] = address
-        env.pop("NO_AT_BRIDGE", None)
-        processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                                          stderr=subprocess.DEVNULL))
+        folders, env = start_desktop(root, processes)
         log = open(os.path.join(root, "kelvra.log"), "w")
         kelvra = subprocess.Popen([os.path.abspath(args.binary)], env=dict(env, QT_QUICK_BACKEND="software"),
                                   stdout=log, stderr=log)
@@ -146,16 +165,7 @@ def main():
         print(f"{len(rows)} key presses stored ({args.runs * per_run} typed)")
         print(f"name stored in {name_runs} runs; password characters stored: {leaked}")
     finally:
-        for process in reversed(processes):
-            process.terminate()
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-        if os.environ.get("KEEP_WORLD"):
-            print("world kept in", root)
-        else:
-            shutil.rmtree(root, ignore_errors=True)
+        end_world(root, processes)
 
 
 if __name__ == "__main__":
