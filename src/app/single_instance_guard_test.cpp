@@ -10,6 +10,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <filesystem>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,22 @@ namespace kelvra {
 namespace {
 
 using Claim = SingleInstanceGuard::Claim;
+
+// Holds `file` as another program holds it: an open-file-description lock,
+// by this process (the guard tells it by the lock, not by its pid). Returns
+// the descriptor to close, or -1.
+int holdAsAnotherProgram(const std::filesystem::path& file) {
+  const int holder = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  if (holder < 0) return -1;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(holder, F_OFD_SETLK, &lock) != 0) {
+    ::close(holder);
+    return -1;
+  }
+  return holder;
+}
 
 TEST(SingleInstanceGuardTest, SecondLaunchActivatesTheFirst) {
   kelvra::testing::TempDir dir;
@@ -196,14 +213,8 @@ TEST(SingleInstanceGuardTest, AForeignLockWithAForgedSocketLineIsNamedAndRefused
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     kelvra::testing::writeFile(lockFile, c.file);
-    // Held as another program holds it: an open-file-description lock, by
-    // this process (the guard tells it by the lock, not by its pid).
-    const int holder = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    const int holder = holdAsAnotherProgram(lockFile);
     ASSERT_GE(holder, 0);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &lock), 0);
     std::vector<std::string> lines;
     setLogSinkForTesting([&](LogLevel, const std::string& line) { lines.push_back(line); });
     SingleInstanceGuard guard(QString::fromStdString((dir / "own.sock").string()), lockFile);
@@ -255,12 +266,8 @@ TEST(SingleInstanceGuardTest, AHolderOfAnotherAccountOrHiddenIsNamedForWhatIsKno
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     kelvra::testing::writeFile(lockFile, "4242\n\n777\n");
-    const int holder = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    const int holder = holdAsAnotherProgram(lockFile);
     ASSERT_GE(holder, 0);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &lock), 0);
     std::vector<std::string> lines;
     setLogSinkForTesting([&](LogLevel, const std::string& line) { lines.push_back(line); });
     SingleInstanceGuard guard(QString::fromStdString((dir / "own.sock").string()), lockFile);
