@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 #include <QTimer>
@@ -95,6 +96,21 @@ void type(QQuickWindow& window, const QString& word) {
   for (const QChar letter : word) press(window, Qt::Key_A + (letter.unicode() - 'a'), Qt::NoModifier, letter);
 }
 
+QRect sceneBox(const QQuickItem& item) {
+  return item.mapRectToScene(QRectF(0, 0, item.width(), item.height())).toAlignedRect();
+}
+
+// A focus ring shown inside `row` (a row that draws its own).
+const QQuickItem* ringIn(const QQuickItem& row, const QQuickWindow& window) {
+  for (QQuickItem* child : row.childItems()) {
+    if (isOfType(*child, QLatin1String("KitFocusRing")) && isShown(*child, window) && child->width() >= 1 &&
+        child->height() >= 1 && sceneBox(row).contains(sceneBox(*child)))
+      return child;
+    if (const QQuickItem* ring = ringIn(*child, window)) return ring;
+  }
+  return nullptr;
+}
+
 // Down into the rows of `list` and back to `field` by Up and by Escape;
 // then Down again, so that the word is typed starting on a row.
 void arrowIntoRows(QQuickWindow& window, QQuickItem& field, QQuickItem& list, std::vector<std::string>& faults) {
@@ -105,11 +121,12 @@ void arrowIntoRows(QQuickWindow& window, QQuickItem& field, QQuickItem& list, st
     faults.push_back("Down in " + name(field) + " does not give the first row of its list the keyboard");
     return;
   }
-  const auto sceneBox = [](const QQuickItem& item) {
-    return item.mapRectToScene(QRectF(0, 0, item.width(), item.height())).toAlignedRect();
-  };
-  if (!ring || !ring->isVisible() || ring->width() < 1 || ring->height() < 1 || sceneBox(*ring) != sceneBox(*row))
-    faults.push_back("Down in " + name(field) + " marks no row with the focus ring");
+  // The list rings the row, or the row rings what it marks inside itself.
+  const bool marked = list.property("drawsRowFocus").toBool()
+                          ? ring && ring->isVisible() && ring->width() >= 1 && ring->height() >= 1 &&
+                                sceneBox(*ring) == sceneBox(*row)
+                          : ringIn(*row, window) != nullptr;
+  if (!marked) faults.push_back("Down in " + name(field) + " marks no row with the focus ring");
   press(window, Qt::Key_Up);
   if (window.activeFocusItem() != &field)
     faults.push_back("Up from the first row under " + name(field) + " does not go back to the field");

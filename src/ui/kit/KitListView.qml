@@ -71,11 +71,12 @@ ListView {
             currentIndex = -1
     }
 
-    // Gives the keyboard back to the header or footer control it came from.
+    // Gives the keyboard back to the header or footer control it came from,
+    // as a keyboard move: a button there shows its focus ring.
     function goHome() {
         currentIndex = -1
         if (keyboardHome !== null && keyboardHome.visible && keyboardHome.enabled)
-            keyboardHome.forceActiveFocus(Qt.OtherFocusReason)
+            keyboardHome.forceActiveFocus(Qt.BacktabFocusReason)
     }
 
     function moveToRow(index) {

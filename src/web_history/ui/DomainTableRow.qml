@@ -10,6 +10,9 @@ import Kelvra.WebHistory
 // link, visits, share and last visit over its share bar; or, under an
 // expanded domain, its loading row, its "no pages" row, the pages header or
 // one page with the chips of its latest visits. Each kind has a fixed height.
+// With the keyboard on the row (the list's arrows), Return opens the link a
+// click opens (the domain, or the page's latest visit) and Space on a domain
+// shows or hides its pages as its disclosure does.
 Item {
     id: row
     objectName: "domainTableRow"
@@ -43,6 +46,31 @@ Item {
           : 40
     Component.onDestruction: if (linkTip) linkTip.release(row)
 
+    function openLink() {
+        if (row.kind === "domain")
+            row.viewModel.openUrl(row.domain)
+        else if (row.kind === "page" && row.pageUrl !== "")
+            row.viewModel.openUrl(row.pageUrl)
+    }
+    // A held key acts once. A row with nothing to do takes the keys too,
+    // or the list would type a Space into the control it came from.
+    Keys.onReturnPressed: event => {
+        if (!event.isAutoRepeat)
+            row.openLink()
+    }
+    Keys.onEnterPressed: event => {
+        if (!event.isAutoRepeat)
+            row.openLink()
+    }
+    Keys.onSpacePressed: event => {
+        if (event.isAutoRepeat)
+            return
+        if (row.kind === "domain")
+            row.viewModel.toggleDomain(row.domain)
+        else
+            row.openLink()
+    }
+
     CardSlice {
         anchors.fill: parent
     }
@@ -65,6 +93,21 @@ Item {
         width: row.contentWidth
         height: 1
         color: Theme.border
+    }
+
+    // The keyboard's ring (the list draws none here) goes round the row's
+    // content, not round the card's edges, and leaves a domain's share bar
+    // in view.
+    Item {
+        x: row.inset - 6
+        width: row.width - 2 * x
+        height: row.kind === "domain" ? 34 : row.height
+        KitFocusRing {
+            objectName: "lineFocusRing"
+            gap: -1
+            targetRadius: 5
+            visible: row.activeFocus
+        }
     }
 
     Component {

@@ -3,8 +3,9 @@ import Kelvra.Kit
 import Kelvra.WebHistory
 
 // One visit of the timeline: the day's heading when the visit starts a day,
-// then time, title over URL, domain and browser; a click opens the page.
-// Its height depends only on whether it carries a heading.
+// then time, title over URL, domain and browser; a click opens the page,
+// and so do Return and Space when the row has the keyboard (the list's
+// arrows). Its height depends only on whether it carries a heading.
 Item {
     id: row
     objectName: "visitRow"
@@ -26,6 +27,15 @@ Item {
 
     height: headingHeight + lineHeight
     Component.onDestruction: if (linkTip) linkTip.release(row)
+
+    // A held key opens the page once, not a tab per repeat.
+    function openFromKey(event) {
+        if (!event.isAutoRepeat)
+            row.viewModel.openUrl(row.url)
+    }
+    Keys.onReturnPressed: event => row.openFromKey(event)
+    Keys.onEnterPressed: event => row.openFromKey(event)
+    Keys.onSpacePressed: event => row.openFromKey(event)
 
     CardSlice {
         anchors.fill: parent
@@ -133,5 +143,20 @@ Item {
         width: row.width - 2 * row.inset
         height: 1
         color: Theme.border
+    }
+
+    // The keyboard's ring (the list draws none here) goes round the line a
+    // click opens, not round the day's heading or the card's edges.
+    Item {
+        x: row.inset - 6
+        y: row.headingHeight
+        width: row.width - 2 * x
+        height: row.lineHeight
+        KitFocusRing {
+            objectName: "lineFocusRing"
+            gap: -1
+            targetRadius: 5
+            visible: row.activeFocus
+        }
     }
 }

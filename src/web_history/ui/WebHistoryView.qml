@@ -36,14 +36,15 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: 320
-        // Rows are links, not a selection: no current row to keep in view.
-        keyNavigationEnabled: false
+        // A row rings what it marks (a visit's line, not its day heading).
+        drawsRowFocus: false
 
         // The header grows when content replaces the skeleton, when a panel
         // comes or goes and when the tab changes; a list the user has not
         // scrolled stays at its top (the view on its own keeps the end).
         property bool keepsTop: true
         onMovementEnded: keepsTop = atYBeginning
+        onKeyboardScrolled: keepsTop = atYBeginning
         function holdTop() {
             if (keepsTop)
                 positionViewAtBeginning()

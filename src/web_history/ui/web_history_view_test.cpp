@@ -68,7 +68,7 @@ class WebHistoryViewTest : public ::testing::Test {
     };
     dependencies.filter = filters.get();
     dependencies.preferences = std::make_shared<InMemoryPreferencesStore>();
-    dependencies.urlOpener = std::make_shared<platform::FakeUrlOpener>();
+    dependencies.urlOpener = opener;
     dependencies.fileRevealer = revealer;
     context = std::make_unique<ScreenContext>(std::move(dependencies));
 
@@ -111,6 +111,21 @@ class WebHistoryViewTest : public ::testing::Test {
     return view->findChild<QQuickItem*>(QStringLiteral("webHistoryList"));
   }
 
+  // The row the keyboard is on, its ring shown; null (with a failure) if
+  // the keyboard is elsewhere.
+  QQuickItem* rowWithTheKeyboard() const {
+    auto* row = list()->property("currentItem").value<QQuickItem*>();
+    EXPECT_TRUE(row && row->hasActiveFocus()) << "the keyboard is on no row";
+    if (!row || !row->hasActiveFocus()) return nullptr;
+    const auto* ring = row->findChild<QQuickItem*>(QStringLiteral("lineFocusRing"));
+    EXPECT_TRUE(ring && ring->isVisible()) << "no ring on the row with the keyboard";
+    return row;
+  }
+
+  void type(const std::string& text) {
+    for (const char letter : text) QTest::keyClick(&window, letter);
+  }
+
   // Rows built (pooled ones included), or only those on show.
   int created(const char* objectName, bool shownOnly = false) const {
     // Rows let go of are deleted later; the test's pump does not run those deletions.
@@ -140,6 +155,7 @@ class WebHistoryViewTest : public ::testing::Test {
   QQuickWindow window;
   std::shared_ptr<platform::FakeFileRevealer> revealer =
       std::make_shared<platform::FakeFileRevealer>();
+  std::shared_ptr<platform::FakeUrlOpener> opener = std::make_shared<platform::FakeUrlOpener>();
   std::unique_ptr<ScreenContext> context;
   std::unique_ptr<QQuickItem> view;
   WebHistoryViewModel* viewModel = nullptr;
@@ -296,6 +312,91 @@ TEST_F(WebHistoryViewTest, TheHeaderKeepsTheKeyboardWhileTheRowsChange) {
   QTest::keyClick(&window, Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return created("domainTableRow") > 0; }));
   EXPECT_TRUE(domains->hasActiveFocus());
+  EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// From the search field the arrows go down into the visits, Return and
+// Space open the visit a click opens, and Up, Escape or a letter typed on a
+// row go back to the field with all that was typed.
+TEST_F(WebHistoryViewTest, TheKeyboardGoesFromTheSearchFieldIntoTheVisitsAndBack) {
+  filters->jumpToCurrentPeriod(QStringLiteral("week"));
+  show(std::make_shared<DemoBrowsingHistoryService>(calendar), AppMode::demo);
+  QQuickItem* field = itemNamed(view.get(), QStringLiteral("searchField"));
+  ASSERT_TRUE(field);
+  field->forceActiveFocus();
+  type("lum");
+
+  QTest::keyClick(&window, Qt::Key_Down);
+  EXPECT_EQ(list()->property("currentIndex").toInt(), 0);
+  QTest::keyClick(&window, Qt::Key_Down);
+  QQuickItem* row = rowWithTheKeyboard();
+  ASSERT_TRUE(row);
+  EXPECT_EQ(list()->property("currentIndex").toInt(), 1);
+  const QUrl url(row->property("url").toString());
+  QTest::keyClick(&window, Qt::Key_Return);
+  QTest::keyClick(&window, Qt::Key_Space);
+  EXPECT_EQ(opener->opened, (std::vector<QUrl>{url, url}));
+  EXPECT_TRUE(row->hasActiveFocus()) << "opening leaves the keyboard on the row";
+
+  QTest::keyClick(&window, Qt::Key_Up);
+  QTest::keyClick(&window, Qt::Key_Up);
+  EXPECT_TRUE(field->hasActiveFocus());
+  EXPECT_EQ(field->property("text").toString(), QStringLiteral("lum"));
+  QTest::keyClick(&window, Qt::Key_Down);
+  type("p");
+  EXPECT_TRUE(field->hasActiveFocus());
+  QTest::keyClick(&window, Qt::Key_Down);
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_TRUE(field->hasActiveFocus());
+  EXPECT_EQ(field->property("text").toString(), QStringLiteral("lump"));
+  EXPECT_EQ(viewModel->searchText(), QStringLiteral("lump"));
+  EXPECT_EQ(opener->opened.size(), 2u);
+  EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// On the domain table Space opens or closes a domain's pages, as its
+// disclosure does, and Return opens the domain or a page, as their links
+// do; Up from the first row goes back to the tab the keyboard came from.
+TEST_F(WebHistoryViewTest, TheKeyboardOpensADomainsPagesAndItsLinks) {
+  filters->jumpToCurrentPeriod(QStringLiteral("week"));
+  show(std::make_shared<DemoBrowsingHistoryService>(calendar), AppMode::demo);
+  QQuickItem* domainsTab = itemNamed(view.get(), QStringLiteral("tab1"));
+  ASSERT_TRUE(domainsTab);
+  domainsTab->forceActiveFocus();
+  QTest::keyClick(&window, Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return created("domainTableRow") > 0; }));
+
+  QTest::keyClick(&window, Qt::Key_Down);
+  QQuickItem* row = rowWithTheKeyboard();
+  ASSERT_TRUE(row);
+  const QString domain = row->property("domain").toString();
+  QTest::keyClick(&window, Qt::Key_Space);
+  EXPECT_EQ(viewModel->expandedDomains().count(domain), 1u);
+  ASSERT_TRUE(waitUntil(
+      [&] { return context->pendingWork() == 0 && viewModel->loadingDomains().empty(); }));
+  QTest::keyClick(&window, Qt::Key_Return);
+  ASSERT_EQ(opener->opened.size(), 1u);
+  EXPECT_EQ(opener->opened.back(), QUrl(QStringLiteral("https://") + domain));
+
+  QTest::keyClick(&window, Qt::Key_Down);  // the pages' column header
+  QTest::keyClick(&window, Qt::Key_Down);
+  row = rowWithTheKeyboard();
+  ASSERT_TRUE(row);
+  ASSERT_EQ(row->property("kind").toString(), QStringLiteral("page"));
+  QTest::keyClick(&window, Qt::Key_Return);
+  ASSERT_EQ(opener->opened.size(), 2u);
+  EXPECT_EQ(opener->opened.back(), QUrl(row->property("pageUrl").toString()));
+
+  QTest::keyClick(&window, Qt::Key_Up);
+  QTest::keyClick(&window, Qt::Key_Up);
+  QTest::keyClick(&window, Qt::Key_Space);
+  EXPECT_EQ(viewModel->expandedDomains().count(domain), 0u)
+      << "Space on the domain closes it again";
+  QTest::keyClick(&window, Qt::Key_Up);
+  EXPECT_TRUE(domainsTab->hasActiveFocus());
+  EXPECT_TRUE(domainsTab->property("visualFocus").toBool())
+      << "the tab shows where the keyboard went";
+  EXPECT_EQ(viewModel->tab(), WebHistoryTab::domains);
   EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
 }
 
