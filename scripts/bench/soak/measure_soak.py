@@ -183,8 +183,8 @@ class Recorder:
 
 
 class SnapshotWatch(threading.Thread):
-    """Notes each rewrite of the snapshot file: when it was written (its modification time), the generation time
-    it holds, its size and the phase."""
+    """Notes each rewrite of the snapshot file: when it was written (its modification time), its size, the phase,
+    and today's session count of each helper window."""
 
     def __init__(self, path, every=0.2):
         super().__init__(daemon=True)
@@ -202,36 +202,60 @@ class SnapshotWatch(threading.Thread):
                 if (stat.st_ino, stat.st_mtime_ns) == last:
                     continue
                 with open(self.path, "rb") as handle:
-                    handle.seek(max(0, stat.st_size - 4096))
-                    tail = handle.read().decode("utf-8", "replace")
-            except FileNotFoundError:
-                continue
-            found = re.search(r'"generated_at": "([0-9T:-]+)Z"', tail)
-            if not found:
+                    document = json.load(handle)
+            except (FileNotFoundError, ValueError):
                 continue
             last = (stat.st_ino, stat.st_mtime_ns)
-            generated = dt.datetime.strptime(found.group(1), "%Y-%m-%dT%H:%M:%S").replace(
-                tzinfo=dt.timezone.utc).timestamp()
-            self.writes.append({"at": stat.st_mtime_ns / 1e9, "generated": generated, "bytes": stat.st_size,
-                                "phase": self.phase})
+            today = document["days"][-1]
+            self.writes.append({"at": stat.st_mtime_ns / 1e9, "bytes": stat.st_size, "phase": self.phase,
+                                "date": today["date"],
+                                "counts": {app["app_name"]: app["session_count"] for app in today["apps"]
+                                           if app["app_name"] in HELPER_CLASSES}})
 
 
-def snapshot_figures(writes, switched, phases):
-    """Per phase: rewrites, their MB an hour, the longest gap between two; per switch of the shown phase the wait
-    of the session it closed for a rewrite generated at least a second after it."""
+def helper_rows(database):
+    """The stored sessions of the helper windows: app, local day, start and end (seconds since 1970)."""
+    connection = sqlite3.connect(f"file:{database}?mode=ro", uri=True)
+    try:
+        found = connection.execute(
+            "SELECT app_name, substr(start_time, 1, 10), source_timestamp, source_timestamp + duration_seconds "
+            "FROM usage WHERE app_name IN (%s)" % ",".join("?" * len(HELPER_CLASSES)), HELPER_CLASSES).fetchall()
+    finally:
+        connection.close()
+    return [{"app": app, "day": day, "start": start, "end": end} for app, day, start, end in found]
+
+
+def snapshot_figures(writes, rows, switched, phases):
+    """Per phase: rewrites, their MB an hour, the longest gap between two. For every session a switch of the shown
+    phase closed: how long after its end the first rewrite came that holds it, read from the file's session count
+    of its app that day (less the open session, when that app is in front again at the rewrite)."""
     figures = {}
     for phase in phases:
         chosen = [write for write in writes if write["phase"] == phase]
         figures[phase] = {"rewrites": len(chosen), "megabytes": sum(write["bytes"] for write in chosen) / 1e6,
                           "longestGapSeconds": max((b["at"] - a["at"] for a, b in zip(chosen, chosen[1:])),
                                                    default=None)}
+
+    def in_front(app, moment):
+        # The snapshot counts an open session once it has lasted 2 s.
+        return any(row["app"] == app and row["start"] + 2 <= moment < row["end"] for row in rows)
+
+    moments = [moment for moment, phase in switched if phase == "shown"]
+    closed = [row for row in rows if moments and any(abs(row["end"] - moment) < 2 for moment in moments)]
     delays = []
-    for moment, phase in switched:
-        if phase != "shown":
-            continue
-        later = [write["at"] for write in writes if write["generated"] >= moment + 1.0]
-        delays.append(min(later) - moment if later else None)
-    # The session the last switch closed may be stored after the run.
+    for row in closed:
+        stored = sum(1 for other in rows
+                     if other["app"] == row["app"] and other["day"] == row["day"] and other["end"] <= row["end"] + 1e-3)
+        delay = None
+        for write in writes:
+            if write["at"] <= row["end"] or write["date"] != row["day"]:
+                continue
+            # The rewrite's generation time lies a little before its modification time.
+            open_one = 1 if in_front(row["app"], write["at"] - 0.3) else 0
+            if write["counts"].get(row["app"], 0) - open_one >= stored:
+                delay = write["at"] - row["end"]
+                break
+        delays.append(delay)
     written = sorted(delay for delay in delays if delay is not None)
     figures["storedSessionDelays"] = {
         "sessions": len(delays), "neverWritten": len(delays) - len(written),
@@ -494,14 +518,16 @@ def main():
         except SystemExit as error:
             problems.append(str(error))
     kept = os.path.join(tempfile.gettempdir(), f"kelvra-soak-{os.getpid()}.db")
+    rows = []
     if os.path.exists(kept):
         count, helpers_stored, check = stored_sessions(kept)
+        rows = helper_rows(kept)
         for suffix in ("", "-wal", "-shm"):
             if os.path.exists(kept + suffix):
                 os.remove(kept + suffix)
 
     phases = {phase: summary(recorder.rows, phase) for phase in ("shown", "minimised", "hidden")}
-    snapshot = snapshot_figures(watch.writes, helpers.switched if helpers else [], phases)
+    snapshot = snapshot_figures(watch.writes, rows, helpers.switched if helpers else [], phases)
     print(f"\nload at end: {load[0]:.1f} (1 min) {load[1]:.1f} (5 min) {load[2]:.1f} (15 min) on {os.cpu_count()} CPUs")
     print(f"{'phase':<10} {'minutes':>7} {'CPU %':>7} {'CPU s':>7} {'written MB/h':>12} {'net MB/h':>8} "
           f"{'RSS end':>8} {'PSS end':>8} {'anon end':>8} {'RSS max':>8}")
