@@ -141,12 +141,12 @@ bool writeScreenTimeSnapshot(const SnapshotInputs& inputs, SnapshotDataSource& s
 // session's growth at every tick. Only a heavy year's document is paced,
 // since every rewrite costs its full size however little changed.
 struct SnapshotRewritePolicy {
-  // Documents up to this size are never held back (a month: 1.3 MB, a
-  // generated year: 1.6 MB, a heavy year: 8 MB).
+  // Documents up to this size are never held back (a month of use or an
+  // ordinary year: 0.8-1.6 MB; a heavy year: 8 MB).
   std::uintmax_t pacedAboveBytes = 4'000'000;
-  // Larger ones: a stored change (another app in front, a new day, a file
-  // not the one written) at least this long after the last rewrite, so a
-  // stored session reaches the file within a minute;
+  // Larger ones: a stored change (a session, another app in front, a new
+  // day) at least this long after the last rewrite, so a stored session
+  // reaches the file within a minute;
   double storedSpacingSeconds = 50;
   // the open session's growth alone this long after it, so at a cadence of
   // a minute or more it is at most one tick behind.
