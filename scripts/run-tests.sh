@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --for tests
-jobs="$(nproc)"
+# Every core unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise; the tests run
+# as many at a time unless CTEST_PARALLEL_LEVEL says otherwise.
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 cmake --preset ci
 cmake --build --preset ci --parallel "$jobs"
-ctest --preset ci --parallel "$jobs" "$@"
+ctest --preset ci --parallel "${CTEST_PARALLEL_LEVEL:-$jobs}" "$@"

@@ -38,6 +38,7 @@
 #include "app/tray_controller.h"
 #include "app/unix_signal_quit.h"
 #include "app/window_path.h"
+#include "base/build_info.h"
 #include "base/clock.h"
 #include "base/heap_memory.h"
 #include "base/log.h"
@@ -110,72 +111,113 @@ struct Options {
   std::exit(2);
 }
 
-Options parseOptions(QApplication& app) {
+// The command line, declared once for both of its parsers.
+struct CommandLine {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Kelvra: personal time tracking and focus."));
-  parser.addHelpOption();
-  const QCommandLineOption selfTest(QStringLiteral("self-test"),
-                                    QStringLiteral("Load the interface, report QML warnings and exit."));
-  const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Show the sample data of the demo."));
-  const QCommandLineOption screenshot(
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+  const QCommandLineOption selfTest{QStringLiteral("self-test"),
+                                    QStringLiteral("Load the interface, report QML warnings and exit.")};
+  const QCommandLineOption demo{QStringLiteral("demo"), QStringLiteral("Show the sample data of the demo.")};
+  const QCommandLineOption screenshot{
       QStringLiteral("screenshot"),
       QStringLiteral("Render TARGET (a destination, optionally :page) into FILE.png offscreen and exit. Live data "
                      "is read from a private copy of the data folder; nothing is written."),
-      QStringLiteral("TARGET"));
-  const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Window width of a screenshot or the self-test."),
-                                 QStringLiteral("W"));
-  const QCommandLineOption height(QStringLiteral("height"),
-                                  QStringLiteral("Window height of a screenshot or the self-test."), QStringLiteral("H"));
-  const QCommandLineOption colorScheme(QStringLiteral("color-scheme"),
+      QStringLiteral("TARGET")};
+  const QCommandLineOption width{QStringLiteral("width"),
+                                 QStringLiteral("Window width of a screenshot or the self-test."), QStringLiteral("W")};
+  const QCommandLineOption height{QStringLiteral("height"),
+                                  QStringLiteral("Window height of a screenshot or the self-test."),
+                                  QStringLiteral("H")};
+  const QCommandLineOption colorScheme{QStringLiteral("color-scheme"),
                                        QStringLiteral("Screenshot in the light or dark scheme."),
-                                       QStringLiteral("light|dark"));
-  const QCommandLineOption granularity(QStringLiteral("granularity"),
+                                       QStringLiteral("light|dark")};
+  const QCommandLineOption granularity{QStringLiteral("granularity"),
                                        QStringLiteral("Screenshot of the current day, week, month or year."),
-                                       QStringLiteral("day|week|month|year"));
-  const QCommandLineOption preference(QStringLiteral("preference"),
+                                       QStringLiteral("day|week|month|year")};
+  const QCommandLineOption preference{QStringLiteral("preference"),
                                       QStringLiteral("Set a preference of the screenshot run (repeatable)."),
-                                      QStringLiteral("KEY=JSON"));
-  parser.addOptions({selfTest, demo, screenshot, width, height, colorScheme, granularity, preference});
-  parser.addPositionalArgument(QStringLiteral("FILE.png"), QStringLiteral("Where --screenshot writes."));
+                                      QStringLiteral("KEY=JSON")};
+
+  CommandLine() {
+    parser.setApplicationDescription(QStringLiteral("Kelvra: personal time tracking and focus."));
+    parser.addOptions({selfTest, demo, screenshot, width, height, colorScheme, granularity, preference});
+    parser.addPositionalArgument(QStringLiteral("FILE.png"), QStringLiteral("Where --screenshot writes."));
+  }
+};
+
+void nameApplication() {
+  QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
+  QCoreApplication::setOrganizationName(QStringLiteral("kelvra"));
+  const BuildInfo& build = buildInfo();
+  QString version = QString::fromStdString(build.version);
+  if (!build.buildNumber.empty()) {
+    version += QStringLiteral(" (Build %1)").arg(QString::fromStdString(build.buildNumber));
+  }
+  QCoreApplication::setApplicationVersion(version);
+}
+
+// Answers --help and --version before the GUI application, which aborts
+// without a display before it reads its arguments; returns when neither is
+// asked for.
+void answerHelpOrVersion(int argc, char* argv[]) {
+  CommandLine line;
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  // Qt's own options (-platform …) are unknown here: the answer does not
+  // depend on them.
+  const bool parsed = line.parser.parse(arguments);
+  const bool helpAll = line.parser.optionNames().contains(QStringLiteral("help-all"));
+  if (!line.parser.isSet(line.help) && !helpAll && !line.parser.isSet(line.version)) return;
+  QCoreApplication core(argc, argv);
+  if (line.parser.isSet(line.version)) line.parser.showVersion();
+  if (helpAll && parsed) line.parser.process(core);
+  line.parser.showHelp(0);
+}
+
+Options parseOptions(QApplication& app) {
+  CommandLine line;
+  QCommandLineParser& parser = line.parser;
   parser.process(app);
 
   Options options;
-  options.selfTest = parser.isSet(selfTest);
-  options.demo = parser.isSet(demo);
-  const bool sized = parser.isSet(width) || parser.isSet(height);
+  options.selfTest = parser.isSet(line.selfTest);
+  options.demo = parser.isSet(line.demo);
+  const bool sized = parser.isSet(line.width) || parser.isSet(line.height);
   const auto readSize = [&] {
     bool ok = true;
-    if (parser.isSet(width)) options.width = parser.value(width).toInt(&ok);
-    if (ok && parser.isSet(height)) options.height = parser.value(height).toInt(&ok);
+    if (parser.isSet(line.width)) options.width = parser.value(line.width).toInt(&ok);
+    if (ok && parser.isSet(line.height)) options.height = parser.value(line.height).toInt(&ok);
     if (!ok || options.width < 320 || options.height < 240 || options.width > 8192 || options.height > 8192) {
       badOption("--width and --height take whole numbers from 320x240 to 8192x8192");
     }
   };
-  const bool screenshotOnly = parser.isSet(colorScheme) || parser.isSet(granularity) || parser.isSet(preference);
-  if (!parser.isSet(screenshot)) {
+  const bool screenshotOnly =
+      parser.isSet(line.colorScheme) || parser.isSet(line.granularity) || parser.isSet(line.preference);
+  if (!parser.isSet(line.screenshot)) {
     if (screenshotOnly) badOption("--color-scheme, --granularity and --preference need --screenshot");
     if (sized && !options.selfTest) badOption("--width and --height need --screenshot or --self-test");
     readSize();
     return options;
   }
-  options.screenshot = parseScreenshotTarget(parser.value(screenshot));
+  options.screenshot = parseScreenshotTarget(parser.value(line.screenshot));
   if (!options.screenshot) {
     badOption("--screenshot takes a destination such as overview or input:words, not \"" +
-              parser.value(screenshot).toStdString() + "\"");
+              parser.value(line.screenshot).toStdString() + "\"");
   }
   if (parser.positionalArguments().size() != 1) badOption("--screenshot needs a destination and a PNG file name");
   options.screenshotFile = parser.positionalArguments().first();
   readSize();
-  options.colorScheme = parser.value(colorScheme);
+  options.colorScheme = parser.value(line.colorScheme);
   if (!options.colorScheme.isEmpty() && options.colorScheme != QLatin1String("light") &&
       options.colorScheme != QLatin1String("dark")) {
     badOption("--color-scheme takes light or dark");
   }
-  options.granularity = parser.value(granularity);
+  options.granularity = parser.value(line.granularity);
   if (!options.granularity.isEmpty() && !timeGranularityFromRaw(options.granularity.toStdString())) {
     badOption("--granularity takes day, week, month or year");
   }
-  options.preferences = parser.values(preference);
+  options.preferences = parser.values(line.preference);
   return options;
 }
 
@@ -329,14 +371,14 @@ static int runApplication(int argc, char* argv[]) {
   // the ones worth compiling. A value set in the environment wins.
   if (!qEnvironmentVariableIsSet("QV4_JIT_CALL_THRESHOLD"))
     qputenv("QV4_JIT_CALL_THRESHOLD", "100");
+  nameApplication();
+  answerHelpOrVersion(argc, argv);
   // Charts in QML need a widgets application.
   QApplication app(argc, argv);
   // One shutdown path for every way out (window, tray, signal); a signal
   // while the services start is a quit too, not the default death.
   UnixSignalQuit signalQuit;
   const auto timerTrace = TimerTrace::installIfRequested(app);
-  QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
-  QApplication::setOrganizationName(QStringLiteral("kelvra"));
   QApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntryId));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/Kelvra/App/icons/kelvra.svg")));
   QQuickStyle::setStyle(QStringLiteral("Basic"));

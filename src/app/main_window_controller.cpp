@@ -126,8 +126,11 @@ void MainWindowController::sendNotice() {
     const bool late = !self->m_noticeDeadline->isActive();
     self->m_noticeDeadline->stop();
     if (id == 0) {
-      logLine("KelvraApp", "No notification server showed that Kelvra keeps running (" + error.toStdString() +
-                               "); the window says it");
+      // Past the deadline its line has said so already.
+      if (!late) {
+        logLine("KelvraApp", "No notification server showed that Kelvra keeps running (" + error.toStdString() +
+                                 "); the window says it");
+      }
       self->showOwedNoticeInWindow();
       return;
     }

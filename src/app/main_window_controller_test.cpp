@@ -7,6 +7,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "base/log.h"
 #include "base/preferences.h"
 #include "platform/app_registry/linux/desktop_entry_index.h"
 #include "platform/notifications/fake/fake_desktop_notifier.h"
@@ -85,6 +88,8 @@ TEST(MainWindowControllerTest, WithoutANotificationServerTheWindowSaysItWhenItIs
   for (const Case c : {Case{"the server fails the call", true, false, true},
                        Case{"the server never answers", true, true, false},
                        Case{"no session bus", false, false, false}}) {
+    std::vector<std::string> lines;
+    setLogSinkForTesting([&](LogLevel, const std::string& line) { lines.push_back(line); });
     Fixture f;
     f.fakeNotifier.failWith = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
     f.fakeNotifier.available = c.busAvailable;
@@ -119,6 +124,13 @@ TEST(MainWindowControllerTest, WithoutANotificationServerTheWindowSaysItWhenItIs
     EXPECT_TRUE(f.controller.closeNotice().isEmpty()) << c.what << ": said once";
     f.close();
     EXPECT_EQ(f.fakeNotifier.unanswered.size(), c.silent ? 1u : 0u) << c.what << ": asked once";
+    // The call that fails after the deadline logs nothing more.
+    if (c.silent) f.fakeNotifier.unanswered[0](0, QStringLiteral("org.freedesktop.DBus.Error.NoReply"));
+    setLogSinkForTesting({});
+    const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("No notification server showed") != std::string::npos;
+    });
+    EXPECT_EQ(said, c.busAvailable ? 1 : 0) << c.what;
   }
 }
 

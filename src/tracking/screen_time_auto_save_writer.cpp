@@ -79,6 +79,7 @@ void ScreenTimeAutoSaveWriter::start(std::shared_ptr<SnapshotDataSource> dataSer
 void ScreenTimeAutoSaveWriter::stop() {
   m_timer.reset();
   m_pendingTask.reset();
+  m_heldTask.reset();
   m_dayChangeTimer.reset();
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     disconnect(app, &QGuiApplication::applicationStateChanged, this, nullptr);
@@ -199,14 +200,21 @@ void ScreenTimeAutoSaveWriter::finishCycle(double started) {
   PerfTrace::end("ScreenTimeAutoSaveWriter.writeNow", started);
   m_isWriting = false;
   const auto retryAfter = std::exchange(m_retryAfter, std::nullopt);
+  // A rewrite the maker held back goes when its time comes: a pending
+  // request, which later requests push back, could come too late.
+  m_heldTask.reset();
+  if (retryAfter) {
+    m_heldTask = m_deps.scheduler->after(*retryAfter, [this] {
+      auto finished = std::move(m_heldTask);
+      writeNow();
+      QMetaObject::invokeMethod(this, [handle = std::shared_ptr<ScheduledTimer>(std::move(finished))] {},
+                                Qt::QueuedConnection);
+    });
+  }
   Q_EMIT writeCycleFinished();
   if (m_needsWriteAfterCurrent) {
     m_needsWriteAfterCurrent = false;
     requestWrite();
-  } else if (retryAfter && !m_pendingTask) {
-    // A change the rewrite allowance held back: written once it fits,
-    // unless a request before then runs a cycle that takes it in.
-    requestWrite(*retryAfter);
   }
 }
 

@@ -28,8 +28,8 @@ RefreshTimerSpec refreshTimerSpecFor(const std::string& setting);
 // exactly one more when requests arrived during a cycle. Main thread only;
 // the snapshot itself is made off the main thread by one
 // ScreenTimeSnapshotMaker, which reads again only what changed, leaves an
-// unchanged file alone and rewrites it as its policy allows; a rewrite the
-// policy held back gets a cycle of its own once it may go.
+// unchanged file alone and paces a heavy year's rewrites; a rewrite it held
+// back gets a cycle of its own once it may go, which no request postpones.
 class ScreenTimeAutoSaveWriter final : public QObject {
   Q_OBJECT
  public:
@@ -70,7 +70,7 @@ class ScreenTimeAutoSaveWriter final : public QObject {
   void writeNow();
 
   bool isWriting() const { return m_isWriting; }
-  bool hasPendingWrite() const { return m_pendingTask != nullptr; }
+  bool hasPendingWrite() const { return m_pendingTask != nullptr || m_heldTask != nullptr; }
 
  public Q_SLOTS:
   // The application came to the front: write 10 s later.
@@ -98,6 +98,7 @@ class ScreenTimeAutoSaveWriter final : public QObject {
   std::unique_ptr<ScheduledTimer> m_timer;
   std::unique_ptr<ScheduledTimer> m_dayChangeTimer;
   std::unique_ptr<ScheduledTimer> m_pendingTask;
+  std::unique_ptr<ScheduledTimer> m_heldTask;  // a rewrite the maker held back
   std::optional<double> m_retryAfter;  // of the cycle that just ended
   bool m_observing = false;
   bool m_isWriting = false;

@@ -36,6 +36,12 @@ class WriterTest : public ::testing::Test {
     deps.scheduler = &scheduler;
     deps.clock = &clock;
     deps.refreshSetting = [this] { return setting; };
+    deps.trackerState = [this] {
+      if (tracker.switchTime) {
+        tracker.elapsedSeconds = std::chrono::duration<double>(clock.now() - *tracker.switchTime).count();
+      }
+      return tracker;
+    };
     deps.snapshotFile = dir / "kelvra/screen-time-snapshot.json";
     deps.canonicalDatabasePath = [] { return std::string("/data/screentime.db"); };
     deps.prepareDatabase = [] {};
@@ -84,6 +90,7 @@ class WriterTest : public ::testing::Test {
   ManualClock clock;
   ManualScheduler scheduler;
   std::string setting;
+  CurrentAppSnapshot tracker;
   SnapshotRewritePolicy policy;
   std::deque<std::pair<std::function<void()>, std::function<void()>>> jobs;
   std::unique_ptr<ScreenTimeAutoSaveWriter> writer;
@@ -287,29 +294,49 @@ TEST_F(WriterTest, AStoredSessionIsWrittenTenSecondsLater) {
   EXPECT_EQ(finishedCycles, cycles + 1);
 }
 
-// A change the rewrite allowance holds back is written when the maker says
-// it may, in a cycle of its own.
-TEST_F(WriterTest, AHeldBackRewriteComesWhenItFits) {
-  policy.bytesPerHour = 3600 * 1000.0;  // a kilobyte a second
-  policy.burstRewrites = 1;
+// At "30s" the open session's growth reaches the file at every tick.
+TEST_F(WriterTest, TheOpenSessionGrowsInTheFileAtEveryTick) {
+  setting = "30s";
+  makeWriter();
+  autoFinish = true;
+  tracker = {"org.example.Editor", clock.now(), false, true};
+  writer->start(source);
+  advance(30);
+  auto last = snapshotText();
+  for (int tick = 0; tick < 4; ++tick) {
+    advance(29.9);
+    EXPECT_EQ(snapshotText(), last) << tick;
+    advance(0.1);
+    EXPECT_NE(snapshotText(), last) << tick;
+    last = snapshotText();
+  }
+}
+
+// A heavy year's rewrite held back for its spacing comes when the maker
+// says it may, in a cycle of its own that later sessions do not push back.
+TEST_F(WriterTest, AHeldBackRewriteComesWhenItsTimeComes) {
+  policy.pacedAboveBytes = 1000;
   setting = "30m";  // no tick in between
   makeWriter();
   autoFinish = true;
   writer->start(source);
   advance(30);
   const auto initial = snapshotText();
-  const double refill = static_cast<double>(initial.size()) / 1000;  // seconds for one rewrite
 
-  storeASession(60);
+  storeASession(60);  // at 30 s: its cycle at 40 s holds it until 80 s
   advance(10);
   EXPECT_EQ(finishedCycles, 2);
+  for (int i = 0; i < 7; ++i) {
+    advance(5);
+    storeASession(5);
+  }
+  EXPECT_DOUBLE_EQ(sinceLaunch(), 75);
   EXPECT_EQ(snapshotText(), initial);
-  EXPECT_TRUE(writer->hasPendingWrite());
-  advance(refill - 15);  // 5 s before it fits
-  EXPECT_EQ(snapshotText(), initial);
-  advance(10);
-  EXPECT_EQ(finishedCycles, 3);
+  advance(5);
   EXPECT_NE(snapshotText(), initial);
+  EXPECT_TRUE(writer->hasPendingWrite());  // the last session's request
+
+  writer->stop();
   EXPECT_FALSE(writer->hasPendingWrite());
 }
 

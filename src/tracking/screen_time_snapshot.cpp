@@ -302,25 +302,14 @@ ScreenTimeSnapshotRollupChanges SnapshotDataSource::fetchSnapshotRollupChanges(C
 }
 
 // Seconds until a rewrite of `size` bytes may go; none when it may go now.
-// The allowance fills at the policy's rate up to `burstRewrites` documents.
-// The open session's growth alone waits for a full allowance, so that it
-// never holds back a stored session that follows.
-std::optional<double> ScreenTimeSnapshotMaker::allowanceWait(double size, TimePoint now, bool onlyOpenSession) {
-  if (!(m_policy.bytesPerHour > 0)) return std::nullopt;
-  const double perSecond = m_policy.bytesPerHour / 3600.0;
-  const double capacity = std::max(1.0, m_policy.burstRewrites) * size;
-  if (!m_allowanceAt) {
-    m_allowance = capacity;
-  } else {
-    // A clock set back adds nothing, and the allowance grows from there on.
-    const double elapsed = std::chrono::duration<double>(now - *m_allowanceAt).count();
-    if (elapsed > 0) m_allowance += elapsed * perSecond;
-  }
-  m_allowance = std::min(m_allowance, capacity);
-  m_allowanceAt = now;
-  const double needed = onlyOpenSession ? capacity : size;
-  if (m_allowance >= needed) return std::nullopt;
-  return (needed - m_allowance) / perSecond;
+std::optional<double> ScreenTimeSnapshotMaker::pacingWait(std::uintmax_t size, TimePoint now,
+                                                          bool onlyOpenSession) const {
+  if (!m_written || size <= m_policy.pacedAboveBytes) return std::nullopt;
+  const double spacing = onlyOpenSession ? m_policy.openSessionSpacingSeconds : m_policy.storedSpacingSeconds;
+  // A wall clock set back holds nothing up.
+  const double since = std::chrono::duration<double>(now - m_written->at).count();
+  if (since < 0 || since >= spacing) return std::nullopt;
+  return spacing - since;
 }
 
 bool ScreenTimeSnapshotMaker::fileIsTheOneWritten(const std::filesystem::path& path) const {
@@ -440,27 +429,24 @@ ScreenTimeSnapshotMaker::Outcome ScreenTimeSnapshotMaker::write(const SnapshotIn
     };
     const bool ours = fileIsTheOneWritten(inputs.snapshotFile);
     if (ours && m_written->digest == digest) return finish(Outcome::unchanged, " unchanged");
-    const bool onlyOpenSession = ours && m_written->storedDigest == storedDigest;
-    if (onlyOpenSession) {
-      const double since = std::chrono::duration<double>(inputs.now - m_written->at).count();
-      if (since >= 0 && since < m_policy.openSessionSeconds) {
-        return finish(Outcome::deferred, " deferred: only the open session grew");
-      }
-    }
     const DocumentFrame frame = documentFrame(snapshot);
     std::size_t size = 0;
     forEachDocumentPiece(frame, entries, [&](std::string_view piece) { size += piece.size(); });
-    if (const auto wait = allowanceWait(static_cast<double>(size), inputs.now, onlyOpenSession)) {
-      if (onlyOpenSession) return finish(Outcome::deferred, " deferred: only the open session grew");
-      m_retryAfter = *wait;
-      return finish(Outcome::deferred, " deferred: rewrite allowance, " + std::to_string(std::lround(*wait)) + " s");
+    // A file that is not the one written (gone, replaced) is written at once.
+    if (ours) {
+      const bool onlyOpenSession = m_written->storedDigest == storedDigest;
+      if (const auto wait = pacingWait(size, inputs.now, onlyOpenSession)) {
+        m_retryAfter = *wait;
+        return finish(Outcome::deferred, std::string(" deferred: ") +
+                                             (onlyOpenSession ? "only the open session grew" : "changed") +
+                                             ", " + std::to_string(std::lround(*wait)) + " s");
+      }
     }
 
     ensurePrivateDirectory(inputs.snapshotFile.parent_path());
     AtomicFileWriter file(inputs.snapshotFile, 0600);
     forEachDocumentPiece(frame, entries, [&](std::string_view piece) { file.write(piece); });
     file.commit();
-    if (m_allowanceAt) m_allowance -= static_cast<double>(size);
     std::error_code error;
     const auto modified = std::filesystem::last_write_time(inputs.snapshotFile, error);
     m_written.reset();

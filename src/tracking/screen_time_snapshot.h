@@ -136,19 +136,21 @@ std::filesystem::path screenTimeSnapshotFilePath();
 // write snapshot: …" on failure and leaves the existing file as it was.
 bool writeScreenTimeSnapshot(const SnapshotInputs& inputs, SnapshotDataSource& source);
 
-// When a changed document goes to the file. It is one file replaced whole,
-// so every rewrite costs its full size (8 MB for a busy year), however little
-// changed.
+// When a changed document goes to the file: at the cycle that finds it
+// changed, so the file follows a stored session 10 s later and the open
+// session's growth at every tick. Only a heavy year's document is paced,
+// since every rewrite costs its full size however little changed.
 struct SnapshotRewritePolicy {
-  // The open session's growth alone is written at most this often; anything
-  // else that changed (a stored session, another app in front, a new day) is
-  // written at the next cycle.
-  double openSessionSeconds = 300;
-  // Rewrites take at most this many bytes an hour on average (0: no limit),
-  double bytesPerHour = 60e6;
-  // and after a quiet while this many may follow one another at once. The
-  // open session's growth waits until all of them could.
-  double burstRewrites = 2;
+  // Documents up to this size are never held back (a month of use or an
+  // ordinary year: 0.8-1.6 MB; a heavy year: 8 MB).
+  std::uintmax_t pacedAboveBytes = 4'000'000;
+  // Larger ones: a stored change (a session, another app in front, a new
+  // day) at least this long after the last rewrite, so a stored session
+  // reaches the file within a minute;
+  double storedSpacingSeconds = 50;
+  // the open session's growth alone this long after it, so at a cadence of
+  // a minute or more it is at most one tick behind.
+  double openSessionSpacingSeconds = 60;
 };
 
 // Makes one snapshot after another for the write cycle. Between two it keeps
@@ -169,8 +171,7 @@ class ScreenTimeSnapshotMaker {
   // Logs a failure as writeScreenTimeSnapshot does.
   Outcome write(const SnapshotInputs& inputs, SnapshotDataSource& source);
 
-  // After `deferred`: the seconds until the rewrite fits the allowance, or
-  // none when only the open session grew (a later cycle takes it in).
+  // After `deferred`: the seconds until the policy lets the rewrite go.
   std::optional<double> retryAfter() const { return m_retryAfter; }
   // Days served from the kept entries by the last snapshot (tests, traces).
   std::size_t lastReusedDays() const { return m_lastReused; }
@@ -190,14 +191,12 @@ class ScreenTimeSnapshotMaker {
   };
 
   bool fileIsTheOneWritten(const std::filesystem::path& path) const;
-  std::optional<double> allowanceWait(double size, Clock::TimePoint now, bool onlyOpenSession);
+  std::optional<double> pacingWait(std::uintmax_t size, Clock::TimePoint now, bool onlyOpenSession) const;
 
   SnapshotRewritePolicy m_policy;
   std::string m_scope;
   std::map<std::string, KeptDay> m_days;
   std::optional<WrittenFile> m_written;
-  double m_allowance = 0;  // bytes
-  std::optional<Clock::TimePoint> m_allowanceAt;
   std::optional<double> m_retryAfter;
   std::size_t m_lastReused = 0;
 };

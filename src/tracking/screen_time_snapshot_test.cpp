@@ -259,81 +259,71 @@ TEST(ScreenTimeSnapshot, WritesPrivatelyAndKeepsTheOldFileOnFailure) {
             "[ScreenTimeAutoSaveWriter] Failed to write snapshot: SQLite error for /x/screentime.db: disk I/O error");
 }
 
-// One cycle after another, as the writer runs them: the open session's
-// growth alone waits 5 minutes and a full allowance; stored usage goes at
-// once while the allowance lasts, else when the maker says it may.
-TEST(ScreenTimeSnapshotMaker, RewritesAsThePolicyAllows) {
+// One cycle after another, as the writer runs them. A document up to the
+// policy's size is written whenever it changed; a larger one waits for the
+// spacing after the last rewrite, shorter for stored usage than for the open
+// session's growth alone.
+TEST(ScreenTimeSnapshotMaker, OnlyAHeavyDocumentIsPaced) {
   using std::chrono::seconds;
   using Outcome = ScreenTimeSnapshotMaker::Outcome;
-  TempDir dir;
-  FakeSource source;
-  SnapshotRewritePolicy policy;
-  policy.openSessionSeconds = 300;
-  policy.bytesPerHour = 3600 * 1000.0;  // a kilobyte a second
-  policy.burstRewrites = 2;
-  ScreenTimeSnapshotMaker maker(policy);
-  auto inputs = inputsAt(at("2025-03-01", 9));
-  inputs.snapshotFile = dir / "kelvra/screen-time-snapshot.json";
-  inputs.tracker = {"code", inputs.now - seconds(60), false, true};
-  // The open session grows as the clock moves (set back, it grows not).
-  const auto write = [&] {
-    inputs.tracker.elapsedSeconds =
-        std::max(0.0, std::chrono::duration<double>(inputs.now - *inputs.tracker.switchTime).count());
-    return maker.write(inputs, source);
-  };
-  const auto fileText = [&] { return readFile(inputs.snapshotFile); };
-  int stored = 0;
-  const auto storeASession = [&] { source.rows.push_back({"2025-03-01", 8, "slack", 10.0 + stored++, 1}); };
+  for (const bool heavy : {false, true}) {
+    SCOPED_TRACE(heavy ? "paced" : "not paced");
+    TempDir dir;
+    FakeSource source;
+    SnapshotRewritePolicy policy;
+    if (heavy) policy.pacedAboveBytes = 100'000;  // the fake's year: ~400 KB
+    ScreenTimeSnapshotMaker maker(policy);
+    auto inputs = inputsAt(at("2025-03-01", 9));
+    inputs.snapshotFile = dir / "kelvra/screen-time-snapshot.json";
+    inputs.tracker = {"code", inputs.now - seconds(60), false, true};
+    // The open session grows as the clock moves (set back, it grows not).
+    const auto write = [&] {
+      inputs.tracker.elapsedSeconds =
+          std::max(0.0, std::chrono::duration<double>(inputs.now - *inputs.tracker.switchTime).count());
+      return maker.write(inputs, source);
+    };
+    const auto fileText = [&] { return readFile(inputs.snapshotFile); };
+    const auto fresh = [&] { return encodeScreenTimeSnapshot(buildScreenTimeSnapshot(inputs, source)); };
+    const auto expectHeld = [&](double wait) {
+      EXPECT_EQ(write(), heavy ? Outcome::deferred : Outcome::written);
+      if (!heavy) return;
+      ASSERT_TRUE(maker.retryAfter());
+      EXPECT_DOUBLE_EQ(*maker.retryAfter(), wait);
+      inputs.now += seconds(static_cast<long>(wait) - 1);
+      EXPECT_EQ(write(), Outcome::deferred);
+      inputs.now += seconds(1);
+      EXPECT_EQ(write(), Outcome::written);
+    };
+    int stored = 0;
+    const auto storeASession = [&] { source.rows.push_back({"2025-03-01", 8, "slack", 10.0 + stored++, 1}); };
 
-  ASSERT_EQ(write(), Outcome::written);
-  const double size = static_cast<double>(std::filesystem::file_size(inputs.snapshotFile));  // ~400 KB
-  auto last = fileText();
+    ASSERT_EQ(write(), Outcome::written);
+    ASSERT_GT(std::filesystem::file_size(inputs.snapshotFile), 100'000u);
+    EXPECT_EQ(write(), Outcome::unchanged);
 
-  inputs.now += seconds(30);
-  EXPECT_EQ(write(), Outcome::deferred);
-  EXPECT_FALSE(maker.retryAfter());  // the next tick takes it in
-  EXPECT_EQ(fileText(), last);
+    inputs.now += seconds(30);  // a 30-s tick: only the open session grew
+    expectHeld(30);
+    EXPECT_EQ(fileText(), fresh());
+    inputs.now += seconds(10);  // a session stored 10 s after that rewrite
+    storeASession();
+    expectHeld(40);
+    EXPECT_EQ(fileText(), fresh());
+    inputs.now += seconds(20);  // another app in front counts as stored usage
+    inputs.tracker = {"org.gnome.Nautilus", inputs.now - seconds(5), false, true};
+    expectHeld(30);
+    EXPECT_EQ(fileText(), fresh());
 
-  storeASession();  // the second of the burst
-  inputs.now += seconds(30);
-  EXPECT_EQ(write(), Outcome::written);
-  EXPECT_NE(fileText(), last);
-  last = fileText();
-
-  storeASession();  // the allowance is spent but for 90 KB refilled since the first
-  inputs.now += seconds(30);
-  ASSERT_EQ(write(), Outcome::deferred);
-  ASSERT_TRUE(maker.retryAfter());
-  const double wait = *maker.retryAfter();
-  EXPECT_NEAR(wait, (size - 90'000) / 1000, 5);
-  inputs.now += seconds(static_cast<long>(wait) - 2);
-  EXPECT_EQ(write(), Outcome::deferred);
-  EXPECT_EQ(fileText(), last);
-  inputs.now += seconds(3);
-  EXPECT_EQ(write(), Outcome::written);
-  EXPECT_EQ(fileText(), encodeScreenTimeSnapshot(buildScreenTimeSnapshot(inputs, source)));
-  last = fileText();
-
-  // Five minutes on, only the open session grew: it waits for room for two.
-  inputs.now += seconds(300);
-  EXPECT_EQ(write(), Outcome::deferred);
-  EXPECT_FALSE(maker.retryAfter());
-  inputs.now += seconds(static_cast<long>(2 * size / 1000) - 300 + 2);
-  EXPECT_EQ(write(), Outcome::written);
-
-  // Another app in front is more than growth.
-  inputs.now += seconds(10);
-  inputs.tracker = {"org.gnome.Nautilus", inputs.now - seconds(5), false, true};
-  EXPECT_EQ(write(), Outcome::written);
-
-  // A clock set back an hour holds nothing up for that hour.
-  storeASession();
-  inputs.now -= std::chrono::hours(1);
-  ASSERT_EQ(write(), Outcome::deferred);
-  ASSERT_TRUE(maker.retryAfter());
-  EXPECT_LT(*maker.retryAfter(), size / 1000 + 5);
-  inputs.now += seconds(static_cast<long>(*maker.retryAfter()) + 1);
-  EXPECT_EQ(write(), Outcome::written);
+    // A clock set back holds nothing up; a file that is no longer the one
+    // written is written again at once.
+    storeASession();
+    inputs.now -= std::chrono::hours(1);
+    EXPECT_EQ(write(), Outcome::written);
+    storeASession();
+    inputs.now += seconds(1);
+    std::filesystem::remove(inputs.snapshotFile);
+    EXPECT_EQ(write(), Outcome::written);
+    EXPECT_EQ(fileText(), fresh());
+  }
 }
 
 }  // namespace

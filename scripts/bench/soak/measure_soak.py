@@ -53,12 +53,14 @@ import datetime as dt
 import hashlib
 import json
 import os
+import re
 import shlex
 import shutil
 import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zoneinfo
 
@@ -124,6 +126,7 @@ class Helpers:
             session.xdotool("set_window", "--class", name, "--classname", name, str(window))
             self.windows.append(window)
         self.turn = 0
+        self.switched = []  # (wall-clock time, phase) of each switch
 
     def wait_window(self, name, timeout=20):
         # xmessage sets no _NET_WM_PID: found by its instance name.
@@ -135,10 +138,11 @@ class Helpers:
             time.sleep(0.2)
         sys.exit("a helper window did not open (is x11-utils installed?)")
 
-    def switch(self):
+    def switch(self, phase=None):
         window = self.windows[self.turn % len(self.windows)]
         self.turn += 1
         self.session.xdotool("windowactivate", "--sync", str(window))
+        self.switched.append((time.time(), phase))
 
     def stop(self):
         for process in self.processes:
@@ -178,7 +182,92 @@ class Recorder:
         return row
 
 
-def run_phase(session, recorder, phase, minutes, sample_every, helpers=None, switch_every=None):
+class SnapshotWatch(threading.Thread):
+    """Notes each rewrite of the snapshot file: when it was written (its modification time), its size, the phase,
+    and today's session count of each helper window."""
+
+    def __init__(self, path, every=0.2):
+        super().__init__(daemon=True)
+        self.path = path
+        self.every = every
+        self.phase = "start"
+        self.writes = []
+        self.halt = threading.Event()
+
+    def run(self):
+        last = None
+        while not self.halt.wait(self.every):
+            try:
+                stat = os.stat(self.path)
+                if (stat.st_ino, stat.st_mtime_ns) == last:
+                    continue
+                with open(self.path, "rb") as handle:
+                    document = json.load(handle)
+            except (FileNotFoundError, ValueError):
+                continue
+            last = (stat.st_ino, stat.st_mtime_ns)
+            today = document["days"][-1]
+            self.writes.append({"at": stat.st_mtime_ns / 1e9, "bytes": stat.st_size, "phase": self.phase,
+                                "date": today["date"],
+                                "counts": {app["app_name"]: app["session_count"] for app in today["apps"]
+                                           if app["app_name"] in HELPER_CLASSES}})
+
+
+def helper_rows(database):
+    """The stored sessions of the helper windows: app, local day, start and end (seconds since 1970)."""
+    connection = sqlite3.connect(f"file:{database}?mode=ro", uri=True)
+    try:
+        found = connection.execute(
+            "SELECT app_name, substr(start_time, 1, 10), source_timestamp, source_timestamp + duration_seconds "
+            "FROM usage WHERE app_name IN (%s)" % ",".join("?" * len(HELPER_CLASSES)), HELPER_CLASSES).fetchall()
+    finally:
+        connection.close()
+    return [{"app": app, "day": day, "start": start, "end": end} for app, day, start, end in found]
+
+
+def snapshot_figures(writes, rows, switched, phases):
+    """Per phase: rewrites, their MB an hour, the longest gap between two. For every session a switch of the shown
+    phase closed: how long after its end the first rewrite came that holds it, read from the file's session count
+    of its app that day (less the open session, when that app is in front again at the rewrite)."""
+    figures = {}
+    for phase in phases:
+        chosen = [write for write in writes if write["phase"] == phase]
+        figures[phase] = {"rewrites": len(chosen), "megabytes": sum(write["bytes"] for write in chosen) / 1e6,
+                          "longestGapSeconds": max((b["at"] - a["at"] for a, b in zip(chosen, chosen[1:])),
+                                                   default=None)}
+
+    def in_front(app, moment):
+        # The snapshot counts an open session once it has lasted 2 s.
+        return any(row["app"] == app and row["start"] + 2 <= moment < row["end"] for row in rows)
+
+    moments = [moment for moment, phase in switched if phase == "shown"]
+    closed = [row for row in rows if moments and any(abs(row["end"] - moment) < 2 for moment in moments)]
+    delays = []
+    for row in closed:
+        stored = sum(1 for other in rows
+                     if other["app"] == row["app"] and other["day"] == row["day"] and other["end"] <= row["end"] + 1e-3)
+        delay = None
+        for write in writes:
+            if write["at"] <= row["end"] or write["date"] != row["day"]:
+                continue
+            # The rewrite's generation time lies a little before its modification time.
+            open_one = 1 if in_front(row["app"], write["at"] - 0.3) else 0
+            if write["counts"].get(row["app"], 0) - open_one >= stored:
+                delay = write["at"] - row["end"]
+                break
+        delays.append(delay)
+    written = sorted(delay for delay in delays if delay is not None)
+    figures["storedSessionDelays"] = {
+        "sessions": len(delays), "neverWritten": len(delays) - len(written),
+        "within20s": sum(1 for delay in written if delay <= 20), "within60s": sum(1 for delay in written if delay <= 60),
+        "medianSeconds": written[len(written) // 2] if written else None,
+        "maxSeconds": written[-1] if written else None}
+    return figures
+
+
+def run_phase(session, recorder, phase, minutes, sample_every, helpers=None, switch_every=None, watch=None):
+    if watch:
+        watch.phase = phase
     end = time.monotonic() + minutes * 60
     next_sample = time.monotonic() + sample_every
     next_switch = time.monotonic()
@@ -187,7 +276,7 @@ def run_phase(session, recorder, phase, minutes, sample_every, helpers=None, swi
             sys.exit("the application ended during the run; log:\n" + read(session.log_path)[-4000:])
         now = time.monotonic()
         if helpers and now >= next_switch:
-            helpers.switch()
+            helpers.switch(phase)
             next_switch += switch_every
         if now >= next_sample:
             recorder.sample(phase)
@@ -390,13 +479,15 @@ def main():
               f"{'written MB':>9} {'fds':>4} {'thr':>4}")
         recorder = Recorder(session.pid, started)
         recorder.sample("start")
-        run_phase(session, recorder, "shown", args.minutes, args.sample, helpers, args.switch_every)
+        watch = SnapshotWatch(os.path.join(session.data, "screen-time-snapshot.json"))
+        watch.start()
+        run_phase(session, recorder, "shown", args.minutes, args.sample, helpers, args.switch_every, watch)
         if args.idle_minutes > 0:
             session.minimise()
             time.sleep(2)
             if session.mapped():
                 problems.append("the window manager did not minimise the window")
-            run_phase(session, recorder, "minimised", args.idle_minutes, args.sample)
+            run_phase(session, recorder, "minimised", args.idle_minutes, args.sample, watch=watch)
             session.restore()
             time.sleep(2)
             session.close_window()
@@ -409,9 +500,12 @@ def main():
             if session.mapped():
                 problems.append("the window did not hide on close")
             # The helper in front again, as after a close.
-            helpers.switch()
-            run_phase(session, recorder, "hidden", args.idle_minutes, args.sample)
+            watch.phase = "closing"
+            helpers.switch("closing")
+            run_phase(session, recorder, "hidden", args.idle_minutes, args.sample, watch=watch)
         load = os.getloadavg()
+        watch.halt.set()
+        watch.join()
         files = {name: os.path.getsize(os.path.join(session.data, name)) for name in sorted(os.listdir(session.data))
                  if os.path.isfile(os.path.join(session.data, name))}
     finally:
@@ -424,13 +518,16 @@ def main():
         except SystemExit as error:
             problems.append(str(error))
     kept = os.path.join(tempfile.gettempdir(), f"kelvra-soak-{os.getpid()}.db")
+    rows = []
     if os.path.exists(kept):
         count, helpers_stored, check = stored_sessions(kept)
+        rows = helper_rows(kept)
         for suffix in ("", "-wal", "-shm"):
             if os.path.exists(kept + suffix):
                 os.remove(kept + suffix)
 
     phases = {phase: summary(recorder.rows, phase) for phase in ("shown", "minimised", "hidden")}
+    snapshot = snapshot_figures(watch.writes, rows, helpers.switched if helpers else [], phases)
     print(f"\nload at end: {load[0]:.1f} (1 min) {load[1]:.1f} (5 min) {load[2]:.1f} (15 min) on {os.cpu_count()} CPUs")
     print(f"{'phase':<10} {'minutes':>7} {'CPU %':>7} {'CPU s':>7} {'written MB/h':>12} {'net MB/h':>8} "
           f"{'RSS end':>8} {'PSS end':>8} {'anon end':>8} {'RSS max':>8}")
@@ -458,6 +555,18 @@ def main():
     print("bytes written by thread over the run (of them never reaching storage): " + ", ".join(
         f"{name} {written / 1e6:.1f} MB ({cancelled / 1e6:.1f})"
         for name, (written, cancelled) in sorted(by_thread.items(), key=lambda item: -item[1][0]) if written))
+    for phase in phases:
+        figures, length = snapshot[phase], phases[phase]
+        if length:
+            gap = figures["longestGapSeconds"]
+            print(f"snapshot, {phase}: {figures['rewrites']} rewrites, "
+                  f"{figures['megabytes'] * 60 / max(length['minutes'], 1e-9):.1f} MB/h, longest gap between two "
+                  + ("none" if gap is None else f"{gap:.1f} s"))
+    delays = snapshot["storedSessionDelays"]
+    if delays["sessions"]:
+        print(f"stored session to snapshot (shown): {delays['within20s']} of {delays['sessions']} within 20 s, "
+              f"{delays['within60s']} within 60 s, median {delays['medianSeconds'] or 0:.1f} s, "
+              f"at most {delays['maxSeconds'] or 0:.1f} s, {delays['neverWritten']} not written by the end")
     start = recorder.rows[0]
     print(f"memory at start: RSS {start['rssMB']:.1f} MB, PSS {start['pssMB']:.1f} MB, anon {start['anonMB']:.1f} MB")
     if count is not None:
@@ -469,7 +578,7 @@ def main():
     if args.json:
         with open(args.json, "w", encoding="utf-8") as handle:
             json.dump({"samples": recorder.rows, "phases": phases, "shownHalves": shown_halves, "problems": problems,
-                       "writtenByThread": by_thread,
+                       "writtenByThread": by_thread, "snapshot": snapshot, "snapshotWrites": watch.writes,
                        "storedSessions": None if count is None else count - before,
                        "switches": helpers.turn if helpers else 0, "quickCheck": check, "files": files,
                        "load": load, "arguments": {k: v for k, v in vars(args).items()}}, handle, indent=2)

@@ -132,6 +132,11 @@ TEST_F(DomainBlockHelperScript, RefusesBadStagedBlocks) {
       {"an empty label", head + "0.0.0.0\tnas..local\n" + tail},
       {"a leading dot", head + "0.0.0.0\t.nas.local\n" + tail},
       {"a dot alone", head + "0.0.0.0\t.\n" + tail},
+      // A label never begins or ends with a hyphen.
+      {"a hyphen alone", head + "0.0.0.0\t-\n" + tail},
+      {"an option", head + "0.0.0.0\t--help\n" + tail},
+      {"a label ending with a hyphen", head + "0.0.0.0\tbad-.example.com\n" + tail},
+      {"a label beginning with a hyphen", head + "::1\tnas.-local\n" + tail},
   };
   for (const auto& [name, block] : badHosts) {
     writeFile(world.paths.hostsPath, original);
@@ -145,6 +150,11 @@ TEST_F(DomainBlockHelperScript, RefusesBadStagedBlocks) {
         << name;
   }
   EXPECT_FALSE(fs::exists(world.root / "pwned"));
+  // Hyphens inside a label are a host name's own.
+  writeFile(world.paths.hostsPath, original);
+  request("D2", {"example.com"}, false, /*managePF=*/false);
+  writeFile(state("hosts-block"), head + "0.0.0.0\tmy-site.x-1.example\n::1\txn--bcher-kva.example.\n" + tail);
+  EXPECT_EQ(world.runHelper(), 0) << world.status();
 
   request("E1", {"example.com"});
   writeFile(state("pf-anchor"), "pass in all\n");

@@ -66,6 +66,14 @@ TEST_F(BlockInputCheckTest, WebsiteInput) {
        "localhost is not a valid domain or website URL. Enter a host name such as example.com, "
        "optionally with a "
        "path such as example.com/videos."},
+      // The helper refuses a label that begins or ends with a hyphen: the
+      // form does first.
+      {"--help.example.com", "",
+       "--help.example.com is not a valid domain or website URL. Enter a host name such as "
+       "example.com, optionally with a path such as example.com/videos."},
+      {"news-.example.com/a", "",
+       "news-.example.com/a is not a valid domain or website URL. Enter a host name such as "
+       "example.com, optionally with a path such as example.com/videos."},
   };
   for (const auto& c : cases) {
     const auto check = checkBlockInput(BlockTargetType::domain, c.input, "", context);

@@ -11,13 +11,6 @@
 namespace kelvra {
 namespace {
 
-struct Batch {
-  std::shared_ptr<ScreenTimeDataServing> service;
-  std::vector<CategoryMappingChange> changes;
-  std::function<void(const std::vector<CategoryMappingFailure>&)> done;
-  std::shared_ptr<ScreenContext::PendingWork> pending;
-};
-
 // One line: the store's description without its recovery suggestion.
 std::string failureText(std::exception_ptr error) {
   std::string text;
@@ -36,7 +29,17 @@ std::string failureText(std::exception_ptr error) {
 
 // Shared with the batch on its worker, so the queue outlives the screen
 // until its last batch has run.
+// Its types are its own, not the anonymous namespace's: a member of such a
+// type makes GCC warn (-Wsubobject-linkage) once a unity batch includes this
+// file.
 struct CategoryMappingWriter::Queue {
+  struct Batch {
+    std::shared_ptr<ScreenTimeDataServing> service;
+    std::vector<CategoryMappingChange> changes;
+    std::function<void(const std::vector<CategoryMappingFailure>&)> done;
+    std::shared_ptr<ScreenContext::PendingWork> pending;
+  };
+
   DataAccessScope scope;
   std::deque<Batch> waiting;
   bool running = false;
@@ -89,7 +92,7 @@ CategoryMappingWriter::~CategoryMappingWriter() = default;
 void CategoryMappingWriter::write(std::vector<CategoryMappingChange> changes, Done done) {
   if (!m_context || changes.empty()) return;
   QPointer<CategoryMappingWriter> self(this);
-  Batch batch;
+  Queue::Batch batch;
   batch.service = m_context->environment().dataService;
   batch.changes = std::move(changes);
   batch.done = [self, done = std::move(done)](const std::vector<CategoryMappingFailure>& failures) {
